@@ -85,14 +85,16 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
     static TTextHTMLParserClass cls;
     TextHTMLParser_SetupClass(&cls);
     cls.fClassFlags = ((options & 32) ? TOVA_HTML_CLASS_XHTML : 0u) | ((options & 64) ? TOVA_HTML_CLASS_NAMESPACES : 0u);
-    TContent content{};
-    content.fText = text;
-    content.fTextLength = length;
-    content.fMimeFlags = (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u;
-    content.fDone = tova_true;
+    TContent* content = TContent_New();
+    if (!content)
+        return "<no memory>";
+    content->fText = text;
+    content->fTextLength = length;
+    content->fMimeFlags = (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     TTextHTMLParser parser{};
     std::string tree = "<failed>";
-    if (TTextHTMLParser_Begin(&parser, &cls, &doc, &content, tova_false)) {
+    if (TTextHTMLParser_Begin(&parser, &cls, &doc, content, tova_false)) {
         int32_t consumed = 0;
         int32_t arrived = bytewise ? 0 : length;
         int32_t result = TOVA_HTML_CONTINUE_MORE;
@@ -114,6 +116,7 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
         tree = Dump(&outline, outline.fTree.fRootPix);
         TTextHTMLParser_Reset(&parser);
     }
+    TContent_Release(content);
     TBrowserPane_ClearTitle(&pane);
     for (TString s : {doc.fBaseURL, doc.fBaseTarget})
         if (s)

@@ -3,7 +3,7 @@
 #   build-fuzz/fuzz/fuzz_html_parser -max_len=32768 -jobs=1 fuzz/corpus/html_parser
 set(kernel ${PROJECT_SOURCE_DIR}/kernel/tova)
 file(GLOB html_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/util/*.cpp ${libtova}/util/text/*.cpp ${kernel}/libwww/netdoc/*.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp ${libtova}/util/*.cpp ${libtova}/util/text/*.cpp ${kernel}/libwww/netdoc/*.cpp
   ${kernel}/libwww/browser/*.cpp ${kernel}/libwww/depot/*.cpp ${kernel}/libwww/layout/tova_pmaker.cpp ${kernel}/libinet/*.cpp ${kernel}/libinet/content/*.cpp ${kernel}/libinet/channel/*.cpp
   ${kernel}/libinet/util/*.cpp ${kernel}/libinet/http/*.cpp ${kernel}/libxml/*.cpp ${kernel}/libxml/sax/*.cpp ${kernel}/libwww/css/tova_style_colors.cpp
   ${kernel}/libwww/css/tova_css_keywords.cpp

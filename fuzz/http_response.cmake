@@ -7,7 +7,7 @@ find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED)
 set(libinet ${PROJECT_SOURCE_DIR}/kernel/tova/libinet)
 file(GLOB http_response_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp
-  ${libtova}/coll/*.cpp ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp
+  ${libtova}/coll/*.cpp ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp
   ${libinet}/tova_url*.cpp ${libinet}/tova_idn*.cpp ${libinet}/util/tova_inet_util*.cpp ${libinet}/util/tova_inet_path.cpp
   ${libinet}/content/tova_postdata*.cpp ${libinet}/http/tova_stream_*.cpp ${libinet}/http/tova_httpstream*.cpp
   ${libinet}/http/tova_inflate.cpp ${libinet}/http/tova_gzip_header.cpp ${libinet}/http/tova_http_cookie.cpp ${libinet}/http/tova_cookie_domain.cpp ${libinet}/http/tova_publicdomain.cpp

@@ -3,7 +3,7 @@
 # the internet-message tokenizer and the codecs:
 #   build-fuzz/fuzz/fuzz_mail_template -max_len=8192 fuzz/corpus/mail_template
 file(GLOB mail_template_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_*.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/tova_random.cpp ${libtova}/util/tova_telurl.cpp ${libtova}/util/tova_telurl_shape.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_url*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_idn*.cpp)
 nx_fuzz_target(fuzz_mail_template fuzz_mail_template.cpp

@@ -3,7 +3,7 @@
 # tokenizer, and the URL strings and header utilities it reads:
 #   build-fuzz/fuzz/fuzz_multicontent_mimemp -max_len=8192 fuzz/corpus/multicontent_mimemp
 file(GLOB mimemp_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/content/*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_url*.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/tova_idn*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_util*.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_path.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libssl/tova_ssl_hooks.cpp ${PROJECT_SOURCE_DIR}/kernel/tova/libcrypt/*.cpp)

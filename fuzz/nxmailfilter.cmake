@@ -1,6 +1,6 @@
 # The HTML-mail filter over the markup tokenizer and the reader framework:
 #   build-fuzz/fuzz/fuzz_nxmailfilter -max_len=4096 fuzz/corpus/nxmailfilter
-file(GLOB nxmailfilter_reader_sources CONFIGURE_DEPENDS ${libtova}/reader/*.cpp)
+file(GLOB nxmailfilter_reader_sources CONFIGURE_DEPENDS ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp)
 list(FILTER nxmailfilter_reader_sources EXCLUDE REGEX "/(tova_)?(inetmsg|paratokenizer|wbxmltokenizer|recognizers)[^/]*$")
 nx_fuzz_target(fuzz_nxmailfilter fuzz_nxmailfilter.cpp ${PROJECT_SOURCE_DIR}/kernel/package/brek/tova_nxmailfilter.cpp
   ${PROJECT_SOURCE_DIR}/kernel/package/brek/tova_brek2_charref.cpp

@@ -3,7 +3,7 @@
 #   build-fuzz/fuzz/fuzz_sax_reader -max_len=4096 fuzz/corpus/sax_reader
 set(sax_kernel ${PROJECT_SOURCE_DIR}/kernel/tova)
 file(GLOB sax_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp ${libtova}/wbxml/*.cpp
   ${sax_kernel}/libxml/sax/*.cpp)
 list(FILTER sax_sources EXCLUDE REGEX "/(tova_)?(inetmsg|recognizers|paratokenizer)[^/]*$")
 nx_fuzz_target(fuzz_sax_reader fuzz_sax_reader.cpp ${sax_sources} ${sax_kernel}/libwww/netdoc/tova_cdata.cpp

@@ -2,7 +2,7 @@
 # markup tokenizer, the namespace table and the network's content layer with the
 # URL strings and header utilities it reads.
 file(GLOB sniffer_sources CONFIGURE_DEPENDS ${libtova}/clib/*.cpp ${libtova}/string/*.cpp ${libtova}/coll/*.cpp
-  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp)
+  ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp ${libtova}/reader/*.cpp ${libtova}/wbxml/*.cpp)
 set(netdoc ${PROJECT_SOURCE_DIR}/kernel/tova/libwww/netdoc)
 set(libinet ${PROJECT_SOURCE_DIR}/kernel/tova/libinet)
 file(GLOB content_sources CONFIGURE_DEPENDS ${libinet}/content/*.cpp ${libinet}/tova_url*.cpp ${libinet}/tova_idn*.cpp

@@ -1,5 +1,6 @@
 // The browser functions offered to plug-ins.
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_npapi_post.h"
 
 #include <climits>
 #include <cstring>
@@ -190,44 +191,18 @@ int32_t AddHeader(TContentRequest* request, const char* name, int32_t nameLength
 int32_t AttachHeadersAndBody(TContentRequest* request, const char* buffer, uint32_t length)
 {
     TOVA_ASSERT(!request->fPostData);
-    const char* end = buffer + length;
-    if (!std::memchr(buffer, '\n', length))
-        return TContentRequest_SetPostData(request, TOVA_CONTENT_POST_RAW, buffer, int32_t(length)) ? TOVA_E_OK
-                                                                                                     : TOVA_E_NOMEM;
-    const char* line = buffer;
-    while (line < end) {
-        const char* stop = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
-        const char* next = stop ? stop + 1 : end;
-        const char* last = stop ? stop : end;
-        if (last > line && last[-1] == '\r')
-            --last;
-        if (last == line) {
-            line = next;
-            break;
-        }
-        const char* colon = static_cast<const char*>(std::memchr(line, ':', size_t(last - line)));
-        if (!colon)
-            return TOVA_E_INVAL;
-        auto trim = [](const char*& from, const char*& to) {
-            while (from < to && (*from == ' ' || *from == '\t'))
-                ++from;
-            while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
-                --to;
-        };
-        const char* name = line;
-        const char* nameEnd = colon;
-        const char* value = colon + 1;
-        const char* valueEnd = last;
-        trim(name, nameEnd);
-        trim(value, valueEnd);
-        if (const int32_t added =
-                AddHeader(request, name, int32_t(nameEnd - name), value, int32_t(valueEnd - value));
-            added != TOVA_E_OK)
-            return added;
-        line = next;
-    }
-    return TContentRequest_SetPostData(request, TOVA_CONTENT_POST_RAW, line, int32_t(end - line)) ? TOVA_E_OK
-                                                                                                  : TOVA_E_NOMEM;
+    uint32_t body = 0;
+    const int32_t cut = NPAPI_CutPostBuffer(
+        buffer, length,
+        [request](const char* name, int32_t nameLength, const char* value, int32_t valueLength) {
+            return AddHeader(request, name, nameLength, value, valueLength);
+        },
+        &body);
+    if (cut != TOVA_E_OK)
+        return cut;
+    return TContentRequest_SetPostData(request, TOVA_CONTENT_POST_RAW, buffer + body, int32_t(length - body))
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
 }
 
 enum class Body { kNone, kRaw, kWithHeaders };

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_npapi_lists.h"
 
 namespace {
 
@@ -33,31 +34,7 @@ bool SameNoCase(const char* a, int32_t aLength, const char* b, int32_t bLength)
     return aLength == bLength && tova_strnicmp(a, b, aLength) == 0;
 }
 
-// The next "|"-separated token of a list, trimmed; false past the end.
-// `more` tells whether a "|" followed the token.
-struct Tokens {
-    const char* fAt;
-    bool fDone = false;
-    bool Next(const char*& from, int32_t& length, bool& more)
-    {
-        if (fDone || !fAt)
-            return false;
-        const char* end = fAt;
-        while (*end && *end != '|')
-            ++end;
-        const char* to = end;
-        from = fAt;
-        while (from < to && Blank(*from))
-            ++from;
-        while (to > from && Blank(to[-1]))
-            --to;
-        length = int32_t(to - from);
-        more = *end == '|';
-        fDone = !more;
-        fAt = more ? end + 1 : end;
-        return true;
-    }
-};
+using Tokens = NPAPI_ListParts;
 
 TTree* Tree(TNSPlugin* registry) { return &registry->fTree; }
 

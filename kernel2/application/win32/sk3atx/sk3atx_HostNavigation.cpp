@@ -93,7 +93,7 @@ tova_bool HostCore_ShowsPDF(TBrowserWindow* window)
     if (!content)
         return 0;
     for (int32_t type : kPDFMimeTypes)
-        if (content->fMimeType == type)
+        if (TContent_ContentType(content) == type)
             return 1;
     return 0;
 }

@@ -131,8 +131,10 @@ int32_t GetSizeOfContents(int32_t* size)
     const tova2::TContent* content = tova2::TBrowser_PaneContent(Core()->Browser(), window ? window->fRootPane : nullptr);
     if (!content || KernelHostWnd()->Loading() || window->fDocumentProgressCount > 0)
         return SK3ATX_ERROR_BROWSER_NO_DOCUMENT_DONE;
-    if (size)
-        *size = content->fContentLength >= 0 ? content->fContentLength : content->fCurrentLength;
+    if (size) {
+        const int32_t declared = TContent_ContentLength(content);
+        *size = declared >= 0 ? declared : TContent_CurrentLength(content);
+    }
     return SK3ATX_S_OK;
 }
 int32_t GetContentsCapture(int32_t* bitmap, const char* url, int32_t* taskId)

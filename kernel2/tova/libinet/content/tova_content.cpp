@@ -167,6 +167,13 @@ int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_
     return TOVA_E_OK;
 }
 
+TContent* Content_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type, uint32_t flags)
+{
+    TContent* content = nullptr;
+    Content_CreateForWriting(hub, url, mime_type, -2, flags, &content);
+    return content;
+}
+
 tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t length)
 {
     TContentSpec* spec = content->fSpec;
@@ -184,6 +191,11 @@ tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t leng
     std::memcpy(buffer, bytes, size_t(length));
     TContentSpec_CommitWrite(spec, length);
     return tova_true;
+}
+
+tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length)
+{
+    return TContent_AppendData(content, text, length);
 }
 
 void TContent_FinishWrite(TContent* content)
@@ -501,6 +513,11 @@ int32_t StreamContent_Create(TContentHub*, const TContent* content, TStreamConte
     stream->fReferer = content->fReferer ? FixedString_NewFS(content->fReferer) : tova_handle_nil;
     stream->fOwnType = content->fOwnType;
     return TOVA_E_OK;
+}
+
+int32_t StreamContent_FromContent(const TContent* content, TStreamContent** out_stream)
+{
+    return StreamContent_Create(content->fSpec->fHub, content, out_stream);
 }
 
 void TStreamContent_Release(TStreamContent* stream)

@@ -94,7 +94,12 @@ void TContent_AttachSpec(TContent* content, TContentSpec* spec);
 void TContent_Release(TContent* content);
 int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_type, int32_t charset,
                                  uint32_t flags, TContent** out_content);
+// The browser's form of the above: the content the engine fills itself, of
+// charset not decided; nil without memory.
+[[nodiscard]] TContent* Content_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type, uint32_t flags);
 tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t length);
+// 0 when the text cannot be written (no memory).
+tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length);
 void TContent_FinishWrite(TContent* content);
 // The progress bits of the load (1 for a done content).
 int32_t TContent_Progress(TContent* content, int32_t* out_sleep);
@@ -154,6 +159,8 @@ struct TStreamContent {
 };
 
 int32_t StreamContent_Create(TContentHub* hub, const TContent* content, TStreamContent** out_stream);
+// A stream over the content's load, in the content's hub; 0 or TOVA_E_NOMEM.
+int32_t StreamContent_FromContent(const TContent* content, TStreamContent** out_stream);
 void TStreamContent_Release(TStreamContent* stream);
 tova_bool TStreamContent_CheckDone(const TStreamContent* stream);
 tova_vhandle TStreamContent_Content(const TStreamContent* stream);

@@ -562,6 +562,14 @@ tova_bool TContentSpec_CountAuth(TContentSpec* spec, int32_t target)
     return limit <= 0 || count <= limit;
 }
 
+void TContentSpec_ChangeFlag(TContentSpec* spec, uint32_t bits, tova_bool set)
+{
+    if (set)
+        spec->fFlags |= bits;
+    else
+        spec->fFlags &= ~bits;
+}
+
 void TContentSpec_StoreStatus(TContentSpec* spec, int32_t status) { spec->fStatus = status; }
 
 void TContentSpec_StoreError(TContentSpec* spec, int32_t error)

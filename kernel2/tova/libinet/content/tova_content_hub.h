@@ -219,6 +219,9 @@ void TContentSpec_SniffType(TContentSpec* spec);
 tova_bool TContentSpec_CountRedirect(TContentSpec* spec);
 tova_bool TContentSpec_CountAuth(TContentSpec* spec, int32_t target);
 
+// Sets or clears the bits of the load's flag word (done, error, write-open,
+// type known).
+void TContentSpec_ChangeFlag(TContentSpec* spec, uint32_t bits, tova_bool set);
 void TContentSpec_StoreStatus(TContentSpec* spec, int32_t status);
 void TContentSpec_StoreError(TContentSpec* spec, int32_t error);
 // Takes one more reference to the URL; nothing while one is pending.

@@ -107,10 +107,10 @@ tova_bool TBrowser_WindowClear(TBrowser* browser, TBrowserWindow* window)
     if (!root || !TBrowser_ReleaseReserve(browser))
         return 0;
     TContent* content = root->fContent;
-    if (!content || !content->fURL)
+    if (!content || !TContent_URL(content))
         return 0;
     (void)TBrowserHistory_UpdateCurrent(&window->fHistory);
-    if (!TBrowserPane_ShowEmptyPage(root, content->fURL, content->fFlags & 0xFFC000u))
+    if (!TBrowserPane_ShowEmptyPage(root, TContent_URL(content), TContent_By(content)))
         return 0;
     root->fPaneFlag |= kPaneCleared;
     while (TBrowser_WindowProgress(browser, window) == 0) {
@@ -165,8 +165,8 @@ int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t
         return TOVA_E_GENERIC;
     if (made != TOVA_E_OK)
         return TOVA_E_NOMEM;
-    out_request->fBy = flags;
-    out_request->fCharset = url_charset;
+    out_request->fFlags = flags;
+    out_request->fURLCharset = url_charset;
     return TOVA_E_OK;
 }
 
@@ -231,12 +231,12 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
             continue;
         }
         TContent* content = pane->fContent;
-        if (!content || (content->fFlags & kContentUnreloadable))
+        if (!content || (TContent_ByFlags(content) & kContentUnreloadable))
             continue;
         TContentRequest request{};
-        request.fURL = FixedString_NewFS(content->fURL);
-        request.fBy = mode ? kReloadValidate : kReloadFull;
-        request.fMethod = content->fRequest.fMethod;
+        request.fURL = FixedString_NewFS(TContent_URL(content));
+        request.fFlags = mode ? kReloadValidate : kReloadFull;
+        request.fMethod = content->fSpec->fMethod;
         request.fPostData = content->fRequest.fPostData;
         request.fPostLength = content->fRequest.fPostLength;
         if (!request.fURL) {
@@ -276,7 +276,8 @@ tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBro
     if (!check || !pane || !url)
         return 0;
     const TContent* content = pane->fContent;
-    const tova_bool same = content && content->fURL ? TFixedString_EqualsSS(content->fURL, url, tova_strlen(url))
+    const TFixedString content_url = content ? TContent_URL(content) : tova_handle_nil;
+    const tova_bool same = content_url ? TFixedString_EqualsSS(content_url, url, tova_strlen(url))
                            : pane->fContentURL ? tova_ss_equal_cs(pane->fContentURL, tova_strlen(pane->fContentURL), url)
                                                : 0;
     if (!same)
@@ -291,11 +292,11 @@ tova_bool TBrowser_IsURLAlreadyRequestedX(TBrowser* browser, int32_t check, TBro
 TFixedString TBrowser_PaneMakeI18NURL(TBrowser* browser, TBrowserPane* pane, int32_t* out_charset)
 {
     (void)browser;
-    if (!pane || !pane->fContent || !pane->fContent->fURL)
+    if (!pane || !pane->fContent || !TContent_URL(pane->fContent))
         return tova_handle_nil;
     if (out_charset)
         *out_charset = pane->fContent->fURLCharset;
-    return FixedString_NewFS(pane->fContent->fURL);
+    return FixedString_NewFS(TContent_URL(pane->fContent));
 }
 
 TFixedString TBrowser_PaneMakeURL(TBrowser* browser, TBrowserPane* pane)
@@ -360,7 +361,7 @@ int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserWindow* window, 
     if (!pane)
         pane = window->fRootPane;
     const TContent* content = pane ? pane->fContent : nullptr;
-    if (!content || !content->fDone || !(content->fMimeFlags & kMimeText) || !content->fText)
+    if (!content || !TContent_CheckDone(content) || !(content->fMimeFlags & kMimeText) || !content->fText)
         return -1;
     const int32_t length = content->fTextLength;
     if (buffer && length > 0)
@@ -389,7 +390,7 @@ int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane)
 const TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane)
 {
     (void)browser;
-    return pane && pane->fContent ? pane->fContent->fCertList : nullptr;
+    return pane && pane->fContent ? pane->fContent->fSpec->fCore->fCertList : nullptr;
 }
 
 tova_bool TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane)

@@ -219,7 +219,7 @@ struct TBrowserCmdCloseWindow {  // 14
 struct TBrowserCmdPluginRequest {  // 15
     TNSPluginRegistry* fRegistry;
     TNSPluginClass* fClass;
-    TNSPlugin* fInstance;
+    TNSPluginStartStandin* fInstance;
     TBrowserPane* fPane;
     int32_t fMimeId;
     TFixedString fURL;
@@ -480,7 +480,7 @@ tova_bool TBrowser_PostOpenTarget(TBrowser* browser, TBrowserCommandDropProc dro
 tova_bool TBrowser_PostCloseWindow(TBrowser* browser, TBrowserWindow* window, intptr_t argument, int32_t value,
                                    const char* text, const char* text2);
 tova_bool TBrowser_PostPluginRequest(TBrowser* browser, TNSPluginRegistry* registry, TNSPluginClass* plugin_class,
-                                     TNSPlugin* instance, TBrowserPane* pane, int32_t mime_id, TFixedString url);
+                                     TNSPluginStartStandin* instance, TBrowserPane* pane, int32_t mime_id, TFixedString url);
 tova_bool TBrowser_PostHelperTypeAvail(TBrowser* browser, THelperStream* stream);
 tova_bool TBrowser_PostHelperCommand(TBrowser* browser, THelperStream* stream);
 tova_bool TBrowser_PostHelperStream(TBrowser* browser, THelperStream* stream, TFixedString mime_type, int32_t length);

@@ -161,7 +161,7 @@ void TDOMBinding_ResumeOpen(TDOMBinding* binding, intptr_t answer)
         binding->fAnswer = answer;
     }
 }
-tova_bool TNSPlugin_StartConfirmed(TNSPlugin* instance, tova_bool confirmed)
+tova_bool TNSPlugin_StartConfirmed(TNSPluginStartStandin* instance, tova_bool confirmed)
 {
     if (instance) {
         ++instance->fStarts;

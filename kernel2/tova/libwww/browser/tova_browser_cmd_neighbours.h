@@ -37,7 +37,7 @@ struct TDOMBinding;
 struct THelperStream;
 struct TNSPluginRegistry;
 struct TNSPluginClass;
-struct TNSPlugin;
+struct TNSPluginStartStandin;
 
 // ---- Browser instance ----------------------------------------------------------------
 TBrowserCommandList* TBrowser_CommandList(TBrowser* browser);
@@ -54,11 +54,15 @@ int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
 tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 
 // ---- Content requests (28 words, copied by value into commands) ------------------------
+// URL, flags, URL set and method carry the network's request names
+// (tova_content.h); the fragment (without its "#") and the post data the
+// request points to but does not own are the browser's until the commands
+// move requests as the network does (TContentRequest_Transfer).
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
 struct TContentRequest {
     TFixedString fURL;
-    uint32_t fBy;
-    int32_t fCharset;
+    uint32_t fFlags;  // the network's request flags: origin bits 0x3C00, request bits 0xFFC000
+    int32_t fURLCharset;
     int32_t fMethod;
     const char* fFragment;  // none without a fragment
     int32_t fFragmentLength;
@@ -71,7 +75,7 @@ static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));
 // A copy holding its own references; 0 on no memory (nothing held then).
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source);
 void TContentRequest_Finalize(TContentRequest* request);
-inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fBy; }
+inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fFlags; }
 
 // One more reference.
 void TCacheEntry_AddRef(TCacheEntry* entry);
@@ -133,6 +137,6 @@ int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char*
 void TScriptDialog_Resume(TScriptDialog* dialog, intptr_t answer, TString text);
 void TDOMBinding_ResumeOpen(TDOMBinding* binding, intptr_t answer);
 // Sets flag 0x20 or 0x40 and starts again; 1 when the start succeeded (the flag stays).
-tova_bool TNSPlugin_StartConfirmed(TNSPlugin* instance, tova_bool confirmed);
+tova_bool TNSPlugin_StartConfirmed(TNSPluginStartStandin* instance, tova_bool confirmed);
 
 }  // namespace tova2

@@ -325,7 +325,7 @@ tova_bool TBrowser_PostCloseWindow(TBrowser* browser, TBrowserWindow* window, in
 }
 
 tova_bool TBrowser_PostPluginRequest(TBrowser* browser, TNSPluginRegistry* registry, TNSPluginClass* plugin_class,
-                                     TNSPlugin* instance, TBrowserPane* pane, int32_t mime_id, TFixedString url)
+                                     TNSPluginStartStandin* instance, TBrowserPane* pane, int32_t mime_id, TFixedString url)
 {
     TBrowserCommand c = Command(TOVA_BROWSER_CMD_PLUGIN_REQUEST);
     TBrowserCmdPluginRequest& p = c.fPluginRequest;

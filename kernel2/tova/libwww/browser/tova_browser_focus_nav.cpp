@@ -18,7 +18,6 @@ namespace {
 
 constexpr int32_t kPrefFocusNavigation = 126;
 constexpr int32_t kFocusNavAnchors = 0x2;
-constexpr int32_t kFocusNav2DChains = 0x4;
 constexpr uint32_t kQualifyMask = 0x28003;
 constexpr int32_t kNoRow = 2147483647;
 
@@ -453,15 +452,34 @@ int32_t TFocusHandler_MoveJump(TFocusHandler* handler, TBrowserWindow* window, i
     return candidate;
 }
 
+namespace {
+
+// The start the modes share: nothing without a focused pane, and the jump
+// of mode 3 in image-select mode; else the view and the current record.
+bool StartMove(TFocusHandler* handler, TBrowserWindow* window, int32_t direction, TNav* nav, TFocusMoveInfo* current,
+               int32_t* out_result)
+{
+    *nav = NavOf(handler, window);
+    *out_result = 0;
+    if (!nav->fPane)
+        return false;
+    if (nav->fPane->fPageLayout.fState & TPAGELAYOUT_STATE_IMAGE_SELECT) {
+        *out_result = TFocusHandler_MoveJump(handler, window, direction);
+        return false;
+    }
+    FillCurrent(*nav, current);
+    return true;
+}
+
+}  // namespace
+
 int32_t TFocusHandler_MoveLinear(TFocusHandler* handler, TBrowserWindow* window, int32_t direction)
 {
-    TNav nav = NavOf(handler, window);
-    if (!nav.fPane)
-        return 0;
-    if (nav.fPane->fPageLayout.fState & TPAGELAYOUT_STATE_IMAGE_SELECT)
-        return TFocusHandler_MoveJump(handler, window, direction);
+    TNav nav;
     TFocusMoveInfo current;
-    FillCurrent(nav, &current);
+    int32_t result = 0;
+    if (!StartMove(handler, window, direction, &nav, &current, &result))
+        return result;
     const bool in_view_only = (handler->fFlags & TOVA_FOCUSHANDLER_IN_VIEW_ONLY) != 0;
     const bool wrap = (handler->fFlags & TOVA_FOCUSHANDLER_WRAP) != 0;
     int32_t accepted = 0;
@@ -658,13 +676,11 @@ int32_t TFocusHandler_MoveLinear(TFocusHandler* handler, TBrowserWindow* window,
 
 int32_t TFocusHandler_MoveGeometric(TFocusHandler* handler, TBrowserWindow* window, int32_t direction)
 {
-    TNav nav = NavOf(handler, window);
-    if (!nav.fPane)
-        return 0;
-    if (nav.fPane->fPageLayout.fState & TPAGELAYOUT_STATE_IMAGE_SELECT)
-        return TFocusHandler_MoveJump(handler, window, direction);
+    TNav nav;
     TFocusMoveInfo current;
-    FillCurrent(nav, &current);
+    int32_t result = 0;
+    if (!StartMove(handler, window, direction, &nav, &current, &result))
+        return result;
     if (current.fTarget && !Intersect(current.fRect, nav.fView)) {
         (void)TBrowser_SetFocus(window->fBrowser, window, nav.fPane, 0, 0, 0);
         FillCurrent(nav, &current);
@@ -706,13 +722,11 @@ int32_t TFocusHandler_MoveGeometric(TFocusHandler* handler, TBrowserWindow* wind
 
 int32_t TFocusHandler_MoveScrollFirst(TFocusHandler* handler, TBrowserWindow* window, int32_t direction)
 {
-    TNav nav = NavOf(handler, window);
-    if (!nav.fPane)
-        return 0;
-    if (nav.fPane->fPageLayout.fState & TPAGELAYOUT_STATE_IMAGE_SELECT)
-        return TFocusHandler_MoveJump(handler, window, direction);
+    TNav nav;
     TFocusMoveInfo current;
-    FillCurrent(nav, &current);
+    int32_t result = 0;
+    if (!StartMove(handler, window, direction, &nav, &current, &result))
+        return result;
     const bool wrap = (handler->fFlags & TOVA_FOCUSHANDLER_WRAP) != 0;
     const TRect before = nav.fView;
     Step(nav, direction);

@@ -408,22 +408,22 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
         }
         {
             Pin<THistoryContentNode> c(bag, content);
-            c->fMethod = doc->fRequest.fMethod;
+            c->fMethod = doc->fSpec->fMethod;
             if (!c->fURL) {
                 c->fURL = TContent_MakeURLWithFragment(doc, &c->fURLCharSet);
                 if (!c->fURL)
                     ok = tova_false;
             }
-            if (!c->fReferrer && doc->fReferrer)
-                c->fReferrer = FixedString_NewFS(doc->fReferrer);
-            c->fLoadFlags = doc->fFlags & TOVA_LOAD_STORED_MASK;
+            if (!c->fReferrer && TContent_Referer(doc))
+                c->fReferrer = FixedString_NewFS(TContent_Referer(doc));
+            c->fLoadFlags = TContent_ByFlags(doc) & TOVA_LOAD_STORED_MASK;
             c->fFocusIndex = pane == self->fWindow->fFocusedPane
                                  ? TPageDepot_FocusedTargetIndex(&pane->fPageDepot, pane->fFocusedEventTarget)
                                  : -1;
             c->fScrollX = pane->fPageLayout.fScrollX;
             c->fScrollY = pane->fPageLayout.fScrollY;
             const TContentRequestRecord& r = doc->fRequest;
-            if (r.fMethod == TOVA_CONTENT_METHOD_POST) {
+            if (doc->fSpec->fMethod == TOVA_CONTENT_METHOD_POST) {
                 c->fPostKind = doc->fPostKind;
                 if (!c->fPostData && r.fPostData) {
                     c->fPostData = String_NewSS(reinterpret_cast<const char*>(r.fPostData), r.fPostLength);
@@ -661,7 +661,7 @@ void DefaultAdd(TBrowserHistory* self, TBrowserPane* pane)
     if (!doc || doc->fInclusion)
         return;
     tova_bool keep_forward =
-        IsSavedPage(doc) || (doc->fFlags & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B));
+        IsSavedPage(doc) || (TContent_ByFlags(doc) & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B));
     const tova_pix previous = self->fCurrentEntry;
     tova_pix diff = tova_pix_nil;
     if (previous) {
@@ -741,7 +741,7 @@ void KeepLocalParams(TBrowserHistory* self, tova_pix node, TBrowserPane* pane)
 void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request)
 {
     const TContent* doc = pane->fContent;
-    if (doc && (doc->fFlags & TOVA_LOAD_LEAVE_UNSAVED))
+    if (doc && (TContent_ByFlags(doc) & TOVA_LOAD_LEAVE_UNSAVED))
         return;
     const tova_pix current_root = RootOf(self, self->fCurrentEntry);
     if (self->fTransitionEntry && pane->fRestoringEntry != self->fTransitionEntry) {
@@ -766,14 +766,14 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
         if (request) {
             next_method = request->fMethod;
             TOVA_ASSERT_MSG(next_method != TOVA_CONTENT_METHOD_POST, "next_method != TOVA_CONTENT_METHOD_POST");
-            flags = request->fBy;
+            flags = request->fFlags;
             next_url = request->fURL ? FixedString_WithFragment(request->fURL, request->fFragment,
                                                                 request->fFragment ? request->fFragmentLength : 0)
                                      : tova_handle_nil;
             history_load = (flags & TOVA_LOAD_HISTORY) ? tova_true : tova_false;
         } else {
-            next_method = pending->fRequest.fMethod;
-            flags = pending->fFlags;
+            next_method = pending->fSpec->fMethod;
+            flags = TContent_ByFlags(pending);
             next_url = TContent_MakeURLWithFragment(pending, &ignored);
             saved = IsSavedPage(pending);
             history_load = pane->fRestoringEntry != tova_pix_nil;
@@ -790,7 +790,8 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
         if (same)
             TBrowserHistory_MarkPaneNode(self, pane, THISTORYNODE_REPLACE | THISTORYNODE_SAME_DOCUMENT, tova_true);
     }
-    if (doc && ((pane == self->fWindow->fRootPane && IsSavedPage(doc)) || (doc->fFlags & TOVA_LOAD_NO_HISTORY_FORM)))
+    if (doc && ((pane == self->fWindow->fRootPane && IsSavedPage(doc)) ||
+                (TContent_ByFlags(doc) & TOVA_LOAD_NO_HISTORY_FORM)))
         TBrowserHistory_MarkPaneNode(self, pane, THISTORYNODE_REPLACE, tova_true);
 }
 
@@ -1202,7 +1203,7 @@ tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane
         doc = pane->fNextContent;
     if (!doc || !self->fCurrentEntry)
         return tova_false;
-    const uint32_t f = doc->fFlags;
+    const uint32_t f = TContent_ByFlags(doc);
     if (!(f & TOVA_LOAD_HISTORY) || (f & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B | TOVA_LOAD_NO_HISTORY_FORM)))
         return tova_false;
     if (!doc->fKeptFormData) {

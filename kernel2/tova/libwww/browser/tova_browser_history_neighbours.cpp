@@ -14,52 +14,15 @@ const TPageForm* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_count)
     return depot->fForms;
 }
 
-TContentSnapshot* TMultiContent_TakeSnapshot(TMultiContent* multi, tova_bool* out_nomem)
-{
-    *out_nomem = tova_false;
-    if (!multi || multi->fNoSnapshot)
-        return nullptr;
-    auto* s = static_cast<TContentSnapshot*>(tova_std_memory_alloc(int32_t(sizeof(TContentSnapshot))));
-    if (!s) {
-        *out_nomem = tova_true;
-        return nullptr;
-    }
-    *s = TContentSnapshot{1, multi, multi->fKey};
-    return s;
-}
-tova_bool TContentSnapshot_Equals(const TContentSnapshot* a, const TContentSnapshot* b)
-{
-    return a && b && a->fOf == b->fOf && a->fKey == b->fKey;
-}
-tova_bool TContentSnapshot_MatchesKey(const TContentSnapshot* snapshot, int32_t key)
-{
-    return snapshot && snapshot->fKey == key;
-}
-TMultiContent* TContentSnapshot_Revive(TContentSnapshot* snapshot)
-{
-    if (!snapshot || !snapshot->fOf)
-        return nullptr;
-    TMultiContent_AddRef(snapshot->fOf);
-    return snapshot->fOf;
-}
-void TContentSnapshot_AddRef(TContentSnapshot* snapshot) { ++snapshot->fRefs; }
-void TContentSnapshot_Release(TContentSnapshot* snapshot)
-{
-    if (snapshot && --snapshot->fRefs == 0)
-        tova_std_memory_free(snapshot);
-}
-void TMultiContent_AddRef(TMultiContent* multi) { ++multi->fRefs; }
-void TMultiContent_Release(TMultiContent* multi) { --multi->fRefs; }
-
 // The multi-content's own items are not built: the request opens as a new
 // pending content of the multi-content, without the pane class's opener.
 tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request)
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy);
+    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags);
     if (!content)
         return tova_false;
     content->fMultiContent = multi;
-    content->fDone = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     TBrowserPane_SetNextContent(pane, content);
     TContent_Release(content);
     return tova_true;
@@ -88,7 +51,8 @@ TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_
 {
     const int32_t fragment = int32_t(tova_strlen(content->fFragment));
     *out_charset = fragment > 0 ? 0 : -1;
-    return content->fURL ? FixedString_WithFragment(content->fURL, content->fFragment, fragment) : tova_handle_nil;
+    const TFixedString url = TContent_URL(content);
+    return url ? FixedString_WithFragment(url, content->fFragment, fragment) : tova_handle_nil;
 }
 
 tova_bool TBrowser_FormSavingOff(const TBrowser*) { return tova_false; }

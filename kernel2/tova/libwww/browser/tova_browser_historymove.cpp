@@ -108,7 +108,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
             return tova_true;
         }
         request.fURL = c->fURL ? FixedString_NewFS(c->fURL) : tova_handle_nil;
-        request.fCharset = c->fURLCharSet;
+        request.fURLCharset = c->fURLCharSet;
         request.fMethod = c->fMethod;
         if (c->fMethod == TOVA_CONTENT_METHOD_POST && c->fPostData) {
             post = c->fPostData;
@@ -132,9 +132,9 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
             return tova_false;
         }
     }
-    request.fBy = load_flags;
+    request.fFlags = load_flags;
     if (mode & 0x2)
-        request.fBy = (request.fBy & ~0x18000000u) | (load_flags & 0x18000000u);
+        request.fFlags = (request.fFlags & ~0x18000000u) | (load_flags & 0x18000000u);
     TBrowserPane_PrepareRequest(pane, &request);
     tova_bool ok = tova_true;
     const tova_bool posted = !multi && (mode & 0x1) && !(self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER);
@@ -318,9 +318,9 @@ int32_t TBrowserHistory_MoveRequests(TBrowserHistory* self, int32_t n, uint32_t 
         r.fLoadFlags = flags;
         Pin<THistoryContentNode> c(&self->fVarBag, content);
         r.fRequest.fURL = c->fURL ? FixedString_NewFS(c->fURL) : tova_handle_nil;
-        r.fRequest.fCharset = c->fURLCharSet;
+        r.fRequest.fURLCharset = c->fURLCharSet;
         r.fRequest.fMethod = c->fMethod;
-        r.fRequest.fBy = flags;
+        r.fRequest.fFlags = flags;
         ++count;
     };
     WalkLoadable(self, RootOf(self, target), tova_false, 0, collect);

@@ -240,13 +240,13 @@ int32_t TBrowser_DownloadProgress(TBrowser* browser, TContent* content, int32_t*
         *out_wait = 0;
         return TOVA_E_WOULDBLOCK;
     }
-    if (content->fDone) {
+    if (TContent_CheckDone(content)) {
         *out_wait = TBROWSER_WAIT_IDLE;
         return TOVA_E_OK;
     }
     const int32_t wait = TContent_Progress(content);
     *out_wait = wait;
-    if (content->fDone)
+    if (TContent_CheckDone(content))
         return TOVA_E_OK;
     return wait >= 1 ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK;
 }

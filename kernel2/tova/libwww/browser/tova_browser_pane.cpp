@@ -76,12 +76,12 @@ void TBrowserPaneClass_Initialize(TBrowserPaneClass* self, TBrowser* browser, TB
 int32_t TBrowserPane_HistoryOpen(TBrowserPane* self, const TContentRequest* request, TContent** out,
                                  intptr_t out_values[2])
 {
-    if (!(request->fBy & TOVA_CONTENT_BY_HISTORY))
+    if (!(request->fFlags & TOVA_CONTENT_BY_HISTORY))
         return -5;
     // The history opens the frame's content itself.
     *out = nullptr;
     (void)out_values;
-    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request->fBy, 0, 0);
+    return TBrowserHistory_LoadSubPane(&self->fWindow->fHistory, self, request->fFlags, 0, 0);
 }
 
 void TBrowserPaneClass_Finalize(TBrowserPaneClass* self) { self->fPreallocated = nullptr; }
@@ -234,7 +234,7 @@ void TBrowserPane_Reset(TBrowserPane* self, int32_t mode)
         self->fContentValues[0] = self->fContentValues[1] = 0;
     }
     if (mode == TOVA_PANE_RESET_NEW_CONTENT) {
-        if (self->fNextContent && (self->fNextContent->fFlags & 0xC0000u))
+        if (self->fNextContent && (TContent_ByFlags(self->fNextContent) & 0xC0000u))
             TBrowserPane_MergeLocalParams(self, self->fPaneLocalParams, self->fNextLocalParams);
         TBrowser_DropLocalParams(browser, self->fPaneLocalParams);
     } else if (mode == TOVA_PANE_RESET_DELETE) {
@@ -370,17 +370,17 @@ void TBrowserPane_SetTitle(TBrowserPane* self, const char* text, int32_t value)
 
 TFixedString TBrowserPane_ContentURL(const TBrowserPane* self)
 {
-    return self->fContent ? self->fContent->fURL : tova_handle_nil;
+    return self->fContent ? TContent_URL(self->fContent) : tova_handle_nil;
 }
 
 uint32_t TBrowserPane_ContentOrigin(const TBrowserPane* self)
 {
-    return self->fContent ? self->fContent->fFlags & 0x3C00u : 0;
+    return self->fContent ? TContent_ByFlags(self->fContent) & 0x3C00u : 0;
 }
 
 uint32_t TBrowserPane_ContentFlags(const TBrowserPane* self)
 {
-    return self->fContent ? self->fContent->fFlags & 0xFFC000u : 0;
+    return self->fContent ? TContent_By(self->fContent) : 0;
 }
 
 void TBrowserPane_GetScrollPos(const TBrowserPane* self, int32_t* x, int32_t* y)

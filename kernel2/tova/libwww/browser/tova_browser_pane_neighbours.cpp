@@ -16,16 +16,16 @@ const TMIMERegistry kTova2PaneMimeTypes = {nullptr, TOVA_MIME_HTML + 1, kPaneMim
 int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
                                 intptr_t out_values[2])
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy & 0xFFFC00u);
+    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags & 0xFFFC00u);
     if (!content)
         return -6;
-    content->fRequest.fMethod = request->fMethod;
-    content->fURLCharset = request->fCharset;
+    content->fSpec->fMethod = request->fMethod;
+    content->fURLCharset = request->fURLCharset;
     content->fRequest.fPostData = request->fPostData;
     content->fRequest.fPostLength = request->fPostLength;
     if (request->fFragment)
         (void)TContent_StoreFragment(content, request->fFragment, request->fFragmentLength);
-    content->fDone = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     *out_content = content;
     out_values[0] = out_values[1] = 0;
     return 0;
@@ -33,33 +33,32 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
 
 tova_bool TContent_Write(TContent* content, const char*, int32_t length)
 {
-    content->fCurrentLength += length;
+    content->fSpec->fCore->fCurrentLength += length;
     return 1;
 }
 
 void TContent_FinishWrite(TContent* content)
 {
-    content->fDone = 1;
-    content->fContentLength = content->fCurrentLength;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
+    content->fSpec->fCore->fContentLength = TContent_CurrentLength(content);
 }
 
 TContent* TContent_Duplicate(const TContent* content)
 {
-    TContent* copy = TContent_Create(content->fURL, content->fMimeType, content->fFlags);
+    TContent* copy = TContent_Create(TContent_URL(content), TContent_ContentType(content), TContent_ByFlags(content));
     if (!copy)
         return nullptr;
-    copy->fContentLength = content->fContentLength;
-    copy->fCurrentLength = content->fCurrentLength;
-    copy->fDone = 1;
+    copy->fSpec->fCore->fContentLength = TContent_ContentLength(content);
+    copy->fSpec->fCore->fCurrentLength = TContent_CurrentLength(content);
+    TContentSpec_ChangeFlag(copy->fSpec, TOVA_SPEC_DONE, 1);
     return copy;
 }
 
+// The network's form: the load stops once every content over it aborted.
 void TContent_Abort(TContent* content)
 {
-    if (!content->fDone)
-        content->fAborted = 1;
-    content->fDone = 1;
-    ++content->fAborts;
+    if (!TContent_CheckDone(content))
+        TContentSpec_AddAbort(content->fSpec);
 }
 
 int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length)
@@ -87,7 +86,10 @@ tova_bool TNetDocChain_Open(TNetDocChain* self, TContent* content, const intptr_
     return 1;
 }
 
-int32_t TNetDocChain_Progress(TNetDocChain* self) { return !self->fContent || self->fContent->fDone ? 1 : 0; }
+int32_t TNetDocChain_Progress(TNetDocChain* self)
+{
+    return !self->fContent || TContent_CheckDone(self->fContent) ? 1 : 0;
+}
 void TNetDocChain_Stop(TNetDocChain*) {}
 void TNetDocChain_Restart(TNetDocChain* self) { ++self->fRestarts; }
 void TNetDocChain_StopScripts(TNetDocChain*) {}

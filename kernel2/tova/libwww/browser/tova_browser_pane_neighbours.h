@@ -42,7 +42,6 @@ TContent* TContent_Duplicate(const TContent* content);
 void TContent_Abort(TContent* content);
 // 0, or -6 when the fragment does not fit.
 int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length);
-inline tova_bool TContent_IsDone(const TContent* content) { return content->fDone; }
 
 // ---- Document chain, page depot, page maker, page layout ---------------------------------
 inline constexpr int32_t TOVA_PARSER_NONE = 0;

@@ -28,7 +28,7 @@ TBrowser* BrowserOf(const TBrowserPane* self) { return self->fClass->fBrowser; }
 
 void Count(TBrowserPane* self, int32_t n, TContent* content, uint32_t flags)
 {
-    if (content && (content->fFlags & TOVA_CONTENT_NOT_COUNTED))
+    if (content && (TContent_ByFlags(content) & TOVA_CONTENT_NOT_COUNTED))
         return;
     TBrowserWindow_AddDocProgress(self->fWindow, n, self, content, flags);
 }
@@ -36,7 +36,7 @@ void Count(TBrowserPane* self, int32_t n, TContent* content, uint32_t flags)
 // Counted without a content: the page build's start and end.
 void CountPage(TBrowserPane* self, int32_t n, const TContent* content)
 {
-    if (content && (content->fFlags & TOVA_CONTENT_NOT_COUNTED))
+    if (content && (TContent_ByFlags(content) & TOVA_CONTENT_NOT_COUNTED))
         return;
     TBrowserWindow_AddDocProgress(self->fWindow, n, self, nullptr, 0);
 }
@@ -105,15 +105,15 @@ void TBrowserPane_PrepareRequest(TBrowserPane* self, TContentRequest* request)
 void TBrowserPane_DefaultPrepareRequest(TBrowserPane* self, TContentRequest* request)
 {
     if (self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_REQUEST_BIT30)
-        request->fBy |= kRequestBit30;
+        request->fFlags |= kRequestBit30;
     if (self->fSettings.fFlagA & TOVA_SETTINGS_SEND_COOKIES)
-        request->fBy &= ~kRequestBit28;
+        request->fFlags &= ~kRequestBit28;
     else
-        request->fBy |= kRequestBit28;
+        request->fFlags |= kRequestBit28;
     if (self->fSettings.fFlagA & TOVA_SETTINGS_SEND_REFERER)
-        request->fBy &= ~kRequestBit27;
+        request->fFlags &= ~kRequestBit27;
     else
-        request->fBy |= kRequestBit27;
+        request->fFlags |= kRequestBit27;
 }
 
 tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest* request)
@@ -121,18 +121,19 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
     TContent* current = self->fContent;
     if (!current || !request || !request->fURL)
         return 0;
-    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, current->fMimeType, TOVA_MIME_FLAG_REBUILD))
-        return SameButFragment(request->fURL, current->fURL) && (current->fFragment[0] || HasFragment(request)) &&
-                       !(request->fBy & kNotSameDocumentRebuilt) && (request->fBy & kOriginBits) != kGenerated
+    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(current), TOVA_MIME_FLAG_REBUILD))
+        return SameButFragment(request->fURL, TContent_URL(current)) &&
+                       (current->fFragment[0] || HasFragment(request)) &&
+                       !(request->fFlags & kNotSameDocumentRebuilt) && (request->fFlags & kOriginBits) != kGenerated
                    ? 1
                    : 0;
-    if (!(request->fBy & 0x10000) || (self->fPaneFlag & TOVA_PANE_SAME_DOC_DEFERRED)) {
-        if (request->fURL != current->fURL || !HasFragment(request) || (request->fBy & kNotSameDocument) ||
+    if (!(request->fFlags & 0x10000) || (self->fPaneFlag & TOVA_PANE_SAME_DOC_DEFERRED)) {
+        if (request->fURL != TContent_URL(current) || !HasFragment(request) || (request->fFlags & kNotSameDocument) ||
             request->fExcluding)
             return 0;
         if (!IsHTTP(request->fURL))
             return 1;
-        if ((request->fBy & kHistory) == kHistory)
+        if ((request->fFlags & kHistory) == kHistory)
             return 0;
         if (request->fMethod != TOVA_CONTENT_METHOD_POST)
             return 1;
@@ -159,7 +160,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
     if (TContent_StoreFragment(content, request->fFragment ? request->fFragment : "",
                                request->fFragment ? request->fFragmentLength : 0) != 0)
         return -6;
-    content->fFlags = (content->fFlags & 0xFF733FFFu) | (request->fBy & kPassedBits);
+    content->fBy = (content->fBy & 0xFF733FFFu) | (request->fFlags & kPassedBits);
     if (self->fRestoringEntry) {
         TBrowserHistory_PaneRestore(history, self);
     } else {
@@ -167,8 +168,8 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
         TBrowserHistory_PaneAdd(history, self);
     }
     TBrowser* browser = BrowserOf(self);
-    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, content->fMimeType, TOVA_MIME_FLAG_REBUILD)) {
-        if (content->fFlags & TOVA_CONTENT_KEEP_POSITION)
+    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(content), TOVA_MIME_FLAG_REBUILD)) {
+        if (TContent_ByFlags(content) & TOVA_CONTENT_KEEP_POSITION)
             TBrowserPane_DeferScroll(self, self->fPageLayout.fScrollX, self->fPageLayout.fScrollY,
                                      TPageDepot_FocusedTargetIndex(&self->fPageDepot, self->fFocusedEventTarget));
         TPageMaker_Restart(self);
@@ -218,14 +219,14 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
                 (void)TBrowserPane_ReinstallFromSaved(self, conv);
             self->fNextContentValues[0] = values[0];
             self->fNextContentValues[1] = values[1];
-            if (!(request->fBy & TOVA_CONTENT_KEEP_POSITION))
+            if (!(request->fFlags & TOVA_CONTENT_KEEP_POSITION))
                 TBrowserPane_DeferScroll(self, -1, -1, -1);
             return 1;
         }
         if (result == 0)
             result = -1;
     }
-    (void)TBrowser_PostContentError(BrowserOf(self), result, -1, self, request->fURL, request->fBy & kPassedBits, 0,
+    (void)TBrowser_PostContentError(BrowserOf(self), result, -1, self, request->fURL, request->fFlags & kPassedBits, 0,
                                     1);
     return 0;
 }
@@ -276,7 +277,7 @@ void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_boo
 {
     TContent* content = pending ? self->fNextContent : self->fContent;
     int32_t* posted = pending ? &self->fNextContentSecurity : &self->fContentSecurity;
-    if (!content || !content->fURL)
+    if (!content || !TContent_URL(content))
         return;
     int32_t state = content->fRequest.fSecurity;
     if (aborting && *posted != -1)
@@ -285,14 +286,15 @@ void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_boo
         return;
     if (state == *posted || *posted == 6 || *posted == 7 || *posted == 8)
         return;
-    if (TBrowser_PostPaneState(BrowserOf(self), self, content->fURL, state))
+    if (TBrowser_PostPaneState(BrowserOf(self), self, TContent_URL(content), state))
         *posted = state;
 }
 
 int32_t TBrowserPane_CheckNextContent(TBrowserPane* self, int32_t* out)
 {
     TContent* next = self->fNextContent;
-    if (next && (TContent_IsDone(next) || (next->fRequest.fFlags & 0x18) == 0x18)) {
+    constexpr uint32_t kReadyToShow = TOVA_SPEC_HAS_DATA | TOVA_SPEC_TYPE_KNOWN;
+    if (next && (TContent_CheckDone(next) || (next->fSpec->fFlags & kReadyToShow) == kReadyToShow)) {
         *out = 0;
         return 2;
     }
@@ -339,7 +341,7 @@ int32_t TBrowserPane_Progress(TBrowserPane* self, int32_t* out)
         track(3, t);
     }
     TContent* content = self->fContent;
-    if (content && TContent_IsDone(content) && !(self->fPaneFlag & TOVA_PANE_CONTENT_COUNTED)) {
+    if (content && TContent_CheckDone(content) && !(self->fPaneFlag & TOVA_PANE_CONTENT_COUNTED)) {
         self->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         Count(self, -1, content, 0);
     }
@@ -363,10 +365,13 @@ void TBrowserPane_PageDone(TBrowserPane* self)
         TVisitedStore* visited = &w->fClass->fVisited;
         const tova_bool root = self == w->fRootPane;
         const int32_t charset = self->fDocChain.fParser != TOVA_PARSER_NONE ? self->fDocChain.fCharSet : -1;
-        if (content->fURL && content->fURL != content->fFinalURL && TFixedString_Length(content->fURL) > 0)
-            TVisitedStore_Record(visited, content->fURL, self->fTitle, charset, root);
-        if (content->fFinalURL)
-            TVisitedStore_Record(visited, content->fFinalURL, self->fTitle, charset, root);
+        // The URL asked for as well as the one the page came from after redirections.
+        const TFixedString asked = content->fSpec->fStartURL;
+        const TFixedString reached = TContent_URL(content);
+        if (asked && asked != reached && TFixedString_Length(asked) > 0)
+            TVisitedStore_Record(visited, asked, self->fTitle, charset, root);
+        if (reached)
+            TVisitedStore_Record(visited, reached, self->fTitle, charset, root);
     }
     self->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
     CountPage(self, -1, content);
@@ -435,10 +440,11 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* self, const intptr_t evaluator[
     TContent* next = self->fNextContent;
     if (!next)
         return -1;
-    TOVA_ASSERT_MSG(next->fMimeType != TOVA_MIME_UNCERTAIN && next->fMimeType != TOVA_MIME_UNKNOWN,
+    TOVA_ASSERT_MSG(TContent_ContentType(next) != TOVA_MIME_UNCERTAIN &&
+                        TContent_ContentType(next) != TOVA_MIME_UNKNOWN,
                     "content_type != TOVA_MIME_UNCERTAIN && content_type != TOVA_MIME_UNKNOWN");
     TOVA_ASSERT_MSG(evaluator != nullptr, "in_evaluator != tova_nil");
-    if ((next->fRequest.fFlags & 0x2) && next->fRequest.fResultCode == -599) {
+    if (TContent_IsError(next) && TContent_ErrorCode(next) == TOVA_CONTENT_E_EMPTY_REPLY) {
         TBrowserPane_DropNextContent(self, TOVA_DROP_REPOSTED);
         return -1;
     }
@@ -464,7 +470,7 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* self, const intptr_t evaluator[
     self->fNextContentValues[0] = self->fNextContentValues[1] = 0;
     const tova_bool new_frame = (self->fPaneFlag & TOVA_PANE_NEWFRAME) != 0;
     uint32_t noscript = self->fPaneFlag & TOVA_PANE_NOSCRIPT;
-    if (!(next->fFlags & TOVA_CONTENT_KEEP_NOSCRIPT))
+    if (!(TContent_ByFlags(next) & TOVA_CONTENT_KEEP_NOSCRIPT))
         noscript = 0;
     if (self->fParent && (self->fParent->fPaneFlag & TOVA_PANE_NOSCRIPT))
         noscript = TOVA_PANE_NOSCRIPT;

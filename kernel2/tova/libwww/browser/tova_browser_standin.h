@@ -74,7 +74,7 @@ struct TSSLConnection {
     int32_t fAnswers;
     intptr_t fAnswer;
 };
-struct TNSPlugin {
+struct TNSPluginStartStandin {
     int32_t fStarts;
     int32_t fConfirmed;
 };

@@ -537,11 +537,11 @@ void TBrowserWindow_AddDocProgress(TBrowserWindow* self, int32_t n, TBrowserPane
         self->fDocumentProgressCount += n;
         if (content) {
             const TContentRequestRecord& request = content->fRequest;
-            if (notify && request.fResultCode != 0 &&
+            if (notify && TContent_ErrorCode(content) != 0 &&
                 (!(flags & TOVA_DOCPROGRESS_QUIET) || (browser->fFlags & TBROWSER_FLAG_ALL_LOAD_RESULTS)) &&
                 !(flags & TOVA_DOCPROGRESS_NO_RESULT))
-                (void)TBrowser_PostContentError(browser, request.fResultCode, request.fSecondCode, pane,
-                                                content->fURL, content->fFlags & 0xFFC000u,
+                (void)TBrowser_PostContentError(browser, TContent_ErrorCode(content), request.fSecondCode, pane,
+                                                TContent_URL(content), TContent_By(content),
                                                 flags & TOVA_DOCPROGRESS_QUIET, (flags & TOVA_DOCPROGRESS_PASS) != 0);
             if (notify && !(flags & TOVA_DOCPROGRESS_QUIET))
                 (void)TBrowser_PostPaneDocState(browser, pane, 2);
@@ -577,7 +577,7 @@ void TBrowserWindow_AddDocProgress(TBrowserWindow* self, int32_t n, TBrowserPane
         }
         self->fDocumentProgressCount += n;
         if (content) {
-            if (content->fRequest.fTransferring && !content->fDone)
+            if (content->fRequest.fTransferring && !TContent_CheckDone(content))
                 content->fFlags |= TOVA_CONTENT_READING;
             if (content->fFlags & TOVA_CONTENT_READING) {
                 if (self->fDocumentReadingCount == 0 && !(self->fWindowFlag & TOVA_BRWIN_FLAG_READING)) {
@@ -602,13 +602,13 @@ void TBrowserProgressInfo_AddContent(TBrowserProgressInfo* record, const TConten
 {
     record->fCounters[0] += content->fRequest.fCounters[0];
     record->fCounters[1] += content->fRequest.fCounters[1];
-    if (content->fContentLength < 0) {
+    if (TContent_ContentLength(content) < 0) {
         ++record->fUndeclaredCount;
-        record->fUndeclaredReceived += content->fCurrentLength;
+        record->fUndeclaredReceived += TContent_CurrentLength(content);
     } else {
         ++record->fDeclaredCount;
-        record->fDeclaredReceived += content->fCurrentLength;
-        record->fDeclaredTotal += content->fContentLength;
+        record->fDeclaredReceived += TContent_CurrentLength(content);
+        record->fDeclaredTotal += TContent_ContentLength(content);
     }
 }
 
@@ -625,7 +625,7 @@ void TBrowserWindow_SumPaneProgress(TBrowserWindow* self, TBrowserProgressInfo* 
             record->fState &= ~TOVA_PROGRESS_FINISHED;
             TBrowserProgressInfo_AddContent(record, pane->fNextContent);
         } else if (pane->fContent) {
-            if (!TContent_IsDone(pane->fContent))
+            if (!TContent_CheckDone(pane->fContent))
                 record->fState &= ~TOVA_PROGRESS_CONTENT;
             else if (!(pane->fPaneFlag & TOVA_PANE_PAGEMAKER_DONE))
                 record->fState &= ~TOVA_PROGRESS_PAGEMAKER;

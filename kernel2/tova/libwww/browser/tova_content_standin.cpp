@@ -5,28 +5,43 @@
 
 namespace tova2 {
 
-TContent* TContent_New()
+namespace {
+
+TContent* NewWithLoad()
 {
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
+    if (!content)
+        return nullptr;
+    content->fSpec = ContentSpec_Create(nullptr, nullptr);
+    if (!content->fSpec) {
+        tova_std_memory_free(content);
+        return nullptr;
+    }
+    content->fOwnType = -1;
+    content->fScannedDeclared = -1;
+    return content;
+}
+
+}  // namespace
+
+TContent* TContent_New()
+{
+    TContent* content = NewWithLoad();
     if (content) {
         content->fReferences = 1;
-        content->fDeclaredLength = -1;
     }
     return content;
 }
 
 TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
 {
-    auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
+    TContent* content = NewWithLoad();
     if (!content)
         return nullptr;
     content->fReferences = 1;
-    content->fOwnsFields = 1;
-    content->fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
-    content->fFinalURL = url ? FixedString_NewFS(url) : tova_handle_nil;
-    content->fFlags = flags & 0xFFFFFFFEu;
-    content->fMimeType = mime_type;
-    content->fContentLength = -1;
+    TContentSpec_StoreURL(content->fSpec, url);
+    content->fBy = flags & 0xFFFFFFFEu;
+    content->fSpec->fCore->fMIMEType = mime_type;
     content->fRequest.fSecurity = -1;
     content->fURLCharset = -1;
     return content;
@@ -38,47 +53,55 @@ void TContent_Release(TContent* content)
 {
     if (!content || --content->fReferences > 0)
         return;
-    if (content->fOwnsFields) {
-        if (content->fURL)
-            TFixedString_Delete(content->fURL);
-        if (content->fFinalURL)
-            TFixedString_Delete(content->fFinalURL);
-        if (content->fReferrer)
-            TFixedString_Delete(content->fReferrer);
-        if (content->fData)
-            tova_std_vhandle_free(content->fData);
-        if (content->fHeader)
-            tova_std_vhandle_free(content->fHeader);
-    }
+    if (content->fReferer)
+        TFixedString_Delete(content->fReferer);
+    TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
     tova_std_memory_free(content);
 }
 
-tova_bool TContent_CheckDone(const TContent* content) { return content && content->fDone; }
+tova_bool TContent_CheckDone(const TContent* content)
+{
+    return content && (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
+}
 
 int32_t TContent_Progress(TContent* content)
 {
     if (content->fProgress)
         return content->fProgress(content);
-    content->fDone = 1;
-    content->fTypeKnown = 1;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     return 0x7FFFFFFF;  // idle until woken
 }
 
-uint32_t TContent_By(const TContent* content) { return content->fFlags & 0xFFC000u; }
-uint32_t TContent_ByFlags(const TContent* content) { return content->fFlags; }
-int32_t TContent_ContentType(const TContent* content) { return content->fMimeType; }
-TFixedString TContent_URL(const TContent* content) { return content->fFinalURL ? content->fFinalURL : content->fURL; }
-TString TContent_HTTPHeader(const TContent* content) { return content->fHeader; }
-int32_t TContent_CurrentLength(const TContent* content) { return content->fCurrentLength; }
-tova_vhandle TContent_Content(const TContent* content) { return content->fData; }
+uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }
+uint32_t TContent_ByFlags(const TContent* content) { return content->fBy; }
+int32_t TContent_ContentType(const TContent* content)
+{
+    return content->fOwnType >= 0 ? content->fOwnType : content->fSpec->fCore->fMIMEType;
+}
+TFixedString TContent_URL(const TContent* content) { return content->fSpec->fURL; }
+TString TContent_HTTPHeader(const TContent* content) { return content->fSpec->fCore->fHeader; }
+int32_t TContent_CurrentLength(const TContent* content) { return content->fSpec->fCore->fCurrentLength; }
+tova_vhandle TContent_Content(const TContent* content) { return content->fSpec->fCore->fBody; }
+int32_t TContent_ContentLength(const TContent* content) { return content->fSpec->fCore->fContentLength; }
+int32_t TContent_StatusCode(const TContent* content) { return content->fSpec->fStatus; }
+int32_t TContent_ErrorCode(const TContent* content) { return content->fSpec->fError; }
+tova_bool TContent_IsAbort(const TContent* content) { return (content->fSpec->fFlags & TOVA_SPEC_ABORTED) != 0; }
+tova_bool TContent_IsError(const TContent* content) { return (content->fSpec->fFlags & TOVA_SPEC_ERROR) != 0; }
+TFixedString TContent_Referer(const TContent* content) { return content->fReferer; }
+void TContent_Time(const TContent* content, TTimeStamp* out_time)
+{
+    TContentCoreSpec_GetTime(content->fSpec->fCore, out_time);
+}
 
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only)
 {
-    content->fMimeType = type;
-    if (!content_only) {
-        content->fType = content->fCoreType = type;
-        content->fTypeKnown = 1;
+    if (content_only) {
+        content->fOwnType = type;
+        return;
     }
+    content->fSpec->fCore->fMIMEType = content->fCoreType = type;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
 }
 
 }  // namespace tova2

@@ -1,8 +1,20 @@
-// Stand-ins for the network's contents, which are not built for this kernel
-// yet: one record holding what the windows and panes, the page depot, the
-// saved pages and the HTML parser read or write of them, and one form of each
-// operation they share. Each is the simplest form that does its job: a
-// content is complete once written.
+// Stand-ins for the network's contents, whose records (tova_content.h) the
+// browser does not take yet: one record holding what the windows and panes,
+// the page depot, the saved pages and the HTML parser read or write of them,
+// and one form of each operation they share. Each is the simplest form that
+// does its job: a content is complete once written.
+//
+// What the network's content keeps in its load (state, bytes, response,
+// URLs, type, method, error) this record keeps in a real load of the hub,
+// and its own fields that the network's content has carry that content's
+// names (fBy, fFlags, fOwnType, fReferer), so that readers need no change
+// when the record goes. The others have no place there yet: the fragment is
+// kept without its "#" as the browser's request stand-in hands it over; the
+// transfer record belongs to the HTTP channel; fMulti and fMultiContent wait
+// for the one multi-content; the HTML parser reads fText unlocked; the saved
+// pages' load flags, the virus check's scanned lengths, the parser's type
+// name and address, the kept form data and the test progress hook are the
+// browser's own.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -28,66 +40,51 @@ inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
 inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
 
 // The network's record of a content's request as far as panes read it.
+// Its method, load flags (0x8 and 0x10 together: ready to show) and result
+// code are the load's (fSpec).
 struct TContentRequestRecord {
-    int32_t fResultCode;  // 0: none yet
     int32_t fSecondCode;
     int32_t fCounters[2];  // the two transfer counters
-    uint32_t fFlags;       // 0x2 re-posted; 0x8 and 0x10 together: ready to show
     int32_t fSecurity;     // -1 none
     tova_bool fTransferring;
     int32_t fRepost;  // the re-post marker
-    int32_t fMethod;
     int32_t fPostLength;
     const uint8_t* fPostData;  // none without post data
 };
 
+// A content keeps its state, bytes and response in a load of the hub
+// (fSpec, a load of its own), as the network's contents do; the fields after
+// it are what is not moved there yet.
 struct TContent {
+    TContentSpec* fSpec;
+    uint32_t fBy;  // the request's flags: origin bits 0x3C00, request bits 0xFFC000
     int32_t fReferences;
-    TFixedString fURL;           // the request URL (where the bytes came from)
-    TFixedString fFinalURL;      // after redirections
-    TFixedString fRequestedURL;  // the URL asked for when the server sent the request elsewhere, nil none
-    uint32_t fFlags;             // origin bits 0x3C00, request bits 0xFFC000, TOVA_CONTENT_READING
+    uint32_t fFlags;             // TOVA_CONTENT_READING
     uint32_t fLoadFlags;         // the load flags of a content made from a saved page
-    int32_t fMimeType;           // MIME type id of the panes' contents
-    int32_t fType;               // MIME type id; TOVA_CONTENT_TYPE_FAILED when the load failed
+    int32_t fOwnType;            // the content's own type, -1: the load's (TOVA_CONTENT_TYPE_FAILED when it failed)
     tova_bool fConverted;        // the bytes were converted: fCoreType is the type they are now
     int32_t fCoreType;
     const char* fCharsetName;  // the text's set, nil for other types
     uint32_t fMimeFlags;       // of the content type
     const char* fMimeName;     // the content type's name, nil none
     const char* fAddress;      // the content's address as text, nil none
-    int32_t fContentLength;    // -1: not declared
-    int32_t fCurrentLength;
-    int32_t fReceivedLength;
-    int32_t fDeclaredLength;  // -1 when the server announced none
-    tova_vhandle fData;       // the body's handle
+    int32_t fScannedLength;    // what the virus check passed of it
+    int32_t fScannedDeclared;  // the scanned length once final, -1 before
     const char* fText;        // what has arrived as plain bytes, nil none
     int32_t fTextLength;
-    TString fHeader;  // the whole stored response header, nil none
-    TTimeStamp fVisitTime;
-    uint32_t fCoreFlags;
-    int32_t fExpiryKind;
-    TTimeStamp fExpiryTime;
-    const TCertList* fCertList;  // nil none
-    int32_t fStatus;             // the status code of its header
-    tova_bool fDone;
-    tova_bool fAborted;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
     TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
     tova_bool fKeptFormData;       // the page's form values may be given back from the history
     int32_t fPostKind;
-    TFixedString fReferrer;  // nil none; the content's own when it owns its fields
+    TFixedString fReferer;  // the content's own, nil none
     tova_bool fInclusion;    // opened for an inclusion of a page, not as a page
-    tova_bool fOwnsFields;  // URLs, data and header are the content's (released with the last reference)
     char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
     TContentRequestRecord fRequest;
-    // The content's own progress: its wait in ms, fDone set once complete;
+    // The content's own progress: its wait in ms, the load done once complete;
     // none: the content is complete at its first step.
     int32_t (*fProgress)(TContent* content);
-    tova_bool fTypeKnown;  // the type is known (state bit 0x8)
     int32_t fId;
-    int32_t fAborts;
     int32_t fURLCharset;  // the set the URL was given in, -1 none
 };
 // One progress step: its wait in ms.
@@ -104,6 +101,15 @@ TFixedString TContent_URL(const TContent* content);
 TString TContent_HTTPHeader(const TContent* content);
 int32_t TContent_CurrentLength(const TContent* content);
 tova_vhandle TContent_Content(const TContent* content);
+// What the readers take of the record through the content's own operations,
+// so that they read a real content the same way.
+int32_t TContent_ContentLength(const TContent* content);
+int32_t TContent_StatusCode(const TContent* content);
+int32_t TContent_ErrorCode(const TContent* content);
+tova_bool TContent_IsAbort(const TContent* content);
+tova_bool TContent_IsError(const TContent* content);
+TFixedString TContent_Referer(const TContent* content);
+void TContent_Time(const TContent* content, TTimeStamp* out_time);
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);
 
 // A new content of the browser's own, one reference; nil without memory.

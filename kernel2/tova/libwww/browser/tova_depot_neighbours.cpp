@@ -202,8 +202,8 @@ void TPageDepot_HidePluginWindowsOutside(TPageDepot*, const int32_t*) {}
 const TDepotDisplayProcs* gTova2DepotDisplay = nullptr;
 
 // ---- URLs and requests -----------------------------------------------------------------------
-uint32_t TContentRequest_Flags(const TContentRequest* request) { return request->fBy; }
-void TContentRequest_SetFlags(TContentRequest* request, uint32_t flags) { request->fBy = flags; }
+uint32_t TContentRequest_Flags(const TContentRequest* request) { return request->fFlags; }
+void TContentRequest_SetFlags(TContentRequest* request, uint32_t flags) { request->fFlags = flags; }
 
 int32_t TContentRequest_Setup(TContentRequest* request, TFixedString url, uint32_t flags, int32_t charset)
 {
@@ -211,14 +211,14 @@ int32_t TContentRequest_Setup(TContentRequest* request, TFixedString url, uint32
     if (!url)
         return TOVA_E_INVAL;
     request->fURL = FixedString_NewFS(url);
-    request->fBy = flags;
-    request->fCharset = charset;
+    request->fFlags = flags;
+    request->fURLCharset = charset;
     return TOVA_E_OK;
 }
 
 int32_t TContentRequest_InitByContent(TContentRequest* request, const TContent* content, uint32_t flags)
 {
-    return TContentRequest_Setup(request, content->fURL, flags, -1);
+    return TContentRequest_Setup(request, TContent_URL(content), flags, -1);
 }
 
 // ---- The URL checker ---------------------------------------------------------------------------

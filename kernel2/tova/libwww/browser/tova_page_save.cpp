@@ -288,10 +288,12 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
                                          tova_bool root_document, tova_bool pane_document, uint32_t item_flags,
                                          uint32_t save_flags)
 {
-    if (content->fReceivedLength <= 0 || content->fReceivedLength != content->fContentLength || !content->fURL)
+    const int32_t received = TContent_CurrentLength(content);
+    if (received <= 0 || received != TContent_ContentLength(content) || !TContent_URL(content))
         return 1;
-    const bool redirected = content->fRequestedURL && content->fRequestedURL != content->fURL;
-    const TFixedString key = root_document || !redirected ? content->fURL : content->fRequestedURL;
+    const TFixedString requested = content->fSpec->fStartURL;
+    const bool redirected = requested && requested != TContent_URL(content);
+    const TFixedString key = root_document || !redirected ? TContent_URL(content) : requested;
     if (!root_document && iTBrowserPageSave_IsDataURL(key))
         return 1;
     for (int32_t i = 0; i < info->fItems; ++i) {
@@ -303,37 +305,37 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
         return 1;
 
     TPageSaveItem item{};
-    item.fKind = content->fConverted ? content->fCoreType : content->fType;
+    item.fKind = content->fConverted ? content->fCoreType : content->fSpec->fCore->fMIMEType;
     item.fCharsetName = content->fCharsetName;
     if ((save_flags & TOVA_PAGESAVE_WHOLE_HEADER) || content->fConverted) {
-        item.fHeader = content->fHeader;
+        item.fHeader = TContent_HTTPHeader(content);
     } else {
-        if (ReducedHeader(content->fHeader, save_flags, &item.fHeader) != TOVA_E_OK)
+        if (ReducedHeader(TContent_HTTPHeader(content), save_flags, &item.fHeader) != TOVA_E_OK)
             return TOVA_E_NOMEM;
         item.fHeaderOwned = item.fHeader != tova_vhandle_nil;
     }
     item.fHeaderLength = item.fHeader ? TString_Length(item.fHeader) : 0;
-    item.fContentLength = content->fReceivedLength;
-    item.fContent = content->fData;
-    item.fDeclaredLength = content->fDeclaredLength;
+    item.fContentLength = TContent_CurrentLength(content);
+    item.fContent = TContent_Content(content);
+    item.fDeclaredLength = content->fSpec->fCore->fExpectedLength;
     // The root document keeps its final URL; every other item the URL it was asked by.
     const bool root_pane_document = root_document && pane_document;
-    item.fURL = redirected && !root_pane_document ? content->fRequestedURL : content->fURL;
+    item.fURL = redirected && !root_pane_document ? requested : TContent_URL(content);
     item.fURLLength = TFixedString_Length(item.fURL);
     if (redirected) {
-        const TFixedString alias = root_pane_document ? content->fRequestedURL : content->fURL;
+        const TFixedString alias = root_pane_document ? requested : TContent_URL(content);
         if (!TURLAliasTable_Add(&info->fAliases, item.fURL, alias, TOVA_ALIAS_URL_TYPE_REDIRECT)) {
             TidyItem(&item, tova_false);
             return TOVA_E_NOMEM;
         }
     }
-    item.fVisitTime = content->fVisitTime;
-    item.fCoreFlags = content->fCoreFlags & TOVA_CONTENT_CORE_FLAGS_SAVED;
-    item.fExpiryKind = content->fExpiryKind;
-    item.fExpiryTime = content->fExpiryTime;
+    TContent_Time(content, &item.fVisitTime);
+    const TContentCoreSpec* core = content->fSpec->fCore;
+    item.fCoreFlags = core->fFlags & TOVA_CONTENT_CORE_FLAGS_SAVED;
+    item.fExpiryKind = TContentCoreSpec_GetExpires(core, &item.fExpiryTime);
     item.fItemFlags = item_flags;
-    if (pane_document && (save_flags & TOVA_PAGESAVE_CERTIFICATES) && content->fCertList) {
-        if (TCertList_Serialize(content->fCertList, &item.fCerts, &item.fCertLength) != TOVA_E_OK) {
+    if (pane_document && (save_flags & TOVA_PAGESAVE_CERTIFICATES) && core->fCertList) {
+        if (TCertList_Serialize(core->fCertList, &item.fCerts, &item.fCertLength) != TOVA_E_OK) {
             TidyItem(&item, tova_false);
             return TOVA_E_NOMEM;
         }
@@ -385,7 +387,7 @@ uint32_t DepotItemFlags(const TPageDepot* depot)
 bool Qualifies(const TPageInclusion& inclusion, uint32_t save_flags)
 {
     const int32_t kind = inclusion.fInclusionType;
-    if (!inclusion.fContent || inclusion.fContent->fContentLength < 1 ||
+    if (!inclusion.fContent || TContent_ContentLength(inclusion.fContent) < 1 ||
         (inclusion.fFlag & TOVA_PAGEINCL_FLAG_NOT_SAVED))
         return false;
     return kind < 0 || kind > 4 || !(save_flags & kLeaveOutKind[kind]);

@@ -38,32 +38,35 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     TContent* content = TContent_New();
     if (!content)
         return nullptr;
-    content->fOwnsFields = tova_true;
     content->fMulti = self;
-    content->fType = item->fKind;
-    content->fURL = item->fURL ? FixedString_NewFS(item->fURL) : tova_handle_nil;
-    content->fReceivedLength = content->fContentLength = item->fContent ? item->fContentLength : 0;
-    content->fDeclaredLength = item->fDeclaredLength;
-    content->fVisitTime = item->fVisitTime;
-    content->fCoreFlags = item->fCoreFlags;
-    content->fExpiryKind = item->fExpiryKind;
-    content->fExpiryTime = item->fExpiryTime;
-    content->fDone = tova_true;
+    TContent_StoreContentType(content, item->fKind, tova_false);
+    TContentSpec_StoreURL(content->fSpec, item->fURL);
+    TContentCoreSpec* core = content->fSpec->fCore;
+    const int32_t body_length = item->fContent ? item->fContentLength : 0;
+    core->fContentLength = body_length;
+    core->fExpectedLength = item->fDeclaredLength;
+    TContentCoreSpec_StoreTime(core, &item->fVisitTime);
+    TContentCoreSpec_ChangeFlag(core, item->fCoreFlags, tova_true);
+    // The saved pair is put back as it was stored, a time with any kind.
+    core->fExpireKind = item->fExpiryKind;
+    core->fExpires = item->fExpiryTime;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     bool ok = true;
     if (item->fContent) {
-        if (take) {
-            content->fData = item->fContent;
+        const tova_vhandle body = take ? item->fContent : CopyBytes(item->fContent, item->fContentLength);
+        if (take)
             item->fContent = tova_vhandle_nil;
-        } else {
-            ok = (content->fData = CopyBytes(item->fContent, item->fContentLength)) != tova_vhandle_nil;
-        }
+        ok = body != tova_vhandle_nil;
+        TContentCoreSpec_StoreBody(core, body, body_length);
     }
     if (ok && item->fHeader) {
-        ok = (content->fHeader = String_NewTS(item->fHeader)) != tova_vhandle_nil;
+        TContentCoreSpec_StoreHeader(core, String_NewTS(item->fHeader));
+        ok = TContent_HTTPHeader(content) != tova_vhandle_nil;
         int32_t offset = 0, length = 0;
-        content->fStatus = ok ? HTTPStatusLine_Parse(content->fHeader, &offset, &length) : -1;
+        TContentSpec_StoreStatus(content->fSpec,
+                                 ok ? HTTPStatusLine_Parse(TContent_HTTPHeader(content), &offset, &length) : -1);
     } else {
-        content->fStatus = -1;
+        TContentSpec_StoreStatus(content->fSpec, -1);
     }
     if (!ok) {
         TContent_Release(content);
@@ -77,8 +80,11 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
 void CompleteRoot(TPageSaveContent* self, TContent* content)
 {
     content->fLoadFlags |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
-    content->fDone = content->fReceivedLength == content->fContentLength &&
-                     (content->fDeclaredLength == -1 || content->fDeclaredLength == content->fContentLength);
+    const int32_t whole = TContent_ContentLength(content);
+    const TContentCoreSpec* core = content->fSpec->fCore;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE,
+                            TContent_CurrentLength(content) == whole &&
+                                (core->fExpectedLength == -1 || core->fExpectedLength == whole));
     TBrowserPane* pane = self->fPendingRoot;
     self->fPendingRoot = nullptr;
     TContent_AddRef(content);
@@ -196,11 +202,11 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
         return TOVA_E_NOTFOUND;
     for (int32_t i = 0; i < self->fMade; ++i) {
         TContent* content = self->fContents[i];
-        if (request && content->fURL != request->fURL)
+        if (request && TContent_URL(content) != request->fURL)
             continue;
         if (request)
             content->fLoadFlags = (content->fLoadFlags & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
-                                  (request->fBy & TOVA_CONTENT_LOAD_REQUEST_BITS);
+                                  (request->fFlags & TOVA_CONTENT_LOAD_REQUEST_BITS);
         TContent_AddRef(content);
         *out = content;
         return TOVA_E_OK;
@@ -208,7 +214,7 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
     if (!self->fEnded)
         return TOVA_E_WOULDBLOCK;
     if (!request || !(self->fClass->fFlags & TOVA_PAGESAVE_CLASS_FETCH_MISSING) ||
-        !(request->fBy & TOVA_CONTENT_LOAD_INCLUSION))
+        !(request->fFlags & TOVA_CONTENT_LOAD_INCLUSION))
         return TOVA_E_NOTFOUND;
     return TContentRequest_OpenNetwork(request, out) == TOVA_E_OK ? TOVA_E_OK : TOVA_E_NOMEM;
 }

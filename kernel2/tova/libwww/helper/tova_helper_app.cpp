@@ -62,8 +62,8 @@ int32_t ReportUnsupported(TContentHandlerTable* table, TContent* content, TBrows
         return TOVA_E_NOTFOUND;
     }
     TBrowser* browser = table->fBrowser;
-    TBrowser_PostLoadError(browser, 2, TOVA_BROWSER_ERR_NO_DOCUMENT, pane->fWindow, pane, content->fURL, 0);
-    TBrowser_PostContentError(browser, kUnsupportedError, -1, pane, content->fURL,
+    TBrowser_PostLoadError(browser, 2, TOVA_BROWSER_ERR_NO_DOCUMENT, pane->fWindow, pane, TContent_URL(content), 0);
+    TBrowser_PostContentError(browser, kUnsupportedError, -1, pane, TContent_URL(content),
                               content->fLoadFlags & TOVA_CONTENT_LOAD_REQUEST_BITS, 0, 0);
     TBrowserPane_DropNextContent(pane, 3);
     return TOVA_E_NOTFOUND;
@@ -78,7 +78,7 @@ TContent* ContentOf(const THelperStream* stream)
 
 tova_bool EntryMatches(const THelperEntry& entry, const TContent* content)
 {
-    return entry.fMimeId != TOVA_MIME_UNCERTAIN && entry.fMimeId == content->fType;
+    return entry.fMimeId != TOVA_MIME_UNCERTAIN && entry.fMimeId == content->fSpec->fCore->fMIMEType;
 }
 
 THelperEntryNode* ChooseEntry(THelperApp* helper, const TContent* content)
@@ -87,7 +87,7 @@ THelperEntryNode* ChooseEntry(THelperApp* helper, const TContent* content)
         if (EntryMatches(node->fEntry, content))
             return node;
     for (THelperEntryNode* node = helper->fEntries; node; node = node->fNext)
-        if (node->fEntry.fURLPattern && WWWUtil_MatchURLPattern(node->fEntry.fURLPattern, content->fURL))
+        if (node->fEntry.fURLPattern && WWWUtil_MatchURLPattern(node->fEntry.fURLPattern, TContent_URL(content)))
             return node;
     return nullptr;
 }
@@ -103,7 +103,7 @@ int32_t Step(THelperApp* helper, THelperEntryNode* node, THelperStream* stream)
         return wait;
     }
     if (stream->fState == THELPER_STREAM_WAITING) {
-        if (!content || !(content->fTypeKnown || content->fDone))
+        if (!content || !((content->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN) || TContent_CheckDone(content)))
             return wait;
         stream->fState = THELPER_STREAM_RECEIVING;
         if (entry->fTypeAvailProc && entry->fTypeAvailProc(entry, helper, stream) != 0)
@@ -111,18 +111,19 @@ int32_t Step(THelperApp* helper, THelperEntryNode* node, THelperStream* stream)
     }
     if (stream->fState != THELPER_STREAM_RECEIVING || !content)
         return wait;
-    if (content->fReceivedLength > stream->fReported) {
-        if (TBrowser_PostHelperStream(helper->fBrowser, stream, tova_handle_nil, content->fReceivedLength))
-            stream->fReported = content->fReceivedLength;
+    const int32_t received = TContent_CurrentLength(content);
+    if (received > stream->fReported) {
+        if (TBrowser_PostHelperStream(helper->fBrowser, stream, tova_handle_nil, received))
+            stream->fReported = received;
         else
             wait = 0;  // the notice is repeated on the next step
     }
-    if (!content->fDone)
+    if (!TContent_CheckDone(content))
         return wait;
     stream->fState = THELPER_STREAM_COMPLETE;
     if (entry->fExecuteProc && entry->fExecuteProc(entry, helper, stream) != 0)
         return 0;
-    TBrowserVisit_Add(helper->fBrowser, content->fURL, tova_vhandle_nil, -1, 1);
+    TBrowserVisit_Add(helper->fBrowser, TContent_URL(content), tova_vhandle_nil, -1, 1);
     return wait;
 }
 
@@ -366,7 +367,8 @@ tova_bool THelperApp_Register(THelperApp* helper, const THelperEntry* entry)
 
 int32_t THelperApp_OpenStream(THelperApp* helper, TContent* content)
 {
-    TOVA_ASSERT_MSG(content->fType != TOVA_MIME_UNCERTAIN, "TContent_ContentType(in_content) != TOVA_MIME_UNCERTAIN");
+    TOVA_ASSERT_MSG(TContent_ContentType(content) != TOVA_MIME_UNCERTAIN,
+                    "TContent_ContentType(in_content) != TOVA_MIME_UNCERTAIN");
     THelperEntryNode* node = ChooseEntry(helper, content);
     if (!node)
         return TOVA_E_NOTFOUND;
@@ -437,7 +439,7 @@ THelperStream* THelperApp_FindStream(THelperApp* helper, intptr_t key, int32_t k
             const TContent* content = ContentOf(stream);
             if (!content)
                 continue;
-            const bool found = kind == THELPER_FIND_BY_URL  ? content->fURL.fId == uint32_t(key)
+            const bool found = kind == THELPER_FIND_BY_URL  ? TContent_URL(content).fId == uint32_t(key)
                                : kind == THELPER_FIND_BY_ID ? content->fId == int32_t(key)
                                : kind == THELPER_FIND_BY_CONTENT_ID && key
                                    ? content->fId == reinterpret_cast<const TContent*>(key)->fId

@@ -29,9 +29,9 @@ void TNetDocServices_Reset()
 const char* TContent_LockBytes(TContent* content, int32_t* out_length)
 {
     *out_length = 0;
-    if (content->fData) {
+    if (TContent_Content(content)) {
         *out_length = TContent_CurrentLength(content);
-        return static_cast<const char*>(tova_std_vhandle_lock(content->fData));
+        return static_cast<const char*>(tova_std_vhandle_lock(TContent_Content(content)));
     }
     if (content->fText)
         *out_length = content->fTextLength;
@@ -40,8 +40,8 @@ const char* TContent_LockBytes(TContent* content, int32_t* out_length)
 
 void TContent_UnlockBytes(TContent* content)
 {
-    if (content->fData)
-        tova_std_vhandle_unlock(content->fData);
+    if (TContent_Content(content))
+        tova_std_vhandle_unlock(TContent_Content(content));
 }
 
 tova_bool TContent_IsComplete(const TContent* content) { return TContent_CheckDone(content); }
@@ -49,7 +49,8 @@ tova_bool TContent_IsComplete(const TContent* content) { return TContent_CheckDo
 tova_bool TContent_IsOpenForWriting(const TContent* content)
 {
     // A content loaded with the written-content flag takes text until it is complete.
-    return (content->fFlags & TOVA_LOAD_WRITTEN_CONTENT) && !content->fDone ? tova_true : tova_false;
+    return (TContent_ByFlags(content) & TOVA_LOAD_WRITTEN_CONTENT) && !TContent_CheckDone(content) ? tova_true
+                                                                                                  : tova_false;
 }
 
 int32_t TContent_AppendWrite(TContent* content, const char* text, int32_t length)
@@ -61,9 +62,9 @@ void TContent_EndWrite(TContent* content) { TContent_FinishWrite(content); }
 
 void TContent_SetScannedLength(TContent* content, int32_t length, tova_bool final)
 {
-    content->fReceivedLength = length;
+    content->fScannedLength = length;
     if (final)
-        content->fDeclaredLength = length;
+        content->fScannedDeclared = length;
 }
 
 void TContentReader_Finalize(TContentReader* reader)

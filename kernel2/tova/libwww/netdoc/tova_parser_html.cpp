@@ -881,7 +881,8 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
         TContent* content = inclusion.fContent;
         TOVA_ASSERT(!TPageInclusion_IsWaitForReply(&inclusion));
         TOVA_ASSERT(TContent_CheckDone(content));
-        if (!content || !content->fDone || content->fType == TOVA_CONTENT_TYPE_FAILED || !content->fText)
+        if (!content || !TContent_CheckDone(content) ||
+            content->fSpec->fCore->fMIMEType == TOVA_CONTENT_TYPE_FAILED || !content->fText)
             return kHandlerOK;
         // The file arrives in the set its tag names, else the one the user forced.
         int32_t file_charset = self->fDoc->fForcedCharSet >= 0 ? self->fDoc->fForcedCharSet : charset;
@@ -1730,11 +1731,11 @@ bool ScriptLoading(TTextHTMLParser* self)
     TPageInclusion inclusion;
     if (!self->fInclusion || !TPageDepot_ReadInclusion(self->fDoc->fDepot, self->fInclusion, &inclusion))
         return false;
-    if (inclusion.fContent && inclusion.fContent->fType == TOVA_CONTENT_TYPE_FAILED) {
+    if (inclusion.fContent && inclusion.fContent->fSpec->fCore->fMIMEType == TOVA_CONTENT_TYPE_FAILED) {
         self->fInclusion = tova_pix_nil;
         return false;
     }
-    return inclusion.fContent ? !inclusion.fContent->fDone : TPageInclusion_IsWaitForReply(&inclusion);
+    return inclusion.fContent ? !TContent_CheckDone(inclusion.fContent) : TPageInclusion_IsWaitForReply(&inclusion);
 }
 
 // 0 when the tree cannot be started again.
@@ -1839,7 +1840,7 @@ int32_t TTextHTMLParser_Resume(TTextHTMLParser* self)
         return 0;
     const int32_t done = self->fOutline->fConsumed;
     int32_t length = self->fContent->fTextLength - done;
-    return TTextHTMLParser_Continue(self, self->fContent->fText + done, &length, self->fContent->fDone);
+    return TTextHTMLParser_Continue(self, self->fContent->fText + done, &length, TContent_CheckDone(self->fContent));
 }
 
 void TTextHTMLParser_EndDocument(TTextHTMLParser* self)

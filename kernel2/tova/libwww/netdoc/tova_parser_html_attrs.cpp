@@ -278,7 +278,7 @@ tova_bool MediaWrapperParser_Begin(TTextHTMLParser* self, const TTextHTMLParserC
     }
     const THTMLPane* pane = doc->fPane;
     if ((cls->fWrapperWord & 0x1) && content && !(image ? pane->fLoadImages : pane->fLoadObjects))
-        content->fAborted = tova_true;
+        TContent_Abort(content);
     return tova_true;
 }
 

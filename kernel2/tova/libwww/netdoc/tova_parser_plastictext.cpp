@@ -269,7 +269,7 @@ int32_t PlasticTextStep(TContentParser* parser)
     if (content == nullptr)
         return 3;
     return TPlasticTextParser_Data(Self(parser), content->fText, content->fTextLength,
-                                   parser->fCharSetState.fCurrent, content->fDone);
+                                   parser->fCharSetState.fCurrent, TContent_CheckDone(content));
 }
 
 void PlasticTextStop(TContentParser* parser)

@@ -604,7 +604,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     shown->fText = source;
     shown->fTextLength = 5;
     shown->fMimeFlags = 0x1;  // a text type
-    shown->fDone = tova_true;
+    TContentSpec_ChangeFlag(shown->fSpec, TOVA_SPEC_DONE, tova_true);
     root->fContent = shown;
     ASSERT_EQ(GetContentSourceText(&text), 0);
     ASSERT_EQ(text.fVt, TABI_VT_BSTR);
@@ -1534,7 +1534,7 @@ std::string PostedLoad(uint32_t* out_by = nullptr)
         if (TBrowser_CommandPeek(browser, i, &command) && command.fCode == TOVA_BROWSER_CMD_LOAD &&
             command.fLoad.fPane == KernelHostWnd()->MainView()->fWindow->fRootPane) {
             if (out_by)
-                *out_by = command.fLoad.fContentRequest.fBy;
+                *out_by = command.fLoad.fContentRequest.fFlags;
             return FixedText(command.fLoad.fContentRequest.fURL);
         }
     }
@@ -1559,7 +1559,7 @@ TEST_F(KernelHostTest, SetLocationLoadsTheURLIntoTheMainWindow)
         << "in the archetype set of the browser's language set";
     TContent* shown = root->fContent ? root->fContent : root->fNextContent;
     ASSERT_NE(shown, nullptr) << "the pane took the load up";
-    EXPECT_EQ(FixedText(shown->fURL), "http://a.example/page");
+    EXPECT_EQ(FixedText(TContent_URL(shown)), "http://a.example/page");
 }
 
 TEST_F(KernelHostTest, SetLocationOfLocalFilesAndDoubleByteURLs)
@@ -1718,7 +1718,7 @@ TEST_F(KernelHostTest, TheKeyMap)
         if (row.capture) {
             ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
         }
-        shown->fMimeType = row.mime;
+        TContent_StoreContentType(shown, row.mime, tova_true);
         window->fRootPane->fContent = row.mime ? shown : nullptr;
         window->fRootPane->fPageLayout.fKeys = 0;
         EXPECT_EQ(core->MapKey(row.key, 1, row.flags), row.scroll);
@@ -1747,7 +1747,7 @@ TEST_F(KernelHostTest, TheMainPagesSizeScrollAndHistory)
     (void)plat::LoopRunUntilIdle(200);
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
     ASSERT_NE(root->fContent, nullptr);
-    root->fContent->fContentLength = 42;
+    root->fContent->fSpec->fCore->fContentLength = 42;
     EXPECT_EQ(GetSizeOfContents(&size), SK3ATX_S_OK) << "the page is shown";
     EXPECT_EQ(size, 42);
     root->fPageLayout.fDocHeight = 900;
@@ -1803,7 +1803,7 @@ TEST_F(KernelHostTest, TheMainPagesCertificatesThroughTheirHandles)
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
     TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
     ASSERT_NE(shown, nullptr);
-    shown->fCertList = chain;
+    TContentCoreSpec_SetCertList(shown->fSpec->fCore, chain, 0);  // the content owns it now
     root->fContent = shown;
 
     int32_t list = 0;
@@ -1814,7 +1814,6 @@ TEST_F(KernelHostTest, TheMainPagesCertificatesThroughTheirHandles)
     ASSERT_NE(server, 0);
     root->fContent = nullptr;
     TContent_Release(shown);
-    TCertList_Delete(chain);
 
     int32_t count = -1;
     ASSERT_EQ(GetCertAuthenticationPathNumber(list, &count), SK3ATX_S_OK);
@@ -1857,7 +1856,7 @@ TEST_F(KernelHostTest, TheMainPagesCertificatesThroughTheirHandles)
     TCertList* again = CertList_New(1);
     ASSERT_GE(TCertList_AddDER(again, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), 0), 0);
     shown = TContent_Create(tova_handle_nil, 0, 0);
-    shown->fCertList = again;
+    TContentCoreSpec_SetCertList(shown->fSpec->fCore, again, 0);
     root->fContent = shown;
     for (int32_t i = 0; i < kCertHandles - 1; ++i)
         ASSERT_EQ(GetCertHandle(0, 0, &handle), SK3ATX_S_OK);
@@ -1875,7 +1874,6 @@ TEST_F(KernelHostTest, TheMainPagesCertificatesThroughTheirHandles)
     EXPECT_NE(field(gServerCertHandle, 3).find("www.Example.com"), std::string::npos);
     root->fContent = nullptr;
     TContent_Release(shown);
-    TCertList_Delete(again);
     EndBrowser();
     EXPECT_EQ(GetCertFieldNumber(gServerCertHandle, &count), SK3ATX_ERROR_CERT_INVALID_HANDLE)
         << "the handles went with the browser";
@@ -2097,7 +2095,7 @@ TEST_F(KernelHostCaptureTest, APDFDocumentIsCopiedAtOnce)
     TBrowserWindow* window = KernelHostWnd()->MainView()->fWindow;
     TContent* shown = TContent_Create(tova_handle_nil, 29, 0);
     ASSERT_NE(shown, nullptr);
-    shown->fMimeType = 29;
+    TContent_StoreContentType(shown, 29, tova_true);
     TContent* was = window->fRootPane->fContent;
     window->fRootPane->fContent = shown;
     EXPECT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), SK3ATX_ERROR_CAPTURE_NOT_CAPTURABLE);

@@ -44,17 +44,15 @@ protected:
         const TFixedString url = FixedString_NewCS(c.fURL);
         fContent = TContent_Create(url, -1, c.fBy);
         TFixedString_Delete(url);
-        fContent->fHeader = c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil;
+        TContentCoreSpec_StoreHeader(fContent->fSpec->fCore, c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil);
         SetBody(c.fBody, c.fDone);
         return fContent;
     }
     void SetBody(const std::string& body, bool done)
     {
-        if (fContent->fData)
-            tova2::tova_std_vhandle_free(fContent->fData);
-        fContent->fData = String_NewSS(body.data(), int32_t(body.size()));
-        fContent->fCurrentLength = int32_t(body.size());
-        fContent->fDone = done;
+        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS(body.data(), int32_t(body.size())),
+                                   int32_t(body.size()));
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, done);
     }
     // Runs the guess to its end (each call must get further or finish).
     int32_t Run(TContentGuess* guess)
@@ -115,8 +113,8 @@ TEST_F(Tova2ContentGuessTest, DecidesTheType)
         TContentGuess_Init(&guess, &fSettings, Make(row.fContent), -1, -1);
         EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
         EXPECT_EQ(guess.fDecidedType, row.fType);
-        EXPECT_EQ(fContent->fType, row.fType);
-        EXPECT_TRUE(fContent->fTypeKnown);
+        EXPECT_EQ(fContent->fSpec->fCore->fMIMEType, row.fType);
+        EXPECT_TRUE(fContent->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN);
         TContentGuess_Finalize(&guess);
     }
 }
@@ -269,7 +267,7 @@ TEST_F(Tova2ContentGuessTest, ARunOfTheCharsetStatesAlone)
                              "text", 0, true}),
                        -1, -1);
     EXPECT_EQ(TContentGuess_SourceCharset(&guess), TOVA_CHARSET_US_ASCII);
-    fContent->fMimeType = TOVA_MIME_TEXT_PLAIN;
+    TContent_StoreContentType(fContent, TOVA_MIME_TEXT_PLAIN, tova_true);
     TContentGuess_StartCharset(&guess);
     EXPECT_EQ(Run(&guess), TOVA_GUESS_FINISHED);
     EXPECT_EQ(guess.fDecidedType, TOVA_MIME_TEXT_PLAIN);
@@ -278,7 +276,7 @@ TEST_F(Tova2ContentGuessTest, ARunOfTheCharsetStatesAlone)
     TContentGuess_SetConverter(&guess, &converter);
     EXPECT_EQ(converter.fCurrent, TOVA_CHARSET_EUC_JP);
     // A type that is no text needs no charset.
-    fContent->fMimeType = TOVA_MIME_IMAGE_PNG;
+    TContent_StoreContentType(fContent, TOVA_MIME_IMAGE_PNG, tova_true);
     TContentGuess_Init(&guess, &fSettings, fContent, -1, -1);
     TContentGuess_StartCharset(&guess);
     EXPECT_EQ(TContentGuess_Progress(&guess), TOVA_GUESS_FINISHED);

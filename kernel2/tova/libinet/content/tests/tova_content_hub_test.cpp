@@ -276,6 +276,42 @@ TEST_F(HubTest, TheEnginesOwnContentIsWrittenAndFinished)
     TContent_Release(content);
 }
 
+TEST_F(HubTest, TheBrowsersWrittenContentReloadsAndReadsAsAStream)
+{
+    TURLString url = URL("about:written");
+    TContent* content = Content_NewForURL(&fHub, url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_CACHE_DEFAULT | 0x30000);
+    TFixedString_Delete(url);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->fBy & TOVA_CONTENT_CACHE_MASK, TOVA_CONTENT_CACHE_RELOAD) << "its origin bits are forced";
+    EXPECT_EQ(TContent_By(content), 0x30000u);
+    EXPECT_EQ(content->fCharset, -2);
+    EXPECT_EQ(Text(TContent_URL(content)), "about:written");
+    EXPECT_TRUE(TContent_WriteText(content, "<p>", 3));
+    EXPECT_TRUE(TContent_WriteText(content, "hi", 2));
+    TStreamContent* stream = nullptr;
+    ASSERT_EQ(StreamContent_FromContent(content, &stream), TOVA_E_OK);
+    EXPECT_EQ(stream->fSpec, content->fSpec);
+    EXPECT_EQ(TStreamContent_AvailLength(stream), 5);
+    EXPECT_FALSE(TStreamContent_CheckDone(stream));
+    TContent_FinishWrite(content);
+    EXPECT_TRUE(TStreamContent_CheckDone(stream));
+    EXPECT_EQ(TStreamContent_ContentType(stream), TOVA_MIME_TEXT_HTML);
+    TStreamContent_Release(stream);
+    TContent_Release(content);
+}
+
+TEST_F(HubTest, ChangingALoadsFlagsTouchesOnlyTheBitsGiven)
+{
+    TContentSpec* spec = ContentSpec_Create(&fHub, nullptr);
+    ASSERT_NE(spec, nullptr);
+    spec->fFlags = TOVA_SPEC_HIGH_PRIORITY;
+    TContentSpec_ChangeFlag(spec, TOVA_SPEC_DONE | TOVA_SPEC_TYPE_KNOWN, tova_true);
+    EXPECT_EQ(spec->fFlags, TOVA_SPEC_HIGH_PRIORITY | TOVA_SPEC_DONE | TOVA_SPEC_TYPE_KNOWN);
+    TContentSpec_ChangeFlag(spec, TOVA_SPEC_DONE | TOVA_SPEC_ERROR, tova_false);
+    EXPECT_EQ(spec->fFlags, TOVA_SPEC_HIGH_PRIORITY | TOVA_SPEC_TYPE_KNOWN);
+    EXPECT_EQ(TContentSpec_ChangeRefCount(spec, -1, tova_false), 0);
+}
+
 TEST_F(HubTest, AnImageQueryOnATextContentIsInvalid)
 {
     fHTTP.fBody = "<html></html>";

@@ -91,15 +91,8 @@ int32_t PeekingRead(int32_t socket, void* buffer, int32_t size)
     return tovaTCPReadPeer(socket, buffer, size);
 }
 
-std::vector<std::string> gTrace;
-void KeepTrace(const char* text) { gTrace.push_back(text); }
-bool Traced(const std::string& text)
-{
-    for (const std::string& line : gTrace)
-        if (line == text)
-            return true;
-    return false;
-}
+using TovaHTTPTest::KeepTrace;
+using TovaHTTPTest::Traced;
 
 // Writes fail for the next `n` calls: the connection broke under the request.
 int gFailingWrites = 0;
@@ -121,7 +114,7 @@ protected:
         ASSERT_GE(fListener, 0);
         gFakeAlivePeeks = 0;
         gFailingWrites = 0;
-        gTrace.clear();
+        TovaHTTPTest::ClearTrace();
         HTTPStream_SetDebugProc(&fClass, KeepTrace, nullptr);
     }
     void TearDown() override
@@ -614,7 +607,7 @@ TEST_F(HTTPExchangeTest, ADeadKeptConnectionIsReplaced)
         EXPECT_EQ(t->fRetry, 0) << "a pipeline stall is not counted";
         EXPECT_TRUE(Traced("THTTPTCPStreamPool_IsKeepAliveTimeout() receive FIN"));
         EXPECT_EQ(Traced("PIPELINE STALL in SendRequest, AUTOMATIC RETRY"), peeks == 1);
-        gTrace.clear();
+        TovaHTTPTest::ClearTrace();
         THTTPStream_Close(t);
         HTTPStream_CloseAllKeepAlive(&fClass);
     }

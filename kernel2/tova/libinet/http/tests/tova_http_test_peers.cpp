@@ -21,6 +21,20 @@ TDNSResolver* const kResolver = reinterpret_cast<TDNSResolver*>(uintptr_t(0x5000
 
 int32_t TovaHTTPTest::Lookups() { return gLookupCount; }
 
+namespace {
+std::vector<std::string> gTrace;
+}  // namespace
+
+void TovaHTTPTest::KeepTrace(const char* text) { gTrace.push_back(text); }
+bool TovaHTTPTest::Traced(const std::string& text)
+{
+    for (const std::string& line : gTrace)
+        if (line == text)
+            return true;
+    return false;
+}
+void TovaHTTPTest::ClearTrace() { gTrace.clear(); }
+
 extern "C" {
 int32_t tovaUDPOpenPeer(const TPeerAddress*) { return -1; }
 int32_t tovaUDPCanReadWritePeer(int32_t, int32_t) { return 0; }

@@ -15,6 +15,10 @@ namespace TovaHTTPTest {
 // is 127.0.0.1 unless the name starts with "nx" (no address) or "bad" (the
 // lookup fails).
 int32_t Lookups();  // names the resolver peer was asked for
+// A trace procedure that keeps its lines, cleared by ClearTrace.
+void KeepTrace(const char* text);
+bool Traced(const std::string& text);
+void ClearTrace();
 }  // namespace TovaHTTPTest
 
 class HTTPStreamTest : public Tova2MemoryTest {

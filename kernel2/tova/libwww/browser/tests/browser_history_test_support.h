@@ -79,10 +79,10 @@ protected:
                        size_t(request->fPostData ? request->fPostLength : 0));
         if (r.fResult < 0)
             return r.fResult;
-        *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fBy);
+        *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags);
         if (!*out)
             return -6;
-        (*out)->fDone = 1;  // arrived whole
+        TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);  // arrived whole
         return 0;
     }
     static int32_t Opened(const TBrowserPane* pane) { return gOpens[pane].fOpened; }
@@ -108,7 +108,7 @@ protected:
         const TFixedString fixed = FixedString_NewCS(url);
         TContent* c = TContent_Create(fixed, TOVA_MIME_HTML, flags);
         TFixedString_Delete(fixed);
-        c->fDone = 1;
+        TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_DONE, 1);
         if (fragment)
             std::snprintf(c->fFragment, sizeof c->fFragment, "%s", fragment);
         fPages.push_back(c);

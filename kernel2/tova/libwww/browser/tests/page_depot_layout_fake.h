@@ -118,7 +118,9 @@ protected:
         fRoot->fPageLayout.fDocWidth = 200;
         fRoot->fPageLayout.fDocHeight = 1000;
         Show(fRoot);
-        fRoot->fContent->fURL = FixedString_NewCS("http://p.example/dir/page.html");
+        const TFixedString page = FixedString_NewCS("http://p.example/dir/page.html");
+        TContentSpec_StoreURL(fRoot->fContent->fSpec, page);
+        TFixedString_Delete(page);
     }
     void TearDown() override
     {

@@ -35,7 +35,7 @@ protected:
         const TFixedString fixed = FixedString_NewCS(url);
         TContent* content = TContent_Create(fixed, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
         (void)TFixedString_Delete(fixed);
-        content->fDone = 1;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         content->fMimeFlags = mime_flags;
         content->fText = body;
         content->fTextLength = body ? int32_t(std::strlen(body)) : 0;
@@ -167,8 +167,8 @@ TEST_F(BrowserApiTest, SetLocationLoadsTheRootPaneOrNamesTheBadLocation)
         ASSERT_EQ(loads.size(), 1u);
         EXPECT_EQ(loads[0].fLoad.fPane, fRoot);
         EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), row.loaded);
-        EXPECT_EQ(loads[0].fLoad.fContentRequest.fBy & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
-        EXPECT_EQ(loads[0].fLoad.fContentRequest.fCharset, row.url_charset);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fURLCharset, row.url_charset);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
         pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         (void)TFixedString_Delete(url);
     }
-    kept->fContent->fFlags |= TOVA_CONTENT_NOT_COUNTED;  // marked not reloadable
+    kept->fContent->fBy |= TOVA_CONTENT_NOT_COUNTED;  // marked not reloadable
     for (const auto& [mode, by] : {std::pair{1, 0x80800u}, std::pair{0, 0x80C00u}}) {
         DropQueued();
         frames->fPaneFlag |= TOVA_PANE_ABORT;
@@ -195,7 +195,7 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
         ASSERT_EQ(loads.size(), 1u) << "the inline frame's sub-tree and the kept content stay";
         EXPECT_EQ(loads[0].fLoad.fPane, shown);
         EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), "http://a/1");
-        EXPECT_EQ(loads[0].fLoad.fContentRequest.fBy & 0x80C00u, by);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & 0x80C00u, by);
         EXPECT_FALSE(frames->fPaneFlag & TOVA_PANE_ABORT) << "the frame set may load again";
     }
 }
@@ -207,9 +207,9 @@ TEST_F(BrowserApiTest, PaneSourceIsTheFinishedTextOfTheContent)
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), 3) << "the length only";
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, fRoot, buffer), 3);
     EXPECT_STREQ(buffer, "<p>");
-    fRoot->fContent->fDone = 0;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 0);
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not finished";
-    fRoot->fContent->fDone = 1;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 1);
     fRoot->fContent->fMimeFlags = 0;
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not a text type";
     fRoot->fContent->fMimeFlags = 1;
@@ -237,11 +237,12 @@ TEST_F(BrowserApiTest, TheRootPanesURLTitleAndSecurity)
     EXPECT_NE(title, fRoot->fTitle) << "a copy";
     tova2::tova_std_memory_free(title);
     EXPECT_FALSE(TBrowser_IsRootDocSecure(&fBrowser, fWindow));
-    const auto* certs = reinterpret_cast<const TCertList*>(&charset);
-    content->fCertList = certs;
+    TCertList* certs = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
+    ASSERT_NE(certs, nullptr);
+    TContentCoreSpec_SetCertList(content->fSpec->fCore, certs, 0);
     EXPECT_EQ(TBrowser_PaneCertList(&fBrowser, fRoot), certs);
     EXPECT_TRUE(TBrowser_IsRootDocSecure(&fBrowser, fWindow));
-    content->fCertList = nullptr;
+    TContentCoreSpec_SetCertList(content->fSpec->fCore, nullptr, 0);
     intptr_t out[2] = {-1, -1};
     EXPECT_TRUE(TBrowser_IsURLAlreadyRequestedX(&fBrowser, 1, fRoot, "http://a.example/p", out));
     EXPECT_EQ(out[0], 0);
@@ -258,7 +259,7 @@ TEST_F(BrowserApiTest, ClearingGivesTheReserveBackOnce)
     EXPECT_EQ(fBrowser.fReserve, tova_handle_nil);
     TContent* shown = fRoot->fNextContent ? fRoot->fNextContent : fRoot->fContent;
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(Text(shown->fURL), "http://a.example/big") << "an empty document under the same URL";
+    EXPECT_EQ(Text(TContent_URL(shown)), "http://a.example/big") << "an empty document under the same URL";
     EXPECT_FALSE(TBrowser_WindowClear(&fBrowser, fWindow)) << "the reserve is gone";
     for (int steps = 0; steps < 3; ++steps)  // the empty page is built
         (void)TBrowser_WindowProgress(&fBrowser, fWindow);
@@ -506,7 +507,7 @@ TEST_F(BrowserApiTest, ConversionAndRenovationOfTheShownDocument)
     EXPECT_NE(TBrowser_WindowRenovate(&fBrowser, fWindow, 0, 0), 0);
     EXPECT_EQ(fRoot->fDocChain.fRestarts, restarts) << "no document to remake";
     TContent* content = ShowPage("http://a/");
-    content->fFlags = 0;
+    content->fBy = 0;
     fRoot->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
     fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
     fRoot->fPaneFlag |= TOVA_PANE_FRAMESET;
@@ -686,21 +687,21 @@ TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &request));
     TContent* next = fRoot->fNextContent;
     ASSERT_NE(next, nullptr);
-    next->fDone = 0;
+    TContentSpec_ChangeFlag(next->fSpec, TOVA_SPEC_DONE, 0);
     TContent_AddRef(next);
     EXPECT_NE(TBrowser_WindowAbort(&fBrowser, fWindow), 0);
     EXPECT_EQ(fRoot->fNextContent, nullptr);
-    EXPECT_TRUE(next->fAborted);
+    EXPECT_TRUE(TContent_IsAbort(next));
     TContent_Release(next);
 
     TBrowserWindow* window = TBrowser_WindowNewWithInherit(&fBrowser, this, 1, 7, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(window->fRootPane, &request));
     next = window->fRootPane->fNextContent;
-    next->fDone = 0;
+    TContentSpec_ChangeFlag(next->fSpec, TOVA_SPEC_DONE, 0);
     TContent_AddRef(next);
     TBrowser_WindowDelete(&fBrowser, window);
-    EXPECT_TRUE(next->fAborted) << "its loading stops with it";
+    EXPECT_TRUE(TContent_IsAbort(next)) << "its loading stops with it";
     TContent_Release(next);
     TContentRequest_Finalize(&request);
 }

@@ -175,7 +175,7 @@ TEST_F(CommandTest, HistoryFilterTakesHistoryLoadsAndScriptOpens)
     const TBrowserCommandFilter f{TOVA_BROWSER_FILTER_HISTORY_PANE, reinterpret_cast<uintptr_t>(&fPane), 0};
     EXPECT_FALSE(TBrowserCommand_IsMatched(&load, &f));
     EXPECT_FALSE(TBrowserCommand_IsMatched(&open, &f));
-    load.fLoad.fContentRequest.fBy = TOVA_CONTENT_BY_HISTORY_PANE;
+    load.fLoad.fContentRequest.fFlags = TOVA_CONTENT_BY_HISTORY_PANE;
     open.fOpenTarget.fOrigin = 8;
     EXPECT_TRUE(TBrowserCommand_IsMatched(&load, &f));
     EXPECT_TRUE(TBrowserCommand_IsMatched(&open, &f));
@@ -283,7 +283,7 @@ TEST_F(CommandTest, HistoryLoadThatFailsToOpenClearsThePendingEntry)
     TBrowserCommand command = Blank(TOVA_BROWSER_CMD_LOAD);
     command.fLoad.fPane = &fPane;
     command.fLoad.fHistoryEntry = 0x1234;
-    command.fLoad.fContentRequest.fBy = 0x10000;
+    command.fLoad.fContentRequest.fFlags = 0x10000;
     fPane.fOpenResult = TOVA_E_NOMEM;
     TBrowserReply reply{{1}};
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), TOVA_E_NOMEM);
@@ -295,14 +295,14 @@ TEST_F(CommandTest, HistoryLoadThatFailsToOpenClearsThePendingEntry)
         command = Blank(TOVA_BROWSER_CMD_LOAD);
         command.fLoad.fPane = &fPane;
         command.fLoad.fHistoryEntry = 0x1234;
-        command.fLoad.fContentRequest.fBy = 0x20000;
+        command.fLoad.fContentRequest.fFlags = 0x20000;
         EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), result);
         EXPECT_EQ(fPane.fRestoringEntry, tova_pix(0x1234));
     }
     command = Blank(TOVA_BROWSER_CMD_LOAD);
     command.fLoad.fPane = &fPane;
     command.fLoad.fHistoryEntry = 0x1234;
-    command.fLoad.fContentRequest.fBy = 0x20000;
+    command.fLoad.fContentRequest.fFlags = 0x20000;
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &command, &reply), 1);
     EXPECT_EQ(fPane.fRestoringEntry, tova_pix(0x1234));
 }

@@ -56,7 +56,7 @@ TEST_F(HeadlessTest, AFileURLIsLoadedUntilTheWindowsDocumentIsDone)
     EXPECT_LT(ticks, 20);
     EXPECT_EQ(host.fDocStates, (std::vector<int32_t>{0, 2}));
     ASSERT_NE(window->fRootPane->fContent, nullptr);
-    EXPECT_TRUE(TFixedString_EqualsSS(window->fRootPane->fContent->fURL, "file:///pages/index.html", 24));
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(window->fRootPane->fContent), "file:///pages/index.html", 24));
     EXPECT_EQ(window->fProgressInfo.fPercent, 100);
     EXPECT_EQ(window->fDocumentProgressCount, 0);
 

@@ -61,7 +61,7 @@ TEST_F(BrowserHistoryTest, TheNextDocumentDecidesWhetherTheEntryIsReplaced)
             Visit(u);
         Move(-1, fRoot, Page("http://a/2", 0x10000));
         TContent* next = Page(c.next, c.flags, c.fragment);
-        next->fRequest.fMethod = c.method;
+        next->fSpec->fMethod = c.method;
         Switch(fRoot, next);
         EXPECT_EQ(fHistory->fLength, c.length);
         EXPECT_EQ(UrlAt(1), c.forward);

@@ -38,7 +38,7 @@ TEST_F(BrowserHistoryTest, AMoveBackToAPostSendsItsBodyAgain)
 {
     static const uint8_t kBody[] = "a=1&b=2";
     TContent* answer = Page("http://a/post");
-    answer->fRequest.fMethod = TOVA_CONTENT_METHOD_POST;
+    answer->fSpec->fMethod = TOVA_CONTENT_METHOD_POST;
     answer->fRequest.fPostData = kBody;
     answer->fRequest.fPostLength = 7;
     Switch(fRoot, answer);
@@ -153,7 +153,7 @@ TEST_F(BrowserHistoryTest, ABlankPageComesBackWithoutARequest)
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
     ASSERT_TRUE(Answer(tova_true));
     ASSERT_NE(fRoot->fNextContent, nullptr);
-    EXPECT_EQ(Text(fRoot->fNextContent->fURL), "about:blank");
+    EXPECT_EQ(Text(TContent_URL(fRoot->fNextContent)), "about:blank");
     EXPECT_EQ(Opened(fRoot), 0);
     Switch(fRoot, Page("about:blank", 0x10000));
     EXPECT_EQ(UrlAt(0), "about:blank");

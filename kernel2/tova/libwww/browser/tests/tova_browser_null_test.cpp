@@ -192,7 +192,7 @@ int32_t ScriptedProgress(TContent* content)
 {
     const int32_t wait = gSteps[gStep++];
     if (wait < 0) {
-        content->fDone = 1;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         return 5;
     }
     return wait;
@@ -325,8 +325,8 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
         ASSERT_TRUE(root.fLastLoad.fURL);
         EXPECT_TRUE(TFixedString_EqualsSS(root.fLastLoad.fURL, c.loaded, int32_t(std::string(c.loaded).size())));
         EXPECT_EQ(root.fLastLoad.fMethod, c.method);
-        EXPECT_EQ(root.fLastLoad.fBy, 0x4000u);
-        EXPECT_EQ(root.fLastLoad.fCharset, CharSet_LangSetDefault(fBrowser.fLangSet));
+        EXPECT_EQ(root.fLastLoad.fFlags, 0x4000u);
+        EXPECT_EQ(root.fLastLoad.fURLCharset, CharSet_LangSetDefault(fBrowser.fLangSet));
         EXPECT_EQ(root.fLastReferrer, referrer);
     }
     // A document charset of the Unicode language set sends its URLs in UTF-8.
@@ -334,7 +334,7 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
     ASSERT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, 1, "http://a.jp/u", 13, referrer, tova2::TOVA_CHARSET_UTF_16BE,
                                            tova_vhandle_nil, 0),
               TOVA_E_OK);
-    EXPECT_EQ(root.fLastLoad.fCharset, tova2::TOVA_CHARSET_UTF_8);
+    EXPECT_EQ(root.fLastLoad.fURLCharset, tova2::TOVA_CHARSET_UTF_8);
     TContentRequest_Finalize(&root.fLastLoad);
     TFixedString_Delete(root.fLastReferrer);
     TFixedString_Delete(referrer);

@@ -329,7 +329,7 @@ TEST_F(BrowserPaneTest, ALinkToANewWindowNamesItsRootAndMayShowItBlank)
     EXPECT_TRUE(TFixedString_EqualsSS(root->fNameStr, "help", 4));
     ASSERT_NE(root->fNextContent, nullptr);
     EXPECT_TRUE(root->fNextContentFlags & TOVA_PANE_KEEP_SUBPANES);
-    EXPECT_EQ(root->fNextContent->fFlags & 0x500000u, 0x500000u);
+    EXPECT_EQ(TContent_ByFlags(root->fNextContent) & 0x500000u, 0x500000u);
     TBrowserPane_DropNextContent(root, TOVA_DROP_ABORT);
     gNewWindow = nullptr;
     EXPECT_EQ(TBrowserPane_NewWindow(fRoot, tova_handle_nil, "http://h/", 0), nullptr);

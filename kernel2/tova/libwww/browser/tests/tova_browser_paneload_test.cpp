@@ -41,7 +41,7 @@ protected:
         const TFixedString fixed = FixedString_NewCS(url);
         TContent* content = TContent_Create(fixed, mime, 0);
         TFixedString_Delete(fixed);
-        content->fDone = 1;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         fRoot->fContent = content;
         fRoot->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         fRoot->fDocChain.fParser = TOVA_PARSER_HTML;
@@ -110,9 +110,9 @@ TEST_F(PaneLoadTest, TheRequestCarriesWhatThePaneDoesNotSend)
         fRoot->fSettings.fFlagA = c.flag_a;
         fWindow->fWindowFlag = c.window_flag;
         TContentRequest r{};
-        r.fBy = (1u << 27) | (1u << 28);
+        r.fFlags = (1u << 27) | (1u << 28);
         TBrowserPane_PrepareRequest(fRoot, &r);
-        EXPECT_EQ(r.fBy, c.by) << c.flag_a;
+        EXPECT_EQ(r.fFlags, c.by) << c.flag_a;
     }
 }
 
@@ -164,7 +164,7 @@ TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
     r.fMethod = c.method;
     r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
     r.fPostLength = c.post ? int32_t(std::strlen(c.post)) : 0;
-    r.fBy = c.by;
+    r.fFlags = c.by;
     r.fExcluding = c.excluding;
     EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r), c.jump ? 1 : 0);
 }
@@ -208,7 +208,7 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
         r.fURL = FixedString_NewCS(c.url);
         r.fFragment = c.fragment;
         r.fFragmentLength = c.fragment ? int32_t(std::strlen(c.fragment)) : 0;
-        r.fBy = c.by;
+        r.fFlags = c.by;
         EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r) != 0, c.jump) << c.url << " " << c.by;
         TFixedString_Delete(r.fURL);
     }
@@ -218,13 +218,13 @@ TEST_F(PaneLoadTest, AHistoryRequestDefersTheSameDocumentCheck)
 {
     Showing("http://h/page", kOtherMime);
     TContentRequest& r = Request("http://h/page", "a");
-    r.fBy = TOVA_CONTENT_BY_HISTORY;
+    r.fFlags = TOVA_CONTENT_BY_HISTORY;
     EXPECT_FALSE(TBrowserPane_IsFragmentJump(fRoot, &r));
     EXPECT_TRUE(fRoot->fNextContentFlags & TOVA_PANE_SAME_DOC_DEFERRED);
     fRoot->fPaneFlag |= TOVA_PANE_SAME_DOC_DEFERRED;
     EXPECT_FALSE(TBrowserPane_IsFragmentJump(fRoot, &r));
     TContentRequest& file = Request("file:///x", "a");
-    file.fBy = TOVA_CONTENT_BY_HISTORY;
+    file.fFlags = TOVA_CONTENT_BY_HISTORY;
     TContent_Release(fRoot->fContent);
     fRoot->fContent = nullptr;
     Showing("file:///x", kOtherMime);
@@ -238,7 +238,7 @@ TEST_F(PaneLoadTest, AFileURLIsOpenedSwitchedAndBuiltUntilTheDocumentIsDone)
     EXPECT_LT(Build(), 10);
     EXPECT_EQ(fRoot->fNextContent, nullptr);
     ASSERT_NE(fRoot->fContent, nullptr);
-    EXPECT_TRUE(TFixedString_EqualsSS(fRoot->fContent->fURL, "file:///pages/index.html", 24));
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(fRoot->fContent), "file:///pages/index.html", 24));
     EXPECT_EQ(fRoot->fPaneFlag & (TOVA_PANE_DONE | TOVA_PANE_STARTED),
               uint32_t(TOVA_PANE_DONE | TOVA_PANE_STARTED));
     EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
@@ -271,10 +271,10 @@ TEST_F(PaneLoadTest, AnEmptyPageWithoutURLIsBlank)
     EXPECT_TRUE(TBrowserPane_ShowEmptyPage(fRoot, tova_handle_nil, 0));
     TContent* next = fRoot->fNextContent;
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(TFixedString_EqualsSS(next->fURL, "about:blank", 11));
-    EXPECT_TRUE(TContent_IsDone(next));
-    EXPECT_EQ(next->fContentLength, 13);
-    EXPECT_EQ(next->fFlags & 0x3C00u, 0x800u);
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(next), "about:blank", 11));
+    EXPECT_TRUE(TContent_CheckDone(next));
+    EXPECT_EQ(TContent_ContentLength(next), 13);
+    EXPECT_EQ(TContent_ByFlags(next) & 0x3C00u, 0x800u);
     EXPECT_EQ(fRoot->fPageLayout.fPendingX, -1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);
     Build();
@@ -285,13 +285,40 @@ TEST_F(PaneLoadTest, ARepostedPendingContentIsDroppedWithoutUnloadingThePage)
 {
     TContent* showing = Showing("http://h/page");
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/form")));
-    fRoot->fNextContent->fRequest.fFlags = 0x2;
-    fRoot->fNextContent->fRequest.fResultCode = -599;
+    TContentSpec_StoreError(fRoot->fNextContent->fSpec, TOVA_CONTENT_E_EMPTY_REPLY);
     EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), -1);
     EXPECT_EQ(fRoot->fNextContent, nullptr);
     EXPECT_EQ(fRoot->fContent, showing);
     EXPECT_EQ(fRoot->fPaneFlag & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE), 0u);
     EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
+}
+
+// A pending content is shown once complete, or before that once some of it
+// arrived and its type is known.
+TEST_F(PaneLoadTest, APendingContentIsReadyWithDataOfAKnownType)
+{
+    struct Case {
+        uint32_t fLoadFlags;
+        int32_t fReady;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {TOVA_SPEC_HAS_DATA, 0},
+        {TOVA_SPEC_TYPE_KNOWN, 0},
+        {TOVA_SPEC_HAS_DATA | TOVA_SPEC_TYPE_KNOWN, 2},
+        {TOVA_SPEC_DONE, 2},
+    };
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/next")));
+    TContentSpec* load = fRoot->fNextContent->fSpec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fLoadFlags);
+        load->fFlags = c.fLoadFlags;
+        int32_t out = -1;
+        EXPECT_EQ(TBrowserPane_CheckNextContent(fRoot, &out), c.fReady);
+        if (c.fReady) {
+            EXPECT_EQ(out, 0);
+        }
+    }
 }
 
 TEST_F(PaneLoadTest, TheSwitchWaitsForUnloadHandlers)
@@ -351,7 +378,7 @@ TEST_F(PaneLoadTest, AnUnloadHandlerOfAFrameAloneHoldsTheSwitch)
 TEST_F(PaneLoadTest, APendingContentOfUnknownTypeIsReported)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/odd")));
-    fRoot->fNextContent->fMimeType = TOVA_MIME_UNKNOWN;
+    TContent_StoreContentType(fRoot->fNextContent, TOVA_MIME_UNKNOWN, tova_false);
     TovaExpectAsserts asserts;
     EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
     EXPECT_EQ(asserts.Count(), 1u);
@@ -378,11 +405,11 @@ TEST_F(PaneLoadTest, ADroppedPendingContentIsAbortedUnlessItIsKept)
     for (const int32_t reason : {TOVA_DROP_KEEP_CONTENT, TOVA_DROP_ABORT}) {
         ASSERT_TRUE(TBrowserPane_ShowEmptyPage(fRoot, tova_handle_nil, 0));
         TContent* next = fRoot->fNextContent;
-        next->fDone = 0;
+        TContentSpec_ChangeFlag(next->fSpec, TOVA_SPEC_DONE, 0);
         TContent_AddRef(next);
         TBrowserPane_DropNextContent(fRoot, reason);
         EXPECT_EQ(fRoot->fNextContent, nullptr);
-        EXPECT_EQ(next->fAborted != 0, reason != TOVA_DROP_KEEP_CONTENT) << reason;
+        EXPECT_EQ(TContent_IsAbort(next) != 0, reason != TOVA_DROP_KEEP_CONTENT) << reason;
         TContent_Release(next);
     }
     EXPECT_EQ(fWindow->fDocumentProgressCount, 0);
@@ -436,8 +463,10 @@ TEST_F(PaneLoadTest, AFinishedPageRecordsBothItsURLsAsVisited)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/moved")));
     TContent* next = fRoot->fNextContent;
-    TFixedString_Delete(next->fFinalURL);
-    next->fFinalURL = FixedString_NewCS("http://h/here");
+    // Redirected: the URL asked for is kept as the starting one.
+    TContentSpec* spec = next->fSpec;
+    spec->fStartURL = spec->fURL;
+    spec->fURL = FixedString_NewCS("http://h/here");
     Build();
     EXPECT_EQ(fClass.fVisited.fRecorded, 2);
 }
@@ -607,8 +636,8 @@ TEST_F(InlineFrameTest, ARenovatedPageShowsTheSameFramesWithoutNewRequests)
     EXPECT_TRUE(TBrowserPane_OpenContentRequest(f1, &Request("http://h/f1")));
     EXPECT_EQ(gOpened, 3);
     ASSERT_TRUE(f1->fNextContent && f2->fNextContent);
-    EXPECT_TRUE(TFixedString_EqualsSS(f1->fNextContent->fURL, "http://h/f1", 11));
-    EXPECT_TRUE(TFixedString_EqualsSS(f2->fNextContent->fURL, "http://h/f2", 11));
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(f1->fNextContent), "http://h/f1", 11));
+    EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(f2->fNextContent), "http://h/f2", 11));
     Show(f1);
     EXPECT_EQ(f1->fDocChain.fConvParam[0], 5);
     // Taken once: a third frame is fetched.

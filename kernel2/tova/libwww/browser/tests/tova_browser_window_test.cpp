@@ -433,8 +433,8 @@ protected:
     TContent* Pending(TBrowserPane* pane, int32_t declared, int32_t received)
     {
         TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_HTML, 0);
-        content->fContentLength = declared;
-        content->fCurrentLength = received;
+        content->fSpec->fCore->fContentLength = declared;
+        content->fSpec->fCore->fCurrentLength = received;
         pane->fNextContent = content;
         return content;
     }
@@ -483,13 +483,13 @@ TEST_F(ProgressTest, SeveralPanesShareThePercentByTheirCounts)
 TEST_F(ProgressTest, ADoneContentWaitsForItsPageMaker)
 {
     Show(fRoot);
-    fRoot->fContent->fDone = 1;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 1);
     fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
     TBrowserProgressInfo info{};
     info.fState = TOVA_PROGRESS_FINISHED;
     TBrowserWindow_SumPaneProgress(fWindow, &info);
     EXPECT_EQ(info.fState, TOVA_PROGRESS_FINISHED & ~TOVA_PROGRESS_PAGEMAKER);
-    fRoot->fContent->fDone = 0;
+    TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 0);
     info.fState = TOVA_PROGRESS_FINISHED;
     TBrowserWindow_SumPaneProgress(fWindow, &info);
     EXPECT_EQ(info.fState, TOVA_PROGRESS_FINISHED & ~TOVA_PROGRESS_CONTENT);
@@ -505,13 +505,13 @@ TEST_F(ProgressTest, TheTickPostsANoticeOnlyWhenThePercentOrTheCountChanges)
     EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), start + 1);
     EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
     EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), start + 1);
-    content->fCurrentLength = 500;
+    content->fSpec->fCore->fCurrentLength = 500;
     EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
     const auto notices = Queued(TOVA_BROWSER_CMD_PROGRESS);
     ASSERT_EQ(notices.size(), start + 2);
     EXPECT_EQ(notices.back().fProgress.fProgress[8], 49);
     fBrowser.fFlags &= ~TBROWSER_FLAG_PROGRESS_NOTICES;
-    content->fCurrentLength = 900;
+    content->fSpec->fCore->fCurrentLength = 900;
     EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
     EXPECT_EQ(fWindow->fProgressInfo.fPercent, 49);
     TBrowserWindow_AddDocProgress(fWindow, -1, fRoot, nullptr, 0);
@@ -520,8 +520,8 @@ TEST_F(ProgressTest, TheTickPostsANoticeOnlyWhenThePercentOrTheCountChanges)
 TEST_F(ProgressTest, ADoneDocumentKeepsItsHundredPercentOverLaterTicks)
 {
     Show(fRoot);
-    fRoot->fContent->fContentLength = 100;
-    fRoot->fContent->fCurrentLength = 100;
+    fRoot->fContent->fSpec->fCore->fContentLength = 100;
+    fRoot->fContent->fSpec->fCore->fCurrentLength = 100;
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, nullptr, 0);
     TBrowserWindow_AddDocProgress(fWindow, -1, fRoot, nullptr, 0);
     const size_t notices = Queued(TOVA_BROWSER_CMD_PROGRESS).size();
@@ -578,7 +578,7 @@ TEST_F(ProgressTest, AResultCodeIsReportedUnlessQuietOrSuppressed)
     } cases[] = {{0, 1}, {TOVA_DOCPROGRESS_QUIET, 0}, {TOVA_DOCPROGRESS_NO_RESULT, 0}};
     for (const auto& c : cases) {
         TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_HTML, 0);
-        content->fRequest.fResultCode = -5;
+        TContentSpec_StoreError(content->fSpec, -5);
         const size_t before = Queued(TOVA_BROWSER_CMD_CONTENT_ERROR).size();
         const size_t ends = Queued(TOVA_BROWSER_CMD_PANE_DOC_STATE).size();
         TBrowserWindow_AddDocProgress(fWindow, 2, fRoot, content, 0);

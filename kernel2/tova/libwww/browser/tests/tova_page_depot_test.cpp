@@ -878,7 +878,7 @@ TEST_F(PageDepotTest, ProgressSumsTheInclusionsAndKnowsWhenTheyAreDone)
     tova_pix a = tova_pix_nil, b = tova_pix_nil;
     ASSERT_EQ(Request("http://p.example/a.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &a), 1);
     ASSERT_EQ(Request("http://p.example/b.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &b), 1);
-    Inclusion(b).fContent->fDone = 0;
+    TContentSpec_ChangeFlag(Inclusion(b).fContent->fSpec, TOVA_SPEC_DONE, 0);
     Update(b, TOVA_PAGEINCL_FLAG_NOT_SUMMED, Inclusion(b).fContent);
     info.fState = TOVA_PROGRESS_FINISHED;
     TPageDepot_SumInclusionProgress(fDepot, &info);
@@ -935,7 +935,7 @@ TEST_F(PageDepotTest, ARequestCarriesThePanesOriginAndState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         Start();
-        fRoot->fContent->fFlags = c.page_flags;
+        fRoot->fContent->fBy = c.page_flags;
         fRoot->fPaneFlag |= c.pane_flags;
         TPageDepot_SetRequestContext(fDepot, c.context, 0);
         const TFixedString url = FixedString_NewCS("http://p.example/f.gif");

@@ -584,7 +584,8 @@ TEST_F(PageTimerTest, ARefreshOfDelayZeroLoadsInTheFirstStepUnlessStopped)
 {
     Show(fRoot);
     const TFixedString page = FixedString_NewCS("http://p.example/a/");
-    fRoot->fContent->fURL = page;
+    TContentSpec_StoreURL(fRoot->fContent->fSpec, page);
+    TFixedString_Delete(page);
     fDepot->fRefreshURL = FixedString_NewCS("next.html");
     for (const bool variant : {false, true}) {
         fDepot->fRefreshDelay = 0;
@@ -601,8 +602,8 @@ TEST_F(PageTimerTest, ARefreshOfDelayZeroLoadsInTheFirstStepUnlessStopped)
     const auto* block = static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(loads[0].fLoad.fContentRequest.fURL));
     EXPECT_STREQ(block->fText, "http://p.example/a/next.html");
     tova2::tova_std_handle_unlock(loads[0].fLoad.fContentRequest.fURL);
-    EXPECT_EQ(loads[0].fLoad.fContentRequest.fBy & 0x20040C00u, 0x40C00u);
-    EXPECT_EQ(loads[1].fLoad.fContentRequest.fBy & 0x20040C00u, 0x20040C00u);
+    EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & 0x20040C00u, 0x40C00u);
+    EXPECT_EQ(loads[1].fLoad.fContentRequest.fFlags & 0x20040C00u, 0x20040C00u);
     EXPECT_EQ(loads[0].fLoad.fPane, fRoot);
 
     // A stop before the step cancels it; so does the pane's browsing mode 2 before it starts.

@@ -89,9 +89,9 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
 
     // Without a request the first item answers: the page, with its stored status.
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, nullptr, &got), TOVA_E_OK);
-    EXPECT_EQ(got->fURL, fPage);
-    EXPECT_EQ(got->fStatus, 404);
-    EXPECT_TRUE(got->fDone);
+    EXPECT_EQ(TContent_URL(got), fPage);
+    EXPECT_EQ(TContent_StatusCode(got), 404);
+    EXPECT_TRUE(TContent_CheckDone(got));
     EXPECT_TRUE(TContent_IsSavedPage(got));
     TContent_Release(got);
 
@@ -114,12 +114,16 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     TContent_Release(got);
 
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_OK);
-    EXPECT_EQ(got->fContentLength, 3);
-    EXPECT_EQ(got->fDeclaredLength, 3);
+    EXPECT_EQ(TContent_ContentLength(got), 3);
+    EXPECT_EQ(got->fSpec->fCore->fExpectedLength, 3);
     EXPECT_EQ(got->fLoadFlags, TOVA_CONTENT_LOAD_INCLUSION | 0x20000u);
-    EXPECT_EQ(got->fVisitTime.day, 9);
-    EXPECT_EQ(got->fExpiryTime.msec, 12);
-    EXPECT_EQ(got->fStatus, -1);
+    TTimeStamp visit{};
+    TContent_Time(got, &visit);
+    EXPECT_EQ(visit.day, 9);
+    TTimeStamp expires{};
+    TContentCoreSpec_GetExpires(got->fSpec->fCore, &expires);
+    EXPECT_EQ(expires.msec, 12);
+    EXPECT_EQ(TContent_StatusCode(got), -1);
     TContent_Release(got);
     TPageSaveContent_Delete(saved);
     // The page outlives the saved page as a plain content.
@@ -250,7 +254,7 @@ TEST_F(PageSaveContentTest, WindowsShowASavedPage)
     flags[3] = 0;
     ASSERT_EQ(TBrowser_WindowReadPageSaveInfo(&browser, &window, &info), 1);
     ASSERT_TRUE(root.fNextContent);
-    EXPECT_EQ(root.fNextContent->fURL, fPage);
+    EXPECT_EQ(TContent_URL(root.fNextContent), fPage);
     EXPECT_TRUE(TContent_IsSavedPage(root.fNextContent));
     TBrowserPane_SetNextDocument(&root, nullptr, nullptr);
     TBrowserPageSaveInfo_Finalize(&empty);
@@ -282,8 +286,8 @@ TEST_F(PageSaveContentTest, WindowsShowASavedPageByID)
     for (int32_t polls = 0; !root.fNextContent && polls < 100; ++polls)
         ASSERT_EQ(TPageSaveContent_Poll(root.fNextSavedPage), TOVA_E_OK);
     ASSERT_TRUE(root.fNextContent);
-    EXPECT_EQ(root.fNextContent->fURL, fPage);
-    EXPECT_TRUE(root.fNextContent->fDone);
+    EXPECT_EQ(TContent_URL(root.fNextContent), fPage);
+    EXPECT_TRUE(TContent_CheckDone(root.fNextContent));
     TBrowserPane_SetNextDocument(&root, nullptr, nullptr);
 }
 
@@ -348,8 +352,8 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
     const int32_t handles = UsedMasterPointers();
     TContent* made = TContent_Create(url, 10, 0x3);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->fFlags, 0x2u);
-    EXPECT_EQ(made->fContentLength, -1);
+    EXPECT_EQ(TContent_ByFlags(made), 0x2u);
+    EXPECT_EQ(TContent_ContentLength(made), -1);
     TContent_AddRef(made);
     TContent_Release(made);
     EXPECT_EQ(made->fReferences, 1);
@@ -358,8 +362,8 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
 
     TContent* own = TContent_New();
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->fDeclaredLength, -1);
-    own->fURL = url;
+    EXPECT_EQ(own->fSpec->fCore->fExpectedLength, -1);
+    TContentSpec_StoreURL(own->fSpec, url);
     TContent_Release(own);
     EXPECT_EQ(UsedMasterPointers(), handles);
     TFixedString_Delete(url);

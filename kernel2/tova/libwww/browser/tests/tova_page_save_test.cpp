@@ -79,18 +79,8 @@ protected:
 
     void TearDown() override
     {
-        for (TContent& c : fContents) {
-            if (c.fURL)
-                TFixedString_Delete(c.fURL);
-            if (c.fRequestedURL)
-                TFixedString_Delete(c.fRequestedURL);
-            if (c.fData)
-                tova2::tova_std_vhandle_free(c.fData);
-            if (c.fHeader)
-                tova2::tova_std_vhandle_free(c.fHeader);
-        }
-        for (TCertList* list : fCerts)
-            TCertList_Delete(list);
+        for (TContent* c : fContents)
+            TContent_Release(c);
         TSpecArray_Release(&fTree.fBag.fNode);
         Tova2MemoryTest::TearDown();
     }
@@ -98,33 +88,38 @@ protected:
     TContent& Content(const char* url, const std::string& data, const char* header = nullptr,
                       const char* requested = nullptr)
     {
-        TContent c{};
-        c.fType = 3;
-        c.fURL = FixedString_NewCS(url);
-        c.fRequestedURL = requested ? FixedString_NewCS(requested) : tova_handle_nil;
-        c.fReceivedLength = c.fContentLength = int32_t(data.size());
-        c.fDeclaredLength = -1;
+        TContent* made = TContent_New();
+        EXPECT_NE(made, nullptr);
+        TContent& c = *made;
+        TContent_StoreContentType(&c, 3, tova_false);
+        const TFixedString location = FixedString_NewCS(url);
+        TContentSpec_StoreURL(c.fSpec, location);
+        TFixedString_Delete(location);
+        c.fSpec->fStartURL = requested ? FixedString_NewCS(requested) : tova_handle_nil;
+        TContentCoreSpec* core = c.fSpec->fCore;
+        core->fContentLength = int32_t(data.size());
+        core->fExpectedLength = -1;
         if (!data.empty()) {
-            c.fData = tova2::tova_std_vhandle_alloc(int32_t(data.size()));
-            std::memcpy(tova2::tova_std_vhandle_lock(c.fData), data.data(), data.size());
-            tova2::tova_std_vhandle_unlock(c.fData);
+            const tova_vhandle body = tova2::tova_std_vhandle_alloc(int32_t(data.size()));
+            std::memcpy(tova2::tova_std_vhandle_lock(body), data.data(), data.size());
+            tova2::tova_std_vhandle_unlock(body);
+            TContentCoreSpec_StoreBody(core, body, int32_t(data.size()));
         }
-        c.fHeader = header ? String_NewCS(header) : tova_vhandle_nil;
-        c.fVisitTime = {TTime{20000, 3600000}};
-        c.fCoreFlags = 0xFF;
-        c.fExpiryKind = 1;
-        c.fExpiryTime = {TTime{20001, 7}};
-        fContents.reserve(16);
-        fContents.push_back(c);
-        return fContents.back();
+        TContentCoreSpec_StoreHeader(core, header ? String_NewCS(header) : tova_vhandle_nil);
+        const TTimeStamp visit{TTime{20000, 3600000}};
+        const TTimeStamp expires{TTime{20001, 7}};
+        TContentCoreSpec_StoreTime(core, &visit);
+        TContentCoreSpec_ChangeFlag(core, 0xFF, tova_true);
+        TContentCoreSpec_StoreExpires(core, TOVA_CONTENT_EXPIRE_TIME, &expires);
+        fContents.push_back(made);
+        return c;
     }
 
-    // A server's chain of one certificate.
-    const TCertList* Certs(const std::string& der)
+    // A server's chain of one certificate, the caller's.
+    static TCertList* Certs(const std::string& der)
     {
         TCertList* list = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
         EXPECT_EQ(TCertList_AddDER(list, reinterpret_cast<const uint8_t*>(der.data()), int32_t(der.size()), 0), 0);
-        fCerts.push_back(list);
         return list;
     }
 
@@ -173,8 +168,8 @@ protected:
         Start(info, 2);
         TContent& page = Content("http://b/final", "<html>page</html>",
                                  "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nETag: \"e\"\r\n\r\n", "http://b/asked");
-        page.fCertList = Certs("CERTBYTES");
-        page.fDeclaredLength = 17;
+        TContentCoreSpec_SetCertList(page.fSpec->fCore, Certs("CERTBYTES"), 0);
+        page.fSpec->fCore->fExpectedLength = 17;
         ASSERT_EQ(iTBrowserPageSaveInfo_AddContent(info, 2, &page, tova_true, tova_true, 0x100,
                                                    TOVA_PAGESAVE_WHOLE_HEADER | TOVA_PAGESAVE_CERTIFICATES),
                   TOVA_E_OK);
@@ -186,8 +181,7 @@ protected:
 
     TTree fTree{};
     TPageSaveProcs fProcs{};
-    std::vector<TContent> fContents;
-    std::vector<TCertList*> fCerts;
+    std::vector<TContent*> fContents;
 };
 
 TEST_F(PageSaveTest, OnePageIsHeaderRecordURLAndContent)
@@ -434,7 +428,7 @@ TEST_F(PageSaveTest, ItemsAreMadeOncePerURL)
     TContent& empty = Content("http://c/none", "");
     EXPECT_EQ(iTBrowserPageSaveInfo_AddContent(&info, 6, &empty, tova_false, tova_false, 0, 0), 1);
     TContent& partial = Content("http://c/cut", "abc");
-    partial.fReceivedLength = 2;
+    partial.fSpec->fCore->fCurrentLength = 2;
     EXPECT_EQ(iTBrowserPageSaveInfo_AddContent(&info, 6, &partial, tova_false, tova_false, 0, 0), 1);
     // A redirected sub-resource keeps the URL it was asked by; the final one is its alias.
     TContent& moved = Content("http://c/new.css", "p{}", nullptr, "http://c/old.css");
@@ -476,8 +470,8 @@ struct TwoFrames {
     void Include(TBrowserPane* pane, int16_t type, uint32_t flag, TContent* content)
     {
         tova_pix pix = tova_pix_nil;
-        ASSERT_EQ(TPageDepot_NewInclusion(&pane->fPageDepot, TOVA_PAGEINCL_TYPE_OBJECT, content->fURL, content, flag,
-                                          &pix),
+        ASSERT_EQ(TPageDepot_NewInclusion(&pane->fPageDepot, TOVA_PAGEINCL_TYPE_OBJECT, TContent_URL(content), content,
+                                          flag, &pix),
                   TOVA_E_OK);
         ASSERT_TRUE(TPageDepot_BindInclusionType(&pane->fPageDepot, pix, type));
     }

@@ -68,12 +68,13 @@ protected:
     static TContent* Content(int32_t type, const char* url, int32_t received, tova_bool done)
     {
         TContent* content = TContent_New();
-        content->fType = type;
-        content->fURL = FixedString_NewCS(url);
-        content->fOwnsFields = 1;
-        content->fReceivedLength = received;
-        content->fDone = done;
-        content->fTypeKnown = done;
+        content->fSpec->fCore->fMIMEType = type;
+        const TFixedString location = FixedString_NewCS(url);
+        TContentSpec_StoreURL(content->fSpec, location);
+        TFixedString_Delete(location);
+        content->fSpec->fCore->fCurrentLength = received;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, done);
         content->fProgress = [](TContent*) { return 0; };
         return content;
     }
@@ -127,7 +128,7 @@ TEST_F(HelperTest, CompleteContentRunsThroughTheHelperInOneStep)
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, content, &fPane), 0);
     EXPECT_EQ(fPane.fDropReason, 6);
     EXPECT_EQ(fPane.fNextContent, nullptr);
-    EXPECT_EQ(content->fAborts, 0);  // the pane let go; the helper stream reads on
+    EXPECT_EQ(content->fSpec->fAbortCount, 0);  // the pane let go; the helper stream reads on
     THelperStream* stream = OnlyStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->fState, THELPER_STREAM_COMPLETE);
@@ -151,8 +152,8 @@ TEST_F(HelperTest, StreamReportsArrivingBytesAndRepeatsAFailedNotice)
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->fState, THELPER_STREAM_WAITING);  // the type is not known yet
 
-    content->fTypeKnown = 1;
-    content->fReceivedLength = 100;
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
+    content->fSpec->fCore->fCurrentLength = 100;
     fBrowser.fHelperNotices = 0;  // the notice cannot be posted
     EXPECT_EQ(THelperApp_Progress(&fHelper), 0);
     EXPECT_EQ(stream->fState, THELPER_STREAM_RECEIVING);
@@ -201,7 +202,7 @@ TEST_F(HelperTest, FirstRegisteredHelperOfATypeIsChosen)
     THelperStream* stream = fHelper.fEntries->fNext->fStreams;
     EXPECT_EQ(stream->fMimeId, kVideo);
 
-    EXPECT_EQ(THelperApp_FindStream(&fHelper, intptr_t(content->fURL.fId), THELPER_FIND_BY_URL), stream);
+    EXPECT_EQ(THelperApp_FindStream(&fHelper, intptr_t(TContent_URL(content).fId), THELPER_FIND_BY_URL), stream);
     EXPECT_EQ(THelperApp_FindStream(&fHelper, 41, THELPER_FIND_BY_ID), stream);
     EXPECT_EQ(THelperApp_FindStream(&fHelper, reinterpret_cast<intptr_t>(content), THELPER_FIND_BY_CONTENT_ID),
               stream);
@@ -238,10 +239,13 @@ TEST_F(HelperTest, UnsupportedContentIsReportedForThePendingPane)
     TBrowserCommand_Release(error);
 
     // Not the pane's pending content: aborted and released, nothing posted.
-    TContent* stray = Content(kVideo, "http://a.jp/w.3gp", 0, 1);
+    // (Still loading, so that its abort shows: a complete content has nothing to stop.)
+    TContent* stray = Content(kVideo, "http://a.jp/w.3gp", 0, 0);
+    TContentSpec_ChangeFlag(stray->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     TContent_AddRef(stray);
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, stray, &fPane), TOVA_E_NOTFOUND);
-    EXPECT_EQ(stray->fAborts, 1);
+    EXPECT_TRUE(TContent_IsAbort(stray));
+    EXPECT_EQ(stray->fSpec->fAbortCount, 1);
     EXPECT_EQ(stray->fReferences, 1);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     TContent_Release(stray);
@@ -277,10 +281,12 @@ TEST_F(HelperTest, PaneHandlerSwitchesOnlyThePendingContent)
     EXPECT_EQ(fPane.fEvaluator[0], 7);
     EXPECT_EQ(fPane.fEvaluator[1], 8);
 
-    TContent* stray = Content(kHTML, "http://a.jp/b", 0, 1);
+    TContent* stray = Content(kHTML, "http://a.jp/b", 0, 0);
+    TContentSpec_ChangeFlag(stray->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     TContent_AddRef(stray);
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kHTML, stray, &fPane), TOVA_E_INVAL);
-    EXPECT_EQ(stray->fAborts, 1);
+    EXPECT_TRUE(TContent_IsAbort(stray));
+    EXPECT_EQ(stray->fSpec->fAbortCount, 1);
     TContent_Release(stray);
 }
 

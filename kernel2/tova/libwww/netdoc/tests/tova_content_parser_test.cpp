@@ -52,7 +52,7 @@ protected:
         fHolder.fPane = nullptr;
         fURL = FixedString_NewCS("http://a.example/");
         fContent = TContent_Create(fURL, 10, 0);
-        fContent->fDone = tova_true;
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
     }
     void TearDown() override
     {

@@ -101,8 +101,7 @@ protected:
         TContent* content = TContent_Create(fURL, 10, 0);
         content->fText = text;
         content->fTextLength = int32_t(std::char_traits<char>::length(text));
-        content->fDone = done;
-        content->fDeclaredLength = -1;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         fContents[fContentCount++] = content;
         return content;
     }
@@ -240,7 +239,7 @@ TEST_F(NetDocTest, WritesAfterTheEndMakeOneDocumentASecondLater)
     EXPECT_EQ(services->fLoadFlags, TOVA_LOAD_WRITTEN_CONTENT);
     TNetDoc_Step(netdoc, &next);
     EXPECT_EQ(services->fLoads, 1);
-    EXPECT_FALSE(loaded->fDone);  // the load leaves the new content open for writing
+    EXPECT_FALSE(TContent_CheckDone(loaded));  // the load leaves the new content open for writing
 }
 
 TEST_F(NetDocTest, WriteWithoutMemoryKeepsNothing)
@@ -274,7 +273,7 @@ TEST_F(NetDocTest, CloseLoadsTheWrittenTextAtOnce)
     EXPECT_EQ(TNetDoc_CloseWrite(netdoc, 0, 5), 1);
     EXPECT_EQ(services->fLoads, 1);
     EXPECT_STREQ(services->fLoadText, "new");
-    EXPECT_TRUE(loaded->fDone);
+    EXPECT_TRUE(TContent_CheckDone(loaded));
     EXPECT_EQ(netdoc->fLoadURL, other);
     EXPECT_EQ(netdoc->fLoadMode, 5);
     EXPECT_FALSE(netdoc->fFlag & TOVA_NETDOC_DELAYED_LOAD);
@@ -287,14 +286,14 @@ TEST_F(NetDocTest, CloseLoadsTheWrittenTextAtOnce)
 TEST_F(NetDocTest, WrittenContentTakesTheTextItself)
 {
     TContent* content = MakeContent("", tova_false);
-    content->fFlags |= TOVA_LOAD_WRITTEN_CONTENT;
+    content->fBy |= TOVA_LOAD_WRITTEN_CONTENT;
     ASSERT_TRUE(TDocHolder_Open(&fHolder, content, &fBinding));
     TNetDoc* netdoc = fHolder.fCurrent;
     EXPECT_TRUE(netdoc->fFlag & TOVA_NETDOC_WRITTEN);
     EXPECT_EQ(TNetDoc_Write(netdoc, "abc", 3, 0, 0, tova_handle_nil), 1);
-    EXPECT_EQ(content->fCurrentLength, 3);
+    EXPECT_EQ(TContent_CurrentLength(content), 3);
     EXPECT_EQ(TNetDoc_FlushWrite(netdoc), 1);
-    EXPECT_TRUE(content->fDone);
+    EXPECT_TRUE(TContent_CheckDone(content));
     EXPECT_FALSE(netdoc->fFlag & TOVA_NETDOC_WRITTEN);
     EXPECT_EQ(TNetDocServices_Get()->fLoads, 0);
 }
@@ -416,8 +415,8 @@ TEST_F(NetDocTest, VirusCheckLogDecidesTheEnd)
         TContent* content = netdoc->fContent;
         TNetDoc_ScanResult(netdoc, TOVA_NETDOC_SCAN_RESULT_MARK);
         EXPECT_EQ(StepUntilSettled(netdoc), c.state);
-        EXPECT_EQ(content->fReceivedLength, 4);
-        EXPECT_EQ(content->fDeclaredLength, c.declared);
+        EXPECT_EQ(content->fScannedLength, 4);
+        EXPECT_EQ(content->fScannedDeclared, c.declared);
         EXPECT_EQ(services->fReportedError, c.log_error);
         EXPECT_EQ((netdoc->fScanFlag & TOVA_NETDOC_SCAN_DONE) != 0, c.log_error == 0);
         TDocHolder_Close(&fHolder);

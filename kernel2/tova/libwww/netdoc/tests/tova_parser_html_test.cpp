@@ -15,20 +15,20 @@ namespace {
 
 // A content of what the parser reads: its bytes, type, type flags, states,
 // type name and address.
-TContent MakeContent(const char* text, int32_t length, int32_t type, uint32_t mime_flags, tova_bool done,
-                     tova_bool wait_for_reply, const char* mime_name, const char* address, tova_bool aborted)
+void FillContent(TContent* content, const char* text, int32_t length, int32_t type, uint32_t mime_flags,
+                 tova_bool done, tova_bool wait_for_reply, const char* mime_name, const char* address,
+                 tova_bool aborted)
 {
-    TContent content{};
-    content.fText = text;
-    content.fTextLength = length;
-    content.fType = type;
-    content.fMimeFlags = mime_flags;
-    content.fDone = done;
-    content.fWaitForReply = wait_for_reply;
-    content.fMimeName = mime_name;
-    content.fAddress = address;
-    content.fAborted = aborted;
-    return content;
+    content->fText = text;
+    content->fTextLength = length;
+    content->fSpec->fCore->fMIMEType = type;
+    content->fMimeFlags = mime_flags;
+    if (aborted)
+        TContent_Abort(content);
+    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
+    content->fWaitForReply = wait_for_reply;
+    content->fMimeName = mime_name;
+    content->fAddress = address;
 }
 
 class HTMLParserTest : public Tova2MemoryTest {
@@ -49,10 +49,13 @@ protected:
         TPageDepot_Bind(&fHost.fPageDepot, &fDepotClass, &fHost);
         ASSERT_TRUE(TPageDepot_Setup(&fHost.fPageDepot, tova_false));
         TextHTMLParser_SetupClass(&fClass);
+        fContent = TContent_New();
+        ASSERT_NE(fContent, nullptr);
     }
     void TearDown() override
     {
         TTextHTMLParser_Reset(&fParser);
+        TContent_Release(fContent);
         TBrowserPane_ClearTitle(&fPane);
         for (TString s : {fDoc.fBaseURL, fDoc.fBaseTarget})
             if (s)
@@ -89,7 +92,7 @@ protected:
     int32_t Feed(const std::string& html, size_t chunk, int32_t max_calls = 100000)
     {
         Begin(html);
-        fContent.fDone = tova_false;
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_false);
         size_t consumed = 0;
         size_t arrived = 0;
         for (int32_t call = 0; call < max_calls; ++call) {
@@ -116,8 +119,8 @@ protected:
             TTextHTMLParser_Reset(&fParser);
             ASSERT_TRUE(TPageOutline_Restart(&fOutline));
         }
-        fContent = MakeContent(html.data(), int32_t(html.size()), 0, fMime, tova_true, tova_false, nullptr, nullptr, 0);
-        ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, &fContent, tova_false));
+        FillContent(fContent, html.data(), int32_t(html.size()), 0, fMime, tova_true, tova_false, nullptr, nullptr, 0);
+        ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, fContent, tova_false));
     }
     // Resumes until the parser ends or stops reading.
     int32_t Resume()
@@ -201,7 +204,7 @@ protected:
     TBrowserPane fHost{};  // the pane whose depot the document's files go to
     TTextHTMLParserClass fClass{};
     TTextHTMLParser fParser{};
-    TContent fContent{};
+    TContent* fContent = nullptr;
     uint32_t fMime = 0;
     int32_t fScriptCharSet = -1;
     std::vector<std::string> fRan;
@@ -426,8 +429,7 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     const std::string file = "fromfile()";
     TContent* loaded = TContent_New();
     ASSERT_NE(loaded, nullptr);
-    *loaded = MakeContent(file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0);
-    loaded->fReferences = 1;
+    FillContent(loaded, file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0);
     inclusion.fContent = loaded;
     inclusion.fFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_REPLY;
     TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
@@ -618,9 +620,11 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
 {
     MediaWrapperParser_SetupClass(&fClass);
     fClass.fWrapperWord = 1;
-    TContent image = MakeContent(nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false);
-    ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, &image, tova_false));
-    EXPECT_TRUE(image.fAborted);
+    TContent* image = TContent_New();
+    ASSERT_NE(image, nullptr);
+    FillContent(image, nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false);
+    ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, image, tova_false));
+    EXPECT_TRUE(TContent_IsAbort(image));
     int32_t result = TOVA_HTML_CONTINUE_MORE;
     for (int32_t i = 0; i < 10 && result == TOVA_HTML_CONTINUE_MORE; ++i)
         result = fClass.fResume(&fParser);
@@ -631,11 +635,16 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
 
     fPane.fLoadObjects = tova_true;
     ASSERT_TRUE(TPageOutline_Restart(&fOutline));
-    TContent object = MakeContent(nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false);
-    ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, &object, tova_false));
-    EXPECT_FALSE(object.fAborted);
+    TContent* object = TContent_New();
+    ASSERT_NE(object, nullptr);
+    FillContent(object, nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false);
+    ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, object, tova_false));
+    EXPECT_FALSE(TContent_IsAbort(object));
     EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(Attr("object", "data"), "m.mld");
+    fClass.fReset(&fParser);
+    TContent_Release(image);
+    TContent_Release(object);
 }
 
 TEST_F(HTMLParserTest, StepGivesTheLoopBackAfterItsTime)

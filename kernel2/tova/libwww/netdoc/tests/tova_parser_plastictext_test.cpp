@@ -83,14 +83,14 @@ protected:
         for (size_t cut : cuts) {
             fContent->fText = fText.data();
             fContent->fTextLength = int32_t(cut);
-            fContent->fDone = tova_false;
+            TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_false);
             r = TContentParser_Step(&fParser.fBase);
             if (r != 0)
                 return r;
         }
         fContent->fText = fText.data();
         fContent->fTextLength = int32_t(fText.size());
-        fContent->fDone = tova_true;
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
         for (int guard = 0; guard < 1000 && (r = TContentParser_Step(&fParser.fBase)) == 0; ++guard) {
         }
         return r;
@@ -224,7 +224,7 @@ TEST_F(PlasticTextTest, StopClosesTheDocument)
     ASSERT_TRUE(StartParser(TOVA_CHARSET_US_ASCII));
     fContent->fText = fText.data();
     fContent->fTextLength = int32_t(fText.size());
-    fContent->fDone = tova_false;
+    TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_false);
     EXPECT_EQ(TContentParser_Step(&fParser.fBase), 0);
     TContentParser_Stop(&fParser.fBase);
     EXPECT_EQ(fOutline.fReadable, fOutline.fTree.fRootPix);

@@ -309,7 +309,7 @@ TEST_F(CommandClientTest, FixedAnswers)
     THTTPChannel channel{};
     THTTPStream stream{};
     TSSLConnection connection{};
-    TNSPlugin plugin{};
+    TNSPluginStartStandin plugin{};
     TDOMBinding binding{};
     TBrowserCommand redirect = Command(TOVA_BROWSER_CMD_REDIRECT);
     redirect.fRedirect.fChannel = &channel;

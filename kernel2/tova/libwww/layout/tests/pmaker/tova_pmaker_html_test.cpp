@@ -94,6 +94,8 @@ struct Page {
     void Close()
     {
         if (fParser.fClass) TTextHTMLParser_Reset(&fParser);
+        if (fContent) TContent_Release(fContent);
+        fContent = nullptr;
         TBrowserPane_ClearTitle(&fHTMLPane);
         for (TString s : {fDoc.fBaseURL, fDoc.fBaseTarget})
             if (s) tova2::tova_std_vhandle_free(s);
@@ -122,11 +124,11 @@ struct Page {
     bool Parse(const std::string& html, bool done = true)
     {
         fHTML = html;
-        fContent = TContent{};
-        fContent.fText = fHTML.data();
-        fContent.fTextLength = int32_t(fHTML.size());
-        fContent.fDone = done ? tova_true : tova_false;
-        if (!TTextHTMLParser_Begin(&fParser, &fParserClass, &fDoc, &fContent, tova_false)) return false;
+        if (!NewContent()) return false;
+        fContent->fText = fHTML.data();
+        fContent->fTextLength = int32_t(fHTML.size());
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, done ? tova_true : tova_false);
+        if (!TTextHTMLParser_Begin(&fParser, &fParserClass, &fDoc, fContent, tova_false)) return false;
         for (int32_t call = 0; call < 1000; ++call) {
             const int32_t before = fOutline.fConsumed;
             const int32_t r = TTextHTMLParser_Resume(&fParser);
@@ -214,7 +216,15 @@ struct Page {
     TNetDoc fNetDoc{};
     TTextHTMLParserClass fParserClass{};
     TTextHTMLParser fParser{};
-    TContent fContent{};
+    // The page's content, a new one for each document.
+    bool NewContent()
+    {
+        if (fContent)
+            TContent_Release(fContent);
+        fContent = TContent_New();
+        return fContent != nullptr;
+    }
+    TContent* fContent = nullptr;
     std::string fHTML;
     THTMLPageMakerClass fClass{};
     THTMLPageMaker fMaker{};
@@ -957,18 +967,18 @@ TEST_F(PageMakerTest, APageGrowsWithItsDocument)
     fPage.fNetDoc.fFlag = 0;
     const size_t first = html.find("<p>two");
     fPage.fHTML = html;
-    fPage.fContent = TContent{};
-    fPage.fContent.fText = fPage.fHTML.data();
-    fPage.fContent.fTextLength = int32_t(first);
-    ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, &fPage.fContent, tova_false));
+    ASSERT_TRUE(fPage.NewContent());
+    fPage.fContent->fText = fPage.fHTML.data();
+    fPage.fContent->fTextLength = int32_t(first);
+    ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, fPage.fContent, tova_false));
     (void)TTextHTMLParser_Resume(&fPage.fParser);
     ASSERT_TRUE(fPage.Start());
     EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
     const std::string part = fPage.Layout();
     EXPECT_NE(part.find("'one'"), std::string::npos) << part;
     EXPECT_EQ(part.find("'two'"), std::string::npos) << part;
-    fPage.fContent.fTextLength = int32_t(html.size());
-    fPage.fContent.fDone = tova_true;
+    fPage.fContent->fTextLength = int32_t(html.size());
+    TContentSpec_ChangeFlag(fPage.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
     for (int32_t call = 0; call < 100; ++call)
         if (TTextHTMLParser_Resume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
     fPage.fNetDoc.fFlag = TOVA_NETDOC_FINISHED;

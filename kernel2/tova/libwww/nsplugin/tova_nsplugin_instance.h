@@ -1,0 +1,114 @@
+// Plug-in instances: one per embedded object of a page, made by the layout
+// when it makes an embed box, started once the host agreed, shown in an
+// embed window of the host, driven by events and a timer of their own and
+// destroyed with their page.
+#pragma once
+
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+
+namespace tova2 {
+
+enum : uint32_t {
+    TOVA_NSPLUGIN_DRAW_MODE_MASK = 0x3,  // 1 or 2, as the plug-in chose it; 0 nothing chosen
+    TOVA_NSPLUGIN_WINDOW_SHOWN = 0x4,
+    TOVA_NSPLUGIN_RELEASE_OBJECTS = 0x8,
+    TOVA_NSPLUGIN_START_REQUESTED = 0x10,
+    TOVA_NSPLUGIN_START_CONFIRMED = 0x20,
+    TOVA_NSPLUGIN_START_REFUSED = 0x40,
+    TOVA_NSPLUGIN_STREAM_CONTENTS = 0x80,
+};
+
+inline constexpr int32_t TOVA_NSPLUGIN_WAIT_IDLE = 0x7fffffff;
+
+using TNSPluginTimerProc = void (*)(NPP npp);
+
+// The NPP handed to the plug-in, at a fixed address: its browser word leads
+// back to the registry and the instance.
+struct TNSPluginNPP {
+    NPP_t fNPP;
+    TNSPlugin* fRegistry;
+    tova_pix fInstance;
+};
+
+// The embed parameter block the page maker hands over: the names and values
+// point into the buffer, which stays locked while they do. The instance takes
+// buffer and arrays over.
+struct TNSPluginEmbedParams {
+    tova_handle fBuffer;
+    int16_t fCount;
+    char** fNames;   // tova_std_memory blocks
+    char** fValues;
+    tova_bool fHidden;
+    int32_t fWidth;
+    int32_t fHeight;
+    const char* fType;    // nil: none given
+    const char* fSource;  // nil: none given
+};
+
+struct TNSPluginInstance {
+    TNSPluginNPP* fNPP;
+    uint32_t fFlags;
+    intptr_t fEmbedWindow;  // 0 until made
+    uint32_t fReserved;
+    TNSPlugin* fRegistry;
+    TBrowserPane* fPane;
+    tova_pix fSelf;
+    TNSPluginTimerProc fTimerProc;
+    int32_t fTimerInterval;
+    uint32_t fTimerDue;
+    NPWindow* fNPWindow;
+    tova_handle fParamBuffer;
+    int16_t fParamCount;
+    char** fParamNames;
+    char** fParamValues;
+    tova_bool fHidden;
+    int32_t fWidth;
+    int32_t fHeight;
+    tova_pix fLayoutItem;
+    tova_pix fScriptObject;
+    tova_pix fScriptObjects;
+    tova_pix fClassPix;  // the class found for it, nil while the type is open
+    tova_pix fEntryPix;  // the MIME entry that found it
+};
+
+// A host event for the plug-in; kind 3 is an activation.
+struct TNSPluginEvent {
+    int32_t fKind;
+    int32_t fValues[4];
+    void* fContext;
+};
+inline constexpr int32_t TOVA_NSPLUGIN_EVENT_ACTIVATE = 3;
+
+int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, TNSPluginEmbedParams* params,
+                              tova_pix* out_instance);
+// Goes on with a start the host answered: 0 started, -2 still waiting, -8
+// refused, -1 the plug-in failed.
+int32_t TNSPlugin_StartInstance(TNSPlugin* registry, tova_pix instance);
+// Finds the class of an instance that waited for its content's type and
+// starts it: TOVA_E_NOTFOUND when no class serves the type.
+int32_t TNSPlugin_StartWithType(TNSPlugin* registry, tova_pix instance, const char* mime_type);
+void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance);
+
+TNSPluginInstance TNSPlugin_ReadInstance(TNSPlugin* registry, tova_pix instance);
+// The instance behind an NPP, nil for one the host did not make.
+tova_pix TNSPlugin_InstanceOfNPP(NPP npp, TNSPlugin** out_registry);
+
+void TNSPlugin_SetInstanceLayoutItem(TNSPlugin* registry, tova_pix instance, tova_pix item);
+tova_pix TNSPlugin_InstanceLayoutItem(TNSPlugin* registry, tova_pix instance);
+intptr_t TNSPlugin_InstanceWindow(TNSPlugin* registry, tova_pix instance);
+void TNSPlugin_MarkWindowShown(TNSPlugin* registry, tova_pix instance);
+void TNSPlugin_SetInstanceFlags(TNSPlugin* registry, tova_pix instance, uint32_t bits);
+void TNSPlugin_ResizeInstance(TNSPlugin* registry, tova_pix instance, int32_t width, int32_t height);
+void TNSPlugin_HideWindow(TNSPlugin* registry, tova_pix instance);
+void TNSPlugin_DetachWindow(TNSPlugin* registry, tova_pix instance);
+int16_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, TNSPluginEvent* event);
+
+// Milliseconds to the next due timer, TOVA_NSPLUGIN_WAIT_IDLE when none is armed.
+int32_t TNSPlugin_TimerStep(TNSPlugin* registry);
+uint32_t TNPNFunc_SetTimer(NPP npp, int32_t interval, TNSPluginTimerProc proc);
+void TNPNFunc_ClearTimer(NPP npp);
+
+// Destroys every instance the pane shows.
+void TNSPlugin_AbortPane(TNSPlugin* registry, TBrowserPane* pane, int32_t mode);
+
+}  // namespace tova2
