@@ -17,6 +17,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_lines_neighbours.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 #include <algorithm>
 #include <climits>
@@ -336,8 +337,9 @@ void FollowSize(TPageEditor* self, tova_pix item, uint32_t in_type, int32_t* ino
         *inout_height = h;
         TPageInput_SetSize(self->fPageDepot, input, w, h);
     } else if (in_type == TOVA_EDITOR_TYPEID_EMBED && IsType(self, item, TOVA_EDITOR_TYPEID_EMBED)) {
-        TNSPlugin_SetInstanceSize(self->fPageDepot, ReadItem<TEditorEmbedItem>(self, item).fPageEmbed, *inout_width,
-                                  *inout_height);
+        const uint32_t embed = ReadItem<TEditorEmbedItem>(self, item).fPageEmbed;
+        if (TNSPlugin* plugins = TPageDepot_EmbedPlugin(self->fPageDepot, embed))
+            TNSPlugin_ResizeInstance(plugins, tova_pix(embed), *inout_width, *inout_height);
     }
 }
 

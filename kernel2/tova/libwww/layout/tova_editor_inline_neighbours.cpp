@@ -83,13 +83,6 @@ void TPageDepot_LimitImageSize(TPageDepot*, uint32_t, int32_t* inout_width, int3
 
 uint32_t TBrowserPane_OptionFlags(TBrowserPane*) { return State().fOptionFlags; }
 
-void TNSPlugin_SetInstanceSize(TPageDepot*, uint32_t, int32_t width, int32_t height)
-{
-    State().fPluginWidth = width;
-    State().fPluginHeight = height;
-    ++State().fPluginSizes;
-}
-
 void TPageEditor_SizeFramePane(TBrowserPane*, int32_t width, int32_t height)
 {
     State().fFrameWidth = width;

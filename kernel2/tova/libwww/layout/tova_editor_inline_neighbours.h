@@ -1,5 +1,5 @@
 // Stand-ins of what the inline-level style reaches of the page depot's
-// images, the pane's options and the plug-in host until they are built.
+// images, the pane's options and the frame windows until they are built.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -31,8 +31,7 @@ void TPageDepot_LimitImageSize(TPageDepot* depot, uint32_t image, int32_t* inout
 // The pane's option word (bit 0x2 tested by the image sizing).
 uint32_t TBrowserPane_OptionFlags(TBrowserPane* pane);
 
-// ---- Plug-ins and frame windows ----------------------------------------------------------
-void TNSPlugin_SetInstanceSize(TPageDepot* depot, uint32_t embed, int32_t width, int32_t height);
+// ---- Frame windows ----------------------------------------------------------------------
 // The frame's pane and its depot frame record get the size; unless the pane
 // is being shown, its host window is resized.
 void TPageEditor_SizeFramePane(TBrowserPane* frame_pane, int32_t width, int32_t height);
@@ -49,7 +48,6 @@ struct TInlineNeighboursState {
     int32_t fLimitWidth, fLimitHeight;  // INT32_MAX none
     int32_t fNewImages;
     tova_bool fFailNewImage;
-    int32_t fPluginWidth, fPluginHeight, fPluginSizes;
     int32_t fFrameWidth, fFrameHeight, fFrameSizes;
     int32_t fSetWidth, fSetHeight;
 };

@@ -495,8 +495,6 @@ TEST_F(EditorInlineTest, AnEmbedFitToTheScreenKeepsItsAspect)
     const TEditorInlineStyle s = StyleOf(pix);
     EXPECT_EQ(s.fWidth, 100) << "the layout's width";
     EXPECT_EQ(s.fHeight, 50);
-    EXPECT_EQ(TInlineNeighbours_StandIn()->fPluginWidth, 100);
-    EXPECT_EQ(TInlineNeighbours_StandIn()->fPluginHeight, 50);
 }
 
 TEST_F(EditorInlineTest, AnInlineThatRunsOutOfMemoryKeepsItsRecords)
