@@ -91,3 +91,14 @@ void TPageEditor_SizeFramePane(TBrowserPane*, int32_t width, int32_t height)
 }
 
 }  // namespace tova2
+
+namespace tova2 {
+
+namespace {
+TNSPlugin* gRegistry = nullptr;
+}  // namespace
+
+TNSPlugin* TBrowserPane_PluginRegistry(TBrowserPane*) { return gRegistry; }
+void TBrowserPane_StandInSetPluginRegistry(TNSPlugin* registry) { gRegistry = registry; }
+
+}  // namespace tova2

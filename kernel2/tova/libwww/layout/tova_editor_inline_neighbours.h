@@ -55,3 +55,13 @@ TInlineNeighboursState* TInlineNeighbours_StandIn();
 void TInlineNeighbours_StandInReset();
 
 }  // namespace tova2
+
+namespace tova2 {
+
+// ---- The plug-in host ------------------------------------------------------------------
+// The browser's plug-in registry that makes the instances of a pane's
+// embeds; the stand-in answers the one set for tests (nil none).
+TNSPlugin* TBrowserPane_PluginRegistry(TBrowserPane* pane);
+void TBrowserPane_StandInSetPluginRegistry(TNSPlugin* registry);
+
+}  // namespace tova2

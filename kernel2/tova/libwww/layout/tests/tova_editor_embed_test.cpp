@@ -1,0 +1,178 @@
+// Embedded objects in the layout: their sizes, their items and their boxes.
+#include "tova/libwww/layout/tova_editor_embed.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_items.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace tova2;
+
+namespace {
+
+class EditorEmbedTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TElementStyleStore_Initialize(&fStyles, nullptr, nullptr));
+        fPane = std::make_unique<TBrowserPane>();
+        std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
+        fPane->fSettings.fMag = TOVA_MAG_ONE;
+        fPane->fSettings.fTextMag = TOVA_MAG_ONE;
+        fPane->fPageLayout.fCanvasWidth = 240;
+        fPane->fPageLayout.fCanvasHeight = 320;
+        TPageEditor_Setup(&fEditor, nullptr, fPane.get());
+        fEditor.fElementStyles = &fStyles;
+        fEditor.fNetDoc = &fNetDoc;
+        ASSERT_TRUE(TPageEditor_Init(&fEditor));
+        TPageDepotClass_Initialize(&fDepotClass, 128, 0, 0);
+        TPageDepot_Bind(fEditor.fPageDepot, &fDepotClass, fPane.get());
+        ASSERT_TRUE(TPageDepot_Setup(fEditor.fPageDepot, tova_false));
+    }
+    void TearDown() override
+    {
+        TPageDepot_Tidy(fEditor.fPageDepot, tova_false);
+        TPageDepotClass_Finalize(&fDepotClass);
+        TPageEditor_Tidy(&fEditor);
+        TPageEditor_FreeItemStats(&fEditor);
+        for (tova_pix& ref : fRefs)
+            TElementStyle_Release(&ref, &fStyles);
+        TElementStyleStore_Finalize(&fStyles);
+        Tova2MemoryTest::TearDown();
+    }
+    tova_pix Style(const std::function<void(TElementStyleEdit*)>& body)
+    {
+        tova_pix ref = 0;
+        TElementStyleEdit edit{};
+        EXPECT_TRUE(TElementStyle_BeginEdit(&edit, &fStyles, &ref, tova_pix_nil));
+        body(&edit);
+        EXPECT_TRUE(TElementStyle_EndEdit(&edit));
+        fRefs.push_back(ref);
+        return ref;
+    }
+    template <typename Record>
+    Record Read(tova_pix pix)
+    {
+        Record record;
+        std::memcpy(&record, TTree_LockItem(&fEditor.fTree, pix), sizeof(Record));
+        TTree_UnlockItem(&fEditor.fTree, pix);
+        return record;
+    }
+    tova_pix Body()
+    {
+        return TPageEditor_AppendBody(&fEditor, tova_pix_nil, Style([](TElementStyleEdit* e) {
+                                          TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+                                      }));
+    }
+
+    TPageDepotClass fDepotClass{};
+    TElementStyleStore fStyles{};
+    TPageEditor fEditor{};
+    TNetDoc fNetDoc{};
+    std::unique_ptr<TBrowserPane> fPane;
+    std::vector<tova_pix> fRefs;
+};
+
+TEST_F(EditorEmbedTest, AnEmbedTakesItsSizeFromItsStyle)
+{
+    struct Case {
+        int32_t width, width_unit;  // width -1 none
+        tova_bool hidden;
+        int32_t want_w, want_h;
+    } cases[] = {
+        {-1, 0, tova_false, 50, 50},
+        {50, TOVA_STYLE_UNIT_PERCENT, tova_false, 120, 50},  // half the canvas
+        {70, TOVA_STYLE_UNIT_PX, tova_false, 70, 50},
+        {70, TOVA_STYLE_UNIT_PX, tova_true, 0, 0},
+    };
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    for (const Case& c : cases) {
+        const tova_pix style = Style([&](TElementStyleEdit* e) {
+            if (c.width >= 0)
+                TElementStyle_SetInteger(e, TOVA_STYLE_NAME_WIDTH, c.width_unit, TOVA_STYLE_ENUM_ANON, c.width);
+        });
+        TNSPluginEmbedParams info{};
+        info.fHidden = c.hidden;
+        tova_pix element = tova_pix_nil;
+        ASSERT_NE(TPageEditor_AppendEmbedElement(&fEditor, body, style, &element, &info), tova_pix_nil);
+        EXPECT_EQ(info.fWidth, c.want_w);
+        EXPECT_EQ(info.fHeight, c.want_h);
+        const auto el = Read<TEditorElementItem>(element);
+        EXPECT_EQ(el.fBindType, 21);
+        const auto inl = Read<TEditorInlineItem>(el.fBox);
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, inl.fParaItem), uint32_t(TOVA_EDITOR_TYPEID_EMBED));
+        EXPECT_EQ(Read<TEditorEmbedItem>(inl.fParaItem).fPageEmbed, 0u) << "no plug-in takes it";
+        EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, TTree_Parent(&fEditor.fTree, inl.fParaItem)),
+                  uint32_t(TOVA_EDITOR_TYPEID_PARAGRAPH));
+    }
+}
+
+TEST_F(EditorEmbedTest, AnEmbedsDisplayChoosesItsBox)
+{
+    struct Case {
+        int32_t display;
+        int32_t want_bind;  // 0: no box
+        bool want_closed;
+    } cases[] = {
+        {TOVA_STYLE_ENUM_BLOCK, 24, true},
+        {TOVA_STYLE_ENUM_NONE, 0, false},
+    };
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    for (const Case& c : cases) {
+        const tova_pix style = Style([&](TElementStyleEdit* e) {
+            TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, c.display);
+        });
+        TNSPluginEmbedParams info{};
+        tova_pix element = tova_pix_nil;
+        ASSERT_NE(TPageEditor_AppendEmbedElement(&fEditor, body, style, &element, &info), tova_pix_nil);
+        const auto el = Read<TEditorElementItem>(element);
+        if (c.want_bind == 0) {
+            EXPECT_EQ(el.fBox, tova_pix_nil);
+            continue;
+        }
+        EXPECT_EQ(el.fBindType, c.want_bind);
+        const auto inl = Read<TEditorInlineItem>(el.fBox);
+        const tova_pix para = TTree_Parent(&fEditor.fTree, inl.fParaItem);
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, para), uint32_t(TOVA_EDITOR_TYPEID_PARAGRAPH));
+        EXPECT_EQ((Read<TEditorParagraphItem>(para).fParaFlag & TOVA_EDITOR_PARA_CLOSED) != 0, c.want_closed);
+    }
+}
+
+TEST_F(EditorEmbedTest, AnEmbedThatRunsOutOfMemoryLeavesNothingBehind)
+{
+    TPageEditor_Tidy(&fEditor);
+    const tova_pix block = Style([](TElementStyleEdit* e) {
+        TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+    });
+    const tova_pix plain = Style([](TElementStyleEdit*) {});
+    EXPECT_GT(Tova2FailEachAllocation(
+                  [&] {
+                      bool ok = TPageEditor_Init(&fEditor);
+                      if (!ok)
+                          return false;
+                      const tova_pix body = TPageEditor_AppendBody(&fEditor, tova_pix_nil, block);
+                      TNSPluginEmbedParams a{}, b{};
+                      tova_pix element = tova_pix_nil;
+                      ok = body != tova_pix_nil &&
+                           TPageEditor_AppendEmbedElement(&fEditor, body, plain, &element, &a) != tova_pix_nil &&
+                           TPageEditor_AppendEmbedElement(&fEditor, body, block, &element, &b) != tova_pix_nil;
+                      TPageEditor_Tidy(&fEditor);
+                      return ok;
+                  },
+                  [] {}),
+              5);
+    ASSERT_TRUE(TPageEditor_Init(&fEditor));
+}
+
+}  // namespace
