@@ -528,3 +528,54 @@ TEST_F(EditorInlineTest, AnInlineThatRunsOutOfMemoryKeepsItsRecords)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorInlineTest, ObjectPercentagesHaveTheirOwnBases)
+{
+    struct Case {
+        bool image;
+        int32_t width, width_unit, height, height_unit;  // -1 none
+        bool fit;
+        int32_t want_w, want_h;
+    } cases[] = {
+        // An embed's percentage is of the layout without a containing block.
+        {false, 50, TOVA_STYLE_UNIT_PERCENT, 30, TOVA_STYLE_UNIT_PX, false, 50, 30},
+        {false, 40, TOVA_STYLE_UNIT_PX, 10, TOVA_STYLE_UNIT_PERCENT, false, 40, 30},  // of the layout's 300
+        // At wrap an image's percentage height is its natural height.
+        {true, -1, 0, 50, TOVA_STYLE_UNIT_PERCENT, false, 80, 40},
+        // Fit to the screen, an image keeps its aspect in the layout's width.
+        {true, 200, TOVA_STYLE_UNIT_PX, -1, 0, true, 100, 50},  // 200 by 100, halved
+    };
+    TInlineNeighbours_StandIn()->fImages[0] = {9, 80, 40, false, 0};
+    for (const Case& c : cases) {
+        if (c.fit)
+            fPane->fSettings.fFlagA |= TOVA_SETTINGS_FIT;
+        else
+            fPane->fSettings.fFlagA &= ~uint32_t(TOVA_SETTINGS_FIT);
+        const tova_pix block = Element(Style([](TElementStyleEdit*) {}));
+        const tova_pix parent_inline = BlockInline(block);
+        const tova_pix el = Element(Style([&](TElementStyleEdit* e) {
+            if (c.width >= 0)
+                TElementStyle_SetInteger(e, TOVA_STYLE_NAME_WIDTH, c.width_unit, TOVA_STYLE_ENUM_ANON, c.width);
+            if (c.height >= 0)
+                TElementStyle_SetInteger(e, TOVA_STYLE_NAME_HEIGHT, c.height_unit, TOVA_STYLE_ENUM_ANON, c.height);
+        }), block, c.image ? TOVA_EDITOR_BIND_IMAGE : 21);
+        const tova_pix pix = Inline(el, parent_inline);
+        const tova_pix item = c.image ? TPageEditor_CreateImageItem(&fEditor, pix, 9)
+                                      : TPageEditor_CreateEmbedItem(&fEditor, pix, 0);
+        InParagraph(pix, item);
+        if (c.image) {
+            ASSERT_TRUE(TPageEditor_ApplyInlineImageStyle(&fEditor, el, pix));
+            ASSERT_TRUE(c.fit ? TPageEditor_FormatImageSize(&fEditor, el) : TPageEditor_ResolveImageSize(&fEditor, el));
+        } else {
+            ASSERT_TRUE(TPageEditor_StyleEmbed(&fEditor, el));
+            ASSERT_TRUE(TPageEditor_LayoutEmbed(&fEditor, el));
+        }
+        const TEditorInlineStyle s = StyleOf(pix);
+        EXPECT_EQ(s.fWidth, c.want_w) << c.width << "/" << c.height;
+        EXPECT_EQ(s.fHeight, c.want_h) << c.width << "/" << c.height;
+    }
+}
+
+}  // namespace
