@@ -120,18 +120,22 @@ TEST_F(EditorEmbedTest, AnEmbedTakesItsSizeFromItsStyle)
 TEST_F(EditorEmbedTest, AnEmbedsDisplayChoosesItsBox)
 {
     struct Case {
-        int32_t display;
+        int32_t display, float_side;  // float 0: none
         int32_t want_bind;  // 0: no box
         bool want_closed;
     } cases[] = {
-        {TOVA_STYLE_ENUM_BLOCK, 24, true},
-        {TOVA_STYLE_ENUM_NONE, 0, false},
+        {TOVA_STYLE_ENUM_BLOCK, 0, 24, true},
+        {TOVA_STYLE_ENUM_INLINE, TOVA_STYLE_ENUM_LEFT, 22, true},
+        {TOVA_STYLE_ENUM_INLINE, 0, 21, false},
+        {TOVA_STYLE_ENUM_NONE, 0, 0, false},
     };
     const tova_pix body = Body();
     ASSERT_NE(body, tova_pix_nil);
     for (const Case& c : cases) {
         const tova_pix style = Style([&](TElementStyleEdit* e) {
             TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, c.display);
+            if (c.float_side != 0)
+                TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, c.float_side);
         });
         TNSPluginEmbedParams info{};
         tova_pix element = tova_pix_nil;
@@ -146,6 +150,11 @@ TEST_F(EditorEmbedTest, AnEmbedsDisplayChoosesItsBox)
         const tova_pix para = TTree_Parent(&fEditor.fTree, inl.fParaItem);
         ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, para), uint32_t(TOVA_EDITOR_TYPEID_PARAGRAPH));
         EXPECT_EQ((Read<TEditorParagraphItem>(para).fParaFlag & TOVA_EDITOR_PARA_CLOSED) != 0, c.want_closed);
+        // The object style gives the font and leaves the size to the line.
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(&fEditor, inl.fStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+        EXPECT_NE(s.fFont, 0u);
+        EXPECT_EQ(s.fWidth, -1);
     }
 }
 
