@@ -6,6 +6,7 @@ namespace tova2 {
 namespace {
 
 TFormNeighboursInput gInputs[8];
+TFormNeighboursState gState;
 
 TFormNeighboursInput* Entry(uint32_t input) { return input >= 1 && input <= 8 ? &gInputs[input - 1] : nullptr; }
 
@@ -17,6 +18,29 @@ void TFormNeighbours_StandInReset()
 {
     for (auto& entry : gInputs)
         entry = TFormNeighboursInput{};
+    gState = TFormNeighboursState{};
+}
+
+TFormNeighboursState* TFormNeighbours_StandIn() { return &gState; }
+
+uint32_t TPageInput_New(TPageDepot*, const TLayoutInputInfo* info)
+{
+    if (gState.fFailNew)
+        return 0;
+    gState.fLastInfo = *info;
+    return uint32_t(++gState.fMade);
+}
+
+uint32_t TPageInput_Flags(TPageDepot*, uint32_t) { return gState.fInputFlags; }
+uint32_t TPageDepot_FormFlags(TPageDepot*) { return gState.fFormFlags; }
+void TPageDepot_CountTabIndex(TPageDepot*) { ++gState.fTabIndexCount; }
+
+void TPageDepot_SetTargetFocus(TPageDepot*, uint32_t target, int32_t access_key, int32_t tab_index, uint32_t flags)
+{
+    gState.fTarget = target;
+    gState.fAccessKey = access_key;
+    gState.fTabIndex = tab_index;
+    gState.fTargetFlags = flags;
 }
 
 tova_bool TPageInput_GetSize(TPageDepot*, uint32_t input, int32_t* out_width, int32_t* out_height)

@@ -1,5 +1,7 @@
-// Embedded objects in the layout: their sizes, their items and their boxes.
+// Embedded objects and form controls in the layout: their sizes, their
+// items, their boxes and the depot controls made for them.
 #include "tova/libwww/layout/tova_editor_embed.h"
+#include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 
@@ -23,6 +25,7 @@ protected:
     void SetUp() override
     {
         Tova2MemoryTest::SetUp();
+        TFormNeighbours_StandInReset();
         ASSERT_TRUE(TElementStyleStore_Initialize(&fStyles, nullptr, nullptr));
         fPane = std::make_unique<TBrowserPane>();
         std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
@@ -182,6 +185,65 @@ TEST_F(EditorEmbedTest, AnEmbedThatRunsOutOfMemoryLeavesNothingBehind)
                   [] {}),
               5);
     ASSERT_TRUE(TPageEditor_Init(&fEditor));
+}
+
+TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
+{
+    struct Case {
+        int32_t display;
+        int32_t tab_index;
+        int32_t want_bind;  // 0: no item
+        bool want_closed;
+    } cases[] = {
+        {TOVA_STYLE_ENUM_INLINE, 0, 25, false},
+        {TOVA_STYLE_ENUM_BLOCK, 3, 28, true},  // a block of its own, closed at once
+        {TOVA_STYLE_ENUM_NONE, 0, 0, false},   // still made in the depot
+    };
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    int32_t made = 0;
+    for (const Case& c : cases) {
+        const tova_pix style = Style([&](TElementStyleEdit* e) {
+            TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, c.display);
+            TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x123456);
+        });
+        TLayoutInputInfo info{};
+        info.fTabIndex = c.tab_index;
+        info.fAccessKey = 'k';
+        tova_pix element = tova_pix_nil;
+        uint32_t input = 0;
+        ASSERT_NE(TPageEditor_AppendInputElement(&fEditor, body, style, &element, &info, &input), tova_pix_nil);
+        EXPECT_EQ(int32_t(input), ++made);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fTextColor & 0xFFFFFF, 0x123456u);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fElement, element);
+        const auto el = Read<TEditorElementItem>(element);
+        if (c.want_bind == 0) {
+            EXPECT_EQ(el.fBox, tova_pix_nil);
+            continue;
+        }
+        EXPECT_EQ(el.fBindType, c.want_bind);
+        const auto inl = Read<TEditorInlineItem>(el.fBox);
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, inl.fParaItem), uint32_t(TOVA_EDITOR_TYPEID_INPUT));
+        EXPECT_EQ(Read<TEditorInputItem>(inl.fParaItem).fPageInput, input);
+        const tova_pix para = TTree_Parent(&fEditor.fTree, inl.fParaItem);
+        EXPECT_EQ((Read<TEditorParagraphItem>(para).fParaFlag & TOVA_EDITOR_PARA_CLOSED) != 0, c.want_closed);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fTargetFlags, 0x8u);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fAccessKey, 'k');
+    }
+    EXPECT_EQ(TFormNeighbours_StandIn()->fTabIndexCount, 1);
+}
+
+TEST_F(EditorEmbedTest, AControlTheDepotCannotMakeFailsItsElement)
+{
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    TFormNeighbours_StandIn()->fFailNew = tova_true;
+    TLayoutInputInfo info{};
+    tova_pix element = tova_pix_nil;
+    uint32_t input = 7;
+    EXPECT_EQ(TPageEditor_AppendInputElement(&fEditor, body, tova_pix_nil, &element, &info, &input), tova_pix_nil);
+    EXPECT_NE(element, tova_pix_nil) << "the element stays in the tree";
+    EXPECT_EQ(input, 0u);
 }
 
 }  // namespace
