@@ -190,14 +190,15 @@ TEST_F(EditorEmbedTest, AnEmbedThatRunsOutOfMemoryLeavesNothingBehind)
 TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
 {
     struct Case {
-        int32_t display;
+        int32_t display, float_side;  // float 0: none
         int32_t tab_index;
         int32_t want_bind;  // 0: no item
         bool want_closed;
     } cases[] = {
-        {TOVA_STYLE_ENUM_INLINE, 0, 25, false},
-        {TOVA_STYLE_ENUM_BLOCK, 3, 28, true},  // a block of its own, closed at once
-        {TOVA_STYLE_ENUM_NONE, 0, 0, false},   // still made in the depot
+        {TOVA_STYLE_ENUM_INLINE, 0, 0, 25, false},
+        {TOVA_STYLE_ENUM_BLOCK, 0, 3, 28, true},  // a block of its own, closed at once
+        {TOVA_STYLE_ENUM_INLINE, TOVA_STYLE_ENUM_RIGHT, 0, 26, true},
+        {TOVA_STYLE_ENUM_NONE, 0, 0, 0, false},  // still made in the depot
     };
     const tova_pix body = Body();
     ASSERT_NE(body, tova_pix_nil);
@@ -206,6 +207,8 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
         const tova_pix style = Style([&](TElementStyleEdit* e) {
             TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, c.display);
             TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x123456);
+            if (c.float_side != 0)
+                TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, c.float_side);
         });
         TLayoutInputInfo info{};
         info.fTabIndex = c.tab_index;
