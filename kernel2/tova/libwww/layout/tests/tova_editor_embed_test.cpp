@@ -2,87 +2,24 @@
 // items, their boxes and the depot controls made for them.
 #include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_form.h"
-#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tests/tova_editor_table_fixture.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 
-#include "tova/libtova/testing/tova2_testing.h"
-#include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_page_depot_items.h"
-#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
-
-#include <cstring>
-#include <functional>
-#include <memory>
-#include <vector>
 
 using namespace tova2;
 
 namespace {
 
-class EditorEmbedTest : public Tova2MemoryTest {
+// The table tests' page: a body 300 pixels wide on a canvas of 300 by 400.
+class EditorEmbedTest : public table_testing::EditorTableTest {
 protected:
     void SetUp() override
     {
-        Tova2MemoryTest::SetUp();
         TFormNeighbours_StandInReset();
-        ASSERT_TRUE(TElementStyleStore_Initialize(&fStyles, nullptr, nullptr));
-        fPane = std::make_unique<TBrowserPane>();
-        std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
-        fPane->fSettings.fMag = TOVA_MAG_ONE;
-        fPane->fSettings.fTextMag = TOVA_MAG_ONE;
-        fPane->fPageLayout.fCanvasWidth = 240;
-        fPane->fPageLayout.fCanvasHeight = 320;
-        TPageEditor_Setup(&fEditor, nullptr, fPane.get());
-        fEditor.fElementStyles = &fStyles;
-        fEditor.fNetDoc = &fNetDoc;
-        ASSERT_TRUE(TPageEditor_Init(&fEditor));
-        TPageDepotClass_Initialize(&fDepotClass, 128, 0, 0);
-        TPageDepot_Bind(fEditor.fPageDepot, &fDepotClass, fPane.get());
-        ASSERT_TRUE(TPageDepot_Setup(fEditor.fPageDepot, tova_false));
+        table_testing::EditorTableTest::SetUp();
     }
-    void TearDown() override
-    {
-        TPageDepot_Tidy(fEditor.fPageDepot, tova_false);
-        TPageDepotClass_Finalize(&fDepotClass);
-        TPageEditor_Tidy(&fEditor);
-        TPageEditor_FreeItemStats(&fEditor);
-        for (tova_pix& ref : fRefs)
-            TElementStyle_Release(&ref, &fStyles);
-        TElementStyleStore_Finalize(&fStyles);
-        Tova2MemoryTest::TearDown();
-    }
-    tova_pix Style(const std::function<void(TElementStyleEdit*)>& body)
-    {
-        tova_pix ref = 0;
-        TElementStyleEdit edit{};
-        EXPECT_TRUE(TElementStyle_BeginEdit(&edit, &fStyles, &ref, tova_pix_nil));
-        body(&edit);
-        EXPECT_TRUE(TElementStyle_EndEdit(&edit));
-        fRefs.push_back(ref);
-        return ref;
-    }
-    template <typename Record>
-    Record Read(tova_pix pix)
-    {
-        Record record;
-        std::memcpy(&record, TTree_LockItem(&fEditor.fTree, pix), sizeof(Record));
-        TTree_UnlockItem(&fEditor.fTree, pix);
-        return record;
-    }
-    tova_pix Body()
-    {
-        return TPageEditor_AppendBody(&fEditor, tova_pix_nil, Style([](TElementStyleEdit* e) {
-                                          TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
-                                      }));
-    }
-
-    TPageDepotClass fDepotClass{};
-    TElementStyleStore fStyles{};
-    TPageEditor fEditor{};
-    TNetDoc fNetDoc{};
-    std::unique_ptr<TBrowserPane> fPane;
-    std::vector<tova_pix> fRefs;
+    tova_pix Body() { return fBody; }
 };
 
 TEST_F(EditorEmbedTest, AnEmbedTakesItsSizeFromItsStyle)
@@ -93,7 +30,7 @@ TEST_F(EditorEmbedTest, AnEmbedTakesItsSizeFromItsStyle)
         int32_t want_w, want_h;
     } cases[] = {
         {-1, 0, tova_false, 50, 50},
-        {50, TOVA_STYLE_UNIT_PERCENT, tova_false, 120, 50},  // half the canvas
+        {50, TOVA_STYLE_UNIT_PERCENT, tova_false, 150, 50},  // half the canvas
         {70, TOVA_STYLE_UNIT_PX, tova_false, 70, 50},
         {70, TOVA_STYLE_UNIT_PX, tova_true, 0, 0},
     };
