@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
+#include "tova/libwww/layout/tova_editor_inline.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_editor_table_style.h"
 #include "tova/libwww/layout/tova_editor_style.h"
@@ -199,7 +200,7 @@ tova_bool InlineBox(TPageEditor* self, tova_pix element)
     if (open == tova_pix_nil)
         return tova_false;
     EditItem<TEditorInlineItem>(self, inline_pix, [&](TEditorInlineItem* r) { r->fParaItem = open; });
-    return TPageEditor_ApplyInlineElementStyle(self, element);
+    return TPageEditor_ApplyInlineStyle(self, element);
 }
 
 tova_bool ListItem(TPageEditor* self, tova_pix element, uint32_t box_type, int32_t ordinal)

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
+#include "tova/libwww/layout/tova_editor_inline.h"
 #include "tova/libwww/layout/tova_editor_wrap_private.h"
 
 #include <algorithm>

@@ -89,19 +89,6 @@ int32_t TPageEditor_PositionHook(TPageEditor*, const TElementStyleView* view)
 
 void TPageDepot_SetImageItem(TPageDepot*, uint32_t, tova_pix) {}
 
-tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
-
-tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor*, tova_pix) { return tova_true; }
-
-tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
-
-tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor*, tova_pix) { return tova_true; }
-
-tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor*, tova_pix, tova_pix) { return tova_true; }
-
-
-
-
 int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)
 {
     *out_image = url;

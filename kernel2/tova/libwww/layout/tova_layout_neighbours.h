@@ -2,7 +2,7 @@
 // the browser's three marquee speeds that the style-sheet parser reaches
 // through its page depot, the page depot's font table, background images,
 // blinking elements and image records, the page layout view's canvas, the
-// editor preferences' visibility and position hooks and the inline styles.
+// editor preferences' visibility and position hooks.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -60,18 +60,6 @@ int32_t TPageEditor_PositionHook(TPageEditor* editor, const TElementStyleView* v
 // ---- The page depot's image records ------------------------------------------------------
 // Records (nil: drops) the layout item that shows a depot image.
 void TPageDepot_SetImageItem(TPageDepot* depot, uint32_t in_image, tova_pix in_item);
-
-// ---- Inline styles -----------------------------------------------------------------------
-// The inline style of a block's own inline, and of an inline element's
-// inline, from the element's computed style; 0 without memory. The
-// stand-ins record nothing and succeed.
-tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_inline);
-tova_bool TPageEditor_ApplyInlineElementStyle(TPageEditor* editor, tova_pix in_element);
-// The inline style of an image's inline and of an inline block's inline.
-tova_bool TPageEditor_ApplyInlineImageStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_inline);
-tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_element);
-// The marker inline's style, which measures the list marker.
-tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
 
 // ---- Event targets -----------------------------------------------------------------------
 // An element's event target, made in the depot on first use; 0 when it cannot be made.

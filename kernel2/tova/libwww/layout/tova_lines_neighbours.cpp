@@ -15,11 +15,6 @@ int32_t TPageDepot_MeasureText(TPageDepot* depot, uint32_t font, const char* tex
     return text != nullptr && length > 0 ? per_byte * length : 0;
 }
 
-void TPageEditor_LayoutObject(TPageEditor*, tova_pix) {}
-void TPageEditor_MeasureObject(TPageEditor*, tova_pix) {}
-void TPageEditor_LayoutInlineBox(TPageEditor*, tova_pix) {}
-void TPageEditor_LayoutMarkerImage(TPageEditor*, tova_pix) {}
-
 void TPageEditor_PositionedAutoSides(TPageEditor*, tova_pix, tova_bool* out_x_auto, tova_bool* out_y_auto)
 {
     *out_x_auto = *out_y_auto = tova_true;

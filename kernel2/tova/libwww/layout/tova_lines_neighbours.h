@@ -1,7 +1,6 @@
 // Stand-ins of the neighbours that line breaking and paragraph wrapping
 // read until their modules are built: the page depot's text measuring and
-// shown images, the sizing of objects, inline boxes and marker images by the
-// inline-level style, and the browser's marker-gap preference.
+// shown images and the browser's marker-gap preference.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -18,15 +17,6 @@ struct TPageEditor;
 // byte half the font's height (at least 1), so a two-byte character is as
 // wide as the font is high.
 int32_t TPageDepot_MeasureText(TPageDepot* depot, uint32_t font, const char* text, int32_t length);
-
-// ---- The inline-level style -----------------------------------------------------------
-// Sizing an IFRAME, IMAGE, INPUT or EMBED (its content width and height in
-// its inline's style) for a line or for the table's measuring; an inline's
-// box on a line; a marker's image. The stand-ins keep what the style holds.
-void TPageEditor_LayoutObject(TPageEditor* self, tova_pix in_pix);
-void TPageEditor_MeasureObject(TPageEditor* self, tova_pix in_pix);
-void TPageEditor_LayoutInlineBox(TPageEditor* self, tova_pix in_inline);
-void TPageEditor_LayoutMarkerImage(TPageEditor* self, tova_pix in_marker);
 
 // ---- Block widths and positions -----------------------------------------------------
 // Whether a positioned block has both left and right `auto` (x) and both

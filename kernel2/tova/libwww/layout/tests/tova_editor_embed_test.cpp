@@ -1,0 +1,189 @@
+// Embedded objects and form controls in the layout: their sizes, their
+// items, their boxes and the depot controls made for them.
+#include "tova/libwww/layout/tova_editor_embed.h"
+#include "tova/libwww/layout/tova_editor_form.h"
+#include "tova/libwww/layout/tests/tova_editor_table_fixture.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+
+using namespace tova2;
+
+namespace {
+
+// The table tests' page: a body 300 pixels wide on a canvas of 300 by 400.
+class EditorEmbedTest : public table_testing::EditorTableTest {
+protected:
+    void SetUp() override
+    {
+        TFormNeighbours_StandInReset();
+        table_testing::EditorTableTest::SetUp();
+    }
+    tova_pix Body() { return fBody; }
+};
+
+TEST_F(EditorEmbedTest, AnEmbedTakesItsSizeFromItsStyle)
+{
+    struct Case {
+        int32_t width, width_unit;  // width -1 none
+        tova_bool hidden;
+        int32_t want_w, want_h;
+    } cases[] = {
+        {-1, 0, tova_false, 50, 50},
+        {50, TOVA_STYLE_UNIT_PERCENT, tova_false, 150, 50},  // half the canvas
+        {70, TOVA_STYLE_UNIT_PX, tova_false, 70, 50},
+        {70, TOVA_STYLE_UNIT_PX, tova_true, 0, 0},
+    };
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    for (const Case& c : cases) {
+        const tova_pix style = Style([&](TElementStyleEdit* e) {
+            if (c.width >= 0)
+                TElementStyle_SetInteger(e, TOVA_STYLE_NAME_WIDTH, c.width_unit, TOVA_STYLE_ENUM_ANON, c.width);
+        });
+        TNSPluginEmbedParams info{};
+        info.fHidden = c.hidden;
+        tova_pix element = tova_pix_nil;
+        ASSERT_NE(TPageEditor_AppendEmbedElement(&fEditor, body, style, &element, &info), tova_pix_nil);
+        EXPECT_EQ(info.fWidth, c.want_w);
+        EXPECT_EQ(info.fHeight, c.want_h);
+        const auto el = Read<TEditorElementItem>(element);
+        EXPECT_EQ(el.fBindType, 21);
+        const auto inl = Read<TEditorInlineItem>(el.fBox);
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, inl.fParaItem), uint32_t(TOVA_EDITOR_TYPEID_EMBED));
+        EXPECT_EQ(Read<TEditorEmbedItem>(inl.fParaItem).fPageEmbed, 0u) << "no plug-in takes it";
+        EXPECT_EQ(TPageEditor_ItemTypeID(&fEditor, TTree_Parent(&fEditor.fTree, inl.fParaItem)),
+                  uint32_t(TOVA_EDITOR_TYPEID_PARAGRAPH));
+    }
+}
+
+TEST_F(EditorEmbedTest, AnEmbedsDisplayChoosesItsBox)
+{
+    struct Case {
+        int32_t display, float_side;  // float 0: none
+        int32_t want_bind;  // 0: no box
+        bool want_closed;
+    } cases[] = {
+        {TOVA_STYLE_ENUM_BLOCK, 0, 24, true},
+        {TOVA_STYLE_ENUM_INLINE, TOVA_STYLE_ENUM_LEFT, 22, true},
+        {TOVA_STYLE_ENUM_INLINE, 0, 21, false},
+        {TOVA_STYLE_ENUM_NONE, 0, 0, false},
+    };
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    for (const Case& c : cases) {
+        const tova_pix style = Style([&](TElementStyleEdit* e) {
+            TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, c.display);
+            if (c.float_side != 0)
+                TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, c.float_side);
+        });
+        TNSPluginEmbedParams info{};
+        tova_pix element = tova_pix_nil;
+        ASSERT_NE(TPageEditor_AppendEmbedElement(&fEditor, body, style, &element, &info), tova_pix_nil);
+        const auto el = Read<TEditorElementItem>(element);
+        if (c.want_bind == 0) {
+            EXPECT_EQ(el.fBox, tova_pix_nil);
+            continue;
+        }
+        EXPECT_EQ(el.fBindType, c.want_bind);
+        const auto inl = Read<TEditorInlineItem>(el.fBox);
+        const tova_pix para = TTree_Parent(&fEditor.fTree, inl.fParaItem);
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, para), uint32_t(TOVA_EDITOR_TYPEID_PARAGRAPH));
+        EXPECT_EQ((Read<TEditorParagraphItem>(para).fParaFlag & TOVA_EDITOR_PARA_CLOSED) != 0, c.want_closed);
+        // The object style gives the font and leaves the size to the line.
+        TEditorInlineStyle s;
+        TPageEditor_CopyStyleEx(&fEditor, inl.fStyle, &s, TOVA_EDITOR_STYLEEX_INLINE);
+        EXPECT_NE(s.fFont, 0u);
+        EXPECT_EQ(s.fWidth, -1);
+    }
+}
+
+TEST_F(EditorEmbedTest, AnEmbedThatRunsOutOfMemoryLeavesNothingBehind)
+{
+    TPageEditor_Tidy(&fEditor);
+    const tova_pix block = Style([](TElementStyleEdit* e) {
+        TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+    });
+    const tova_pix plain = Style([](TElementStyleEdit*) {});
+    EXPECT_GT(Tova2FailEachAllocation(
+                  [&] {
+                      bool ok = TPageEditor_Init(&fEditor);
+                      if (!ok)
+                          return false;
+                      const tova_pix body = TPageEditor_AppendBody(&fEditor, tova_pix_nil, block);
+                      TNSPluginEmbedParams a{}, b{};
+                      tova_pix element = tova_pix_nil;
+                      ok = body != tova_pix_nil &&
+                           TPageEditor_AppendEmbedElement(&fEditor, body, plain, &element, &a) != tova_pix_nil &&
+                           TPageEditor_AppendEmbedElement(&fEditor, body, block, &element, &b) != tova_pix_nil;
+                      TPageEditor_Tidy(&fEditor);
+                      return ok;
+                  },
+                  [] {}),
+              5);
+    ASSERT_TRUE(TPageEditor_Init(&fEditor));
+}
+
+TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
+{
+    struct Case {
+        int32_t display, float_side;  // float 0: none
+        int32_t tab_index;
+        int32_t want_bind;  // 0: no item
+        bool want_closed;
+    } cases[] = {
+        {TOVA_STYLE_ENUM_INLINE, 0, 0, 25, false},
+        {TOVA_STYLE_ENUM_BLOCK, 0, 3, 28, true},  // a block of its own, closed at once
+        {TOVA_STYLE_ENUM_INLINE, TOVA_STYLE_ENUM_RIGHT, 0, 26, true},
+        {TOVA_STYLE_ENUM_NONE, 0, 0, 0, false},  // still made in the depot
+    };
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    int32_t made = 0;
+    for (const Case& c : cases) {
+        const tova_pix style = Style([&](TElementStyleEdit* e) {
+            TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, c.display);
+            TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x123456);
+            if (c.float_side != 0)
+                TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, c.float_side);
+        });
+        TLayoutInputInfo info{};
+        info.fTabIndex = c.tab_index;
+        info.fAccessKey = 'k';
+        tova_pix element = tova_pix_nil;
+        uint32_t input = 0;
+        ASSERT_NE(TPageEditor_AppendInputElement(&fEditor, body, style, &element, &info, &input), tova_pix_nil);
+        EXPECT_EQ(int32_t(input), ++made);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fTextColor & 0xFFFFFF, 0x123456u);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fElement, element);
+        const auto el = Read<TEditorElementItem>(element);
+        if (c.want_bind == 0) {
+            EXPECT_EQ(el.fBox, tova_pix_nil);
+            continue;
+        }
+        EXPECT_EQ(el.fBindType, c.want_bind);
+        const auto inl = Read<TEditorInlineItem>(el.fBox);
+        ASSERT_EQ(TPageEditor_ItemTypeID(&fEditor, inl.fParaItem), uint32_t(TOVA_EDITOR_TYPEID_INPUT));
+        EXPECT_EQ(Read<TEditorInputItem>(inl.fParaItem).fPageInput, input);
+        const tova_pix para = TTree_Parent(&fEditor.fTree, inl.fParaItem);
+        EXPECT_EQ((Read<TEditorParagraphItem>(para).fParaFlag & TOVA_EDITOR_PARA_CLOSED) != 0, c.want_closed);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fTargetFlags, 0x8u);
+        EXPECT_EQ(TFormNeighbours_StandIn()->fAccessKey, 'k');
+    }
+    EXPECT_EQ(TFormNeighbours_StandIn()->fTabIndexCount, 1);
+}
+
+TEST_F(EditorEmbedTest, AControlTheDepotCannotMakeFailsItsElement)
+{
+    const tova_pix body = Body();
+    ASSERT_NE(body, tova_pix_nil);
+    TFormNeighbours_StandIn()->fFailNew = tova_true;
+    TLayoutInputInfo info{};
+    tova_pix element = tova_pix_nil;
+    uint32_t input = 7;
+    EXPECT_EQ(TPageEditor_AppendInputElement(&fEditor, body, tova_pix_nil, &element, &info, &input), tova_pix_nil);
+    EXPECT_NE(element, tova_pix_nil) << "the element stays in the tree";
+    EXPECT_EQ(input, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Stand-ins of the page depot's form controls (see the header).
+#include "tova/libwww/layout/tova_editor_form_neighbours.h"
+
+namespace tova2 {
+
+namespace {
+
+TFormNeighboursInput gInputs[8];
+TFormNeighboursState gState;
+
+TFormNeighboursInput* Entry(uint32_t input) { return input >= 1 && input <= 8 ? &gInputs[input - 1] : nullptr; }
+
+}  // namespace
+
+TFormNeighboursInput* TFormNeighbours_StandInInput(uint32_t input) { return Entry(input); }
+
+void TFormNeighbours_StandInReset()
+{
+    for (auto& entry : gInputs)
+        entry = TFormNeighboursInput{};
+    gState = TFormNeighboursState{};
+}
+
+TFormNeighboursState* TFormNeighbours_StandIn() { return &gState; }
+
+uint32_t TPageInput_New(TPageDepot*, const TLayoutInputInfo* info)
+{
+    if (gState.fFailNew)
+        return 0;
+    gState.fLastInfo = *info;
+    return uint32_t(++gState.fMade);
+}
+
+uint32_t TPageInput_Flags(TPageDepot*, uint32_t) { return gState.fInputFlags; }
+uint32_t TPageDepot_FormFlags(TPageDepot*) { return gState.fFormFlags; }
+void TPageDepot_CountTabIndex(TPageDepot*) { ++gState.fTabIndexCount; }
+
+void TPageDepot_SetTargetFocus(TPageDepot*, uint32_t target, int32_t access_key, int32_t tab_index, uint32_t flags)
+{
+    gState.fTarget = target;
+    gState.fAccessKey = access_key;
+    gState.fTabIndex = tab_index;
+    gState.fTargetFlags = flags;
+}
+
+tova_bool TPageInput_GetSize(TPageDepot*, uint32_t input, int32_t* out_width, int32_t* out_height)
+{
+    const auto* entry = Entry(input);
+    if (!entry)
+        return tova_false;
+    *out_width = entry->fWidth;
+    *out_height = entry->fHeight;
+    return tova_true;
+}
+
+void TPageInput_SetSize(TPageDepot*, uint32_t input, int32_t width, int32_t height)
+{
+    if (auto* entry = Entry(input)) {
+        entry->fWidth = width;
+        entry->fHeight = height;
+    }
+}
+
+uintptr_t TPageInput_Window(TPageDepot*, uint32_t input) { return Entry(input) ? input : 0; }
+
+void TBrowserPane_GetControlProperty(TBrowserPane*, uintptr_t window, int32_t, int32_t* out_a, int32_t* out_b)
+{
+    const auto* entry = Entry(uint32_t(window));
+    *out_a = entry ? entry->fWindowWidth : 0;
+    *out_b = entry ? entry->fWindowHeight : 0;
+}
+
+void TBrowserPane_SetControlProperty(TBrowserPane*, uintptr_t window, int32_t, int32_t a, int32_t b)
+{
+    auto* entry = Entry(uint32_t(window));
+    if (!entry)
+        return;
+    ++entry->fSets;
+    if (entry->fRefuses)
+        return;
+    entry->fWindowWidth = a;
+    entry->fWindowHeight = b;
+}
+
+}  // namespace tova2

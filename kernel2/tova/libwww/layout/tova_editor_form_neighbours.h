@@ -1,0 +1,79 @@
+// Stand-ins of the page depot's form controls that the layout reads until
+// they are built: the control description and the making of a control, a
+// control's size and flags, the size of its host window and the focus
+// target words a control's element gets.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+namespace tova2 {
+
+struct TPageDepot;
+struct TBrowserPane;
+
+inline constexpr int32_t TOVA_PAGEINPUT_HIDDEN = 7;
+inline constexpr int32_t TOVA_PAGEINPUT_OPTION = 12;
+
+// The control description as the page makers fill it; the layout fills the
+// style part. It stands for the depot's control description (whose name a
+// stand-in of the browser's history holds until the depot's forms land).
+struct TLayoutInputInfo {
+    tova_pix fElement;
+    int32_t fInputType;
+    int32_t fAccessKey;
+    int32_t fTabIndex;
+    uint32_t fFont;
+    uint32_t fTextColor;
+    uint32_t fBackgroundColor;
+    int32_t fDirection;
+    int32_t fUnicodeBidi;
+};
+// A new control with its host window; 0 when none could be made.
+uint32_t TPageInput_New(TPageDepot* depot, const TLayoutInputInfo* info);
+// The control's flags word.
+uint32_t TPageInput_Flags(TPageDepot* depot, uint32_t input);
+// The depot's form flags (0x2000 tested) and its count of tab-indexed elements.
+uint32_t TPageDepot_FormFlags(TPageDepot* depot);
+void TPageDepot_CountTabIndex(TPageDepot* depot);
+// The focus words of a control's event target.
+void TPageDepot_SetTargetFocus(TPageDepot* depot, uint32_t target, int32_t access_key, int32_t tab_index,
+                               uint32_t flags);
+
+// The size of a page input (its intrinsic size in the layout); false for none.
+tova_bool TPageInput_GetSize(TPageDepot* depot, uint32_t input, int32_t* out_width, int32_t* out_height);
+// Stores the size the host window reports.
+void TPageInput_SetSize(TPageDepot* depot, uint32_t input, int32_t width, int32_t height);
+// The host window of a page input (0 none).
+uintptr_t TPageInput_Window(TPageDepot* depot, uint32_t input);
+
+inline constexpr int32_t TOVA_CONTROL_PROPERTY_SIZE = 1;
+// Asks a control's host window for a property and sets it; the window may
+// refuse a size and keep its own.
+void TBrowserPane_GetControlProperty(TBrowserPane* pane, uintptr_t window, int32_t property, int32_t* out_a,
+                                     int32_t* out_b);
+void TBrowserPane_SetControlProperty(TBrowserPane* pane, uintptr_t window, int32_t property, int32_t a, int32_t b);
+
+// The stand-in's inputs 1 to 8: their size, their window's size and whether
+// the window refuses sizes.
+struct TFormNeighboursInput {
+    int32_t fWidth, fHeight;
+    int32_t fWindowWidth, fWindowHeight;
+    tova_bool fRefuses;
+    int32_t fSets;
+};
+TFormNeighboursInput* TFormNeighbours_StandInInput(uint32_t input);
+// What the stand-ins made and were told.
+struct TFormNeighboursState {
+    int32_t fMade;
+    tova_bool fFailNew;
+    uint32_t fInputFlags;
+    uint32_t fFormFlags;
+    int32_t fTabIndexCount;
+    uint32_t fTarget, fTargetFlags;
+    int32_t fAccessKey, fTabIndex;
+    TLayoutInputInfo fLastInfo;
+};
+TFormNeighboursState* TFormNeighbours_StandIn();
+void TFormNeighbours_StandInReset();
+
+}  // namespace tova2
