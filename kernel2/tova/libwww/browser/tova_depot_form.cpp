@@ -867,7 +867,6 @@ tova_bool TPageInput_GetValue(TPageDepot* depot, tova_pix input, TPageInputValue
         if (!AskHost(rec, &asked))
             return tova_false;
         *value = asked;
-        value->fWords[1] = index;
         return tova_true;
     }
     if (type == TOVA_PAGEINPUT_SELECT || type == TOVA_PAGEINPUT_OPTGROUP)

@@ -58,6 +58,9 @@ const TPageInputHostProcs kProcs = {
     [](intptr_t id, const TPageInputValue* value) -> tova_bool {
         FakeWindow& window = gFake->windows[id];
         ++gFake->pushes;
+        if (value->fValueType == TOVA_PAGEINPUT_VALUE_CHECKED || value->fValueType == TOVA_PAGEINPUT_VALUE_SELECTED) {
+            EXPECT_TRUE(value->fWords[0] == 0 || value->fWords[0] == 1) << "states go to the host as 0 or 1";
+        }
         if (value->fValueType == TOVA_PAGEINPUT_VALUE_TEXT)
             window.text = Text(TPageInputValue_String(value->fWords[0]));
         else if (value->fValueType == TOVA_PAGEINPUT_VALUE_CHECKED)
@@ -369,6 +372,9 @@ TEST_F(DepotFormTest, DataSetsByEncoding)
          "t=%82%A0&h=x*-._%26&s=go"},
         {TOVA_PAGEFORM_ENC_URLENCODED, TOVA_CHARSET_SHIFT_JIS, 30, "\x82\xA0", false, nullptr,
          "t=%E3%81%82&h=x*-._%26&s=go"},
+        // A no-break space of a Japanese page goes as the Latin one into a universal set.
+        {TOVA_PAGEFORM_ENC_URLENCODED, TOVA_CHARSET_SHIFT_JIS, 30, "\x82\xA0\xA0", false, nullptr,
+         "t=%E3%81%82%C2%A0&h=x*-._%26&s=go"},
     };
     for (const auto& c : cases) {
         const tova_pix form = Form(TOVA_CONTENT_METHOD_POST, c.enc, c.accept);
