@@ -472,28 +472,44 @@ tova_pix TPageInput_New(TPageDepot* depot, const TPageInputInfo* info)
     return pix;
 }
 
-tova_pix TPageOptGroup_New(TPageDepot* depot, const TPageInputInfo* info)
+namespace {
+
+// A select's new group or option, unlinked, with the common fields taken
+// from the info and its select; nil without a select or memory.
+tova_pix NewSelectItem(TPageDepot* depot, const TPageInputInfo* info, int32_t type, TPageInput* out_select,
+                       TPageInput* out_group, bool* out_in_group, TPageInput* out)
 {
-    TPageInput select;
-    if (!TPageDepot_ReadPageInput(depot, info->fSelect, &select) ||
-        select.uCommon.fInputType != TOVA_PAGEINPUT_SELECT) {
-        TOVA_ASSERT_MSG(false, "TPageOptGroup_New: no select");
+    if (!TPageDepot_ReadPageInput(depot, info->fSelect, out_select) ||
+        out_select->uCommon.fInputType != TOVA_PAGEINPUT_SELECT) {
+        TOVA_ASSERT_MSG(false, "an option or group needs its select");
         return tova_pix_nil;
     }
-    TPageInput parent_group;
-    const bool has_parent = TPageDepot_ReadPageInput(depot, info->fOptGroup, &parent_group) &&
-                            parent_group.uCommon.fInputType == TOVA_PAGEINPUT_OPTGROUP;
-    TTree* tree = &depot->fTree;
-    const tova_pix pix = TTree_AddZeroNode(tree, TPageInput_RecordSize(TOVA_PAGEINPUT_OPTGROUP));
+    *out_in_group = TPageDepot_ReadPageInput(depot, info->fOptGroup, out_group) &&
+                    out_group->uCommon.fInputType == TOVA_PAGEINPUT_OPTGROUP;
+    const tova_pix pix = TTree_AddZeroNode(&depot->fTree, TPageInput_RecordSize(type));
     if (!pix)
         return tova_pix_nil;
-    TPageInput rec{};
-    rec.uCommon.fInputType = TOVA_PAGEINPUT_OPTGROUP;
-    rec.uCommon.fElement = info->fElement;
-    rec.uCommon.fForm = select.uCommon.fForm;
-    rec.uCommon.fCharset = info->fCharset;
-    rec.uCommon.fWindow = select.uCommon.fWindow;
-    rec.uCommon.fFlag = info->fDisabled ? uint32_t(TOVA_PAGEINPUT_FLAG_DISABLED) : 0u;
+    std::memset(out, 0, sizeof *out);
+    out->uCommon.fInputType = type;
+    out->uCommon.fElement = info->fElement;
+    out->uCommon.fForm = out_select->uCommon.fForm;
+    out->uCommon.fCharset = info->fCharset;
+    out->uCommon.fWindow = out_select->uCommon.fWindow;
+    out->uCommon.fFlag = info->fDisabled ? uint32_t(TOVA_PAGEINPUT_FLAG_DISABLED) : 0u;
+    return pix;
+}
+
+}  // namespace
+
+tova_pix TPageOptGroup_New(TPageDepot* depot, const TPageInputInfo* info)
+{
+    TPageInput select, parent_group, rec;
+    bool has_parent = false;
+    const tova_pix pix =
+        NewSelectItem(depot, info, TOVA_PAGEINPUT_OPTGROUP, &select, &parent_group, &has_parent, &rec);
+    if (!pix)
+        return tova_pix_nil;
+    TTree* tree = &depot->fTree;
     rec.uOptGroup.fSelect = info->fSelect;
     rec.uOptGroup.fParentGroup = has_parent ? info->fOptGroup : tova_pix_nil;
     bool failed = false;
@@ -524,26 +540,13 @@ tova_pix TPageOptGroup_New(TPageDepot* depot, const TPageInputInfo* info)
 
 tova_pix TPageOption_New(TPageDepot* depot, const TPageInputInfo* info)
 {
-    TPageInput select;
-    if (!TPageDepot_ReadPageInput(depot, info->fSelect, &select) ||
-        select.uCommon.fInputType != TOVA_PAGEINPUT_SELECT) {
-        TOVA_ASSERT_MSG(false, "TPageOption_New: no select");
-        return tova_pix_nil;
-    }
-    TPageInput group;
-    const bool in_group = TPageDepot_ReadPageInput(depot, info->fOptGroup, &group) &&
-                          group.uCommon.fInputType == TOVA_PAGEINPUT_OPTGROUP;
-    TTree* tree = &depot->fTree;
-    const tova_pix pix = TTree_AddZeroNode(tree, TPageInput_RecordSize(TOVA_PAGEINPUT_OPTION));
+    TPageInput select, group, rec;
+    bool in_group = false;
+    const tova_pix pix = NewSelectItem(depot, info, TOVA_PAGEINPUT_OPTION, &select, &group, &in_group, &rec);
     if (!pix)
         return tova_pix_nil;
-    TPageInput rec{};
-    rec.uCommon.fInputType = TOVA_PAGEINPUT_OPTION;
-    rec.uCommon.fElement = info->fElement;
-    rec.uCommon.fForm = select.uCommon.fForm;
-    rec.uCommon.fCharset = info->fCharset;
-    rec.uCommon.fWindow = select.uCommon.fWindow;
-    uint32_t flag = info->fDisabled ? uint32_t(TOVA_PAGEINPUT_FLAG_DISABLED) : 0u;
+    TTree* tree = &depot->fTree;
+    uint32_t flag = rec.uCommon.fFlag;
     if (info->fSelected)
         flag |= TOVA_PAGEINPUT_FLAG_SELECTED | TOVA_PAGEINPUT_FLAG_DEFAULTSELECTED;
     rec.uCommon.fFlag = flag;
