@@ -6,6 +6,8 @@
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
@@ -14,6 +16,8 @@ namespace tova2 {
 namespace {
 
 const TPageInputHostProcs* gHost = nullptr;
+// The depot class's flag that keeps the history's values out of its pages.
+constexpr uint32_t kClassNoHistory = 0x2;
 
 constexpr int32_t kControlBase =
     int32_t(offsetof(TPageInput, uControl) + offsetof(TPageInputControlPart, uText));
@@ -122,6 +126,38 @@ uint32_t TextStyleOf(const TPageInputInfo* info)
     else if (info->fUnicodeBidi == TOVA_STYLE_BIDI_EMBED)
         style |= 2u;
     return style;
+}
+
+// The browser history's value of the control at its place in the page
+// (options: the option number among its select's); false when it has none.
+bool RestoreFromHistory(TPageDepot* depot, const TPageInputInfo* info, int32_t option_index, TPageInput* rec)
+{
+    TBrowserPane* pane = depot->fPane;
+    const int32_t type = rec->uCommon.fInputType;
+    if (!pane || !pane->fWindow || type == TOVA_PAGEINPUT_PASSWORD ||
+        (depot->fClass && (depot->fClass->fFlag & kClassNoHistory)))
+        return false;
+    int32_t form_index = 0, input_index = 0;
+    TPageInputInfo placed = *info;
+    placed.fInputType = type;
+    TPageInput_HistoryPosition(depot, &placed, &form_index, &input_index);
+    TPageInputStore store{type, tova_vhandle_nil, rec->uCommon.fCharset, 0, tova_true, nullptr, 0};
+    if (!TBrowserHistory_RestoreInput(&pane->fWindow->fHistory, pane, &store, form_index, input_index, option_index))
+        return false;
+    uint32_t& flag = rec->uCommon.fFlag;
+    if (type == TOVA_PAGEINPUT_OPTION) {
+        flag = (store.fState & TOVA_PAGEINPUT_STATE_SELECTED) ? (flag | TOVA_PAGEINPUT_FLAG_SELECTED)
+                                                              : (flag & ~TOVA_PAGEINPUT_FLAG_SELECTED);
+    } else if (IsCheckable(type)) {
+        flag = (store.fState & TOVA_PAGEINPUT_STATE_CHECKED) ? (flag | TOVA_PAGEINPUT_FLAG_CHECKED)
+                                                             : (flag & ~TOVA_PAGEINPUT_FLAG_CHECKED);
+    } else if (store.fValue) {
+        Free(&rec->uCommon.fValue);
+        rec->uCommon.fValue = store.fValue;
+        rec->uCommon.fCharset = store.fCharSet;
+    }
+    flag |= TOVA_PAGEINPUT_FLAG_RESTORED;
+    return true;
 }
 
 }  // namespace
@@ -450,6 +486,8 @@ tova_pix TPageInput_New(TPageDepot* depot, const TPageInputInfo* info)
         flag |= TOVA_PAGEINPUT_FLAG_REQUIRED;
     common.fFlag = flag;
     TPageDepot_WritePageInput(depot, pix, &rec);
+    if (RestoreFromHistory(depot, info, 0, &rec))
+        TPageDepot_WritePageInput(depot, pix, &rec);
 
     if (type != TOVA_PAGEINPUT_HIDDEN && type != TOVA_PAGEINPUT_IMAGE) {
         TAWSPageInputSpec spec;
@@ -563,6 +601,8 @@ tova_pix TPageOption_New(TPageDepot* depot, const TPageInputInfo* info)
         TTree_Remove(tree, pix);
         return tova_pix_nil;
     }
+    (void)RestoreFromHistory(depot, info, select.uControl.uSelect.fOptionCount, &rec);
+    flag = rec.uCommon.fFlag;
     if (rec.uCommon.fWindow) {
         TAWSPageInputSpec spec{};
         spec.fInputType = TOVA_PAGEINPUT_OPTION;

@@ -1,6 +1,7 @@
 // The window history: entries kept, dropped and replaced as a window goes from
 // page to page, and the form values a page gets back.
 #include "tova/libwww/browser/tests/browser_history_test_support.h"
+#include "tova/libwww/browser/tova_depot_form.h"
 
 namespace browser_history_test {
 namespace {
@@ -154,6 +155,43 @@ TEST_F(BrowserHistoryFormTest, AfterBackTheFormGetsItsValuesButNoPassword)
     EXPECT_FALSE(TBrowserHistory_RestoreInput(fHistory, fRoot, &check, 0, 0, 0)) << "the stored type differs";
     for (TString s : {text.fValue, password.fValue})
         tova2::tova_std_vhandle_free(s);
+}
+
+// The depot's controls take the history's values as they are made; a
+// password never does.
+TEST_F(BrowserHistoryFormTest, NewControlsTakeTheHistorysValues)
+{
+    Switch(fRoot, Page("http://a/form"));
+    FillForm(fRoot);
+    Visit("http://a/next");
+    Move(-1, fRoot, Page("http://a/form", 0x10000 | 0x1400));
+    fRoot->fContent->fKeptFormData = tova_true;
+    TPageDepot depot{};
+    ASSERT_TRUE(TTree_Init(&depot.fTree));
+    depot.fPane = fRoot;
+    depot.fFormRoot = TTree_AddZeroNode(&depot.fTree, 4);
+    ASSERT_TRUE(TPageDepot_FormsInitialize(&depot));
+    TPageInputInfo info;
+    const int32_t types[] = {TOVA_PAGEINPUT_TEXT, TOVA_PAGEINPUT_PASSWORD, TOVA_PAGEINPUT_CHECKBOX};
+    tova_pix made[3];
+    for (int i = 0; i < 3; ++i) {
+        TPageInputInfo_Initialize(&info, tova_pix_nil, 0);
+        info.fInputType = types[i];
+        info.fValue = {"page", 4};
+        made[i] = TPageInput_New(&depot, &info);
+    }
+    TPageInput rec;
+    ASSERT_TRUE(TPageDepot_ReadPageInput(&depot, made[0], &rec));
+    EXPECT_EQ(Text(rec.uCommon.fValue), "abc");
+    EXPECT_EQ(rec.uCommon.fCharset, 17);
+    EXPECT_TRUE(rec.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_RESTORED);
+    ASSERT_TRUE(TPageDepot_ReadPageInput(&depot, made[1], &rec));
+    EXPECT_EQ(Text(rec.uCommon.fValue), "page");
+    EXPECT_FALSE(rec.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_RESTORED);
+    ASSERT_TRUE(TPageDepot_ReadPageInput(&depot, made[2], &rec));
+    EXPECT_TRUE(rec.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_CHECKED);
+    TPageDepot_TidyForms(&depot);
+    TMemNode_Done(&depot.fTree.fBag.fNode);
 }
 
 TEST_F(BrowserHistoryFormTest, NothingIsRestoredIntoAPageNotLoadedFromHistory)
