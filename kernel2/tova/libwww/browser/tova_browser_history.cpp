@@ -226,7 +226,7 @@ struct RefreshState {
 tova_bool SaveForms(TBrowserHistory* self, tova_pix content_node, const TPageDepot* depot, RefreshState* state)
 {
     int32_t form_count;
-    const TPageForm* forms = TPageDepot_Forms(depot, &form_count);
+    const TPageFormStore* forms = TPageDepot_Forms(depot, &form_count);
     if (form_count <= 0)
         return tova_true;
     TVarBag* bag = &self->fVarBag;
@@ -249,7 +249,7 @@ tova_bool SaveForms(TBrowserHistory* self, tova_pix content_node, const TPageDep
                 c->fFormData = form;
             }
         }
-        const TPageForm& pf = forms[f];
+        const TPageFormStore& pf = forms[f];
         tova_pix prev_input = tova_pix_nil;
         tova_pix input;
         {
@@ -257,7 +257,7 @@ tova_bool SaveForms(TBrowserHistory* self, tova_pix content_node, const TPageDep
             input = fv->fInput;
         }
         for (int32_t k = 0; k < pf.fCount; ++k) {
-            const TPageInputInfo& in = pf.fInputs[k];
+            const TPageInputStore& in = pf.fInputs[k];
             if (!input) {
                 input = NewItem<THistoryInputValue>(self);
                 if (!input)
@@ -322,7 +322,7 @@ tova_bool SaveForms(TBrowserHistory* self, tova_pix content_node, const TPageDep
             if (in.fType == TOVA_PAGEINPUT_SELECT) {
                 tova_pix prev_option = tova_pix_nil;
                 for (int32_t o = 0; o < in.fOptionCount; ++o) {
-                    const TPageInputInfo& opt = in.fOptions[o];
+                    const TPageInputStore& opt = in.fOptions[o];
                     if (opt.fType != TOVA_PAGEINPUT_OPTION)
                         continue;
                     if (!options) {
@@ -1195,7 +1195,7 @@ void TBrowserHistory_MarkPaneNode(TBrowserHistory* self, TBrowserPane* pane, uin
     n->fBase = set ? n->fBase | bits : n->fBase & ~bits;
 }
 
-tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane, TPageInputInfo* input,
+tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane, TPageInputStore* input,
                                        int32_t form_index, int32_t input_index, int32_t option_index)
 {
     const TContent* doc = pane->fContent;

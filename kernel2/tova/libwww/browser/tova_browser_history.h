@@ -155,7 +155,7 @@ tova_bool TBrowserHistory_UpdateCurrent(TBrowserHistory* self);
 void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request);
 void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane* pane);
 void TBrowserHistory_MarkPaneNode(TBrowserHistory* self, TBrowserPane* pane, uint32_t bits, tova_bool set);
-tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane, TPageInputInfo* input,
+tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane, TPageInputStore* input,
                                        int32_t form_index, int32_t input_index, int32_t option_index);
 void TBrowserHistory_ClearBySavedPageDataID(TBrowserHistory* self, int32_t data_id);
 

@@ -8,7 +8,7 @@
 
 namespace tova2 {
 
-const TPageForm* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_count)
+const TPageFormStore* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_count)
 {
     *out_count = depot->fForms ? depot->fFormCount : 0;
     return depot->fForms;

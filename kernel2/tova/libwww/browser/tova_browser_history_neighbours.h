@@ -21,21 +21,21 @@ struct TPageDepot;
 inline constexpr uint32_t TOVA_PAGEINPUT_STATE_CHECKED = 0x10;
 inline constexpr uint32_t TOVA_PAGEINPUT_STATE_SELECTED = 0x100;
 
-struct TPageInputInfo {
+struct TPageInputStore {
     int32_t fType;
     TString fValue;  // text kinds; nil: no text
     int32_t fCharSet;
     uint32_t fState;           // 0x10 checked, 0x100 selected
     tova_bool fHasValue;       // options: false when the option has no value
-    TPageInputInfo* fOptions;  // a select's option children
+    TPageInputStore* fOptions;  // a select's option children
     int32_t fOptionCount;
 };
-struct TPageForm {
-    TPageInputInfo* fInputs;
+struct TPageFormStore {
+    TPageInputStore* fInputs;
     int32_t fCount;
 };
 // The forms of the page the pane's depot builds, in document order.
-const TPageForm* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_count);
+const TPageFormStore* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_count);
 
 // ---- Multi-contents (tova_content_neighbours.h) ------------------------------------------
 // Opens the request inside the multi-content as the pane's pending document.

@@ -55,13 +55,6 @@ void TDepotStyleStore_Tidy(TDepotStyleStore* store)
 }
 
 // ---- Forms, images and scripts ----------------------------------------------------------
-tova_bool TPageDepot_FormsInitialize(TPageDepot*) { return tova_true; }
-void TPageDepot_TidyForms(TPageDepot* depot)
-{
-    // The page's form store goes with it.
-    depot->fForms = nullptr;
-    depot->fFormCount = 0;
-}
 void TPageDepot_HideFormWindowsOutside(TPageDepot*, const int32_t*) {}
 void TPageDepot_TidyScriptTask(TPageDepot* depot, tova_pix queued)
 {

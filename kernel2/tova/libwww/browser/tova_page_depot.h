@@ -245,7 +245,7 @@ void TPageDepot_DefaultKeyCode(const TPageDepotKeyEvent* event, int32_t* out_key
                                uint32_t* out_modifiers);
 
 // ---- The depot --------------------------------------------------------------------------------
-struct TPageForm;
+struct TPageFormStore;
 struct TPageDepot {
     TTree fTree;
     TPageDepotClass* fClass;
@@ -281,7 +281,7 @@ struct TPageDepot {
     tova_pix fVirusCursor;
     // The page's form store in document order, as the window history reads
     // it until the forms' own records are kept in the depot.
-    const TPageForm* fForms;
+    const TPageFormStore* fForms;
     int32_t fFormCount;
     TCSSParser* fCSSParser;  // the page's style sheets, nil until they are read
 };

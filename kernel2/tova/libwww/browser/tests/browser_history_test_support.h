@@ -185,7 +185,7 @@ protected:
     // it gets nothing.
     std::string RestoredText(int32_t type, int32_t form, int32_t input, TBrowserPane* pane = nullptr)
     {
-        TPageInputInfo info{type, 0, 0, 0, tova_true, nullptr, 0};
+        TPageInputStore info{type, 0, 0, 0, tova_true, nullptr, 0};
         if (!TBrowserHistory_RestoreInput(fHistory, pane ? pane : fRoot, &info, form, input, 0))
             return "<none>";
         const std::string text = Text(info.fValue);

@@ -1,6 +1,7 @@
 // The window history: entries kept, dropped and replaced as a window goes from
 // page to page, and the form values a page gets back.
 #include "tova/libwww/browser/tests/browser_history_test_support.h"
+#include "tova/libwww/browser/tova_depot_form.h"
 
 namespace browser_history_test {
 namespace {
@@ -105,27 +106,27 @@ protected:
     // The shown page's form store.
     void FillForm(TBrowserPane* pane)
     {
-        fOptions[0] = TPageInputInfo{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
-        fOptions[1] = TPageInputInfo{TOVA_PAGEINPUT_OPTION, 0, 0, TOVA_PAGEINPUT_STATE_SELECTED, tova_true, nullptr, 0};
-        fInputs[0] = TPageInputInfo{TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 17, 0, tova_true, nullptr, 0};
-        fInputs[1] = TPageInputInfo{TOVA_PAGEINPUT_PASSWORD, String_NewCS("secret"), 0, 0, tova_true, nullptr, 0};
-        fInputs[2] = TPageInputInfo{TOVA_PAGEINPUT_CHECKBOX, 0, 0, TOVA_PAGEINPUT_STATE_CHECKED, tova_true, nullptr, 0};
-        fInputs[3] = TPageInputInfo{TOVA_PAGEINPUT_SELECT, 0, 0, 0, tova_true, fOptions, 2};
-        fInputs[4] = TPageInputInfo{TOVA_PAGEINPUT_TEXT, String_NewCS("xyz"), 0, 0, tova_true, nullptr, 0};
-        fForm = TPageForm{fInputs, 5};
+        fOptions[0] = TPageInputStore{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
+        fOptions[1] = TPageInputStore{TOVA_PAGEINPUT_OPTION, 0, 0, TOVA_PAGEINPUT_STATE_SELECTED, tova_true, nullptr, 0};
+        fInputs[0] = TPageInputStore{TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 17, 0, tova_true, nullptr, 0};
+        fInputs[1] = TPageInputStore{TOVA_PAGEINPUT_PASSWORD, String_NewCS("secret"), 0, 0, tova_true, nullptr, 0};
+        fInputs[2] = TPageInputStore{TOVA_PAGEINPUT_CHECKBOX, 0, 0, TOVA_PAGEINPUT_STATE_CHECKED, tova_true, nullptr, 0};
+        fInputs[3] = TPageInputStore{TOVA_PAGEINPUT_SELECT, 0, 0, 0, tova_true, fOptions, 2};
+        fInputs[4] = TPageInputStore{TOVA_PAGEINPUT_TEXT, String_NewCS("xyz"), 0, 0, tova_true, nullptr, 0};
+        fForm = TPageFormStore{fInputs, 5};
         pane->fPageDepot.fForms = &fForm;
         pane->fPageDepot.fFormCount = 1;
     }
     void TearDown() override
     {
-        for (TPageInputInfo& i : fInputs)
+        for (TPageInputStore& i : fInputs)
             if (i.fValue)
                 tova2::tova_std_vhandle_free(i.fValue);
         BrowserHistoryTest::TearDown();
     }
-    TPageInputInfo fOptions[2]{};
-    TPageInputInfo fInputs[5]{};
-    TPageForm fForm{};
+    TPageInputStore fOptions[2]{};
+    TPageInputStore fInputs[5]{};
+    TPageFormStore fForm{};
 };
 
 TEST_F(BrowserHistoryFormTest, AfterBackTheFormGetsItsValuesButNoPassword)
@@ -136,10 +137,10 @@ TEST_F(BrowserHistoryFormTest, AfterBackTheFormGetsItsValuesButNoPassword)
     Move(-1, fRoot, Page("http://a/form", 0x10000 | 0x1400));
     fRoot->fContent->fKeptFormData = tova_true;
 
-    TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
-    TPageInputInfo password{TOVA_PAGEINPUT_PASSWORD, String_NewCS("typed"), 0, 0, tova_true, nullptr, 0};
-    TPageInputInfo check{TOVA_PAGEINPUT_CHECKBOX, 0, 0, 0, tova_true, nullptr, 0};
-    TPageInputInfo option{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputStore text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputStore password{TOVA_PAGEINPUT_PASSWORD, String_NewCS("typed"), 0, 0, tova_true, nullptr, 0};
+    TPageInputStore check{TOVA_PAGEINPUT_CHECKBOX, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputStore option{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
     EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &text, 0, 0, 0));
     EXPECT_EQ(Text(text.fValue), "abc");
     EXPECT_EQ(text.fCharSet, 17);
@@ -156,13 +157,50 @@ TEST_F(BrowserHistoryFormTest, AfterBackTheFormGetsItsValuesButNoPassword)
         tova2::tova_std_vhandle_free(s);
 }
 
+// The depot's controls take the history's values as they are made; a
+// password never does.
+TEST_F(BrowserHistoryFormTest, NewControlsTakeTheHistorysValues)
+{
+    Switch(fRoot, Page("http://a/form"));
+    FillForm(fRoot);
+    Visit("http://a/next");
+    Move(-1, fRoot, Page("http://a/form", 0x10000 | 0x1400));
+    fRoot->fContent->fKeptFormData = tova_true;
+    TPageDepot depot{};
+    ASSERT_TRUE(TTree_Init(&depot.fTree));
+    depot.fPane = fRoot;
+    depot.fFormRoot = TTree_AddZeroNode(&depot.fTree, 4);
+    ASSERT_TRUE(TPageDepot_FormsInitialize(&depot));
+    TPageInputInfo info;
+    const int32_t types[] = {TOVA_PAGEINPUT_TEXT, TOVA_PAGEINPUT_PASSWORD, TOVA_PAGEINPUT_CHECKBOX};
+    tova_pix made[3];
+    for (int i = 0; i < 3; ++i) {
+        TPageInputInfo_Initialize(&info, tova_pix_nil, 0);
+        info.fInputType = types[i];
+        info.fValue = {"page", 4};
+        made[i] = TPageInput_New(&depot, &info);
+    }
+    TPageInput rec;
+    ASSERT_TRUE(TPageDepot_ReadPageInput(&depot, made[0], &rec));
+    EXPECT_EQ(Text(rec.uCommon.fValue), "abc");
+    EXPECT_EQ(rec.uCommon.fCharset, 17);
+    EXPECT_TRUE(rec.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_RESTORED);
+    ASSERT_TRUE(TPageDepot_ReadPageInput(&depot, made[1], &rec));
+    EXPECT_EQ(Text(rec.uCommon.fValue), "page");
+    EXPECT_FALSE(rec.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_RESTORED);
+    ASSERT_TRUE(TPageDepot_ReadPageInput(&depot, made[2], &rec));
+    EXPECT_TRUE(rec.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_CHECKED);
+    TPageDepot_TidyForms(&depot);
+    TMemNode_Done(&depot.fTree.fBag.fNode);
+}
+
 TEST_F(BrowserHistoryFormTest, NothingIsRestoredIntoAPageNotLoadedFromHistory)
 {
     Switch(fRoot, Page("http://a/form"));
     FillForm(fRoot);
     fRoot->fContent->fKeptFormData = tova_true;
     TBrowserHistory_UpdateCurrent(fHistory);
-    TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputStore text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
     EXPECT_FALSE(TBrowserHistory_RestoreInput(fHistory, fRoot, &text, 0, 0, 0));
     EXPECT_EQ(text.fValue, tova_vhandle_nil);
 }
@@ -174,8 +212,8 @@ TEST_F(BrowserHistoryFormTest, AFormTextBudgetKeepsTheFirstValueAndTellsOnce)
     FillForm(fRoot);
     Visit("file:///next");
     Move(-1, fRoot, Page("file:///form", 0x10000));
-    TPageInputInfo first{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
-    TPageInputInfo second{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputStore first{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputStore second{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
     EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &first, 0, 0, 0));
     EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &second, 0, 4, 0));
     EXPECT_EQ(Text(first.fValue), "abc");

@@ -231,8 +231,8 @@ TEST_F(BrowserHistoryTest, APagesLocalParametersComeBackWithIt)
 // A frame's form values come back with its page.
 TEST_F(BrowserHistoryTest, AFramesFormValuesComeBackWithItsPage)
 {
-    TPageInputInfo input{TOVA_PAGEINPUT_TEXT, String_NewCS("typed"), 0, 0, tova_true, nullptr, 0};
-    TPageForm form{&input, 1};
+    TPageInputStore input{TOVA_PAGEINPUT_TEXT, String_NewCS("typed"), 0, 0, tova_true, nullptr, 0};
+    TPageFormStore form{&input, 1};
     FrameSetShown();
     fFrame[1]->fPageDepot.fForms = &form;
     fFrame[1]->fPageDepot.fFormCount = 1;

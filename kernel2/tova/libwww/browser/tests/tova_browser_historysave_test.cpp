@@ -206,11 +206,11 @@ TEST_F(BrowserHistorySaveTest, ReadingIntoAWindowShowingAPageKeepsTheOldestEntry
 TEST_F(BrowserHistorySaveTest, FormTextsBeyondAUnitsRoomStayOut)
 {
     const std::string big(TOVA_PACKEDDATA_HOLD_LIMIT + 1000, 'x');
-    TPageInputInfo inputs[2] = {
+    TPageInputStore inputs[2] = {
         {TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 0, 0, tova_true, nullptr, 0},
         {TOVA_PAGEINPUT_TEXTAREA, String_NewCS(big.c_str()), 0, 0, tova_true, nullptr, 0},
     };
-    TPageForm form{inputs, 2};
+    TPageFormStore form{inputs, 2};
     Switch(fRoot, Page("file:///form"));
     fRoot->fPageDepot.fForms = &form;
     fRoot->fPageDepot.fFormCount = 1;
@@ -230,8 +230,8 @@ TEST_F(BrowserHistorySaveTest, TextsInAnotherSetComeBackAsTheSameTexts)
 {
     const char sjis[] = "\x93\xfa\x96\x7b";  // two kanji
     const char utf8[] = "\xe6\x97\xa5\xe6\x9c\xac";
-    TPageInputInfo input{TOVA_PAGEINPUT_TEXT, String_NewCS(sjis), tova2::TOVA_CHARSET_SHIFT_JIS, 0, tova_true, nullptr, 0};
-    TPageForm form{&input, 1};
+    TPageInputStore input{TOVA_PAGEINPUT_TEXT, String_NewCS(sjis), tova2::TOVA_CHARSET_SHIFT_JIS, 0, tova_true, nullptr, 0};
+    TPageFormStore form{&input, 1};
     Switch(fRoot, Page("file:///form"));
     fRoot->fPageDepot.fForms = &form;
     fRoot->fPageDepot.fFormCount = 1;
@@ -248,7 +248,7 @@ TEST_F(BrowserHistorySaveTest, TextsInAnotherSetComeBackAsTheSameTexts)
     TFixedString_Delete(url);
     tova2::tova_std_vhandle_free(title);
     Switch(fRoot, Page("file:///form", 0x10000));
-    TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+    TPageInputStore text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
     EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &text, 0, 0, 0));
     EXPECT_EQ(Text(text.fValue), utf8);
     EXPECT_EQ(text.fCharSet, tova2::TOVA_CHARSET_UTF_8);
@@ -280,11 +280,11 @@ TEST_F(BrowserHistorySaveTest, AFrameNavigationIsStoredAsTheFramesSubtree)
 
 TEST_F(BrowserHistorySaveTest, FormValuesComeBackWithAnEmptyPassword)
 {
-    TPageInputInfo inputs[2] = {
+    TPageInputStore inputs[2] = {
         {TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 5, 0, tova_true, nullptr, 0},
         {TOVA_PAGEINPUT_PASSWORD, String_NewCS("secret"), 0, 0, tova_true, nullptr, 0},
     };
-    TPageForm form{inputs, 2};
+    TPageFormStore form{inputs, 2};
     Switch(fRoot, Page("file:///form"));
     fRoot->fPageDepot.fForms = &form;
     fRoot->fPageDepot.fFormCount = 1;
@@ -300,15 +300,15 @@ TEST_F(BrowserHistorySaveTest, FormValuesComeBackWithAnEmptyPassword)
 // A select's options and the input after it come back from the stored form.
 TEST_F(BrowserHistorySaveTest, ASelectsOptionsComeBackWithTheInputsAfterIt)
 {
-    TPageInputInfo options[2] = {
+    TPageInputStore options[2] = {
         {TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0},
         {TOVA_PAGEINPUT_OPTION, 0, 0, TOVA_PAGEINPUT_STATE_SELECTED, tova_true, nullptr, 0},
     };
-    TPageInputInfo inputs[2] = {
+    TPageInputStore inputs[2] = {
         {TOVA_PAGEINPUT_SELECT, 0, 0, 0, tova_true, options, 2},
         {TOVA_PAGEINPUT_TEXT, String_NewCS("after"), 0, 0, tova_true, nullptr, 0},
     };
-    TPageForm form{inputs, 2};
+    TPageFormStore form{inputs, 2};
     Switch(fRoot, Page("file:///form"));
     fRoot->fPageDepot.fForms = &form;
     fRoot->fPageDepot.fFormCount = 1;
@@ -317,7 +317,7 @@ TEST_F(BrowserHistorySaveTest, ASelectsOptionsComeBackWithTheInputsAfterIt)
     Switch(fRoot, Page("file:///form", 0x10000));
     EXPECT_EQ(fRoot->fNameStr, tova_handle_nil) << "a pane without a name stays without one";
     for (const auto& [index, selected] : {std::pair{0, 0u}, std::pair{1, TOVA_PAGEINPUT_STATE_SELECTED}}) {
-        TPageInputInfo option{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
+        TPageInputStore option{TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0};
         EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &option, 0, 0, index));
         EXPECT_EQ(option.fState, selected) << index;
     }
@@ -352,16 +352,16 @@ TEST_F(BrowserHistorySaveTest, AWriteWithoutMemoryReportsTheShortage)
 // read ends, the history is not left busy, and what it kept is written again.
 TEST_F(BrowserHistorySaveTest, DamagedStoredFormsAreReadWithoutHarm)
 {
-    TPageInputInfo options[2] = {
+    TPageInputStore options[2] = {
         {TOVA_PAGEINPUT_OPTION, 0, 0, 0, tova_true, nullptr, 0},
         {TOVA_PAGEINPUT_OPTION, 0, 0, TOVA_PAGEINPUT_STATE_SELECTED, tova_true, nullptr, 0},
     };
-    TPageInputInfo inputs[3] = {
+    TPageInputStore inputs[3] = {
         {TOVA_PAGEINPUT_TEXT, String_NewCS("abc"), 0, 0, tova_true, nullptr, 0},
         {TOVA_PAGEINPUT_SELECT, 0, 0, 0, tova_true, options, 2},
         {TOVA_PAGEINPUT_CHECKBOX, 0, 0, TOVA_PAGEINPUT_STATE_CHECKED, tova_true, nullptr, 0},
     };
-    TPageForm form{inputs, 3};
+    TPageFormStore form{inputs, 3};
     FrameSetShown();
     fFrame[1]->fPageDepot.fForms = &form;
     fFrame[1]->fPageDepot.fFormCount = 1;
@@ -392,14 +392,14 @@ TEST_F(BrowserHistorySaveTest, DamagedStoredFormsAreReadWithoutHarm)
 TEST_F(BrowserHistorySaveTest, AUnitIsWrittenAcrossCallsWithoutLosingARecord)
 {
     constexpr int kInputs = 3;
-    TPageInputInfo inputs[2][kInputs];
-    TPageForm forms[2];
+    TPageInputStore inputs[2][kInputs];
+    TPageFormStore forms[2];
     for (int p = 0; p < 2; ++p) {
         for (int i = 0; i < kInputs; ++i) {
             const std::string value(900, char('a' + p * kInputs + i));
             inputs[p][i] = {TOVA_PAGEINPUT_TEXT, String_NewCS(value.c_str()), 0, 0, tova_true, nullptr, 0};
         }
-        forms[p] = TPageForm{inputs[p], kInputs};
+        forms[p] = TPageFormStore{inputs[p], kInputs};
         Switch(fRoot, Page(p == 0 ? "file:///one" : "file:///two"));
         fRoot->fPageDepot.fForms = &forms[p];
         fRoot->fPageDepot.fFormCount = 1;
@@ -413,7 +413,7 @@ TEST_F(BrowserHistorySaveTest, AUnitIsWrittenAcrossCallsWithoutLosingARecord)
         if (p == 1)
             Move(1, fRoot, Page("file:///two", 0x20000));
         for (int i = 0; i < kInputs; ++i) {
-            TPageInputInfo text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
+            TPageInputStore text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
             EXPECT_TRUE(TBrowserHistory_RestoreInput(fHistory, fRoot, &text, 0, i, 0));
             EXPECT_EQ(Text(text.fValue), std::string(900, char('a' + p * kInputs + i)));
             if (text.fValue)
