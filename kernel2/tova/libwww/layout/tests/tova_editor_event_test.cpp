@@ -1,0 +1,143 @@
+// The element an event on a hit item is for, and where replaced objects and
+// focus outlines lie, over the drawing tests' page.
+#include "tova/libwww/layout/tova_editor_event.h"
+
+#include "tova/libwww/layout/tests/tova_editor_draw_fixture.h"
+
+namespace {
+
+// A block inside the root, then a paragraph at (10, 20) of "abc" and a 10x10 image.
+class EditorEventTest : public EditorDrawTest {
+protected:
+    void SetUp() override
+    {
+        EditorDrawTest::SetUp();
+        fTextInline = NewInline(fRootInline, 0x000010);
+        fBlock = Block(fRoot, TRect{0, 100, 50, 50});
+        fPara = Paragraph(fRoot, 10, 20, 200);
+        fText_ = Text(fPara, "abc", fTextInline);
+        fImage = Image(fPara, 3);
+        Wrap(fPara);
+        for (int i = 0; i < 3; ++i)
+            fElements[i] = TPageEditor_CreateElementItem(E(), tova_pix_nil, tova_pix_nil);
+        Edit<TEditorInlineItem>(fTextInline, [&](TEditorInlineItem* r) { r->fElement = fElements[0]; });
+        Edit<TEditorInlineItem>(ImageInline(), [&](TEditorInlineItem* r) {
+            r->fElement = fElements[1];
+            r->fParaItem = fImage;
+        });
+        Edit<TEditorBlockItem>(fBlock, [&](TEditorBlockItem* r) { r->fElement = fElements[2]; });
+    }
+    void TearDown() override
+    {
+        for (tova_pix e : fElements)
+            TTree_Remove(&E()->fTree, e);
+        EditorDrawTest::TearDown();
+    }
+    tova_pix ImageInline() { return Read<TEditorImageItem>(fImage).fReplaced.fInline; }
+    tova_pix fTextInline = tova_pix_nil, fPara = tova_pix_nil, fText_ = tova_pix_nil, fImage = tova_pix_nil;
+    tova_pix fBlock = tova_pix_nil;
+    tova_pix fElements[3] = {};
+};
+
+TEST_F(EditorEventTest, AHitItemsEventGoesToTheElementOfItsBox)
+{
+    const tova_pix fragment = TPageEditor_HitTest(E(), 12, 25, nullptr);
+    ASSERT_EQ(TPageEditor_ItemTypeID(E(), fragment), TOVA_EDITOR_TYPEID_TEXTFRAGMENT);
+    struct Case {
+        tova_pix fHit;
+        tova_pix fElement;
+    };
+    const std::vector<Case> cases = {{fragment, fElements[0]}, {fImage, fElements[1]}, {fBlock, fElements[2]}};
+    for (const Case& c : cases)
+        for (tova_bool areas : {0, 1})
+            EXPECT_EQ(TPageEditor_HitTargetElement(E(), c.fHit, 1, 1, areas), c.fElement) << c.fHit;
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TPageEditor_HitTargetElement(E(), fPara, 1, 1, 0), tova_pix_nil);
+    EXPECT_TRUE(asserts.Saw("tova_false"));
+}
+
+TEST_F(EditorEventTest, AnImagesFocusRectangleLosesItsBordersAndTheOutline)
+{
+    tova_pix ref = Read<TEditorInlineItem>(ImageInline()).fStyle;
+    EditStyle<TEditorInlineStyle>(&ref, TOVA_EDITOR_STYLEEX_INLINE, [](TEditorInlineStyle* s) {
+        s->fBorderWidth[0] = 1;  // top, right, bottom, left
+        s->fBorderWidth[1] = 2;
+        s->fBorderWidth[2] = 3;
+        s->fBorderWidth[3] = 4;
+    });
+    Edit<TEditorInlineItem>(ImageInline(), [&](TEditorInlineItem* r) { r->fStyle = ref; });
+    struct Case {
+        TRect fRect;
+        int32_t fWidth;
+        TRect fFocus, fOutline;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 40, 30}, 0, {4, 1, 34, 26}, {4, 1, 34, 26}},
+        {{0, 0, 40, 30}, 2, {6, 3, 30, 22}, {4, 1, 34, 26}},
+        {{0, 0, 10, 8}, 5, {6, 3, 0, 0}, {1, -2, 10, 10}},  // at most half the picture
+        {{0, 0, 40, 30}, -3, {4, 1, 34, 26}, {7, 4, 28, 20}},
+    };
+    for (const Case& c : cases) {
+        TRect rect = c.fRect, outline{};
+        TPageEditor_ImageFocusRect(E(), fImage, c.fWidth, &rect, &outline);
+        EXPECT_TRUE(TRect_IsEqual(&rect, &c.fFocus)) << c.fWidth << ": " << rect.fX << "," << rect.fY << ","
+                                                   << rect.fWidth << "," << rect.fHeight;
+        EXPECT_TRUE(TRect_IsEqual(&outline, &c.fOutline)) << c.fWidth << ": " << outline.fX << "," << outline.fY
+                                                         << "," << outline.fWidth << "," << outline.fHeight;
+    }
+}
+
+TEST_F(EditorEventTest, AScrolledViewIsHeldInsideThePage)
+{
+    L().fDocWidth = 240;
+    L().fDocHeight = 1000;  // the view is 240 by 320: the last scroll is 680
+    struct Case {
+        TRect fRect;
+        int32_t fDx, fDy;
+        tova_bool fIn;
+    };
+    const std::vector<Case> cases = {
+        {{0, 300, 10, 10}, 0, 0, 1},   {{0, 330, 10, 10}, 0, 0, 0},    {{0, 330, 10, 10}, 0, 20, 1},
+        {{0, 990, 10, 10}, 0, 5000, 1}, {{0, 600, 10, 10}, 0, 5000, 0}, {{0, 0, 10, 10}, 0, -50, 1},
+        {{250, 0, 10, 10}, 100, 0, 0},  // no room to scroll sideways
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TPageEditor_IsRectInScrolledView(E(), &c.fRect, c.fDx, c.fDy), c.fIn)
+            << c.fRect.fY << " by " << c.fDy;
+}
+
+TEST_F(EditorEventTest, AReplacedObjectsBoundsWaitForItsPlace)
+{
+    TRect rect{};
+    ASSERT_EQ(TPageEditor_ObjectBounds(E(), fImage, &rect), 1);
+    const auto words = Read<TEditorImageItem>(fImage).fReplaced;
+    EXPECT_EQ(rect.fX, 10 + words.fRect[0]) << "at the paragraph's page place";
+    EXPECT_EQ(rect.fY, 20 + words.fRect[1]);
+    EXPECT_EQ(rect.fWidth, 10);
+    const TRect over{rect.fX, rect.fY, 1, 1}, beside{rect.fX + 20, rect.fY, 5, 5};
+    EXPECT_TRUE(TPageEditor_IsObjectInRect(E(), ImageInline(), &over));
+    EXPECT_FALSE(TPageEditor_IsObjectInRect(E(), ImageInline(), &beside));
+    EditInlineBox(ImageInline(), [](TEditorInlineBoxStyle* s) { s->fVisibility = TOVA_STYLE_ENUM_HIDDEN; });
+    EXPECT_FALSE(TPageEditor_IsObjectInRect(E(), ImageInline(), &over)) << "a hidden image is not seen";
+    Edit<TEditorImageItem>(fImage, [](TEditorImageItem* r) { r->fReplaced.fRect[1] = INT_MIN; });
+    EXPECT_EQ(TPageEditor_ObjectBounds(E(), fImage, &rect), 0);
+    EXPECT_TRUE(TRect_IsEmpty(&rect));
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TPageEditor_ObjectBounds(E(), fPara, &rect), 0);
+    EXPECT_EQ(asserts.Count(), 1u);
+}
+
+TEST_F(EditorEventTest, ResetBoundsStartsFromNothing)
+{
+    TEditorBoundsCollector collector{0x7F, 1, 2, {1, 2, 3, 4}};
+    TPageEditor_ResetBounds(&collector, TOVA_EDITOR_BOUNDS_OUTLINED);
+    EXPECT_EQ(collector.fFlag, TOVA_EDITOR_BOUNDS_OUTLINED);
+    EXPECT_EQ(collector.fFirstX, INT_MIN);
+    EXPECT_EQ(collector.fMinTop, INT_MAX);
+    EXPECT_TRUE(TRect_IsEmpty(&collector.fRect));
+    TovaExpectAsserts asserts;
+    TPageEditor_ResetBounds(&collector, 0);
+    EXPECT_TRUE(asserts.Saw("self->fFlag != TOVA_FLAG_NONE"));
+}
+
+}  // namespace
