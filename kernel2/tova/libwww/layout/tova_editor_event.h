@@ -31,6 +31,22 @@ struct TEditorBoundsCollector {
 };
 void TPageEditor_ResetBounds(TEditorBoundsCollector* self, uint32_t in_mode);
 
+// The item whose boxes stand for an element or a text node: a text node's
+// TEXT, a marquee's block, a block that stands alone, an inline's paragraph
+// item; nil otherwise.
+tova_pix TPageEditor_BoundsItem(TPageEditor* self, tova_pix in_pix);
+// Adds one item's boxes; -2 when a box is not laid out yet.
+int32_t TPageEditor_CollectItemBounds(TPageEditor* self, tova_pix in_item, TEditorBoundsCollector* inout);
+int32_t TPageEditor_CollectTextBounds(TPageEditor* self, tova_pix in_text, TEditorBoundsCollector* inout);
+// The boxes of the element's subtree (the element's own with include-self);
+// content clipped by a block's overflow does not count.
+int32_t TPageEditor_CollectElementBounds(TPageEditor* self, tova_pix in_element, tova_bool in_self,
+                                         TEditorBoundsCollector* inout);
+// 1 when every box was laid out, else 0 with an empty rectangle. Any out
+// pointer may be nil.
+tova_bool TPageEditor_ElementBounds(TPageEditor* self, tova_pix in_element, TRect* out_rect, int32_t* out_first_x,
+                                    int32_t* out_min_top, tova_bool* out_fixed, tova_bool in_self);
+
 // Shrinks the rectangle by the image's borders and by the outline width (at
 // most half the picture each way); *out_outline, when asked, the result
 // grown back by the width.

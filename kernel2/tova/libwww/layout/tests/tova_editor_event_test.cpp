@@ -30,7 +30,8 @@ protected:
     void TearDown() override
     {
         for (tova_pix e : fElements)
-            TTree_Remove(&E()->fTree, e);
+            if (e)
+                TTree_Remove(&E()->fTree, e);
         EditorDrawTest::TearDown();
     }
     tova_pix ImageInline() { return Read<TEditorImageItem>(fImage).fReplaced.fInline; }
@@ -125,6 +126,85 @@ TEST_F(EditorEventTest, AReplacedObjectsBoundsWaitForItsPlace)
     TovaExpectAsserts asserts;
     EXPECT_EQ(TPageEditor_ObjectBounds(E(), fPara, &rect), 0);
     EXPECT_EQ(asserts.Count(), 1u);
+}
+
+// An element over the text node of "abc" and an element over the image.
+class EditorBoundsTest : public EditorEventTest {
+protected:
+    void SetUp() override
+    {
+        EditorEventTest::SetUp();
+        TTree* tree = &E()->fTree;
+        fTop = TPageEditor_CreateElementItem(E(), tova_pix_nil, tova_pix_nil);
+        fNode = TPageEditor_CreateTextNodeItem(E());
+        Edit<TEditorTextNodeItem>(fNode, [&](TEditorTextNodeItem* r) { r->fBox = fText_; });
+        TTree_ChainChildAfter(tree, fTop, tova_pix_nil, fNode);
+        TTree_ChainChildAfter(tree, fTop, fNode, fElements[1]);
+        Edit<TEditorElementItem>(fElements[1], [&](TEditorElementItem* r) { r->fBox = ImageInline(); });
+    }
+    void TearDown() override
+    {
+        TTree_Remove(&E()->fTree, fTop);
+        fElements[1] = tova_pix_nil;
+        EditorEventTest::TearDown();
+    }
+    tova_pix fTop = tova_pix_nil, fNode = tova_pix_nil;
+};
+
+TEST_F(EditorBoundsTest, AnElementsBoundsUniteTheBoxesOfItsSubtree)
+{
+    EXPECT_EQ(TPageEditor_BoundsItem(E(), fNode), fText_);
+    EXPECT_EQ(TPageEditor_BoundsItem(E(), fElements[1]), fImage);
+    EXPECT_EQ(TPageEditor_BoundsItem(E(), fTop), tova_pix_nil) << "no box";
+    TRect text{}, image{}, both{};
+    int32_t first_x = 0, min_top = 0;
+    tova_bool fixed = 1;
+    ASSERT_EQ(TPageEditor_ElementBounds(E(), fNode, &text, &first_x, &min_top, &fixed, 1), 1);
+    EXPECT_EQ(text.fX, 10) << "the paragraph's page place";
+    EXPECT_EQ(text.fY, 20);
+    EXPECT_EQ(text.fWidth, 24) << "three 8-pixel characters";
+    EXPECT_EQ(first_x, 10);
+    EXPECT_FALSE(fixed);
+    ASSERT_EQ(TPageEditor_ElementBounds(E(), fElements[1], &image, nullptr, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(image.fWidth, 10);
+    EXPECT_EQ(TPageEditor_ElementBounds(E(), fElements[1], &image, nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_TRUE(TRect_IsEmpty(&image)) << "without itself an element with no children has no boxes";
+    ASSERT_EQ(TPageEditor_ElementBounds(E(), fTop, &both, &first_x, nullptr, nullptr, 0), 1);
+    TRect expected;
+    TPageEditor_ElementBounds(E(), fElements[1], &image, nullptr, nullptr, nullptr, 1);
+    TRect_UnionRect(&text, &image, &expected);
+    EXPECT_TRUE(TRect_IsEqual(&both, &expected));
+    EXPECT_EQ(first_x, 10) << "the first box collected";
+}
+
+TEST_F(EditorBoundsTest, ABoxNotLaidOutGivesNoBounds)
+{
+    Edit<TEditorImageItem>(fImage, [](TEditorImageItem* r) { r->fReplaced.fRect[1] = INT_MIN; });
+    TRect rect{1, 1, 1, 1};
+    EXPECT_EQ(TPageEditor_ElementBounds(E(), fTop, &rect, nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_TRUE(TRect_IsEmpty(&rect));
+    TEditorBoundsCollector collector;
+    TPageEditor_ResetBounds(&collector, TOVA_EDITOR_BOUNDS_PLAIN);
+    EXPECT_EQ(TPageEditor_CollectElementBounds(E(), fTop, 0, &collector), -2);
+    const tova_pix fragment = TPageEditor_HitTest(E(), 12, 25, nullptr);
+    ASSERT_EQ(TTree_Parent(&E()->fTree, fragment), fText_);
+    Edit<TEditorFragmentItem>(fragment, [](TEditorFragmentItem* r) { r->fY = INT_MIN; });
+    EXPECT_EQ(TPageEditor_ElementBounds(E(), fNode, &rect, nullptr, nullptr, nullptr, 1), 0);
+}
+
+TEST_F(EditorBoundsTest, OutlinedBoundsGrowImagesAndMarkWhatWasMet)
+{
+    TEditorBoundsCollector plain, outlined;
+    TPageEditor_ResetBounds(&plain, TOVA_EDITOR_BOUNDS_PLAIN);
+    TPageEditor_ResetBounds(&outlined, TOVA_EDITOR_BOUNDS_OUTLINED);
+    ASSERT_EQ(TPageEditor_CollectItemBounds(E(), fImage, &plain), 0);
+    ASSERT_EQ(TPageEditor_CollectItemBounds(E(), fImage, &outlined), 0);
+    EXPECT_EQ(plain.fFlag, TOVA_EDITOR_BOUNDS_PLAIN | TOVA_EDITOR_BOUNDS_IMAGE);
+    EXPECT_TRUE(TRect_IsEqual(&plain.fRect, &outlined.fRect)) << "no depot: no outline width";
+    Edit<TEditorImageItem>(fImage, [](TEditorImageItem* r) { r->fReplaced.fContentWidth = 0; });
+    TPageEditor_ResetBounds(&plain, TOVA_EDITOR_BOUNDS_PLAIN);
+    ASSERT_EQ(TPageEditor_CollectItemBounds(E(), fImage, &plain), 0);
+    EXPECT_TRUE(TRect_IsEmpty(&plain.fRect)) << "an image with no content has no box";
 }
 
 TEST_F(EditorEventTest, ResetBoundsStartsFromNothing)
