@@ -225,7 +225,7 @@ int32_t TPageEditor_CollectElementBounds(TPageEditor* self, tova_pix in_element,
             continue;
         if (TPageEditor_CollectItemBounds(self, item, inout) == -2)
             return -2;
-        if (TPageEditor_ItemTypeID(self, item) == TOVA_EDITOR_TYPEID_BLOCK && pix != in_element) {
+        if (TPageEditor_ItemTypeID(self, item) == TOVA_EDITOR_TYPEID_BLOCK) {
             TEditorDrawBlockParts parts;
             const TEditorBlockItem block = TEditorDraw_ReadBlock(self, item);
             TEditorDraw_BlockParts(self, block, &parts);

@@ -192,6 +192,28 @@ TEST_F(EditorBoundsTest, ABoxNotLaidOutGivesNoBounds)
     EXPECT_EQ(TPageEditor_ElementBounds(E(), fNode, &rect, nullptr, nullptr, nullptr, 1), 0);
 }
 
+TEST_F(EditorBoundsTest, ABlockThatClipsItsOverflowHidesItsDescendants)
+{
+    // The block element holds the text node of "abc" and then the top element.
+    const tova_pix block_element = fElements[2];
+    Edit<TEditorElementItem>(block_element, [&](TEditorElementItem* r) { r->fBox = fBlock; });
+    Edit<TEditorBlockItem>(fBlock, [](TEditorBlockItem* r) { r->fBlockFlag |= 0x08; });
+    TTree_Unchain(&E()->fTree, fNode);
+    TTree_ChainChildAfter(&E()->fTree, block_element, tova_pix_nil, fNode);
+    const TRect block_rect{0, 100, 50, 50};
+    for (const int32_t overflow : {int32_t(TOVA_STYLE_ENUM_VISIBLE), int32_t(TOVA_STYLE_ENUM_HIDDEN)}) {
+        EditBlockEx(fBlock, [&](TEditorBlockExStyle* st) { st->fOverflow = overflow; });
+        TRect rect{};
+        ASSERT_EQ(TPageEditor_ElementBounds(E(), block_element, &rect, nullptr, nullptr, nullptr, 1), 1);
+        if (overflow == TOVA_STYLE_ENUM_HIDDEN) {
+            EXPECT_TRUE(TRect_IsEqual(&rect, &block_rect)) << "the text is clipped";
+        } else {
+            EXPECT_EQ(rect.fY, 20) << "the text counts";
+            EXPECT_EQ(rect.fY + rect.fHeight, 150);
+        }
+    }
+}
+
 TEST_F(EditorBoundsTest, OutlinedBoundsGrowImagesAndMarkWhatWasMet)
 {
     TEditorBoundsCollector plain, outlined;
