@@ -126,6 +126,19 @@ TEST_F(EditorSelectionTest, AMatchBelowTheViewIsScrolledToTheViewsCentre)
     EXPECT_EQ(L().fScrollY, 0) << "the first b, at x 8, scrolls back up";
 }
 
+TEST_F(EditorSelectionTest, AMatchRightOfTheViewIsScrolledToTheCentreOnBothAxes)
+{
+    L().fDocWidth = 2000;
+    Edit<TEditorBlockItem>(fRoot, [](TEditorBlockItem* r) { r->fWidth = 2000; });
+    const tova_pix para = Paragraph(fRoot, 1000, 600, 200);
+    Text(para, "qq", fInline);
+    Wrap(para);
+    L().fTextLength = int32_t(fText.size());
+    ASSERT_EQ(TPageEditor_FindText(E(), "qq", 2, 0, 0), 1);
+    EXPECT_EQ(L().fScrollX, 1000 - 240 / 2);
+    EXPECT_EQ(L().fScrollY, 600 - 320 / 2);
+}
+
 TEST_F(EditorSelectionTest, NothingToFindLeavesTheSelectionAndTheView)
 {
     E()->fSelectAnchor = 1, E()->fSelectFocus = 3;
