@@ -214,6 +214,31 @@ TEST_F(EditorBoundsTest, ABlockThatClipsItsOverflowHidesItsDescendants)
     }
 }
 
+TEST_F(EditorBoundsTest, BoxesWithoutAreaAreLeftOut)
+{
+    const tova_pix fragment = TPageEditor_HitTest(E(), 12, 25, nullptr);
+    struct Case {
+        int32_t fWidth;
+        int32_t fCollected;  // the bounds' width
+    };
+    for (const Case& c : std::vector<Case>{{1, 1}, {0, 0}}) {
+        Edit<TEditorFragmentItem>(fragment, [&](TEditorFragmentItem* r) { r->fWidth = c.fWidth; });
+        TRect rect{};
+        ASSERT_EQ(TPageEditor_ElementBounds(E(), fNode, &rect, nullptr, nullptr, nullptr, 1), 1);
+        EXPECT_EQ(rect.fWidth, c.fCollected) << c.fWidth;
+    }
+    Edit<TEditorElementItem>(fElements[2], [&](TEditorElementItem* r) { r->fBox = fBlock; });
+    Edit<TEditorBlockItem>(fBlock, [](TEditorBlockItem* r) {
+        r->fBlockFlag |= 0x08;
+        r->fWidth = 0;
+    });
+    TRect rect{};
+    ASSERT_EQ(TPageEditor_ElementBounds(E(), fElements[2], &rect, nullptr, nullptr, nullptr, 1), 1);
+    EXPECT_TRUE(TRect_IsEmpty(&rect)) << "a block of no width";
+    const TRect everywhere{-1000, -1000, 5000, 5000};
+    EXPECT_FALSE(TPageEditor_IsObjectInRect(E(), fTextInline, &everywhere)) << "a text inline replaces nothing";
+}
+
 TEST_F(EditorBoundsTest, OutlinedBoundsGrowImagesAndMarkWhatWasMet)
 {
     TEditorBoundsCollector plain, outlined;
