@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/layout/tova_editor_draw_private.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -115,6 +116,28 @@ int32_t CollectReplaced(TPageEditor* self, tova_pix in_item, uint32_t type, TEdi
 }
 
 }  // namespace
+
+uint32_t TPageEditor_ElementFocusTarget(TPageEditor* self, tova_pix in_element, const TEditorFocusInfo* in_document)
+{
+    const auto element = TEditorDraw_Read<TEditorElementItem>(self, in_element);
+    if (element.fEventTarget != 0 || !self->fPageDepot)
+        return uint32_t(element.fEventTarget);
+    // A marquee, or an inline around a paragraph item, is measured as a
+    // whole tree; every other element by its own boxes. Only an inline has a
+    // paragraph item: another box's word at that place means something else.
+    bool whole = element.fBindType == 33;
+    if (!whole && element.fBox && TPageEditor_ItemTypeID(self, element.fBox) == TOVA_EDITOR_TYPEID_INLINE)
+        whole = TEditorDraw_Read<TEditorInlineItem>(self, element.fBox).fParaItem != tova_pix_nil;
+    const uint32_t flags = uint32_t(TOVA_EVENTTARGET_NO_BOX) | (whole ? uint32_t(TOVA_EVENTTARGET_WHOLE_TREE) : 0u);
+    const tova_pix target = TPageDepot_NewEventTarget(self->fPageDepot, in_element,
+                                                      reinterpret_cast<uintptr_t>(in_document), flags);
+    if (!target)
+        return 0;
+    auto* record = static_cast<TEditorElementItem*>(TTree_LockItem(&self->fTree, in_element));
+    record->fEventTarget = int32_t(target);
+    TTree_UnlockItem(&self->fTree, in_element);
+    return target;
+}
 
 tova_pix TPageEditor_BoundsItem(TPageEditor* self, tova_pix in_pix)
 {

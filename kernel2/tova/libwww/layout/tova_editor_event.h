@@ -8,6 +8,11 @@
 
 namespace tova2 {
 
+// An element's event target, made in the depot on first use (the document
+// element's record stands for the element there); 0 when it cannot be made.
+struct TEditorFocusInfo;
+uint32_t TPageEditor_ElementFocusTarget(TPageEditor* self, tova_pix in_element, const TEditorFocusInfo* in_document);
+
 // The element a hit item's event is for: IFRAME, INPUT, EMBED and IMAGE
 // through their inline, a BLOCK its own, a TEXTFRAGMENT its TEXT's inline's,
 // a MARQUEE its parent block's; nil for any other item.

@@ -73,11 +73,6 @@ tova_bool TPageEditor_ApplyInlineBlockStyle(TPageEditor* editor, tova_pix in_ele
 // The marker inline's style, which measures the list marker.
 tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix in_element, tova_pix in_marker_inline);
 
-// ---- Event targets -----------------------------------------------------------------------
-// An element's event target, made in the depot on first use; 0 when it cannot be made.
-struct TEditorFocusInfo;
-uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo* in_focus);
-
 // ---- The page depot's images and the editor preferences' flags ---------------------------
 // The depot image for a list-style image URL; 0 or a negative error (-6 no
 // memory). The stand-in names the image by its URL.
