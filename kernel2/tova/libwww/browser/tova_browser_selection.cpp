@@ -30,6 +30,10 @@ int32_t TPageLayout_SetSelection(TPageLayout* layout, TPageSelection range, tova
         return 0;
     layout->fSelStart = range.fStart;
     layout->fSelEnd = range.fEnd;
+    // The page's drawing and search read the pair off the layout tree.
+    layout->fEditor.fSelectAnchor = range.fStart;
+    layout->fEditor.fSelectFocus = range.fEnd;
+    layout->fEditor.fEditorFlag &= ~TOVA_EDITOR_FLAG_FOUND;
     if (!repaint || !layout->fPane)
         return 0;
     TBrowserPane* pane = layout->fPane;

@@ -14,8 +14,6 @@ constexpr uint32_t kInputs = 8;
 TPageInputView gInputs[kInputs + 1];
 tova_bool gInputKnown[kInputs + 1];
 
-int32_t Smaller(int32_t a, int32_t b) { return a < b ? a : b; }
-
 }  // namespace
 
 // ---- Depot images -------------------------------------------------------------------------
@@ -182,13 +180,5 @@ CSK3Font* TPageDepot_HostFont(TPageDepot*, uint32_t font)
 }
 
 tova_pix TPageDepot_SelectImageTarget(TPageDepot*) { return tova_pix_nil; }
-
-void TPageEditor_ImageFocusRect(const int32_t in_border[4], int32_t in_width, TRect* inout_rect)
-{
-    TRect_InsetEdges(inout_rect, in_border[0], in_border[1], in_border[2], in_border[3]);
-    const int32_t dx = Smaller(inout_rect->fWidth / 2, in_width);
-    const int32_t dy = Smaller(inout_rect->fHeight / 2, in_width);
-    TRect_Inset(inout_rect, dx, dy);
-}
 
 }  // namespace tova2

@@ -99,8 +99,5 @@ void TPageEditor_SelectionColorHook(TPageEditor* editor, tova_pix in_inline, uin
 CSK3Font* TPageDepot_HostFont(TPageDepot* depot, uint32_t font);
 // The depot's current target in image-select mode (nil none).
 tova_pix TPageDepot_SelectImageTarget(TPageDepot* depot);
-// The outline of a focused image: the rectangle shrunk by the image's
-// border widths and by the outline width, at most half the picture.
-void TPageEditor_ImageFocusRect(const int32_t in_border[4], int32_t in_width, TRect* inout_rect);
 
 }  // namespace tova2

@@ -11,35 +11,6 @@ namespace {
 
 using Step = TEditorWalkStep;
 
-// Calls `test` for the context's float bases in the reverse of the paint
-// order until it answers true; that answer is the walk's.
-template <typename Test>
-bool ContextsBackwards(TPageEditor* self, tova_pix in_pix, Test& test)
-{
-    TTree* tree = &self->fTree;
-    tova_pix child = TTree_LastChild(tree, in_pix);
-    for (; child; child = TTree_Prev(tree, child)) {
-        const uint32_t type = TPageEditor_ItemTypeID(self, child);
-        if (type == TOVA_EDITOR_TYPEID_FLOATBASE) {
-            child = TTree_Prev(tree, child);
-            break;
-        }
-        if (type != TOVA_EDITOR_TYPEID_CONTEXT)
-            continue;
-        if (TEditorDraw_Read<TEditorContextItem>(self, child).fZOrder < 0)
-            break;
-        if (ContextsBackwards(self, child, test))
-            return true;
-    }
-    const tova_pix base = TEditorDraw_Read<TEditorContextItem>(self, in_pix).fFloatBase;
-    if (base && test(base))
-        return true;
-    for (; child; child = TTree_Prev(tree, child))
-        if (TPageEditor_ItemTypeID(self, child) == TOVA_EDITOR_TYPEID_CONTEXT && ContextsBackwards(self, child, test))
-            return true;
-    return false;
-}
-
 // Walks a float base's subtree with its running origin; `visit` gets each
 // block, paragraph and marquee on entering and on leaving with the origin
 // of its parent. True when the visitor ended the walk.
@@ -235,7 +206,7 @@ bool TPageEditor_HitTestFloatBase(HitTestState* h, tova_pix base) { return WalkF
 bool TPageEditor_HitTestContext(HitTestState* h, tova_pix context)
 {
     auto test = [h](tova_pix base) { return TPageEditor_HitTestFloatBase(h, base); };
-    return ContextsBackwards(h->fSelf, context, test);
+    return TEditorDraw_ContextsBackwards(h->fSelf, context, test);
 }
 
 // ---- Text offsets -------------------------------------------------------------------------------
@@ -363,7 +334,7 @@ bool TPageEditor_LocatePointInFloatBase(LocateState* l, tova_pix base) { return 
 bool TPageEditor_LocatePointInContext(LocateState* l, tova_pix context)
 {
     auto test = [l](tova_pix base) { return TPageEditor_LocatePointInFloatBase(l, base) && !l->Neighbours(); };
-    return ContextsBackwards(l->fSelf, context, test);
+    return TEditorDraw_ContextsBackwards(l->fSelf, context, test);
 }
 
 // The offset in a hit fragment under x: after the character x lies in, or

@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_draw_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_draw_private.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_lines_neighbours.h"
@@ -454,7 +455,7 @@ void TPageEditor_DrawFocusOutline(TPageEditor* self, TEditorDrawCookie* in_cooki
     const TPageDepot* depot = self->fPageDepot;
     const int32_t width = depot && depot->fClass ? depot->fClass->fFocusFrameWidths[kind] : 1;
     if (kind == kOutlineImage)
-        TPageEditor_ImageFocusRect(style.fBorderWidth, width, &rect);
+        TPageEditor_ImageFocusRect(self, in_cookie->fItemPix, width, &rect, nullptr);
     TBrowserPane_PaintFocusFrame(self->fPane, in_cookie->fContext, &rect, width);
 }
 

@@ -87,6 +87,35 @@ bool TEditorDraw_WalkFloatBase(TPageEditor* self, tova_pix in_pix, Visit visit)
     return false;
 }
 
+// Calls `test` for the context's float bases in the reverse of the paint
+// order until it answers true; that answer is the walk's.
+template <typename Test>
+bool TEditorDraw_ContextsBackwards(TPageEditor* self, tova_pix in_pix, Test& test)
+{
+    TTree* tree = &self->fTree;
+    tova_pix child = TTree_LastChild(tree, in_pix);
+    for (; child; child = TTree_Prev(tree, child)) {
+        const uint32_t type = TPageEditor_ItemTypeID(self, child);
+        if (type == TOVA_EDITOR_TYPEID_FLOATBASE) {
+            child = TTree_Prev(tree, child);
+            break;
+        }
+        if (type != TOVA_EDITOR_TYPEID_CONTEXT)
+            continue;
+        if (TEditorDraw_Read<TEditorContextItem>(self, child).fZOrder < 0)
+            break;
+        if (TEditorDraw_ContextsBackwards(self, child, test))
+            return true;
+    }
+    const tova_pix base = TEditorDraw_Read<TEditorContextItem>(self, in_pix).fFloatBase;
+    if (base && test(base))
+        return true;
+    for (; child; child = TTree_Prev(tree, child))
+        if (TPageEditor_ItemTypeID(self, child) == TOVA_EDITOR_TYPEID_CONTEXT && TEditorDraw_ContextsBackwards(self, child, test))
+            return true;
+    return false;
+}
+
 // The offset a container adds to the origin of what it holds: a nested
 // float base of the normal flow, a table, a caption, a cell. False for
 // other items; *out_elsewhere true for a floating or positioned float base,

@@ -97,20 +97,6 @@ int32_t TPageDepot_FindImage(TPageDepot*, uint32_t url, uint32_t* out_image)
 
 uint32_t TPageEditor_PrefFlags(TPageEditor*) { return 0; }
 
-uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo*)
-{
-    auto* r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
-    uint32_t target = uint32_t(r->fEventTarget);
-    TTree_UnlockItem(&editor->fTree, in_element);
-    if (target != 0 || !editor->fPageDepot)
-        return target;
-    target = TPageDepot_NewEventTarget(editor->fPageDepot, in_element, 0, 0);
-    r = static_cast<TEditorElementItem*>(TTree_LockItem(&editor->fTree, in_element));
-    r->fEventTarget = int32_t(target);
-    TTree_UnlockItem(&editor->fTree, in_element);
-    return target;
-}
-
 namespace {
 
 int32_t gSettles = 0;

@@ -61,10 +61,6 @@ int32_t TPageEditor_PositionHook(TPageEditor* editor, const TElementStyleView* v
 // Records (nil: drops) the layout item that shows a depot image.
 void TPageDepot_SetImageItem(TPageDepot* depot, uint32_t in_image, tova_pix in_item);
 
-// ---- Event targets -----------------------------------------------------------------------
-// An element's event target, made in the depot on first use; 0 when it cannot be made.
-struct TEditorFocusInfo;
-uint32_t TPageEditor_ElementFocusTarget(TPageEditor* editor, tova_pix in_element, const TEditorFocusInfo* in_focus);
 
 // ---- The page depot's images and the editor preferences' flags ---------------------------
 // The depot image for a list-style image URL; 0 or a negative error (-6 no

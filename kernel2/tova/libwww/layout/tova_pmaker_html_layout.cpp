@@ -10,6 +10,7 @@
 #include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_pmaker_html_request.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"

@@ -1,6 +1,8 @@
 // Building the layout tree: context order, inserts, paragraphs, box types,
 // the page's first items, element boxes, list markers and table order.
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include "tova/libtova/testing/tova2_testing.h"
@@ -605,6 +607,14 @@ TEST_F(EditorBuildTest, AMarqueeMovesItsInnerBlockAndTheTargetsInIt)
     const tova_pix plain = TPageEditor_BuildElement(&fEditor, moving, nullptr, Display(TOVA_STYLE_ENUM_INLINE));
     ASSERT_TRUE(link && plain);
     const uint32_t target = TPageEditor_ElementFocusTarget(&fEditor, link, nullptr);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(fEditor.fPageDepot, target).fEventTargetFlag,
+              uint32_t(TOVA_EVENTTARGET_NO_BOX | TOVA_EVENTTARGET_WHOLE_TREE))
+        << "an inline with its mark in the paragraph is measured as a whole";
+    EXPECT_EQ(TPageEditor_ElementFocusTarget(&fEditor, link, nullptr), target) << "made once";
+    const uint32_t moving_target = TPageEditor_ElementFocusTarget(&fEditor, moving, nullptr);
+    EXPECT_EQ(TPageDepot_ReadEventTarget(fEditor.fPageDepot, moving_target).fEventTargetFlag,
+              uint32_t(TOVA_EVENTTARGET_NO_BOX | TOVA_EVENTTARGET_WHOLE_TREE))
+        << "a marquee is measured as a whole";
     ASSERT_TRUE(TPageEditor_CloseElement(&fEditor, moving));
     std::vector<uint32_t> targets;
     for (const tova_pix pix : DepotChildren(tova_pix(words.fWords[0]))) {
