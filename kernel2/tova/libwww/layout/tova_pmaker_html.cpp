@@ -456,7 +456,10 @@ void THTMLPageMaker_HoldPrepare(THTMLPageMaker* maker, tova_bool on)
 int32_t THTMLPageMaker_ItemSize(int32_t kind, const TAttrName* name, int32_t size)
 {
     if (kind != TOVA_OUTLINE_TYPEID_ELEMENT) return size;
-    return size + THTMLPageMaker_ElementWordCount(name) * int32_t(sizeof(int32_t));
+    // The outline reads its items in place, and they hold pointers: the
+    // words behind an element are padded to keep the next item aligned.
+    const int32_t words = THTMLPageMaker_ElementWordCount(name) * int32_t(sizeof(int32_t));
+    return size + ((words + int32_t(alignof(void*)) - 1) & ~(int32_t(alignof(void*)) - 1));
 }
 
 int32_t THTMLPageMaker_ElementWordCount(const TAttrName* name)

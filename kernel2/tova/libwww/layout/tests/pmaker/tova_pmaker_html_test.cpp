@@ -441,7 +441,10 @@ TEST_F(PageMakerTest, ElementItemsKeepTheWordsTheirElementNeeds)
         TAttrName name{};
         ASSERT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML,
                                         &HTMLElementInfo_Find(c.fName, int32_t(std::strlen(c.fName)))->fToken));
-        EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &name, 40), 40 + 4 * c.fWords) << c.fName;
+        // The words, padded so that the next item stays aligned for the
+        // pointers the outline reads in place.
+        const int32_t padded = (4 * c.fWords + 7) / 8 * 8;
+        EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_ELEMENT, &name, 40), 40 + padded) << c.fName;
         EXPECT_EQ(THTMLPageMaker_ItemSize(TOVA_OUTLINE_TYPEID_TEXT, &name, 16), 16) << c.fName;
         TAttrName_Tidy(&name);
     }
