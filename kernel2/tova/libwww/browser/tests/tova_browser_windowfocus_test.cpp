@@ -477,4 +477,28 @@ TEST_F(WindowFocusTest, TheScrollFirstModeDropsAFocusLeftBehind)
     EXPECT_EQ(ScrollY(), 50);
 }
 
+// Mode 1 to the right runs along the row, then on to the next row.
+TEST_F(WindowFocusTest, TheLinearModeGoesOnToTheNextRow)
+{
+    const tova_pix a = Target(21, 0, 0), b = Target(22, 100, 0), c = Target(23, 0, 50);
+    Chain();
+    ASSERT_EQ(TBrowserWindow_MoveFocusTo(fWindow, fRoot, int32_t(a), 0, 0, 0), 0);
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_RIGHT), int32_t(b));
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_RIGHT), int32_t(c));
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_LEFT), int32_t(b));
+    EXPECT_EQ(ScrollY(), 0);
+}
+
+// Without a focus, a target starting right at the view's bottom is the
+// first beyond it.
+TEST_F(WindowFocusTest, AFirstTargetAtTheViewsBottomIsBeyondIt)
+{
+    const tova_pix edge = Target(21, 0, 100);
+    Target(22, 0, 300);
+    Chain();
+    fLinear.fMode = 2;
+    EXPECT_EQ(TBrowser_WindowMoveFocus(&fBrowser, fWindow, &fLinear, TOVA_FOCUS_DOWN), int32_t(edge));
+    EXPECT_EQ(Focused(), int32_t(edge));
+}
+
 }  // namespace
