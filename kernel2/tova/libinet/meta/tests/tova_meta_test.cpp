@@ -338,6 +338,24 @@ TEST(PageMakerRunTest, ARunTakesItsWindowsValuesAndRestartsWithTheSameArgument)
     gRunLog = nullptr;
 }
 
+TEST(PageMakerRunTest, ARunWithoutProceduresOrWindowIsDoneAndRestartsWithoutOne)
+{
+    RunLog log;
+    gRunLog = &log;
+    TPageMakerRun run{};
+    EXPECT_EQ(PageMakerRun_Progress(&run), 1);
+    const TPageMakerRunProcs none{};
+    EXPECT_EQ(PageMakerRun_Start(&run, &none, nullptr, nullptr), 0);
+    EXPECT_EQ(PageMakerRun_Progress(&run), 1);
+    PageMakerRun_Abort(&run);
+    TPageMakerRunOwner owner{nullptr, tova_handle(0x7)};
+    EXPECT_EQ(PageMakerRun_Start(&run, &kProcs, nullptr, &owner), 7);
+    EXPECT_EQ(PageMakerRun_Restart(&run), 7);
+    EXPECT_EQ(run.fBase, tova_handle(0x7));
+    EXPECT_EQ(log.fCalls, "start finish2 start ");
+    gRunLog = nullptr;
+}
+
 TEST(PageMakerRunTest, ProgressAnswersThreeOnlyWhenNotDoneAndTheDocumentHasBothEndBits)
 {
     RunLog log;
