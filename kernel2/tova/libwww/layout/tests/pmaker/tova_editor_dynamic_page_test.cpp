@@ -174,10 +174,21 @@ TEST_F(DynamicStyleTest, MovingAnOffsetElementRedrawsItsOldAndNewPlace)
     EXPECT_EQ(gInvalidated[1].fY, before.fY + 10);
     EXPECT_EQ(ViewRect(div).fY, before.fY + 10);
 
-    // From auto the element's place is not known yet: the page is formatted.
+    // From auto, or without a top, the element's place is not known yet:
+    // the page is formatted; so is a move to auto.
+    for (const char* style : {"position:relative;top:auto", "position:relative"}) {
+        ASSERT_TRUE(Fresh());
+        Make(std::string("<div style='") + style + "'>moved</div>");
+        ASSERT_TRUE(TPageEditor_ChangeStyle(E(), Element("div"), &top));
+        EXPECT_TRUE(Reformatted("ChangeStyle")) << style;
+    }
     ASSERT_TRUE(Fresh());
-    Make("<div style='position:relative'>moved</div>");
-    ASSERT_TRUE(TPageEditor_ChangeStyle(E(), Element("div"), &top));
+    Make("<div style='position:relative;top:10px'>moved</div>");
+    TStyleTuple to_auto{};
+    to_auto.fName = TOVA_STYLE_NAME_TOP;
+    to_auto.fType = TOVA_STYLE_TUPLE_INTEGER;
+    to_auto.fEnum = 12;
+    ASSERT_TRUE(TPageEditor_ChangeStyle(E(), Element("div"), &to_auto));
     EXPECT_TRUE(Reformatted("ChangeStyle"));
 }
 
@@ -243,9 +254,13 @@ TEST_F(DynamicStyleTest, ViewRectanglesFollowTheScrollAndTheTargetsOutline)
     const TRect image = ViewRect(Element("img"));
     EXPECT_EQ(image.fWidth, 12);
     EXPECT_EQ(image.fHeight, 12);
-    // The page root stands for the whole view.
-    const TRect root = ViewRect(Element("body"));
+    // The page root stands for the whole view, scrolled or not.
+    fPage.fPane->fPageLayout.fScrollY = 15;
+    const TRect root = ViewRect(Element("html"));
+    EXPECT_EQ(root.fY, 0);
     EXPECT_EQ(root.fWidth, fPage.fPane->fPageLayout.fViewWidth);
+    EXPECT_EQ(root.fHeight, fPage.fPane->fPageLayout.fViewHeight);
+    fPage.fPane->fPageLayout.fScrollY = 0;
     TRect nothing;
     {
         TovaExpectAsserts asserts;
@@ -253,6 +268,24 @@ TEST_F(DynamicStyleTest, ViewRectanglesFollowTheScrollAndTheTargetsOutline)
         EXPECT_TRUE(asserts.Saw("element->fType->fID == TOVA_EDITOR_TYPEID_ELEMENT"));
     }
     EXPECT_TRUE(TRect_IsEmpty(&nothing));
+}
+
+TEST_F(DynamicStyleTest, CellsAndOpenInlinesAreMeasuredByTheirBoxes)
+{
+    Make("<p><span>words</span></p><table><tr><td style='height:30px'>cell</td></tr></table>");
+    const TRect span = ViewRect(Element("span"));
+    const TRect p = ViewRect(Element("p"));
+    EXPECT_EQ(span.fY, p.fY);
+    EXPECT_EQ(span.fHeight, p.fHeight);
+    EXPECT_GT(span.fWidth, 0);
+    const TRect cell = ViewRect(Element("td"));
+    EXPECT_GE(cell.fHeight, 30);
+    EXPECT_GT(cell.fY, p.fY);
+    // The paragraph's block of an inline element is its block's box.
+    EXPECT_EQ(TPageEditor_ParagraphBlockOf(E(), Element("span")), Read(Element("p")).fBox);
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TPageEditor_ParagraphBlockOf(E(), Element("p")), tova_pix_nil);
+    EXPECT_TRUE(asserts.Saw("inline_item->fType->fID == TOVA_EDITOR_TYPEID_INLINE"));
 }
 
 TEST_F(DynamicStyleTest, AReplacedStyleIsDumpedThroughTheDepotsPrinter)
