@@ -119,3 +119,29 @@ TEST_F(NSPluginViewTest, AnElementsEmbedBoxGivesItsInstance)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NSPluginViewTest, APluginChangeReloadsOnlyTheWindowsThatShowAnInstance)
+{
+    // A frame-set root shows its reload by dropping its abort mark.
+    auto other = std::make_unique<TBrowserPane>();
+    std::memset(static_cast<void*>(other.get()), 0, sizeof(TBrowserPane));
+    TBrowserWindow other_window{};
+    other_window.fRootPane = other.get();
+    other->fWindow = &other_window;
+    fWindow.fRootPane = fPane.get();
+    fWindow.fNext = &other_window;
+    fBrowser.fWindows.fFirst = &fWindow;
+    const uint32_t marks = TOVA_PANE_FRAMESETS | TOVA_PANE_ABORT;
+    fPane->fPaneFlag |= marks;
+    other->fPaneFlag |= marks;
+    TNSPlugin_ReloadWindowsWithPlugins(&fRegistry, tova_false);
+    EXPECT_EQ(fPane->fPaneFlag & marks, marks) << "without the flag nothing reloads";
+    TNSPlugin_ReloadWindowsWithPlugins(&fRegistry, tova_true);
+    EXPECT_EQ(fPane->fPaneFlag & marks, uint32_t(TOVA_PANE_FRAMESETS));
+    EXPECT_EQ(other->fPaneFlag & marks, marks) << "shows no instance";
+    fBrowser.fWindows.fFirst = nullptr;
+}
+
+}  // namespace
