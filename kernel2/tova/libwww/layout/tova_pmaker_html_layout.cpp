@@ -17,6 +17,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
+#include "tova/libwww/layout/tova_pmaker_html_form.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
 
 namespace tova2 {
@@ -403,42 +404,7 @@ bool ImageRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tov
     if (!box) return false;
     THTMLPageMaker_SetElementBox(maker, element, box);
     THTMLPageMaker_ElementLabel(maker, element);
-    if (!maker->fDepot) return true;
-    char name[128];
-    int32_t length = 0;
-    if (THTMLAttr_Copy(maker->fOutline, element, kAttrUsemap, name, int32_t(sizeof name), &length)) {
-        const char* map = name[0] == '#' ? name + 1 : name;
-        const int32_t map_length = name[0] == '#' ? length - 1 : length;
-        if (map_length <= 0) return true;
-        const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
-        const tova_pix usemap = target ? TPageDepot_NewUsemapListener(maker->fDepot, map, map_length) : tova_pix_nil;
-        if (!usemap) return false;
-        TPageDepot_ChainEventTarget(maker->fDepot, target, usemap);
-        return true;
-    }
-    const char* value = nullptr;
-    if (!Attr(maker, element, kAttrIsmap, &value, &length)) return true;
-    // A server-side map answers through the link of the anchor around it.
-    const tova_pix anchor = Ancestor(maker, element, {TOVA_TOKEN_HTEL_a});
-    const tova_pix anchor_box = anchor ? THTMLPageMaker_ElementBox(maker, anchor) : tova_pix_nil;
-    TEditorElementItem anchor_item{};
-    if (anchor_box) {
-        std::memcpy(&anchor_item, TTree_LockItem(&maker->fEditor->fTree, anchor_box), sizeof anchor_item);
-        TTree_UnlockItem(&maker->fEditor->fTree, anchor_box);
-    }
-    const tova_pix link = anchor_item.fEventTarget
-                              ? TPageDepot_FirstListenerOfType(maker->fDepot, tova_pix(anchor_item.fEventTarget),
-                                                               tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC)
-                              : tova_pix_nil;
-    if (!link) return true;
-    const TDepotListener record = TPageDepot_ReadListener(maker->fDepot, link);
-    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
-    const tova_pix ismap = target ? TPageDepot_NewIsmapListener(maker->fDepot, TFixedString{uint32_t(record.fValue1)},
-                                                                TFixedString{uint32_t(record.fValue2)})
-                                  : tova_pix_nil;
-    if (!ismap) return false;
-    TPageDepot_ChainEventTarget(maker->fDepot, target, ismap);
-    return true;
+    return THTMLPageMaker_BindImageMap(maker, element, box) != 0;
 }
 
 bool LabelRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
@@ -502,13 +468,13 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
         return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_body: return BodyRule(maker, element, style);
     case TOVA_TOKEN_HTEL_br: return BreakRule(maker, element, parent_box, *style);
-    case TOVA_TOKEN_HTEL_button:
-    case TOVA_TOKEN_HTEL_form:
-    case TOVA_TOKEN_HTEL_optgroup:
-    case TOVA_TOKEN_HTEL_option:
-    case TOVA_TOKEN_HTEL_select:
-    case TOVA_TOKEN_HTEL_textarea:
-    case TOVA_TOKEN_HTEL_input: return THTMLPageMaker_FormElement(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_button: return THTMLPageMaker_StartButton(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_form: return THTMLPageMaker_StartForm(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_optgroup: return THTMLPageMaker_StartOptGroup(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_option: return THTMLPageMaker_StartOption(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_select: return THTMLPageMaker_StartSelect(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_textarea: return THTMLPageMaker_StartTextArea(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_input: return THTMLPageMaker_StartInput(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_caption:
     case TOVA_TOKEN_HTEL_x_caption:
     case TOVA_TOKEN_HTEL_x_td:
@@ -730,10 +696,10 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
         maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR;
         ok = THTMLPageMaker_CloseBox(maker, item);
         break;
-    case TOVA_TOKEN_HTEL_optgroup:
-    case TOVA_TOKEN_HTEL_option:
-    case TOVA_TOKEN_HTEL_select:
-    case TOVA_TOKEN_HTEL_textarea: ok = THTMLPageMaker_FormClose(maker, item); break;
+    case TOVA_TOKEN_HTEL_optgroup: ok = THTMLPageMaker_EndOptGroup(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
+    case TOVA_TOKEN_HTEL_option: ok = THTMLPageMaker_EndOption(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
+    case TOVA_TOKEN_HTEL_select: ok = THTMLPageMaker_EndSelect(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
+    case TOVA_TOKEN_HTEL_textarea: ok = THTMLPageMaker_EndTextArea(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
     case TOVA_TOKEN_HTEL_script:
         if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_KEEP_NO_TEXT)) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
         break;
@@ -785,6 +751,46 @@ tova_bool THTMLPageMaker_RegisterEvents(THTMLPageMaker* maker, tova_pix element,
         if (!target) target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
         if (!target || !ChainScript(maker, target, e.fMask, offset, length)) return tova_false;
     }
+    return tova_true;
+}
+
+tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* maker, tova_pix element, tova_pix box)
+{
+    if (!maker->fDepot) return tova_true;
+    char name[128];
+    int32_t length = 0;
+    if (THTMLAttr_Copy(maker->fOutline, element, kAttrUsemap, name, int32_t(sizeof name), &length)) {
+        const char* map = name[0] == '#' ? name + 1 : name;
+        const int32_t map_length = name[0] == '#' ? length - 1 : length;
+        if (map_length <= 0) return tova_true;
+        const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+        const tova_pix usemap = target ? TPageDepot_NewUsemapListener(maker->fDepot, map, map_length) : tova_pix_nil;
+        if (!usemap) return tova_false;
+        TPageDepot_ChainEventTarget(maker->fDepot, target, usemap);
+        return tova_true;
+    }
+    const char* value = nullptr;
+    if (!Attr(maker, element, kAttrIsmap, &value, &length)) return tova_true;
+    // A server-side map answers through the link of the anchor around it.
+    const tova_pix anchor = Ancestor(maker, element, {TOVA_TOKEN_HTEL_a});
+    const tova_pix anchor_box = anchor ? THTMLPageMaker_ElementBox(maker, anchor) : tova_pix_nil;
+    TEditorElementItem anchor_item{};
+    if (anchor_box) {
+        std::memcpy(&anchor_item, TTree_LockItem(&maker->fEditor->fTree, anchor_box), sizeof anchor_item);
+        TTree_UnlockItem(&maker->fEditor->fTree, anchor_box);
+    }
+    const tova_pix link = anchor_item.fEventTarget
+                              ? TPageDepot_FirstListenerOfType(maker->fDepot, tova_pix(anchor_item.fEventTarget),
+                                                               tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC)
+                              : tova_pix_nil;
+    if (!link) return tova_true;
+    const TDepotListener record = TPageDepot_ReadListener(maker->fDepot, link);
+    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+    const tova_pix ismap = target ? TPageDepot_NewIsmapListener(maker->fDepot, TFixedString{uint32_t(record.fValue1)},
+                                                                TFixedString{uint32_t(record.fValue2)})
+                                  : tova_pix_nil;
+    if (!ismap) return tova_false;
+    TPageDepot_ChainEventTarget(maker->fDepot, target, ismap);
     return tova_true;
 }
 
