@@ -18,6 +18,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
 #include "tova/libwww/layout/tova_pmaker_html_form.h"
+#include "tova/libwww/layout/tova_pmaker_html_table.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
 
 namespace tova2 {
@@ -452,8 +453,6 @@ void TitleLeave(THTMLPageMaker* maker)
     if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_IN_HEAD)) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
 }
 
-bool TableMode(const THTMLPageMaker* maker) { return maker->fTableMode == 1; }
-
 // Step 3 of the element rule; false without memory.
 bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix parent_box, tova_pix* style)
 {
@@ -478,24 +477,23 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_caption:
     case TOVA_TOKEN_HTEL_x_caption:
     case TOVA_TOKEN_HTEL_x_td:
-    case TOVA_TOKEN_HTEL_x_tr:
-    case TOVA_TOKEN_HTEL_table:
+    case TOVA_TOKEN_HTEL_x_tr: return THTMLPageMaker_StartCaption(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_table: return THTMLPageMaker_StartTable(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_tbody:
     case TOVA_TOKEN_HTEL_tfoot:
-    case TOVA_TOKEN_HTEL_thead:
+    case TOVA_TOKEN_HTEL_thead: return THTMLPageMaker_StartRowGroup(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_td:
-    case TOVA_TOKEN_HTEL_th:
-    case TOVA_TOKEN_HTEL_tr: return THTMLPageMaker_TableElement(maker, element, parent_box, *style);
-    case TOVA_TOKEN_HTEL_col:
-    case TOVA_TOKEN_HTEL_colgroup:
-        return TableMode(maker) || THTMLPageMaker_TableElement(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_th: return THTMLPageMaker_StartCell(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_tr: return THTMLPageMaker_StartRow(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_col: return THTMLPageMaker_StartColumn(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_colgroup: return THTMLPageMaker_StartColumnGroup(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_dir:
     case TOVA_TOKEN_HTEL_menu:
     case TOVA_TOKEN_HTEL_ol:
     case TOVA_TOKEN_HTEL_ul: return ListRule(maker, element, parent_box, *style);
-    case TOVA_TOKEN_HTEL_frame:
-    case TOVA_TOKEN_HTEL_frameset:
-    case TOVA_TOKEN_HTEL_iframe: return THTMLPageMaker_FrameElement(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_frame: return THTMLPageMaker_StartFrame(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_frameset: return THTMLPageMaker_StartFrameSet(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_iframe: return THTMLPageMaker_StartIFrame(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_html:
     case TOVA_TOKEN_HTEL_end_form: return true;
     case TOVA_TOKEN_HTEL_img: return ImageRule(maker, element, parent_box, *style);
@@ -509,7 +507,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
         case 51: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return ImageRule(maker, element, parent_box, *style);
         case 49:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return THTMLPageMaker_FrameElement(maker, element, parent_box, *style);
+            return THTMLPageMaker_StartIFrame(maker, element, parent_box, *style);
         case 32:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
             return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
@@ -681,17 +679,8 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
     case TOVA_TOKEN_HTEL_input:
     case TOVA_TOKEN_HTEL_meta:
     case TOVA_TOKEN_HTEL_end_form: break;
-    case TOVA_TOKEN_HTEL_caption:
-    case TOVA_TOKEN_HTEL_table:
-    case TOVA_TOKEN_HTEL_tbody:
-    case TOVA_TOKEN_HTEL_tfoot:
-    case TOVA_TOKEN_HTEL_thead:
-    case TOVA_TOKEN_HTEL_tr:
-    case TOVA_TOKEN_HTEL_x_caption:
-    case TOVA_TOKEN_HTEL_x_td:
-    case TOVA_TOKEN_HTEL_x_tr:
     case TOVA_TOKEN_HTEL_td:
-    case TOVA_TOKEN_HTEL_th: ok = THTMLPageMaker_TableClose(maker, item); break;
+    case TOVA_TOKEN_HTEL_th: ok = THTMLPageMaker_EndCell(maker, item); break;
     case TOVA_TOKEN_HTEL_label:
         maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR;
         ok = THTMLPageMaker_CloseBox(maker, item);
@@ -704,7 +693,7 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
         if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_KEEP_NO_TEXT)) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
         break;
     case TOVA_TOKEN_HTEL_title: TitleLeave(maker); break;
-    default: ok = THTMLPageMaker_CloseBox(maker, item); break;
+    default: ok = THTMLPageMaker_EndElement(maker, item); break;
     }
     return ok ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
 }
