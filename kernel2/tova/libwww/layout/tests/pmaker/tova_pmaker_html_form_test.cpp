@@ -178,6 +178,19 @@ TEST_F(PageMakerFormTest, AControlFindsItsFormBackwardsInTheDocument)
     EXPECT_EQ(Record(Control("select")).uCommon.fForm, second);
 }
 
+// A form inside a form is no form of its own: its controls belong to the
+// outer one until that ends.
+TEST_F(PageMakerFormTest, AFormInAFormAddsNoForm)
+{
+    ASSERT_EQ(fPage.Make("<body><form action=a><form action=b><input name=x></form><input name=y>"),
+              TOVA_PAGEMAKER_DONE);
+    const tova_pix outer = tova_pix(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("form"), TOVA_PMAKER_WORD_FORM));
+    EXPECT_EQ(Fixed(Form().fAction), "a");
+    EXPECT_EQ(fPage.Element("form", 1), tova_pix_nil);
+    EXPECT_EQ(Record(Control("input")).uCommon.fForm, outer);
+    EXPECT_EQ(Record(Control("input", 1)).uCommon.fForm, tova_pix_nil);
+}
+
 // Options name their select and the group around them; the select keeps
 // what they say and is complete once it ends.
 TEST_F(PageMakerFormTest, OptionsNameTheirSelectAndTheirGroup)

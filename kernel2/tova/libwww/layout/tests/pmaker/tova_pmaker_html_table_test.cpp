@@ -293,6 +293,15 @@ TEST_F(PageMakerTableTest, AnInlineFrameGetsItsRecordAndTarget)
     EXPECT_EQ(target.fEventTargetFlag & 0x201u, 0x201u);
 }
 
+// Cells outside a table and frames outside a frame set make no table or
+// frame boxes; their text stays in the page.
+TEST_F(PageMakerTableTest, CellsAndFramesOutOfPlaceMakeNoBoxes)
+{
+    ASSERT_EQ(fPage.Make("<body><td>cell</td><tr><td>c2</td><frame src=a>t"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(fPage.Layout(), "CONTEXT(FLOATBASE(BLOCK[ROOT](BLOCK[body](PARAGRAPH('cell' 'c2' 't')))))");
+    EXPECT_EQ(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FRAMESET, 0u);
+}
+
 TEST_F(PageMakerTableTest, OutOfMemoryWhileMakingTablesAndFramesLeavesNothingBehind)
 {
     for (const char* html : {"<body><table border frame=box><caption>c</caption><colgroup><col width=2*>"
