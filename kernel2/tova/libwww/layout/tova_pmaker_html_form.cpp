@@ -313,24 +313,18 @@ tova_pix THTMLPageMaker_FindForm(THTMLPageMaker* maker, tova_pix element)
     for (;;) {
         // One step back in document order: the deepest last item of the
         // previous sibling, else the parent, whose start is entered.
-        const tova_pix previous = TTree_Prev(tree, pix);
-        bool entering = false;
-        if (previous) {
+        if (const tova_pix previous = TTree_Prev(tree, pix)) {
             pix = previous;
             while (const tova_pix last = TTree_LastChild(tree, pix)) pix = last;
         } else {
             pix = TTree_Parent(tree, pix);
-            entering = true;
         }
         if (!pix) return tova_pix_nil;
         const int32_t kind = TPageOutline_KindOf(maker->fOutline, pix);
         if (kind == TOVA_OUTLINE_TYPEID_TEXT) continue;
         if (kind != TOVA_OUTLINE_TYPEID_ELEMENT) return tova_pix_nil;
         switch (ElementId(maker, pix)) {
-        case TOVA_TOKEN_HTEL_form:
-            // A form passed in the walk was closed before the control.
-            if (entering) return tova_pix(THTMLPageMaker_ElementWord(maker, pix, TOVA_PMAKER_WORD_FORM));
-            break;
+        case TOVA_TOKEN_HTEL_form: return tova_pix(THTMLPageMaker_ElementWord(maker, pix, TOVA_PMAKER_WORD_FORM));
         case TOVA_TOKEN_HTEL_end_form: return tova_pix_nil;
         case TOVA_TOKEN_HTEL_input:
         case TOVA_TOKEN_HTEL_select:
@@ -361,7 +355,7 @@ void THTMLPageMaker_BindLabel(THTMLPageMaker* maker, tova_pix item)
     maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR;
     TPageEditor* editor = maker->fEditor;
     TTree* tree = &editor->fTree;
-    for (tova_pix p = TTree_Parent(tree, item); p && p != tree->fRootPix; p = TTree_Parent(tree, p)) {
+    for (tova_pix p = item; p && p != tree->fRootPix; p = TTree_Parent(tree, p)) {
         if (TPageEditor_ItemTypeID(editor, p) != TOVA_EDITOR_TYPEID_ELEMENT) continue;
         TEditorElementItem record;
         std::memcpy(&record, TTree_LockItem(tree, p), sizeof record);

@@ -71,7 +71,7 @@ protected:
 TEST_F(PageMakerFormTest, EachControlReachesTheDepotAsItsAttributesSay)
 {
     ASSERT_EQ(fPage.Make("<body><form action=go><input name=t value=v maxlength=99999 tabindex=3>"
-                         "<input type=password name=p size=7><input type=checkbox name=c size=5 checked>"
+                         "<input type=password name=p size=7 tabindex=0><input type=checkbox name=c size=5 checked>"
                          "<input type=radio name=r value=1><input type=radio name=r value=2 checked>"
                          "<input type=hidden name=h><input type=file name=f value=x accept=image/png>"
                          "<input type=submit><input type=reset disabled><textarea name=a rows=2 wrap=HARD>"
@@ -114,6 +114,7 @@ TEST_F(PageMakerFormTest, EachControlReachesTheDepotAsItsAttributesSay)
     const TPageInput text = Record(Control("input"));
     EXPECT_EQ(text.uControl.uText.fMaxLength, 32767);
     EXPECT_EQ(Str(Record(Control("input", 6)).uControl.uText.fAccept), "image/png");
+    EXPECT_EQ(TargetOf(fPage.Element("input", 1)).fTabIndex, 0);
     const TPageInput area = Record(Control("textarea"));
     EXPECT_EQ(area.uControl.uText.fRows, 2);
     EXPECT_EQ(area.uControl.uText.fCols, 20);  // the browser's default
@@ -162,6 +163,31 @@ TEST_F(PageMakerFormTest, TheFormRecordTakesWhatItsAttributesSay)
     }
 }
 
+// A file field without an accept text of its own takes its form's; an
+// empty accept text is none.
+TEST_F(PageMakerFormTest, AFileFieldTakesItsFormsAcceptText)
+{
+    ASSERT_EQ(fPage.Make("<body><form accept=text/plain><input type=file name=f></form>"
+                         "<form accept=''><input type=file name=g></form>"),
+              TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Str(Form().fAccept), "text/plain");
+    EXPECT_EQ(Str(Record(Control("input")).uControl.uText.fAccept), "text/plain");
+    EXPECT_EQ(Str(Form(1).fAccept), "<nil>");
+    EXPECT_EQ(Str(Record(Control("input", 1)).uControl.uText.fAccept), "<nil>");
+}
+
+// Without a target of its own a form takes the document's base target.
+TEST_F(PageMakerFormTest, AFormWithoutTargetTakesTheBaseTarget)
+{
+    fPage.fNetDoc.fBaseTarget = FixedString_NewCS("main");
+    ASSERT_NE(fPage.fNetDoc.fBaseTarget, tova_handle_nil);
+    ASSERT_EQ(fPage.Make("<body><form><input></form><form target=own><input></form>"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Fixed(Form().fTarget), "main");
+    EXPECT_EQ(Fixed(Form(1).fTarget), "own");
+    TFixedString_Delete(fPage.fNetDoc.fBaseTarget);
+    fPage.fNetDoc.fBaseTarget = tova_handle_nil;
+}
+
 // A control belongs to the form before it, unless the form ended there; a
 // control after another control of a form belongs to that form.
 TEST_F(PageMakerFormTest, AControlFindsItsFormBackwardsInTheDocument)
@@ -208,6 +234,9 @@ TEST_F(PageMakerFormTest, OptionsNameTheirSelectAndTheirGroup)
     EXPECT_EQ(s.uControl.uSelect.fSize, 3);
     const TPageInput g = Record(group);
     EXPECT_EQ(g.uCommon.fInputType, TOVA_PAGEINPUT_OPTGROUP);
+    EXPECT_EQ(g.uCommon.fForm, s.uCommon.fForm);
+    EXPECT_NE(s.uCommon.fForm, tova_pix_nil);
+    EXPECT_NE(g.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_DISABLED, 0u);
     EXPECT_EQ(Str(g.uOptGroup.fLabel), "g");
     struct Case {
         const char* fText;
