@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kernel/tova/libwww/layout/tova_table_keywords.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_depot_form.h"
@@ -39,6 +40,10 @@ constexpr uint32_t kUnloadMask = 1024;
 constexpr int32_t kBrowsingFlat = 1;
 constexpr int32_t kBrowsingCompact = 2;
 constexpr int32_t kLargeImage = 10;
+// The spans a cell can ask for: a page cannot make its table grid as large
+// as it likes (the first line's page maker keeps the same bounds).
+constexpr int32_t kMaxColSpan = 1000;
+constexpr int32_t kMaxRowSpan = 65534;
 
 bool Fits(const char* value, int32_t length, const char* word)
 {
@@ -122,31 +127,14 @@ void THTMLPageMaker_ReadTableAttributes(THTMLPageMaker* maker, tova_pix element,
             if (!frame_given) out->fFrame = drawn ? kFrameAll : 0;
             break;
         }
-        case kAttrFrame: {
-            struct Side {
-                const char* fName;
-                int32_t fBits;
-            };
-            static constexpr Side kSides[] = {{"above", 8},   {"below", 32},  {"hsides", 40}, {"lhs", 64},
-                                              {"rhs", 16},    {"vsides", 80}, {"box", 120},   {"border", 120}};
-            out->fFrame = 0;
-            for (const Side& s : kSides)
-                if (Fits(value, length, s.fName)) out->fFrame = s.fBits;
+        case kAttrFrame:
+            out->fFrame = TovaTable_FrameBits(value, length);
             frame_given = true;
             break;
-        }
-        case kAttrRules: {
-            struct Rule {
-                const char* fName;
-                int32_t fBits;
-            };
-            static constexpr Rule kRules[] = {{"groups", 1}, {"rows", 2}, {"cols", 4}, {"all", 6}};
-            out->fRules = 0;
-            for (const Rule& r : kRules)
-                if (Fits(value, length, r.fName)) out->fRules = r.fBits;
+        case kAttrRules:
+            out->fRules = TovaTable_RulesBits(value, length);
             rules_given = true;
             break;
-        }
         default: break;
         }
         return true;
@@ -165,6 +153,8 @@ void THTMLPageMaker_ReadCellAttributes(THTMLPageMaker* maker, tova_pix element, 
     });
     if (out->fRowSpan < 1) out->fRowSpan = 1;
     if (out->fColSpan < 1) out->fColSpan = 1;
+    if (out->fRowSpan > kMaxRowSpan) out->fRowSpan = kMaxRowSpan;
+    if (out->fColSpan > kMaxColSpan) out->fColSpan = kMaxColSpan;
 }
 
 void THTMLPageMaker_ReadColumnGroupAttributes(THTMLPageMaker* maker, tova_pix element, THTMLColumnAttributes* out)

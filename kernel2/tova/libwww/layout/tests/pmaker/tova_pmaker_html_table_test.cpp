@@ -142,6 +142,33 @@ TEST_F(PageMakerTableTest, ATableReachesTheLayoutsTableBoxes)
     EXPECT_EQ(Read<TEditorCellItem>(Item(TOVA_EDITOR_TYPEID_TCELL, 2)).fStyleFlag & TOVA_EDITOR_CELL_NOWRAP, 0);
 }
 
+// Spans below 1 are 1; a page cannot ask for a grid beyond 1000 columns
+// and 65534 rows.
+TEST_F(PageMakerTableTest, CellSpansStayWithinTheirBounds)
+{
+    struct Case {
+        const char* fAttributes;
+        int32_t fRowSpan, fColSpan, fNoWrap;
+    } cases[] = {
+        {"", 1, 1, 0},
+        {"rowspan=0 colspan=0", 1, 1, 0},
+        {"rowspan=3 colspan=x nowrap", 3, 1, 1},
+        {"rowspan=70000 colspan=5000", 65534, 1000, 0},
+        {"colspan=99999999999", 1, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAttributes);
+        ASSERT_TRUE(Ready(std::string("<body><table><tr><td ") + c.fAttributes + ">x</table>"));
+        THTMLCellAttributes a;
+        THTMLPageMaker_ReadCellAttributes(&fPage.fMaker, fPage.Element("td"), &a);
+        EXPECT_EQ(a.fRowSpan, c.fRowSpan);
+        EXPECT_EQ(a.fColSpan, c.fColSpan);
+        EXPECT_EQ(a.fNoWrap, c.fNoWrap);
+    }
+    ASSERT_TRUE(Fresh());
+    EXPECT_EQ(fPage.Make("<body><table><tr><td colspan=2000000000>x</table>"), TOVA_PAGEMAKER_DONE);
+}
+
 TEST_F(PageMakerTableTest, ColumnsTakeTheirGroupsRelativeWidthOnlyWithoutOneOfTheirOwn)
 {
     struct Case {
