@@ -94,6 +94,7 @@ bool BindTarget(TPageEditor* self, tova_pix element, const TPageInputInfo* info,
     if (info->fTabIndex > 0) t.fTabIndex = info->fTabIndex;
     t.fEventTargetFlag |= flags;
     TPageDepot_WriteEventTarget(depot, target, &t);
+    TPageDepot_SetTargetFocus(depot, target, info->fAccessKey, t.fTabIndex, t.fEventTargetFlag);
     return true;
 }
 

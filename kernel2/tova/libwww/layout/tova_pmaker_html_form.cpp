@@ -579,6 +579,7 @@ tova_bool THTMLPageMaker_StartButton(THTMLPageMaker* maker, tova_pix element, to
     }
     if (info.fDisabled) record.fEventTargetFlag |= kTargetDisabled;
     TPageDepot_WriteEventTarget(depot, target, &record);
+    TPageDepot_SetTargetFocus(depot, target, info.fAccessKey, record.fTabIndex, record.fEventTargetFlag);
     {
         TElementStyleView view;
         tova_pix ref = style;

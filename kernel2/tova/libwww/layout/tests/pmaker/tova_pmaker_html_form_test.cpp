@@ -3,6 +3,8 @@
 #include "tova/libwww/layout/tova_pmaker_html_form.h"
 
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
+#include "tova/libwww/layout/tova_editor_form_neighbours.h"
+#include "tova/libwww/layout/tova_pmaker_form_neighbours.h"
 
 namespace tova2 {
 namespace {
@@ -263,7 +265,7 @@ TEST_F(PageMakerFormTest, OptionsNameTheirSelectAndTheirGroup)
 TEST_F(PageMakerFormTest, AButtonWithoutTypeSubmits)
 {
     ASSERT_EQ(fPage.Make("<body><form><button name=b value=v>go</button><button type=reset>r</button>"
-                         "<button type=button tabindex=2 disabled>n</button><button type=text>t</button></form>"),
+                         "<button type=button tabindex=2 disabled>n</button><button type=text accesskey=k>t</button></form>"),
               TOVA_PAGEMAKER_DONE);
     const int32_t types[] = {TOVA_PAGEINPUT_SUBMIT, TOVA_PAGEINPUT_RESET, TOVA_PAGEINPUT_BUTTON, TOVA_PAGEINPUT_SUBMIT};
     for (int32_t i = 0; i < 4; ++i) {
@@ -273,6 +275,7 @@ TEST_F(PageMakerFormTest, AButtonWithoutTypeSubmits)
         EXPECT_EQ(TargetOf(fPage.Element("button", i)).fEventTargetFlag & 0x25u, 0x25u);
     }
     EXPECT_EQ(Str(Record(Control("button")).uCommon.fValue), "v");
+    EXPECT_EQ(TFormNeighbours_StandIn()->fAccessKey, 'k');
     const TDepotEventTarget third = TargetOf(fPage.Element("button", 2));
     EXPECT_EQ(third.fTabIndex, 2);
     EXPECT_NE(third.fEventTargetFlag & TOVA_EVENTTARGET_NO_EVENTS, 0u);
@@ -292,6 +295,31 @@ TEST_F(PageMakerFormTest, ALabelWithoutForTakesTheControlInside)
               THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("input")));
     EXPECT_EQ(TPageDepot_ReadListener(fPage.fEditor.fPageDepot, second).fValue2, 0);
     EXPECT_EQ(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR, 0u);
+}
+
+// A text area's value restored from the history stays when the element
+// ends, unless the depot's class keeps the history out of its pages.
+TEST_F(PageMakerFormTest, ATextAreaRestoredFromTheHistoryKeepsItsValue)
+{
+    ASSERT_EQ(fPage.Make("<body><textarea>page</textarea>"), TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    const tova_pix area = Control("textarea");
+    auto restore = [&](bool restored) {
+        ASSERT_TRUE(TPageEditor_AddInputText(&fPage.fEditor, "kept", 4, area));
+        TPageInput r = Record(area);
+        r.uCommon.fFlag = restored ? (r.uCommon.fFlag | TOVA_PAGEINPUT_FLAG_RESTORED)
+                                   : (r.uCommon.fFlag & ~TOVA_PAGEINPUT_FLAG_RESTORED);
+        TPageDepot_WritePageInput(depot, area, &r);
+        ASSERT_TRUE(THTMLPageMaker_EndTextArea(&fPage.fMaker, fPage.Element("textarea")));
+    };
+    restore(true);
+    EXPECT_EQ(Str(Record(area).uCommon.fValue), "kept");
+    restore(false);
+    EXPECT_EQ(Str(Record(area).uCommon.fValue), "page");
+    fPage.fDepotClass.fFlag |= 0x2;
+    restore(true);
+    EXPECT_EQ(Str(Record(area).uCommon.fValue), "page");
+    EXPECT_EQ(fPage.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_NO_TEXT, 0u);
 }
 
 TEST_F(PageMakerFormTest, AttributeReadersKeepTheirRules)
