@@ -486,10 +486,17 @@ private:
     TString fString{};
 };
 
-// The image button's alternative text in the page's set goes to its image.
-bool GiveAltText(THTMLPageMaker* maker, const TPageInputInfo* info, tova_pix image)
+// The image button's alternative text in the page's set goes to its use of
+// the image (the inclusion itself holds no text).
+bool GiveAltText(THTMLPageMaker* maker, const TPageInputInfo* info, tova_pix inclusion, tova_pix box, tova_pix input)
 {
-    if (!image || !info->fAlt.fText) return true;
+    TPageInclusion record;
+    // Only a bound image inclusion keeps uses of its image.
+    if (!inclusion || !info->fAlt.fText || !TPageDepot_ReadInclusion(maker->fDepot, inclusion, &record) ||
+        record.fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE)
+        return true;
+    const tova_pix image = TPageDepot_NewPageImage(maker->fDepot, inclusion, box, intptr_t(input));
+    if (!image) return false;
     const int32_t page = PageCharset(maker);
     char* alt = WWWUtil_DecodeAttrCS(info->fAlt.fText, info->fAlt.fLength, maker->fPagePane, page, page, kConvertAlt);
     const bool ok = alt ? TPageImage_SetAltText(maker->fDepot, image, alt, int32_t(tova_strlen(alt))) != 0
@@ -526,7 +533,7 @@ tova_bool THTMLPageMaker_MakeInput(THTMLPageMaker* maker, tova_pix element, tova
         image_map = HasAttr(maker, element, kAttrUsemap) || HasAttr(maker, element, kAttrIsmap);
         const auto image = uint32_t(THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT));
         box = TPageEditor_AppendImageInputElement(editor, parent_box, style, nullptr, image, info, &input);
-        if (!box || !GiveAltText(maker, info, image)) return tova_false;
+        if (!box || !input || !GiveAltText(maker, info, image, box, input)) return tova_false;
     } else {
         box = TPageEditor_AppendInputElement(editor, parent_box, style, nullptr, info, &input);
     }

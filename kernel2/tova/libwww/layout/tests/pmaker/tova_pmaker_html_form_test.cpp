@@ -225,7 +225,7 @@ TEST_F(PageMakerFormTest, OptionsNameTheirSelectAndTheirGroup)
 {
     ASSERT_EQ(fPage.Make("<body><form><select name=s multiple size=3><option value=1>  one\n two </option>"
                          "<optgroup label=g disabled><option selected label=L>three<option value>four</optgroup>"
-                         "</select></form></body>"),
+                         "</select><select><optgroup label=h><option>five</optgroup></select></form></body>"),
               TOVA_PAGEMAKER_DONE);
     const tova_pix select = Control("select");
     const tova_pix group = Control("optgroup");
@@ -239,6 +239,7 @@ TEST_F(PageMakerFormTest, OptionsNameTheirSelectAndTheirGroup)
     EXPECT_EQ(g.uCommon.fForm, s.uCommon.fForm);
     EXPECT_NE(s.uCommon.fForm, tova_pix_nil);
     EXPECT_NE(g.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_DISABLED, 0u);
+    EXPECT_EQ(Record(Control("optgroup", 1)).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_DISABLED, 0u);
     EXPECT_EQ(Str(g.uOptGroup.fLabel), "g");
     struct Case {
         const char* fText;
@@ -280,6 +281,21 @@ TEST_F(PageMakerFormTest, AButtonWithoutTypeSubmits)
     EXPECT_EQ(third.fTabIndex, 2);
     EXPECT_NE(third.fEventTargetFlag & TOVA_EVENTTARGET_NO_EVENTS, 0u);
     EXPECT_NE(fPage.Layout().find("'go'"), std::string::npos);
+}
+
+// An image button is a control of its image, with its image map.
+TEST_F(PageMakerFormTest, AnImageButtonTakesItsImageAndMap)
+{
+    ASSERT_EQ(fPage.Make("<body><form><input type=image name=i src=b.gif usemap=#m alt=Go>"
+                         "<input type=image name=j src=c.gif></form>"),
+              TOVA_PAGEMAKER_DONE);
+    const TPageInput button = Record(Control("input"));
+    EXPECT_EQ(button.uCommon.fInputType, TOVA_PAGEINPUT_IMAGE);
+    EXPECT_EQ(Str(button.uCommon.fName), "i");
+    EXPECT_NE(fPage.Layout().find("IMAGE"), std::string::npos);
+    EXPECT_NE(Listener(fPage.Element("input"), TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP), tova_pix_nil);
+    EXPECT_EQ(Listener(fPage.Element("input", 1), TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP), tova_pix_nil);
+    EXPECT_EQ(TargetOf(fPage.Element("input")).fEventTargetFlag & 0x18u, 0x18u);
 }
 
 // A label without for takes the next control as its own.
