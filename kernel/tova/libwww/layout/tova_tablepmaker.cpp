@@ -6,6 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_table_keywords.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -35,27 +36,8 @@ struct AttrText : TOutlineAttrText {
     }
 };
 
-struct Word {
-    const char* fText;
-    int32_t fValue;
-};
-
-int32_t FrameOf(const AttrText& a)
-{
-    static constexpr Word kFrames[] = {{"above", 8},   {"below", 32},  {"hsides", 40}, {"lhs", 64},
-                                       {"rhs", 16},    {"vsides", 80}, {"box", 120},   {"border", 120}};
-    for (const Word& w : kFrames)
-        if (a.Is(w.fText)) return w.fValue;
-    return 0;
-}
-
-int32_t RulesOf(const AttrText& a)
-{
-    static constexpr Word kRules[] = {{"groups", 1}, {"rows", 2}, {"cols", 4}, {"all", 6}};
-    for (const Word& w : kRules)
-        if (a.Is(w.fText)) return w.fValue;
-    return 0;
-}
+int32_t FrameOf(const AttrText& a) { return TovaTable_FrameBits(a.fText, a.fLength); }
+int32_t RulesOf(const AttrText& a) { return TovaTable_RulesBits(a.fText, a.fLength); }
 
 int32_t SpanOf(TPageOutline* outline, tova_pix element, const char* name, int32_t limit)
 {

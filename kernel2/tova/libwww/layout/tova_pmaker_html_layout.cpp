@@ -18,6 +18,8 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
+#include "tova/libwww/layout/tova_pmaker_html_form.h"
+#include "tova/libwww/layout/tova_pmaker_html_table.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
 
 namespace tova2 {
@@ -404,42 +406,7 @@ bool ImageRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tov
     if (!box) return false;
     THTMLPageMaker_SetElementBox(maker, element, box);
     THTMLPageMaker_ElementLabel(maker, element);
-    if (!maker->fDepot) return true;
-    char name[128];
-    int32_t length = 0;
-    if (THTMLAttr_Copy(maker->fOutline, element, kAttrUsemap, name, int32_t(sizeof name), &length)) {
-        const char* map = name[0] == '#' ? name + 1 : name;
-        const int32_t map_length = name[0] == '#' ? length - 1 : length;
-        if (map_length <= 0) return true;
-        const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
-        const tova_pix usemap = target ? TPageDepot_NewUsemapListener(maker->fDepot, map, map_length) : tova_pix_nil;
-        if (!usemap) return false;
-        TPageDepot_ChainEventTarget(maker->fDepot, target, usemap);
-        return true;
-    }
-    const char* value = nullptr;
-    if (!Attr(maker, element, kAttrIsmap, &value, &length)) return true;
-    // A server-side map answers through the link of the anchor around it.
-    const tova_pix anchor = Ancestor(maker, element, {TOVA_TOKEN_HTEL_a});
-    const tova_pix anchor_box = anchor ? THTMLPageMaker_ElementBox(maker, anchor) : tova_pix_nil;
-    TEditorElementItem anchor_item{};
-    if (anchor_box) {
-        std::memcpy(&anchor_item, TTree_LockItem(&maker->fEditor->fTree, anchor_box), sizeof anchor_item);
-        TTree_UnlockItem(&maker->fEditor->fTree, anchor_box);
-    }
-    const tova_pix link = anchor_item.fEventTarget
-                              ? TPageDepot_FirstListenerOfType(maker->fDepot, tova_pix(anchor_item.fEventTarget),
-                                                               tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC)
-                              : tova_pix_nil;
-    if (!link) return true;
-    const TDepotListener record = TPageDepot_ReadListener(maker->fDepot, link);
-    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
-    const tova_pix ismap = target ? TPageDepot_NewIsmapListener(maker->fDepot, TFixedString{uint32_t(record.fValue1)},
-                                                                TFixedString{uint32_t(record.fValue2)})
-                                  : tova_pix_nil;
-    if (!ismap) return false;
-    TPageDepot_ChainEventTarget(maker->fDepot, target, ismap);
-    return true;
+    return THTMLPageMaker_BindImageMap(maker, element, box) != 0;
 }
 
 bool LabelRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
@@ -476,8 +443,6 @@ void TitleLeave(THTMLPageMaker* maker)
     if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_IN_HEAD)) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
 }
 
-bool TableMode(const THTMLPageMaker* maker) { return maker->fTableMode == 1; }
-
 // Step 3 of the element rule; false without memory.
 bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix parent_box, tova_pix* style)
 {
@@ -492,34 +457,33 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
         return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_body: return BodyRule(maker, element, style);
     case TOVA_TOKEN_HTEL_br: return BreakRule(maker, element, parent_box, *style);
-    case TOVA_TOKEN_HTEL_button:
-    case TOVA_TOKEN_HTEL_form:
-    case TOVA_TOKEN_HTEL_optgroup:
-    case TOVA_TOKEN_HTEL_option:
-    case TOVA_TOKEN_HTEL_select:
-    case TOVA_TOKEN_HTEL_textarea:
-    case TOVA_TOKEN_HTEL_input: return THTMLPageMaker_FormElement(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_button: return THTMLPageMaker_StartButton(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_form: return THTMLPageMaker_StartForm(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_optgroup: return THTMLPageMaker_StartOptGroup(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_option: return THTMLPageMaker_StartOption(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_select: return THTMLPageMaker_StartSelect(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_textarea: return THTMLPageMaker_StartTextArea(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_input: return THTMLPageMaker_StartInput(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_caption:
     case TOVA_TOKEN_HTEL_x_caption:
     case TOVA_TOKEN_HTEL_x_td:
-    case TOVA_TOKEN_HTEL_x_tr:
-    case TOVA_TOKEN_HTEL_table:
+    case TOVA_TOKEN_HTEL_x_tr: return THTMLPageMaker_StartCaption(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_table: return THTMLPageMaker_StartTable(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_tbody:
     case TOVA_TOKEN_HTEL_tfoot:
-    case TOVA_TOKEN_HTEL_thead:
+    case TOVA_TOKEN_HTEL_thead: return THTMLPageMaker_StartRowGroup(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_td:
-    case TOVA_TOKEN_HTEL_th:
-    case TOVA_TOKEN_HTEL_tr: return THTMLPageMaker_TableElement(maker, element, parent_box, *style);
-    case TOVA_TOKEN_HTEL_col:
-    case TOVA_TOKEN_HTEL_colgroup:
-        return TableMode(maker) || THTMLPageMaker_TableElement(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_th: return THTMLPageMaker_StartCell(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_tr: return THTMLPageMaker_StartRow(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_col: return THTMLPageMaker_StartColumn(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_colgroup: return THTMLPageMaker_StartColumnGroup(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_dir:
     case TOVA_TOKEN_HTEL_menu:
     case TOVA_TOKEN_HTEL_ol:
     case TOVA_TOKEN_HTEL_ul: return ListRule(maker, element, parent_box, *style);
-    case TOVA_TOKEN_HTEL_frame:
-    case TOVA_TOKEN_HTEL_frameset:
-    case TOVA_TOKEN_HTEL_iframe: return THTMLPageMaker_FrameElement(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_frame: return THTMLPageMaker_StartFrame(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_frameset: return THTMLPageMaker_StartFrameSet(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_iframe: return THTMLPageMaker_StartIFrame(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_html:
     case TOVA_TOKEN_HTEL_end_form: return true;
     case TOVA_TOKEN_HTEL_img: return ImageRule(maker, element, parent_box, *style);
@@ -533,7 +497,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
         case 51: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return ImageRule(maker, element, parent_box, *style);
         case 49:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return THTMLPageMaker_FrameElement(maker, element, parent_box, *style);
+            return THTMLPageMaker_StartIFrame(maker, element, parent_box, *style);
         case 32:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
             return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
@@ -705,30 +669,21 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
     case TOVA_TOKEN_HTEL_input:
     case TOVA_TOKEN_HTEL_meta:
     case TOVA_TOKEN_HTEL_end_form: break;
-    case TOVA_TOKEN_HTEL_caption:
-    case TOVA_TOKEN_HTEL_table:
-    case TOVA_TOKEN_HTEL_tbody:
-    case TOVA_TOKEN_HTEL_tfoot:
-    case TOVA_TOKEN_HTEL_thead:
-    case TOVA_TOKEN_HTEL_tr:
-    case TOVA_TOKEN_HTEL_x_caption:
-    case TOVA_TOKEN_HTEL_x_td:
-    case TOVA_TOKEN_HTEL_x_tr:
     case TOVA_TOKEN_HTEL_td:
-    case TOVA_TOKEN_HTEL_th: ok = THTMLPageMaker_TableClose(maker, item); break;
+    case TOVA_TOKEN_HTEL_th: ok = THTMLPageMaker_EndCell(maker, item); break;
     case TOVA_TOKEN_HTEL_label:
         maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_LABEL_WITHOUT_FOR;
         ok = THTMLPageMaker_CloseBox(maker, item);
         break;
-    case TOVA_TOKEN_HTEL_optgroup:
-    case TOVA_TOKEN_HTEL_option:
-    case TOVA_TOKEN_HTEL_select:
-    case TOVA_TOKEN_HTEL_textarea: ok = THTMLPageMaker_FormClose(maker, item); break;
+    case TOVA_TOKEN_HTEL_optgroup: ok = THTMLPageMaker_EndOptGroup(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
+    case TOVA_TOKEN_HTEL_option: ok = THTMLPageMaker_EndOption(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
+    case TOVA_TOKEN_HTEL_select: ok = THTMLPageMaker_EndSelect(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
+    case TOVA_TOKEN_HTEL_textarea: ok = THTMLPageMaker_EndTextArea(maker, item) && THTMLPageMaker_CloseBox(maker, item); break;
     case TOVA_TOKEN_HTEL_script:
         if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_KEEP_NO_TEXT)) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
         break;
     case TOVA_TOKEN_HTEL_title: TitleLeave(maker); break;
-    default: ok = THTMLPageMaker_CloseBox(maker, item); break;
+    default: ok = THTMLPageMaker_EndElement(maker, item); break;
     }
     return ok ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
 }
@@ -775,6 +730,46 @@ tova_bool THTMLPageMaker_RegisterEvents(THTMLPageMaker* maker, tova_pix element,
         if (!target) target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
         if (!target || !ChainScript(maker, target, e.fMask, offset, length)) return tova_false;
     }
+    return tova_true;
+}
+
+tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* maker, tova_pix element, tova_pix box)
+{
+    if (!maker->fDepot) return tova_true;
+    char name[128];
+    int32_t length = 0;
+    if (THTMLAttr_Copy(maker->fOutline, element, kAttrUsemap, name, int32_t(sizeof name), &length)) {
+        const char* map = name[0] == '#' ? name + 1 : name;
+        const int32_t map_length = name[0] == '#' ? length - 1 : length;
+        if (map_length <= 0) return tova_true;
+        const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+        const tova_pix usemap = target ? TPageDepot_NewUsemapListener(maker->fDepot, map, map_length) : tova_pix_nil;
+        if (!usemap) return tova_false;
+        TPageDepot_ChainEventTarget(maker->fDepot, target, usemap);
+        return tova_true;
+    }
+    const char* value = nullptr;
+    if (!Attr(maker, element, kAttrIsmap, &value, &length)) return tova_true;
+    // A server-side map answers through the link of the anchor around it.
+    const tova_pix anchor = Ancestor(maker, element, {TOVA_TOKEN_HTEL_a});
+    const tova_pix anchor_box = anchor ? THTMLPageMaker_ElementBox(maker, anchor) : tova_pix_nil;
+    TEditorElementItem anchor_item{};
+    if (anchor_box) {
+        std::memcpy(&anchor_item, TTree_LockItem(&maker->fEditor->fTree, anchor_box), sizeof anchor_item);
+        TTree_UnlockItem(&maker->fEditor->fTree, anchor_box);
+    }
+    const tova_pix link = anchor_item.fEventTarget
+                              ? TPageDepot_FirstListenerOfType(maker->fDepot, tova_pix(anchor_item.fEventTarget),
+                                                               tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC)
+                              : tova_pix_nil;
+    if (!link) return tova_true;
+    const TDepotListener record = TPageDepot_ReadListener(maker->fDepot, link);
+    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+    const tova_pix ismap = target ? TPageDepot_NewIsmapListener(maker->fDepot, TFixedString{uint32_t(record.fValue1)},
+                                                                TFixedString{uint32_t(record.fValue2)})
+                                  : tova_pix_nil;
+    if (!ismap) return tova_false;
+    TPageDepot_ChainEventTarget(maker->fDepot, target, ismap);
     return tova_true;
 }
 

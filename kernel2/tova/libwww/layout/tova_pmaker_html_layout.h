@@ -36,6 +36,8 @@ void THTMLPageMaker_ElementLabel(THTMLPageMaker* maker, tova_pix element);
 tova_bool THTMLPageMaker_RegisterEvents(THTMLPageMaker* maker, tova_pix element, tova_pix box, uint32_t excluded);
 // The element's named anchors in the depot; 0 without memory.
 tova_bool THTMLPageMaker_RegisterAnchors(THTMLPageMaker* maker, tova_pix element);
+// The usemap or ismap listener of an image element's box; 0 without memory.
+tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* maker, tova_pix element, tova_pix box);
 // The document-done step's styling of a page the parser gave no BODY of its own.
 tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* maker);
 

@@ -9,23 +9,6 @@ namespace tova2 {
 int32_t gTova2PageMakerAfterLoads = 0;
 int32_t gTova2PageMakerNoFollow = 0;
 
-tova_bool THTMLPageMaker_FormElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
-{
-    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
-}
-tova_bool THTMLPageMaker_FormClose(THTMLPageMaker* maker, tova_pix element) { return THTMLPageMaker_CloseBox(maker, element); }
-
-tova_bool THTMLPageMaker_TableElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
-{
-    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
-}
-tova_bool THTMLPageMaker_TableClose(THTMLPageMaker* maker, tova_pix element) { return THTMLPageMaker_CloseBox(maker, element); }
-
-tova_bool THTMLPageMaker_FrameElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
-{
-    return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
-}
-
 void TPageDepot_MarkLoadEnd(TPageDepot*) {}
 
 void THTMLPageMaker_AfterLoad(THTMLPageMaker*) { ++gTova2PageMakerAfterLoads; }

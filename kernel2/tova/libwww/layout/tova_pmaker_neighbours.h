@@ -1,21 +1,10 @@
 // What the HTML page maker reaches of neighbours not built yet, each in the
-// simplest form that does its job: the page forms, the page maker's tables
-// and frames, and the page depot's end-of-load work.
+// simplest form that does its job: the page depot's end-of-load work.
 #pragma once
 
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
 namespace tova2 {
-
-// ---- Page forms: the form elements' boxes ----------------------------------------------
-// The element's box under `parent_box` with its style; 0 without memory.
-tova_bool THTMLPageMaker_FormElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style);
-tova_bool THTMLPageMaker_FormClose(THTMLPageMaker* maker, tova_pix element);
-
-// ---- Page maker tables and frames ------------------------------------------------------
-tova_bool THTMLPageMaker_TableElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style);
-tova_bool THTMLPageMaker_TableClose(THTMLPageMaker* maker, tova_pix element);
-tova_bool THTMLPageMaker_FrameElement(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style);
 
 // ---- Page depot ------------------------------------------------------------------------
 void TPageDepot_MarkLoadEnd(TPageDepot* depot);

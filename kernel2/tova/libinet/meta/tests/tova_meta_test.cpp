@@ -11,7 +11,7 @@
 
 #include "tova/libinet/http/tova_http_channel.h"
 #include "tova/libinet/http/tova_http_cookie.h"
-#include "tova/libwww/layout/tests/pmaker/tova_pmaker_page.h"
+#include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 
 namespace tova2 {
 namespace {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tova/libwww/browser/tova_aws_display.h"
-#include "tova/libwww/layout/tests/pmaker/tova_pmaker_page.h"
+#include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 

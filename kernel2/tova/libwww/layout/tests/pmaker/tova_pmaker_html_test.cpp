@@ -2,86 +2,10 @@
 // their marks and holds, the layout tree it builds, the element styles.
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
-#include <cstring>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "tova/libtova/i18n/tova_i18n.h"
-#include "tova/libtova/testing/tova2_testing.h"
-#include "tova/libwww/browser/tova_browser_app.h"
-#include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libwww/browser/tova_browser_window.h"
-#include "tova/libwww/browser/tova_depot_neighbours.h"
-#include "tova/libwww/browser/tova_page_depot.h"
-#include "tova/libwww/browser/tova_page_depot_event.h"
-#include "tova/libwww/css/tova_cssparser.h"
-#include "tova/libwww/layout/tova_editor.h"
-#include "tova/libwww/layout/tova_pmaker_html_default.h"
-#include "tova/libwww/layout/tova_pmaker_html_layout.h"
-#include "tova/libwww/layout/tova_pmaker_html_request.h"
-#include "tova/libwww/layout/tova_pmaker_neighbours.h"
-#include "tova/libwww/netdoc/tova_netdoc.h"
-#include "tova/libwww/netdoc/tova_parser_html.h"
-#include "tova/libwww/layout/tests/pmaker/tova_pmaker_page.h"
+#include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 
 namespace tova2 {
 namespace {
-
-class PageMakerTest : public Tova2MemoryTest {
-protected:
-    void SetUp() override
-    {
-        Tova2MemoryTest::SetUp();
-        gTova2PageMakerAfterLoads = 0;
-        gTova2PageMakerNoFollow = 0;
-        gTova2PageMakerRequests = TPageMakerRequestLog{};
-        gTova2PageMakerImagesSettled = tova_true;
-        ASSERT_TRUE(fPage.Open());
-    }
-    void TearDown() override
-    {
-        fPage.Close();
-        Tova2MemoryTest::TearDown();
-    }
-
-    // A new page in place of the fixture's.
-    bool Fresh()
-    {
-        fPage.Close();
-        fPage.~Page();
-        new (&fPage) Page();
-        return fPage.Open();
-    }
-
-    // The tuples of the element's style as the style hook makes it.
-    std::map<int32_t, TStyleTuple> Style(tova_pix element)
-    {
-        tova_pix ref = tova_pix_nil;
-        EXPECT_TRUE(THTMLPageMaker_ComputeStyle(&fPage.fMaker, element, tova_pix_nil, &ref));
-        std::map<int32_t, TStyleTuple> tuples;
-        TElementStyleView view;
-        TElementStyle_OpenView(&view, &ref, &fPage.fStyles);
-        for (int32_t id = 0; id < TOVA_STYLE_NAME_ANON; ++id)
-            if (const TStyleTuple* t = TElementStyle_FindTuple(&view, id)) tuples[id] = *t;
-        TElementStyle_CloseView(&view);
-        TElementStyle_Release(&ref, &fPage.fStyles);
-        return tuples;
-    }
-    std::map<int32_t, TStyleTuple> StyleOf(const std::string& html, const char* name, int32_t n = 0)
-    {
-        EXPECT_TRUE(fPage.Parse(html));
-        EXPECT_TRUE(fPage.Start());
-        const tova_pix element = fPage.Element(name, n);
-        EXPECT_NE(element, tova_pix_nil) << name;
-        return element ? Style(element) : std::map<int32_t, TStyleTuple>{};
-    }
-
-    Page fPage;
-};
 
 TEST_F(PageMakerTest, ASmallDocumentBecomesItsLayoutTree)
 {

@@ -1,5 +1,5 @@
-// The page-maker tests' page: one pane's document tree read by the real
-// HTML parser, its depot, its layout tree and the page maker between them.
+// The page maker's test page: a pane's document tree read by the HTML
+// parser, its depot and layout tree, and the page maker between them.
 #pragma once
 
 #include <cstring>
@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tova/libwww/layout/tova_pmaker_html.h"
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -26,7 +30,7 @@
 #include "tova/libwww/netdoc/tova_parser_html.h"
 
 namespace tova2 {
-namespace {
+
 
 // One pane's page: its document tree read by the parser, its depot, its
 // layout tree and the page maker between them. Open and Close leave the
@@ -238,5 +242,56 @@ struct Page {
          fDepotUp = false;
 };
 
-}  // namespace
+class PageMakerTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        gTova2PageMakerAfterLoads = 0;
+        gTova2PageMakerNoFollow = 0;
+        gTova2PageMakerRequests = TPageMakerRequestLog{};
+        gTova2PageMakerImagesSettled = tova_true;
+        ASSERT_TRUE(fPage.Open());
+    }
+    void TearDown() override
+    {
+        fPage.Close();
+        Tova2MemoryTest::TearDown();
+    }
+
+    // A new page in place of the fixture's.
+    bool Fresh()
+    {
+        fPage.Close();
+        fPage.~Page();
+        new (&fPage) Page();
+        return fPage.Open();
+    }
+
+    // The tuples of the element's style as the style hook makes it.
+    std::map<int32_t, TStyleTuple> Style(tova_pix element)
+    {
+        tova_pix ref = tova_pix_nil;
+        EXPECT_TRUE(THTMLPageMaker_ComputeStyle(&fPage.fMaker, element, tova_pix_nil, &ref));
+        std::map<int32_t, TStyleTuple> tuples;
+        TElementStyleView view;
+        TElementStyle_OpenView(&view, &ref, &fPage.fStyles);
+        for (int32_t id = 0; id < TOVA_STYLE_NAME_ANON; ++id)
+            if (const TStyleTuple* t = TElementStyle_FindTuple(&view, id)) tuples[id] = *t;
+        TElementStyle_CloseView(&view);
+        TElementStyle_Release(&ref, &fPage.fStyles);
+        return tuples;
+    }
+    std::map<int32_t, TStyleTuple> StyleOf(const std::string& html, const char* name, int32_t n = 0)
+    {
+        EXPECT_TRUE(fPage.Parse(html));
+        EXPECT_TRUE(fPage.Start());
+        const tova_pix element = fPage.Element(name, n);
+        EXPECT_NE(element, tova_pix_nil) << name;
+        return element ? Style(element) : std::map<int32_t, TStyleTuple>{};
+    }
+
+    Page fPage;
+};
+
 }  // namespace tova2
