@@ -86,8 +86,10 @@ tova_bool TPageEditor_MakeEmbed(TPageEditor* self, tova_pix in_element, tova_pix
         return tova_false;
     }
     EditItem<TEditorInlineItem>(self, in_inline, [&](TEditorInlineItem* r) { r->fParaItem = embed; });
-    if (instance != tova_pix_nil)
+    if (instance != tova_pix_nil) {
         TNSPlugin_SetInstanceLayoutItem(registry, instance, embed);
+        info->fWindow = TNSPlugin_InstanceWindow(registry, instance);
+    }
     return tova_true;
 }
 

@@ -147,15 +147,19 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
             if (c.float_side != 0)
                 TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, c.float_side);
         });
-        TLayoutInputInfo info{};
+        TPageInputInfo info{};
+        TPageInputInfo_Initialize(&info, tova_pix_nil, 0);
         info.fTabIndex = c.tab_index;
         info.fAccessKey = 'k';
         tova_pix element = tova_pix_nil;
-        uint32_t input = 0;
+        tova_pix input = 0;
         ASSERT_NE(TPageEditor_AppendInputElement(&fEditor, body, style, &element, &info, &input), tova_pix_nil);
-        EXPECT_EQ(int32_t(input), ++made);
-        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fTextColor & 0xFFFFFF, 0x123456u);
-        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fElement, element);
+        ASSERT_NE(input, tova_pix_nil);
+        ++made;
+        TPageInput control{};
+        ASSERT_TRUE(TPageDepot_ReadPageInput(fEditor.fPageDepot, input, &control));
+        EXPECT_EQ(control.uControl.fTextColor & 0xFFFFFF, 0x123456u) << "the control takes the element's colour";
+        EXPECT_EQ(control.uCommon.fEditorItem, element) << "and records its element";
         const auto el = Read<TEditorElementItem>(element);
         if (c.want_bind == 0) {
             EXPECT_EQ(el.fBox, tova_pix_nil);
@@ -171,16 +175,20 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
         EXPECT_EQ(TFormNeighbours_StandIn()->fAccessKey, 'k');
     }
     EXPECT_EQ(TFormNeighbours_StandIn()->fTabIndexCount, 1);
+    EXPECT_EQ(made, 4);
 }
 
 TEST_F(EditorEmbedTest, AControlTheDepotCannotMakeFailsItsElement)
 {
     const tova_pix body = Body();
     ASSERT_NE(body, tova_pix_nil);
-    TFormNeighbours_StandIn()->fFailNew = tova_true;
-    TLayoutInputInfo info{};
+    // A type out of the depot's range is refused.
+    TovaExpectAsserts asserts;
+    TPageInputInfo info{};
+    TPageInputInfo_Initialize(&info, tova_pix_nil, 0);
+    info.fInputType = TOVA_PAGEINPUT_TYPES;
     tova_pix element = tova_pix_nil;
-    uint32_t input = 7;
+    tova_pix input = 7;
     EXPECT_EQ(TPageEditor_AppendInputElement(&fEditor, body, tova_pix_nil, &element, &info, &input), tova_pix_nil);
     EXPECT_NE(element, tova_pix_nil) << "the element stays in the tree";
     EXPECT_EQ(input, 0u);
