@@ -5,7 +5,10 @@
 #include "tova/libwww/layout/tests/tova_editor_table_fixture.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 
+#include "tova/libwww/layout/tova_editor_inline_neighbours.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
 using namespace tova2;
 
@@ -192,6 +195,57 @@ TEST_F(EditorEmbedTest, AControlTheDepotCannotMakeFailsItsElement)
     EXPECT_EQ(TPageEditor_AppendInputElement(&fEditor, body, tova_pix_nil, &element, &info, &input), tova_pix_nil);
     EXPECT_NE(element, tova_pix_nil) << "the element stays in the tree";
     EXPECT_EQ(input, 0u);
+}
+
+// A plug-in that starts and the host window its embed gets.
+NPError StartPlugin(NPMIMEType, NPP, uint16_t, int16_t, char**, char**, NPSavedData*) { return NPERR_NO_ERROR; }
+NPError StopPlugin(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
+NPError SetPluginWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
+NPError NewPluginStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) { return NPERR_NO_ERROR; }
+NPError DestroyPluginStream(NPP, NPStream*, NPError) { return NPERR_NO_ERROR; }
+void PluginAsFile(NPP, NPStream*, const char*) {}
+int32_t PluginWriteReady(NPP, NPStream*) { return 0; }
+int32_t PluginWrite(NPP, NPStream*, int32_t, int32_t, void*) { return 0; }
+tova_bool InitClass(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
+void FinishClass(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
+intptr_t MakeEmbedWindow(intptr_t, intptr_t, int32_t, int32_t, tova_pix, TNSPluginEmbedExchange*) { return 0x77; }
+void ReleaseEmbedWindow(intptr_t) {}
+const TNSPluginEmbedProcs kEmbedWindows{MakeEmbedWindow, nullptr, nullptr, ReleaseEmbedWindow, nullptr};
+
+TEST_F(EditorEmbedTest, AnEmbedsDescriptionGetsItsInstancesHostWindow)
+{
+    auto browser = std::make_unique<TBrowser>();
+    std::memset(static_cast<void*>(browser.get()), 0, sizeof(TBrowser));
+    TNSPlugin registry{};
+    ASSERT_TRUE(TNSPlugin_Initialize(&registry, browser.get()));
+    NPPluginFuncs funcs{};
+    funcs.newp = StartPlugin;
+    funcs.destroy = StopPlugin;
+    funcs.setwindow = SetPluginWindow;
+    funcs.newstream = NewPluginStream;
+    funcs.destroystream = DestroyPluginStream;
+    funcs.asfile = PluginAsFile;
+    funcs.writeready = PluginWriteReady;
+    funcs.write = PluginWrite;
+    const TNSPlugin_Class cls =
+        nsplugin_test::FakeClass("test", "application/x-test", "tst", "Test", funcs, InitClass, FinishClass);
+    ASSERT_TRUE(TNSPlugin_RegisterClass(&registry, &cls));
+    TNSPlugin_SetEmbedProcs(&kEmbedWindows);
+    TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+    TBrowserPane_StandInSetPluginRegistry(&registry);
+    TNSPluginEmbedParams info{};
+    info.fType = "application/x-test";
+    tova_pix element = tova_pix_nil;
+    EXPECT_NE(TPageEditor_AppendEmbedElement(&fEditor, Body(), tova_pix_nil, &element, &info), tova_pix_nil);
+    EXPECT_EQ(info.fWindow, 0x77);
+    const tova_pix embed = Read<TEditorInlineItem>(Read<TEditorElementItem>(element).fBox).fParaItem;
+    const tova_pix instance = Read<TEditorEmbedItem>(embed).fPageEmbed;
+    EXPECT_NE(instance, 0u);
+    TNSPlugin_DestroyInstance(&registry, instance);
+    TBrowserPane_StandInSetPluginRegistry(nullptr);
+    TNSPlugin_SetStartRequestProc(nullptr);
+    TNSPlugin_Finalize(&registry);
+    TNSPlugin_SetEmbedProcs(nullptr);
 }
 
 }  // namespace
