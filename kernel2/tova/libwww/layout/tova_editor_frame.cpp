@@ -59,13 +59,20 @@ tova_pix ChainUnder(TPageEditor* self, tova_pix parent, tova_pix before, tova_pi
     return pix;
 }
 
+// Whether a text of the page maker's lies within the page text: one that does
+// not counts as missing.
+bool InPageText(TPageEditor* self, int32_t offset, int32_t length)
+{
+    const int32_t size = int32_t(tova_std_vhandle_size(self->fDocument->fText));
+    return length >= 1 && offset >= 0 && offset <= size && length <= size - offset;
+}
+
 // The page text's bytes at the offset, copied into a new fixed string; `fallback`
-// when the text is empty or lies outside the page text. Nil on exhausted memory.
+// when the text is missing. Nil on exhausted memory.
 TFixedString PageText(TPageEditor* self, int32_t offset, int32_t length, const char* fallback)
 {
     const tova_vhandle text = self->fDocument->fText;
-    const int32_t size = int32_t(tova_std_vhandle_size(text));
-    if (length < 1 || offset < 0 || offset > size || length > size - offset)
+    if (!InPageText(self, offset, length))
         return fallback ? FixedString_NewCS(fallback) : tova_handle_nil;
     const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
     const TFixedString made = FixedString_NewSS(bytes + offset, length);
@@ -170,9 +177,8 @@ TURLString FrameURL(TPageEditor* self, const TEditorFrameInfo* info, int32_t* ou
 {
     *out_charset = 0;
     const tova_vhandle text = self->fDocument->fText;
-    const int32_t size = int32_t(tova_std_vhandle_size(text));
     const int32_t offset = info->fSrcOffset, length = info->fSrcLength;
-    if (length < 1 || offset < 0 || offset > size || length > size - offset)
+    if (!InPageText(self, offset, length))
         return tova_handle_nil;
     const TURLString base =
         self->fNetDoc && self->fNetDoc->fBaseURL ? self->fNetDoc->fBaseURL : TBrowserPane_ContentURL(self->fPane);
@@ -382,7 +388,7 @@ tova_bool TPageEditor_LoadFrame(TPageEditor* self, const TEditorFrameInfo* in_fr
     if (!self->fDocument || !self->fDocument->fText || !frame_pane || !self->fPane)
         return tova_false;
     TOVA_ASSERT_MSG(frame_pane->fNameStr == tova_handle_nil, "frame_pane->fNameStr == tova_nil");
-    if (in_frame_info->fNameLength > 0) {
+    if (InPageText(self, in_frame_info->fNameOffset, in_frame_info->fNameLength)) {
         const TFixedString name = PageText(self, in_frame_info->fNameOffset, in_frame_info->fNameLength, nullptr);
         if (!name)
             return tova_false;

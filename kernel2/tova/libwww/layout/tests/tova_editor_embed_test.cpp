@@ -134,10 +134,12 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
         int32_t tab_index;
         int32_t want_bind;  // 0: no item
         bool want_closed;
+        int32_t position = 0;
     } cases[] = {
         {TOVA_STYLE_ENUM_INLINE, 0, 0, 25, false},
         {TOVA_STYLE_ENUM_BLOCK, 0, 3, 28, true},  // a block of its own, closed at once
         {TOVA_STYLE_ENUM_INLINE, TOVA_STYLE_ENUM_RIGHT, 0, 26, true},
+        {TOVA_STYLE_ENUM_INLINE, 0, 0, 27, true, TOVA_STYLE_ENUM_FIXED},
         {TOVA_STYLE_ENUM_NONE, 0, 0, 0, false},  // still made in the depot
     };
     const tova_pix body = Body();
@@ -149,6 +151,8 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
             TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x123456);
             if (c.float_side != 0)
                 TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, c.float_side);
+            if (c.position != 0)
+                TElementStyle_SetEnum(e, TOVA_STYLE_NAME_POSITION, 0, c.position);
         });
         TPageInputInfo info{};
         TPageInputInfo_Initialize(&info, tova_pix_nil, 0);
@@ -178,7 +182,7 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
         EXPECT_EQ(TFormNeighbours_StandIn()->fAccessKey, 'k');
     }
     EXPECT_EQ(TFormNeighbours_StandIn()->fTabIndexCount, 1);
-    EXPECT_EQ(made, 4);
+    EXPECT_EQ(made, 5);
 }
 
 TEST_F(EditorEmbedTest, AControlTheDepotCannotMakeFailsItsElement)

@@ -34,12 +34,14 @@ protected:
     {
         return ReadComputedStyle(&fEditor, element, [](const TElementStyleView* view) { return view->fFont; });
     }
-    tova_pix Colored(int32_t display, int32_t float_side, uint32_t color)
+    tova_pix Colored(int32_t display, int32_t float_side, uint32_t color, int32_t position = 0)
     {
         return Style([&](TElementStyleEdit* e) {
             TElementStyle_SetEnum(e, TOVA_STYLE_NAME_DISPLAY, 0, display);
             if (float_side)
                 TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, float_side);
+            if (position)
+                TElementStyle_SetEnum(e, TOVA_STYLE_NAME_POSITION, 0, position);
             TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, color);
         });
     }
@@ -51,10 +53,12 @@ TEST_F(EditorFormTest, AnImageButtonIsAnImageOfItsOwnKindBoundToItsControl)
         int32_t display, float_side;
         int32_t want_bind;  // 0: nothing made
         bool want_closed;
+        int32_t position = 0;
     } cases[] = {
         {TOVA_STYLE_ENUM_INLINE, 0, 8, false},
         {TOVA_STYLE_ENUM_BLOCK, 0, 11, true},
         {TOVA_STYLE_ENUM_INLINE, TOVA_STYLE_ENUM_LEFT, 9, true},
+        {TOVA_STYLE_ENUM_INLINE, 0, 10, true, TOVA_STYLE_ENUM_ABSOLUTE},
         {TOVA_STYLE_ENUM_NONE, 0, 0, false},
     };
     uint32_t image = 60;
@@ -63,7 +67,8 @@ TEST_F(EditorFormTest, AnImageButtonIsAnImageOfItsOwnKindBoundToItsControl)
         TPageInputInfo info = Info(TOVA_PAGEINPUT_IMAGE);
         info.fAccessKey = 'i';
         tova_pix element = tova_pix_nil, input = 99;
-        ASSERT_NE(TPageEditor_AppendImageInputElement(&fEditor, fBody, Colored(c.display, c.float_side, 0x345678),
+        ASSERT_NE(TPageEditor_AppendImageInputElement(&fEditor, fBody,
+                                                      Colored(c.display, c.float_side, 0x345678, c.position),
                                                       &element, ++image, &info, &input),
                   tova_pix_nil);
         const auto el = Read<TEditorElementItem>(element);
@@ -177,11 +182,12 @@ TEST_F(EditorFormTest, ControlsThatRunOutOfMemoryLeaveNothingBehind)
                           return false;
                       const tova_pix body = TPageEditor_AppendBody(&fEditor, tova_pix_nil, block);
                       TPageInputInfo a = Info(TOVA_PAGEINPUT_IMAGE), b = Info(TOVA_PAGEINPUT_TEXTAREA);
+                      TPageInputInfo c = Info(TOVA_PAGEINPUT_IMAGE);
                       tova_pix element = tova_pix_nil, image_input = tova_pix_nil, text_input = tova_pix_nil;
                       ok = body != tova_pix_nil &&
                            TPageEditor_AppendImageInputElement(&fEditor, body, block, &element, 5, &a, &image_input) &&
-                           TPageEditor_AppendInputElement(&fEditor, body, plain, &element, &b, &text_input) &&
-                           TPageEditor_AddInputText(&fEditor, "x", 1, text_input);
+                           TPageEditor_AppendImageInputElement(&fEditor, body, plain, &element, 6, &c, &image_input) &&
+                           TPageEditor_AppendInputElement(&fEditor, body, plain, &element, &b, &text_input);
                       TPageDepot_TidyForms(fEditor.fPageDepot);
                       ok = TPageDepot_FormsInitialize(fEditor.fPageDepot) && ok;
                       TPageEditor_Tidy(&fEditor);
@@ -190,6 +196,14 @@ TEST_F(EditorFormTest, ControlsThatRunOutOfMemoryLeaveNothingBehind)
                   [] {}),
               5);
     ASSERT_TRUE(TPageEditor_Init(&fEditor));
+}
+
+TEST_F(EditorFormTest, AnInputsTextThatRunsOutOfMemoryLeavesNothingBehind)
+{
+    TPageInputInfo info = Info(TOVA_PAGEINPUT_TEXTAREA);
+    tova_pix element = tova_pix_nil, input = tova_pix_nil;
+    ASSERT_TRUE(TPageEditor_AppendInputElement(&fEditor, fBody, tova_pix_nil, &element, &info, &input));
+    EXPECT_GT(Tova2FailEachAllocation([&] { return TPageEditor_AddInputText(&fEditor, "text", 4, input); }, [] {}), 1);
 }
 
 }  // namespace

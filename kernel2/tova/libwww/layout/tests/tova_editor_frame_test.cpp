@@ -367,6 +367,25 @@ TEST_F(EditorFrameTest, ARestoredFrameLoadsNothingAndAFailedRestoreShowsAnEmptyP
     }
 }
 
+TEST_F(EditorFrameTest, TextsOutsideThePageTextCountAsMissing)
+{
+    TEditorFrameSetItem set = Set("*,*", "", 0);
+    set.fRowsOffset = 1 << 30;  // past the end
+    set.fColsOffset = -4, set.fColsLength = 2;
+    const tova_pix top = TopSet(set);
+    TEditorFrameItem f = Frame("x", "http://host/a.html");
+    f.fFrame.fNameLength = 1000;
+    f.fFrame.fSrcOffset = 1 << 30;
+    ASSERT_NE(TPageEditor_AppendFrameElement(&fEditor, top, tova_pix_nil, &f), tova_pix_nil);
+    ASSERT_TRUE(TPageEditor_SetUpFrames(&fEditor, fEditor.fTopItem));
+    EXPECT_EQ(Str(fRoot->fFrameSet.fRows), "*");
+    EXPECT_EQ(Str(fRoot->fFrameSet.fCols), "*");
+    ASSERT_NE(fRoot->fFirstChild, nullptr);
+    EXPECT_EQ(fRoot->fFirstChild->fNameStr, tova_handle_nil);
+    EXPECT_TRUE(Queued(TOVA_BROWSER_CMD_LOAD).empty());
+    EXPECT_TRUE(fRoot->fFirstChild->fPaneFlag & 0x1000u) << "an empty page in place of an unusable src";
+}
+
 TEST_F(EditorFrameTest, AFrameSetPastThePaneLimitsMakesNoPanesAndPostsTheLoadError)
 {
     fWindow->fMaxPanes = 2;
