@@ -86,8 +86,17 @@ TEST_F(EditorFormTest, AnImageButtonIsAnImageOfItsOwnKindBoundToItsControl)
         EXPECT_EQ(tova_pix(img.fWord2), input) << "the image holds its control";
         EXPECT_EQ(Control(input).uCommon.fEditorItem, element);
         EXPECT_EQ(Control(input).uControl.fTextColor & 0xFFFFFF, 0x345678u);
-        const auto para = Read<TEditorParagraphItem>(TTree_Parent(&fEditor.fTree, item));
+        const tova_pix para_pix = TTree_Parent(&fEditor.fTree, item);
+        const auto para = Read<TEditorParagraphItem>(para_pix);
         EXPECT_EQ((para.fParaFlag & TOVA_EDITOR_PARA_CLOSED) != 0, c.want_closed);
+        if (c.position) {
+            // A positioned box of its own lies on a float base of its own.
+            tova_pix up = TTree_Parent(&fEditor.fTree, para_pix);
+            while (up && TPageEditor_ItemTypeID(&fEditor, up) != TOVA_EDITOR_TYPEID_FLOATBASE)
+                up = TTree_Parent(&fEditor.fTree, up);
+            ASSERT_NE(up, tova_pix_nil);
+            EXPECT_NE(Read<TEditorFloatBaseItem>(up).fFlag, uint32_t(TOVA_EDITOR_FLOATBASE_ISNORMALFLOW));
+        }
         EXPECT_EQ(TFormNeighbours_StandIn()->fTargetFlags, 0x18u);
         EXPECT_EQ(TFormNeighbours_StandIn()->fAccessKey, 'i');
     }
