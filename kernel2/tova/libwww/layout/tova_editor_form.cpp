@@ -31,16 +31,6 @@ constexpr uint32_t kTargetFlagged = 0x1;
 
 bool IsInlineKind(int32_t bind_type) { return bind_type == kBindInlineInput || bind_type == kBindInlineImageInput; }
 
-// The block of the kind for a control of its own.
-tova_pix AppendOwnBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type, int32_t in_bind_type)
-{
-    if (in_bind_type == kBindFloatInput || in_bind_type == kBindFloatImageInput)
-        return TPageEditor_AppendFloatBlock(self, in_element, in_box_type, in_bind_type);
-    if (in_bind_type == kBindPositionedInput || in_bind_type == kBindPositionedImageInput)
-        return TPageEditor_AppendPositionedBlock(self, in_element, in_box_type, in_bind_type);
-    return TPageEditor_AppendFlowBlock(self, in_element, in_box_type, in_bind_type);
-}
-
 // The depot record of a control (options and groups included) keeps its layout element.
 void RecordElement(TPageDepot* depot, tova_pix input, tova_pix element)
 {
@@ -130,15 +120,11 @@ tova_pix TPageEditor_PlaceInputItem(TPageEditor* self, tova_pix in_element, int3
                                     uint32_t in_page_image)
 {
     tova_pix para = tova_pix_nil;
-    tova_pix parent_inline = tova_pix_nil;
     // A control in a block of its own goes into that block's paragraph.
     const tova_pix holder = IsInlineKind(in_bind_type) ? TTree_Parent(&self->fTree, in_element) : in_element;
-    if (!TPageEditor_ParagraphForAppend(self, holder, &para, &parent_inline))
-        return tova_pix_nil;
-    const tova_pix inline_pix = TPageEditor_NewChildInline(self, parent_inline, tova_pix_nil);
+    const tova_pix inline_pix = TPageEditor_NewBoundInline(self, holder, in_element, in_bind_type, &para);
     if (inline_pix == tova_pix_nil)
         return tova_pix_nil;
-    TPageEditor_BindInline(self, in_element, in_bind_type, inline_pix);
     const tova_pix item = in_page_image ? TPageEditor_AppendImage(self, para, tova_pix_nil, inline_pix, in_page_image)
                                         : TPageEditor_NewInput(self, para, tova_pix_nil, inline_pix, 0);
     if (item == tova_pix_nil)
@@ -193,7 +179,7 @@ tova_bool TPageEditor_AppendInlineInput(TPageEditor* self, tova_pix in_element, 
 tova_bool TPageEditor_AppendBlockInput(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
                                        int32_t in_bind_type, TPageInputInfo* inout_info, tova_pix* out_page_input)
 {
-    if (AppendOwnBlock(self, in_element, in_box_type, in_bind_type) == tova_pix_nil)
+    if (TPageEditor_AppendOwnBlock(self, in_element, in_box_type, in_bind_type) == tova_pix_nil)
         return tova_false;
     const tova_pix inline_pix = TPageEditor_PlaceInputItem(self, in_element, in_bind_type, 0);
     if (inline_pix == tova_pix_nil || !TPageEditor_ApplyReplacedBlockStyle(self, in_element) ||
@@ -217,7 +203,7 @@ tova_bool TPageEditor_AppendBlockImageInput(TPageEditor* self, tova_pix in_eleme
                                             int32_t in_bind_type, uint32_t in_page_image, TPageInputInfo* inout_info,
                                             tova_pix* out_page_input)
 {
-    const tova_pix block = AppendOwnBlock(self, in_element, in_box_type, in_bind_type);
+    const tova_pix block = TPageEditor_AppendOwnBlock(self, in_element, in_box_type, in_bind_type);
     if (block == tova_pix_nil)
         return tova_false;
     const tova_pix inline_pix = TPageEditor_PlaceInputItem(self, in_element, in_bind_type, in_page_image);

@@ -204,10 +204,10 @@ int32_t StyleLength(int32_t value, int32_t unit, int32_t canvas)
     return unit == TOVA_STYLE_UNIT_PERCENT ? WWWUtil_ScaleRatio(canvas, value, 100) : value;
 }
 
-bool ParentHasBox(TPageEditor* self, tova_pix parent)
+tova_pix BoxOf(TPageEditor* self, tova_pix element)
 {
-    return IsType(self, parent, TOVA_EDITOR_TYPEID_ELEMENT) &&
-           ReadItem<TEditorElementItem>(self, parent).fBox != tova_pix_nil;
+    return IsType(self, element, TOVA_EDITOR_TYPEID_ELEMENT) ? ReadItem<TEditorElementItem>(self, element).fBox
+                                                             : tova_pix_nil;
 }
 
 }  // namespace
@@ -262,9 +262,7 @@ tova_pix TPageEditor_AppendFrameSetElement(TPageEditor* self, tova_pix in_parent
     const tova_pix element = TPageEditor_AppendElement(self, in_parent_element, tova_pix_nil, in_style, tova_pix_nil);
     if (element == tova_pix_nil)
         return tova_pix_nil;
-    const tova_pix parent_box = IsType(self, in_parent_element, TOVA_EDITOR_TYPEID_ELEMENT)
-                                    ? ReadItem<TEditorElementItem>(self, in_parent_element).fBox
-                                    : tova_pix_nil;
+    const tova_pix parent_box = BoxOf(self, in_parent_element);
     const tova_pix parent_set = IsType(self, parent_box, TOVA_EDITOR_TYPEID_FRAMESET) ? parent_box : tova_pix_nil;
     const tova_pix frameset = TPageEditor_NewFrameSet(self, parent_set, tova_pix_nil, in_template);
     if (frameset == tova_pix_nil)
@@ -281,10 +279,7 @@ tova_pix TPageEditor_AppendFrameElement(TPageEditor* self, tova_pix in_parent_el
     const tova_pix element = TPageEditor_AppendElement(self, in_parent_element, tova_pix_nil, in_style, tova_pix_nil);
     if (element == tova_pix_nil)
         return tova_pix_nil;
-    const tova_pix parent_box = IsType(self, in_parent_element, TOVA_EDITOR_TYPEID_ELEMENT)
-                                    ? ReadItem<TEditorElementItem>(self, in_parent_element).fBox
-                                    : tova_pix_nil;
-    const tova_pix frame = TPageEditor_NewFrame(self, parent_box, tova_pix_nil, in_template);
+    const tova_pix frame = TPageEditor_NewFrame(self, BoxOf(self, in_parent_element), tova_pix_nil, in_template);
     if (frame == tova_pix_nil)
         return tova_pix_nil;
     EditItem<TEditorElementItem>(self, element, [&](TEditorElementItem* r) { r->fBox = frame; });
@@ -476,14 +471,9 @@ tova_bool TPageEditor_MakeIFrame(TPageEditor* self, tova_pix in_element, tova_pi
 tova_bool TPageEditor_AppendInlineIFrame(TPageEditor* self, tova_pix in_element, TEditorFrameInfo* inout_frame_info)
 {
     tova_pix para = tova_pix_nil;
-    tova_pix parent_inline = tova_pix_nil;
-    if (!TPageEditor_ParagraphForAppend(self, TTree_Parent(&self->fTree, in_element), &para, &parent_inline))
-        return tova_false;
-    const tova_pix inline_pix = TPageEditor_NewChildInline(self, parent_inline, tova_pix_nil);
-    if (inline_pix == tova_pix_nil)
-        return tova_false;
-    TPageEditor_BindInline(self, in_element, kBindInlineIFrame, inline_pix);
-    if (!TPageEditor_MakeIFrame(self, in_element, para, inline_pix, inout_frame_info) ||
+    const tova_pix inline_pix =
+        TPageEditor_NewBoundInline(self, TTree_Parent(&self->fTree, in_element), in_element, kBindInlineIFrame, &para);
+    if (inline_pix == tova_pix_nil || !TPageEditor_MakeIFrame(self, in_element, para, inline_pix, inout_frame_info) ||
         !TPageEditor_StyleIFrame(self, in_element))
         return tova_false;
     return inout_frame_info->fPane ? TPageEditor_LoadFrame(self, inout_frame_info) : tova_true;
@@ -492,23 +482,12 @@ tova_bool TPageEditor_AppendInlineIFrame(TPageEditor* self, tova_pix in_element,
 tova_bool TPageEditor_AppendBlockIFrame(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
                                         int32_t in_bind_type, TEditorFrameInfo* inout_frame_info)
 {
-    tova_pix block = tova_pix_nil;
-    if (in_bind_type == kBindFloatIFrame)
-        block = TPageEditor_AppendFloatBlock(self, in_element, in_box_type, in_bind_type);
-    else if (in_bind_type == kBindPositionedIFrame)
-        block = TPageEditor_AppendPositionedBlock(self, in_element, in_box_type, in_bind_type);
-    else
-        block = TPageEditor_AppendFlowBlock(self, in_element, in_box_type, in_bind_type);
-    if (block == tova_pix_nil)
+    if (TPageEditor_AppendOwnBlock(self, in_element, in_box_type, in_bind_type) == tova_pix_nil)
         return tova_false;
     tova_pix para = tova_pix_nil;
-    tova_pix block_inline = tova_pix_nil;
-    if (!TPageEditor_ParagraphForAppend(self, in_element, &para, &block_inline))
-        return tova_false;
-    const tova_pix inline_pix = TPageEditor_NewChildInline(self, block_inline, tova_pix_nil);
+    const tova_pix inline_pix = TPageEditor_NewBoundInline(self, in_element, in_element, in_bind_type, &para);
     if (inline_pix == tova_pix_nil)
         return tova_false;
-    TPageEditor_BindInline(self, in_element, in_bind_type, inline_pix);
     EditItem<TEditorParagraphItem>(self, para, [](TEditorParagraphItem* r) { r->fParaFlag |= TOVA_EDITOR_PARA_CLOSED; });
     if (!TPageEditor_MakeIFrame(self, in_element, para, inline_pix, inout_frame_info) ||
         !TPageEditor_ApplyReplacedBlockStyle(self, in_element) || !TPageEditor_StyleIFrame(self, in_element))
@@ -524,7 +503,7 @@ tova_pix TPageEditor_AppendIFrameElement(TPageEditor* self, tova_pix in_parent_e
         *out_element = element;
     if (element == tova_pix_nil)
         return tova_pix_nil;
-    if (!ParentHasBox(self, in_parent_element))
+    if (BoxOf(self, in_parent_element) == tova_pix_nil)
         return element;
     if (!TPageEditor_PrepareElementStyle(self, element))
         return tova_pix_nil;
