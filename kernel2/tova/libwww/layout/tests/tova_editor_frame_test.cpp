@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_frame_neighbours.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -413,6 +414,20 @@ TEST_F(EditorFrameTest, HeldFramesAreSetUpOnlyOnceReleased)
     EXPECT_TRUE(TPageEditor_SetUpFrames(&fEditor, fEditor.fTopItem));
     EXPECT_NE(fRoot->fFirstChild, nullptr);
     EXPECT_TRUE(fEditor.fEditorFlag & TOVA_EDITOR_FLAG_FRAMEPANE);
+}
+
+TEST_F(EditorFrameTest, TheFormattingPassSetsUpAFramePagesFrames)
+{
+    const tova_pix top = TopSet(Set("*,*", "", 0));
+    for (int32_t k = 0; k < 2; ++k) {
+        const TEditorFrameItem f = Frame("", "http://host/a.html");
+        ASSERT_NE(TPageEditor_AppendFrameElement(&fEditor, top, tova_pix_nil, &f), tova_pix_nil);
+    }
+    TEditorFormatRequest request{};
+    EXPECT_TRUE(TPageEditor_FormatAll(&fEditor, &request));
+    std::vector<Rect> got;
+    Leaves(fRoot, &got);
+    EXPECT_EQ(got, (std::vector<Rect>{{0, 0, 240, 150}, {0, 150, 240, 150}}));
 }
 
 TEST_F(EditorFrameTest, AFrameOutsideAFrameSetIsRefused)
