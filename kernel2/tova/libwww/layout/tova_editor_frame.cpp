@@ -80,12 +80,13 @@ TFixedString PageText(TPageEditor* self, int32_t offset, int32_t length, const c
     return made;
 }
 
+// The entries of a lengths text; a text without any is one share.
 int32_t CountLengths(TFixedString text)
 {
     const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(text));
     const int32_t count = WWWUtil_ParseFrameLengths(block->fText, block->fLength, nullptr, nullptr);
     tova_std_handle_unlock(text);
-    return count < 1 ? 1 : count;
+    return count;
 }
 
 bool IsFrameChild(TPageEditor* self, tova_pix pix)
