@@ -128,12 +128,6 @@ void TBrowserPane_RestoreControlFocus(TBrowserPane*, uintptr_t) { ++gLog.fRefocu
 
 // ---- Iframes and plug-ins -----------------------------------------------------------------
 
-void TPageEditor_IFrameParts(TPageEditor*, tova_pix, TBrowserPane** out_pane, uint32_t* out_frame)
-{
-    *out_pane = nullptr;
-    *out_frame = 0;
-}
-
 void TPageDepot_MarkFrameShown(TPageDepot*, uint32_t) {}
 void TPageDepot_HideFrameWindow(TPageDepot*, TBrowserPane*) { ++gLog.fHides; }
 

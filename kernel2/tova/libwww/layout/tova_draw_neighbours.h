@@ -68,8 +68,6 @@ void TBrowserPane_ShowControl(TBrowserPane* pane, uintptr_t window);
 void TBrowserPane_RestoreControlFocus(TBrowserPane* pane, uintptr_t window);
 
 // ---- Iframes and plug-ins ------------------------------------------------------------------
-// The pane of an IFRAME and its depot frame record (0 none).
-void TPageEditor_IFrameParts(TPageEditor* editor, tova_pix in_iframe, TBrowserPane** out_pane, uint32_t* out_frame);
 void TPageDepot_MarkFrameShown(TPageDepot* depot, uint32_t frame);
 void TPageDepot_HideFrameWindow(TPageDepot* depot, TBrowserPane* pane);
 void TBrowserPane_MoveFrameWindow(TBrowserPane* pane, TBrowserPane* frame, int32_t x, int32_t y);

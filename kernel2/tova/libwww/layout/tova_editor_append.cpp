@@ -993,4 +993,27 @@ void TPageEditor_FormatListMarker(TPageEditor*, int32_t in_list_style_type, int3
     *out_length = length;
 }
 
+tova_pix TPageEditor_AppendOwnBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
+                                    int32_t in_bind_type)
+{
+    if (in_box_type & TOVA_EDITOR_BOX_FLOATMASK)
+        return TPageEditor_AppendFloatBlock(self, in_element, in_box_type, in_bind_type);
+    if ((in_box_type & TOVA_EDITOR_BOX_POSMASK) >= TOVA_EDITOR_BOX_POS_ABSOLUTE)
+        return TPageEditor_AppendPositionedBlock(self, in_element, in_box_type, in_bind_type);
+    return TPageEditor_AppendFlowBlock(self, in_element, in_box_type, in_bind_type);
+}
+
+tova_pix TPageEditor_NewBoundInline(TPageEditor* self, tova_pix in_holder, tova_pix in_element, int32_t in_bind_type,
+                                    tova_pix* out_para)
+{
+    tova_pix parent_inline = tova_pix_nil;
+    *out_para = tova_pix_nil;
+    if (!TPageEditor_ParagraphForAppend(self, in_holder, out_para, &parent_inline))
+        return tova_pix_nil;
+    const tova_pix inline_pix = TPageEditor_NewChildInline(self, parent_inline, tova_pix_nil);
+    if (inline_pix != tova_pix_nil)
+        TPageEditor_BindInline(self, in_element, in_bind_type, inline_pix);
+    return inline_pix;
+}
+
 }  // namespace tova2

@@ -109,5 +109,14 @@ tova_pix TPageEditor_AppendFloatBlock(TPageEditor* self, tova_pix in_element, ui
                                       int32_t in_bind_type);
 tova_pix TPageEditor_AppendPositionedBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
                                            int32_t in_bind_type);
+// The one of the three the box type asks for (a float, an absolutely or
+// fixed positioned box, else a flow block).
+tova_pix TPageEditor_AppendOwnBlock(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
+                                    int32_t in_bind_type);
+// A new inline in the paragraph that receives the content of `in_holder`,
+// bound to the element with the kind; nil without memory, the paragraph in
+// *out_para.
+tova_pix TPageEditor_NewBoundInline(TPageEditor* self, tova_pix in_holder, tova_pix in_element, int32_t in_bind_type,
+                                    tova_pix* out_para);
 
 }  // namespace tova2

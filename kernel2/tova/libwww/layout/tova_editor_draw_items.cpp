@@ -11,6 +11,7 @@
 #include "tova/libwww/layout/tova_draw_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_event.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_draw_private.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_lines_neighbours.h"

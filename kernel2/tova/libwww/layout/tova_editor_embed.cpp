@@ -86,46 +86,31 @@ tova_bool TPageEditor_MakeEmbed(TPageEditor* self, tova_pix in_element, tova_pix
         return tova_false;
     }
     EditItem<TEditorInlineItem>(self, in_inline, [&](TEditorInlineItem* r) { r->fParaItem = embed; });
-    if (instance != tova_pix_nil)
+    if (instance != tova_pix_nil) {
         TNSPlugin_SetInstanceLayoutItem(registry, instance, embed);
+        info->fWindow = TNSPlugin_InstanceWindow(registry, instance);
+    }
     return tova_true;
 }
 
 tova_bool TPageEditor_AppendInlineEmbed(TPageEditor* self, tova_pix in_element, TNSPluginEmbedParams* inout_embed_info)
 {
     tova_pix para = tova_pix_nil;
-    tova_pix parent_inline = tova_pix_nil;
-    if (!TPageEditor_ParagraphForAppend(self, TTree_Parent(&self->fTree, in_element), &para, &parent_inline))
-        return tova_false;
-    const tova_pix inline_pix = TPageEditor_NewChildInline(self, parent_inline, tova_pix_nil);
-    if (inline_pix == tova_pix_nil)
-        return tova_false;
-    TPageEditor_BindInline(self, in_element, kBindInlineEmbed, inline_pix);
-    return TPageEditor_MakeEmbed(self, in_element, para, inline_pix, inout_embed_info) &&
+    const tova_pix inline_pix =
+        TPageEditor_NewBoundInline(self, TTree_Parent(&self->fTree, in_element), in_element, kBindInlineEmbed, &para);
+    return inline_pix != tova_pix_nil && TPageEditor_MakeEmbed(self, in_element, para, inline_pix, inout_embed_info) &&
            TPageEditor_StyleEmbed(self, in_element);
 }
 
 tova_bool TPageEditor_AppendBlockEmbed(TPageEditor* self, tova_pix in_element, uint32_t in_box_type,
                                        int32_t in_bind_type, TNSPluginEmbedParams* inout_embed_info)
 {
-    tova_pix block = tova_pix_nil;
-    if (in_bind_type == kBindFloatEmbed)
-        block = TPageEditor_AppendFloatBlock(self, in_element, in_box_type, in_bind_type);
-    else if (in_bind_type == kBindPositionedEmbed)
-        block = TPageEditor_AppendPositionedBlock(self, in_element, in_box_type, in_bind_type);
-    else
-        block = TPageEditor_AppendFlowBlock(self, in_element, in_box_type, in_bind_type);
+    const tova_pix block = TPageEditor_AppendOwnBlock(self, in_element, in_box_type, in_bind_type);
     if (block == tova_pix_nil)
         return tova_false;
     tova_pix para = tova_pix_nil;
-    tova_pix block_inline = tova_pix_nil;
-    if (!TPageEditor_ParagraphForAppend(self, in_element, &para, &block_inline))
-        return tova_false;
-    const tova_pix inline_pix = TPageEditor_NewChildInline(self, block_inline, tova_pix_nil);
-    if (inline_pix == tova_pix_nil)
-        return tova_false;
-    TPageEditor_BindInline(self, in_element, in_bind_type, inline_pix);
-    if (!TPageEditor_MakeEmbed(self, in_element, para, inline_pix, inout_embed_info))
+    const tova_pix inline_pix = TPageEditor_NewBoundInline(self, in_element, in_element, in_bind_type, &para);
+    if (inline_pix == tova_pix_nil || !TPageEditor_MakeEmbed(self, in_element, para, inline_pix, inout_embed_info))
         return tova_false;
     CloseParagraph(self, para);
     if (!TPageEditor_ApplyReplacedBlockStyle(self, in_element) || !TPageEditor_StyleEmbed(self, in_element))

@@ -23,16 +23,6 @@ void TFormNeighbours_StandInReset()
 
 TFormNeighboursState* TFormNeighbours_StandIn() { return &gState; }
 
-uint32_t TPageInput_New(TPageDepot*, const TLayoutInputInfo* info)
-{
-    if (gState.fFailNew)
-        return 0;
-    gState.fLastInfo = *info;
-    return uint32_t(++gState.fMade);
-}
-
-uint32_t TPageInput_Flags(TPageDepot*, uint32_t) { return gState.fInputFlags; }
-uint32_t TPageDepot_FormFlags(TPageDepot*) { return gState.fFormFlags; }
 void TPageDepot_CountTabIndex(TPageDepot*) { ++gState.fTabIndexCount; }
 
 void TPageDepot_SetTargetFocus(TPageDepot*, uint32_t target, int32_t access_key, int32_t tab_index, uint32_t flags)

@@ -1,6 +1,5 @@
-// Stand-ins of the page depot's form controls that the layout reads until
-// they are built: the control description and the making of a control, a
-// control's size and flags, the size of its host window and the focus
+// Stand-ins of what the layout reads of the page depot's form controls until
+// it is built: a control's size, the size of its host window and the focus
 // target words a control's element gets.
 #pragma once
 
@@ -11,29 +10,7 @@ namespace tova2 {
 struct TPageDepot;
 struct TBrowserPane;
 
-inline constexpr int32_t TOVA_PAGEINPUT_HIDDEN = 7;
-inline constexpr int32_t TOVA_PAGEINPUT_OPTION = 12;
-
-// The control description as the page makers fill it; the layout fills the
-// style part. It stands for the depot's control description (whose name a
-// stand-in of the browser's history holds until the depot's forms land).
-struct TLayoutInputInfo {
-    tova_pix fElement;
-    int32_t fInputType;
-    int32_t fAccessKey;
-    int32_t fTabIndex;
-    uint32_t fFont;
-    uint32_t fTextColor;
-    uint32_t fBackgroundColor;
-    int32_t fDirection;
-    int32_t fUnicodeBidi;
-};
-// A new control with its host window; 0 when none could be made.
-uint32_t TPageInput_New(TPageDepot* depot, const TLayoutInputInfo* info);
-// The control's flags word.
-uint32_t TPageInput_Flags(TPageDepot* depot, uint32_t input);
-// The depot's form flags (0x2000 tested) and its count of tab-indexed elements.
-uint32_t TPageDepot_FormFlags(TPageDepot* depot);
+// The depot's count of tab-indexed elements.
 void TPageDepot_CountTabIndex(TPageDepot* depot);
 // The focus words of a control's event target.
 void TPageDepot_SetTargetFocus(TPageDepot* depot, uint32_t target, int32_t access_key, int32_t tab_index,
@@ -64,14 +41,9 @@ struct TFormNeighboursInput {
 TFormNeighboursInput* TFormNeighbours_StandInInput(uint32_t input);
 // What the stand-ins made and were told.
 struct TFormNeighboursState {
-    int32_t fMade;
-    tova_bool fFailNew;
-    uint32_t fInputFlags;
-    uint32_t fFormFlags;
     int32_t fTabIndexCount;
     uint32_t fTarget, fTargetFlags;
     int32_t fAccessKey, fTabIndex;
-    TLayoutInputInfo fLastInfo;
 };
 TFormNeighboursState* TFormNeighbours_StandIn();
 void TFormNeighbours_StandInReset();

@@ -4,6 +4,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 #include "tova/libwww/layout/tova_editor_table_grid.h"
@@ -1025,7 +1026,7 @@ tova_bool TPageEditor_FormatAll(TPageEditor* self, TEditorFormatRequest* inout_r
         return tova_true;
     const uint32_t type = TPageEditor_ItemTypeID(self, self->fTopItem);
     if (type == TOVA_EDITOR_TYPEID_FRAMESET)
-        return Held(self) ? tova_true : TPageEditor_SetUpFrames(self);
+        return Held(self) ? tova_true : TPageEditor_SetUpFrames(self, self->fTopItem);
     if (type == TOVA_EDITOR_TYPEID_CONTEXT && inout_request->fMode == 1)
         return tova_true;
     const tova_pix fb = TPageEditor_TopFloatBase(self);

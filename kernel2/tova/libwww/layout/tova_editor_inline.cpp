@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_draw_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_form_neighbours.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_inline_neighbours.h"
 #include "tova/libwww/layout/tova_editor_private.h"

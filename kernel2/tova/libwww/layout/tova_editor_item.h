@@ -154,14 +154,36 @@ struct TEditorContextItem {
     int32_t fY;
 };
 // Records that the creating code fills as a template; the frames, tables,
-// line wrapping and marquee code name their words.
+// line wrapping and marquee code name their words. Texts are offsets and
+// lengths in the page text. The panes are bound when the frames are set up.
 struct TEditorFrameSetItem {
     TEditorItemHeader fHeader;
-    int32_t fWords[16];
+    TBrowserPane* fBrowserPane;  // the pane it divides; nil until bound
+    int32_t fRowsOffset;
+    int32_t fRowsLength;
+    int32_t fColsOffset;
+    int32_t fColsLength;
+    uint32_t fBorderColor;
+    int32_t fFrameBorder;
+    int32_t fBorderWidth;
+};
+// What loading a frame's document needs, of a FRAME or an IFRAME.
+struct TEditorFrameInfo {
+    TBrowserPane* fPane;  // the sub-pane that shows the frame; nil none
+    int32_t fNameOffset;
+    int32_t fNameLength;
+    int32_t fMarginWidth;   // -1 not given
+    int32_t fMarginHeight;  // -1 not given
+    int32_t fScrolling;
+    int32_t fSrcOffset;
+    int32_t fSrcLength;
 };
 struct TEditorFrameItem {
     TEditorItemHeader fHeader;
-    int32_t fWords[16];
+    TEditorFrameInfo fFrame;
+    uint32_t fBorderColor;
+    int32_t fFrameBorder;
+    int32_t fNoResize;
 };
 // A column's span and relative `n*` multiplier (-1 none) come from the page
 // maker's template; its width and unit (-1 auto) from its style.
@@ -206,7 +228,9 @@ struct TEditorReplacedWords {
 struct TEditorIFrameItem {
     TEditorItemHeader fHeader;
     TEditorReplacedWords fReplaced;
-    int32_t fWords[8];  // the frames code's
+    TEditorFrameInfo fFrame;
+    TBrowserPane* fSubPane;  // nil when the pane limits left it none
+    uint32_t fInclusion;     // the depot's inline-frame inclusion, 0 none
 };
 struct TEditorFloatBaseItem {
     TEditorItemHeader fHeader;

@@ -13,8 +13,6 @@ tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor*, tova_pix) { return to
 tova_bool TPageEditor_MeasureMarquee(TPageEditor*, tova_pix) { return tova_true; }
 void TPageEditor_PlaceTableBlock(TPageEditor*, tova_pix) {}
 
-tova_bool TPageEditor_SetUpFrames(TPageEditor*) { return tova_true; }
-
 void TPageEditor_StayTimes(TPageEditor*, int32_t* out_foreground, int32_t* out_background)
 {
     *out_foreground = 100;

@@ -1,7 +1,7 @@
 // Stand-ins of what the formatting pass reaches of its neighbours until they
 // are built: the inline-block widths, the marquee and block measurements,
-// the table block's placement, the frame set's set-up, the
-// editor preferences' time budgets and the page depot's post-layout updates.
+// the table block's placement, the editor
+// preferences' time budgets and the page depot's post-layout updates.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -20,9 +20,6 @@ tova_bool TPageEditor_FormatInlineBlockStyle(TPageEditor* self, tova_pix in_elem
 // ---- Marquees and the table's block ------------------------------------------------------
 tova_bool TPageEditor_MeasureMarquee(TPageEditor* self, tova_pix in_marquee);
 void TPageEditor_PlaceTableBlock(TPageEditor* self, tova_pix in_table);
-
-// ---- Frames ------------------------------------------------------------------------------
-tova_bool TPageEditor_SetUpFrames(TPageEditor* self);
 
 // ---- Editor preferences ------------------------------------------------------------------
 // The incremental step's budgets in ms while the requested point is in

@@ -44,6 +44,7 @@ struct TNSPluginEmbedParams {
     int32_t fHeight;
     const char* fType;    // nil: none given
     const char* fSource;  // nil: none given
+    intptr_t fWindow;     // the instance's host window once it is made, 0 none
 };
 
 struct TNSPluginInstance {

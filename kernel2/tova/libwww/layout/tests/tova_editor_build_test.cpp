@@ -629,13 +629,13 @@ TEST_F(EditorBuildTest, AMarqueeMovesItsInnerBlockAndTheTargetsInIt)
 TEST_F(EditorBuildTest, AFramePageHasAFramesetForItsTopItem)
 {
     TEditorFrameSetItem params{};
-    params.fWords[3] = 77;
+    params.fBorderWidth = 77;
     const tova_pix root = TPageEditor_BuildFramesetRoot(&fEditor, &params);
     ASSERT_NE(root, tova_pix_nil);
     EXPECT_EQ(TTree_Parent(&fEditor.fTree, root), fEditor.fTree.fRootPix);
     EXPECT_EQ(Box(root), fEditor.fTopItem);
     EXPECT_EQ(Type(fEditor.fTopItem), TOVA_EDITOR_TYPEID_FRAMESET);
-    EXPECT_EQ(Read<TEditorFrameSetItem>(fEditor.fTopItem).fWords[3], 77);
+    EXPECT_EQ(Read<TEditorFrameSetItem>(fEditor.fTopItem).fBorderWidth, 77);
 }
 
 TEST_F(EditorBuildTest, InsertsUnderTheWrongParentAreReported)

@@ -5,7 +5,10 @@
 #include "tova/libwww/layout/tests/tova_editor_table_fixture.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 
+#include "tova/libwww/layout/tova_editor_inline_neighbours.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
 using namespace tova2;
 
@@ -131,10 +134,12 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
         int32_t tab_index;
         int32_t want_bind;  // 0: no item
         bool want_closed;
+        int32_t position = 0;
     } cases[] = {
         {TOVA_STYLE_ENUM_INLINE, 0, 0, 25, false},
         {TOVA_STYLE_ENUM_BLOCK, 0, 3, 28, true},  // a block of its own, closed at once
         {TOVA_STYLE_ENUM_INLINE, TOVA_STYLE_ENUM_RIGHT, 0, 26, true},
+        {TOVA_STYLE_ENUM_INLINE, 0, 0, 27, true, TOVA_STYLE_ENUM_FIXED},
         {TOVA_STYLE_ENUM_NONE, 0, 0, 0, false},  // still made in the depot
     };
     const tova_pix body = Body();
@@ -146,16 +151,22 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
             TElementStyle_SetColor(e, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x123456);
             if (c.float_side != 0)
                 TElementStyle_SetEnum(e, TOVA_STYLE_NAME_FLOAT, 0, c.float_side);
+            if (c.position != 0)
+                TElementStyle_SetEnum(e, TOVA_STYLE_NAME_POSITION, 0, c.position);
         });
-        TLayoutInputInfo info{};
+        TPageInputInfo info{};
+        TPageInputInfo_Initialize(&info, tova_pix_nil, 0);
         info.fTabIndex = c.tab_index;
         info.fAccessKey = 'k';
         tova_pix element = tova_pix_nil;
-        uint32_t input = 0;
+        tova_pix input = 0;
         ASSERT_NE(TPageEditor_AppendInputElement(&fEditor, body, style, &element, &info, &input), tova_pix_nil);
-        EXPECT_EQ(int32_t(input), ++made);
-        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fTextColor & 0xFFFFFF, 0x123456u);
-        EXPECT_EQ(TFormNeighbours_StandIn()->fLastInfo.fElement, element);
+        ASSERT_NE(input, tova_pix_nil);
+        ++made;
+        TPageInput control{};
+        ASSERT_TRUE(TPageDepot_ReadPageInput(fEditor.fPageDepot, input, &control));
+        EXPECT_EQ(control.uControl.fTextColor & 0xFFFFFF, 0x123456u) << "the control takes the element's colour";
+        EXPECT_EQ(control.uCommon.fEditorItem, element) << "and records its element";
         const auto el = Read<TEditorElementItem>(element);
         if (c.want_bind == 0) {
             EXPECT_EQ(el.fBox, tova_pix_nil);
@@ -171,19 +182,74 @@ TEST_F(EditorEmbedTest, AControlLivesInTheBoxItsDisplayAsks)
         EXPECT_EQ(TFormNeighbours_StandIn()->fAccessKey, 'k');
     }
     EXPECT_EQ(TFormNeighbours_StandIn()->fTabIndexCount, 1);
+    EXPECT_EQ(made, 5);
 }
 
 TEST_F(EditorEmbedTest, AControlTheDepotCannotMakeFailsItsElement)
 {
     const tova_pix body = Body();
     ASSERT_NE(body, tova_pix_nil);
-    TFormNeighbours_StandIn()->fFailNew = tova_true;
-    TLayoutInputInfo info{};
+    // A type out of the depot's range is refused.
+    TovaExpectAsserts asserts;
+    TPageInputInfo info{};
+    TPageInputInfo_Initialize(&info, tova_pix_nil, 0);
+    info.fInputType = TOVA_PAGEINPUT_TYPES;
     tova_pix element = tova_pix_nil;
-    uint32_t input = 7;
+    tova_pix input = 7;
     EXPECT_EQ(TPageEditor_AppendInputElement(&fEditor, body, tova_pix_nil, &element, &info, &input), tova_pix_nil);
     EXPECT_NE(element, tova_pix_nil) << "the element stays in the tree";
     EXPECT_EQ(input, 0u);
+}
+
+// A plug-in that starts and the host window its embed gets.
+NPError StartPlugin(NPMIMEType, NPP, uint16_t, int16_t, char**, char**, NPSavedData*) { return NPERR_NO_ERROR; }
+NPError StopPlugin(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
+NPError SetPluginWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
+NPError NewPluginStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) { return NPERR_NO_ERROR; }
+NPError DestroyPluginStream(NPP, NPStream*, NPError) { return NPERR_NO_ERROR; }
+void PluginAsFile(NPP, NPStream*, const char*) {}
+int32_t PluginWriteReady(NPP, NPStream*) { return 0; }
+int32_t PluginWrite(NPP, NPStream*, int32_t, int32_t, void*) { return 0; }
+tova_bool InitClass(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
+void FinishClass(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
+intptr_t MakeEmbedWindow(intptr_t, intptr_t, int32_t, int32_t, tova_pix, TNSPluginEmbedExchange*) { return 0x77; }
+void ReleaseEmbedWindow(intptr_t) {}
+const TNSPluginEmbedProcs kEmbedWindows{MakeEmbedWindow, nullptr, nullptr, ReleaseEmbedWindow, nullptr};
+
+TEST_F(EditorEmbedTest, AnEmbedsDescriptionGetsItsInstancesHostWindow)
+{
+    auto browser = std::make_unique<TBrowser>();
+    std::memset(static_cast<void*>(browser.get()), 0, sizeof(TBrowser));
+    TNSPlugin registry{};
+    ASSERT_TRUE(TNSPlugin_Initialize(&registry, browser.get()));
+    NPPluginFuncs funcs{};
+    funcs.newp = StartPlugin;
+    funcs.destroy = StopPlugin;
+    funcs.setwindow = SetPluginWindow;
+    funcs.newstream = NewPluginStream;
+    funcs.destroystream = DestroyPluginStream;
+    funcs.asfile = PluginAsFile;
+    funcs.writeready = PluginWriteReady;
+    funcs.write = PluginWrite;
+    const TNSPlugin_Class cls =
+        nsplugin_test::FakeClass("test", "application/x-test", "tst", "Test", funcs, InitClass, FinishClass);
+    ASSERT_TRUE(TNSPlugin_RegisterClass(&registry, &cls));
+    TNSPlugin_SetEmbedProcs(&kEmbedWindows);
+    TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+    TBrowserPane_StandInSetPluginRegistry(&registry);
+    TNSPluginEmbedParams info{};
+    info.fType = "application/x-test";
+    tova_pix element = tova_pix_nil;
+    EXPECT_NE(TPageEditor_AppendEmbedElement(&fEditor, Body(), tova_pix_nil, &element, &info), tova_pix_nil);
+    EXPECT_EQ(info.fWindow, 0x77);
+    const tova_pix embed = Read<TEditorInlineItem>(Read<TEditorElementItem>(element).fBox).fParaItem;
+    const tova_pix instance = Read<TEditorEmbedItem>(embed).fPageEmbed;
+    EXPECT_NE(instance, 0u);
+    TNSPlugin_DestroyInstance(&registry, instance);
+    TBrowserPane_StandInSetPluginRegistry(nullptr);
+    TNSPlugin_SetStartRequestProc(nullptr);
+    TNSPlugin_Finalize(&registry);
+    TNSPlugin_SetEmbedProcs(nullptr);
 }
 
 }  // namespace
