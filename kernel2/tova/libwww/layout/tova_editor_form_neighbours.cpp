@@ -1,6 +1,8 @@
 // Stand-ins of the page depot's form controls (see the header).
 #include "tova/libwww/layout/tova_editor_form_neighbours.h"
 
+#include "tova/libwww/browser/tova_page_depot_event.h"
+
 namespace tova2 {
 
 namespace {
@@ -25,8 +27,18 @@ TFormNeighboursState* TFormNeighbours_StandIn() { return &gState; }
 
 void TPageDepot_CountTabIndex(TPageDepot*) { ++gState.fTabIndexCount; }
 
-void TPageDepot_SetTargetFocus(TPageDepot*, uint32_t target, int32_t access_key, int32_t tab_index, uint32_t flags)
+void TPageDepot_SetTargetFocus(TPageDepot* depot, uint32_t target, int32_t access_key, int32_t tab_index,
+                               uint32_t flags)
 {
+    // The depot's own target keeps the tab index and the control's flags;
+    // its record has no word for the access key.
+    if (depot && target) {
+        TDepotEventTarget record = TPageDepot_ReadEventTarget(depot, tova_pix(target));
+        if (tab_index > 0)
+            record.fTabIndex = tab_index;
+        record.fEventTargetFlag |= flags;
+        TPageDepot_WriteEventTarget(depot, tova_pix(target), &record);
+    }
     gState.fTarget = target;
     gState.fAccessKey = access_key;
     gState.fTabIndex = tab_index;

@@ -13,7 +13,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_event.h"
-#include "tova/libwww/layout/tova_pmaker_form_neighbours.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_request.h"
@@ -357,6 +357,17 @@ tova_bool THTMLPageMaker_EndElement(THTMLPageMaker* maker, tova_pix element)
 
 // ---- Frames ------------------------------------------------------------------------------------
 
+namespace {
+
+// What loading a frame's document needs, from its attributes.
+TEditorFrameInfo FrameInfo(const THTMLFrameAttributes& a)
+{
+    return TEditorFrameInfo{nullptr, a.fNameOffset, a.fNameLength, a.fMarginWidth, a.fMarginHeight, a.fScrolling,
+                            a.fSrcOffset, a.fSrcLength};
+}
+
+}  // namespace
+
 tova_bool THTMLPageMaker_StartFrameSet(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix)
 {
     TTree* tree = &maker->fOutline->fTree;
@@ -381,23 +392,22 @@ tova_bool THTMLPageMaker_StartFrameSet(THTMLPageMaker* maker, tova_pix element, 
         if (id == kAttrFrameborder) frameborder = WWWUtil_YesNoOrNumber(value, length);
         return true;
     });
-    (void)THTMLPageMaker_ElementAttr(maker, element, kAttrRows, &params.fWords[TOVA_PMAKER_FRAMESET_ROWS],
-                                     &params.fWords[TOVA_PMAKER_FRAMESET_ROWS + 1]);
-    (void)THTMLPageMaker_ElementAttr(maker, element, kAttrCols, &params.fWords[TOVA_PMAKER_FRAMESET_COLS],
-                                     &params.fWords[TOVA_PMAKER_FRAMESET_COLS + 1]);
+    (void)THTMLPageMaker_ElementAttr(maker, element, kAttrRows, &params.fRowsOffset, &params.fRowsLength);
+    (void)THTMLPageMaker_ElementAttr(maker, element, kAttrCols, &params.fColsOffset, &params.fColsLength);
     if (border == -1) border = frameborder ? 6 : 2;
     THTMLPageMaker_SetElementWord(maker, element, TOVA_PMAKER_WORD_FRAMESET_BORDER, border);
     THTMLPageMaker_SetElementWord(maker, element, TOVA_PMAKER_WORD_FRAMESET_BORDER_COLOR, color);
     THTMLPageMaker_SetElementWord(maker, element, TOVA_PMAKER_WORD_FRAMESET_FRAMEBORDER, frameborder);
-    params.fWords[TOVA_PMAKER_FRAMESET_BORDER_COLOR] = color;
-    params.fWords[TOVA_PMAKER_FRAMESET_FRAMEBORDER] = frameborder;
-    params.fWords[TOVA_PMAKER_FRAMESET_BORDER] = border;
+    params.fBorderColor = uint32_t(color);
+    params.fFrameBorder = frameborder;
+    params.fBorderWidth = border;
 
     TPageEditor* editor = maker->fEditor;
     const bool root = IsElement(maker, parent) && ElementId(maker, parent) == TOVA_TOKEN_HTEL_html;
     tova_pix box = tova_pix_nil;
     if (root) {
-        params.fWords[TOVA_PMAKER_FRAMESET_ROOT_PANE] = 1;
+        // The root frame set divides the layout tree's own pane.
+        params.fBrowserPane = editor->fPane;
         box = TPageEditor_BuildFramesetRoot(editor, &params);
     } else {
         box = TPageEditor_AppendFrameSetElement(editor, parent_box, tova_pix_nil, &params);
@@ -445,27 +455,25 @@ tova_bool THTMLPageMaker_StartFrame(THTMLPageMaker* maker, tova_pix element, tov
     TEditorFrameItem params{};
     THTMLFrameAttributes attributes;
     THTMLPageMaker_ReadFrameAttributes(maker, element, TOVA_TOKEN_HTEL_frame, &attributes);
-    std::memcpy(&params.fWords[TOVA_PMAKER_FRAME_ATTRIBUTES], &attributes, sizeof attributes);
-    params.fWords[TOVA_PMAKER_FRAME_BORDER_COLOR] = color;
-    params.fWords[TOVA_PMAKER_FRAME_FRAMEBORDER] = frameborder;
-    params.fWords[TOVA_PMAKER_FRAME_NORESIZE] = noresize;
+    params.fFrame = FrameInfo(attributes);
+    params.fBorderColor = uint32_t(color);
+    params.fFrameBorder = frameborder;
+    params.fNoResize = noresize;
     return Made(maker, element, TPageEditor_AppendFrameElement(maker->fEditor, parent_box, tova_pix_nil, &params));
 }
 
 tova_bool THTMLPageMaker_StartIFrame(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
 {
-    TEditorIFrameItem params{};
     THTMLFrameAttributes attributes;
     THTMLPageMaker_ReadFrameAttributes(maker, element, ElementId(maker, element), &attributes);
-    static_assert(sizeof attributes == sizeof params.fWords);
-    std::memcpy(params.fWords, &attributes, sizeof attributes);
-    const tova_pix box = TPageEditor_AppendIFrameElement(maker->fEditor, parent_box, style, &params);
+    TEditorFrameInfo frame = FrameInfo(attributes);
+    tova_pix box = tova_pix_nil;
+    (void)TPageEditor_AppendIFrameElement(maker->fEditor, parent_box, style, &box, &frame);
     if (!Made(maker, element, box)) return tova_false;
     if (!maker->fDepot) return tova_true;
     const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
     if (!target) return tova_false;
-    // The word before the attributes says the frame got a pane of its own.
-    if (params.fReplaced.fContentHeight) {
+    if (frame.fPane) {
         TDepotEventTarget record = TPageDepot_ReadEventTarget(maker->fDepot, target);
         record.fEventTargetFlag |=
             kIFrameTarget | ((maker->fDepot->fFlag & TOVA_DEPOT_READONLY) ? kTargetReadOnlyPage : 0);

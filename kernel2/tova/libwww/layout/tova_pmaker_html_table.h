@@ -28,20 +28,6 @@ struct THTMLColumnAttributes {
     int32_t fRelative;
 };
 
-// The words of the frame records, by their word numbers (texts as offset
-// and length into the document tree's text).
-enum : int32_t {
-    TOVA_PMAKER_FRAMESET_ROOT_PANE = 2,  // 1: the root frame set of the layout tree's pane
-    TOVA_PMAKER_FRAMESET_ROWS = 3,
-    TOVA_PMAKER_FRAMESET_COLS = 5,
-    TOVA_PMAKER_FRAMESET_BORDER_COLOR = 7,
-    TOVA_PMAKER_FRAMESET_FRAMEBORDER = 8,
-    TOVA_PMAKER_FRAMESET_BORDER = 9,
-    TOVA_PMAKER_FRAME_ATTRIBUTES = 2,  // the eight words of the frame attributes
-    TOVA_PMAKER_FRAME_BORDER_COLOR = 10,
-    TOVA_PMAKER_FRAME_FRAMEBORDER = 11,
-    TOVA_PMAKER_FRAME_NORESIZE = 12,
-};
 // The frame attributes: a word left 0, the name, marginwidth and
 // marginheight (-1 none), the scrolling keyword (0 none) and the source.
 struct THTMLFrameAttributes {

@@ -234,7 +234,7 @@ TEST_F(DynamicStyleTest, EveryKindOfElementIsRestyledToTheLayoutItHad)
          "<table><caption>c</caption><tr><td>cell</td></tr></table>"
          "<table style='float:left'><tr><td>t</td></tr></table>"
          "<marquee>m</marquee><form><input type=text name=q><input type=text style='float:left'></form>"
-         "<iframe src='f.html' width=20 height=20></iframe>");
+         "<embed src='m.swf' width=20 height=20>");
     const std::string before = fPage.Layout();
     ASSERT_TRUE(TPageEditor_RestyleElements(E(), fPage.fEditor.fElementRoot));
     EXPECT_EQ(fPage.Layout(), before);

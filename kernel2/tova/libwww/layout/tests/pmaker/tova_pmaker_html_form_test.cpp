@@ -4,6 +4,7 @@
 
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 #include "tova/libwww/layout/tova_editor_form_neighbours.h"
+#include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_pmaker_form_neighbours.h"
 
 namespace tova2 {

@@ -247,35 +247,34 @@ TEST_F(PageMakerTableTest, FrameSetsAndFramesReachTheFrameRecords)
     const tova_pix root = Item(TOVA_EDITOR_TYPEID_FRAMESET);
     EXPECT_EQ(fPage.fEditor.fTopItem, root);
     const auto outer = Read<TEditorFrameSetItem>(root);
-    EXPECT_EQ(outer.fWords[TOVA_PMAKER_FRAMESET_ROOT_PANE], 1);
-    EXPECT_EQ(TextAt(outer.fWords[TOVA_PMAKER_FRAMESET_ROWS], outer.fWords[TOVA_PMAKER_FRAMESET_ROWS + 1]),
+    EXPECT_EQ(outer.fBrowserPane, fPage.fPane.get()) << "the root divides the layout's own pane";
+    EXPECT_EQ(TextAt(outer.fRowsOffset, outer.fRowsLength),
               "50%,*");
-    EXPECT_EQ(outer.fWords[TOVA_PMAKER_FRAMESET_COLS + 1], 0);
-    EXPECT_EQ(outer.fWords[TOVA_PMAKER_FRAMESET_BORDER], 3);
-    EXPECT_EQ(uint32_t(outer.fWords[TOVA_PMAKER_FRAMESET_BORDER_COLOR]), 0xFF0000u);
-    EXPECT_EQ(outer.fWords[TOVA_PMAKER_FRAMESET_FRAMEBORDER], 1);
+    EXPECT_EQ(outer.fColsLength, 0);
+    EXPECT_EQ(outer.fBorderWidth, 3);
+    EXPECT_EQ(outer.fBorderColor, 0xFF0000u);
+    EXPECT_EQ(outer.fFrameBorder, 1);
     const auto inner = Read<TEditorFrameSetItem>(Item(TOVA_EDITOR_TYPEID_FRAMESET, 1));
-    EXPECT_EQ(inner.fWords[TOVA_PMAKER_FRAMESET_ROOT_PANE], 0);
-    EXPECT_EQ(inner.fWords[TOVA_PMAKER_FRAMESET_BORDER], 3);  // its own border is not read
-    EXPECT_EQ(uint32_t(inner.fWords[TOVA_PMAKER_FRAMESET_BORDER_COLOR]), 0xFF0000u);
-    EXPECT_EQ(inner.fWords[TOVA_PMAKER_FRAMESET_FRAMEBORDER], 0);
-    EXPECT_EQ(TextAt(inner.fWords[TOVA_PMAKER_FRAMESET_COLS], inner.fWords[TOVA_PMAKER_FRAMESET_COLS + 1]), "1,2");
+    EXPECT_EQ(inner.fBrowserPane, nullptr);
+    EXPECT_EQ(inner.fBorderWidth, 3);  // its own border is not read
+    EXPECT_EQ(inner.fBorderColor, 0xFF0000u);
+    EXPECT_EQ(inner.fFrameBorder, 0);
+    EXPECT_EQ(TextAt(inner.fColsOffset, inner.fColsLength), "1,2");
 
     const auto left = Read<TEditorFrameItem>(Item(TOVA_EDITOR_TYPEID_FRAME));
-    THTMLFrameAttributes a;
-    std::memcpy(&a, &left.fWords[TOVA_PMAKER_FRAME_ATTRIBUTES], sizeof a);
+    const TEditorFrameInfo& a = left.fFrame;
     EXPECT_EQ(TextAt(a.fNameOffset, a.fNameLength), "left");
     EXPECT_EQ(TextAt(a.fSrcOffset, a.fSrcLength), "l.html");
     EXPECT_EQ(a.fMarginWidth, 4);
     EXPECT_EQ(a.fMarginHeight, -1);
     EXPECT_EQ(a.fScrolling, WWWUtil_YesNo("no", 2));
-    EXPECT_EQ(uint32_t(left.fWords[TOVA_PMAKER_FRAME_BORDER_COLOR]), 0xFF0000u);
-    EXPECT_EQ(left.fWords[TOVA_PMAKER_FRAME_FRAMEBORDER], 0);
-    EXPECT_EQ(left.fWords[TOVA_PMAKER_FRAME_NORESIZE], 1);
+    EXPECT_EQ(left.fBorderColor, 0xFF0000u);
+    EXPECT_EQ(left.fFrameBorder, 0);
+    EXPECT_EQ(left.fNoResize, 1);
     const auto right = Read<TEditorFrameItem>(Item(TOVA_EDITOR_TYPEID_FRAME, 1));
-    EXPECT_EQ(uint32_t(right.fWords[TOVA_PMAKER_FRAME_BORDER_COLOR]), 0x0000FFu);
-    EXPECT_EQ(right.fWords[TOVA_PMAKER_FRAME_FRAMEBORDER], 0);
-    EXPECT_EQ(right.fWords[TOVA_PMAKER_FRAME_NORESIZE], 0);
+    EXPECT_EQ(right.fBorderColor, 0x0000FFu);
+    EXPECT_EQ(right.fFrameBorder, 0);
+    EXPECT_EQ(right.fNoResize, 0);
 
     // The page's load handler is on the target of the frame page's root.
     const auto element = Read<TEditorElementItem>(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("frameset")));
@@ -296,8 +295,7 @@ TEST_F(PageMakerTableTest, AFrameSetWithoutBorderTakesOneByItsFrameborder)
         ASSERT_TRUE(Fresh());
         ASSERT_EQ(fPage.Make(std::string("<html><frameset ") + c.fAttributes + "><frame src=a></frameset>"),
                   TOVA_PAGEMAKER_DONE);
-        EXPECT_EQ(Read<TEditorFrameSetItem>(Item(TOVA_EDITOR_TYPEID_FRAMESET)).fWords[TOVA_PMAKER_FRAMESET_BORDER],
-                  c.fBorder)
+        EXPECT_EQ(Read<TEditorFrameSetItem>(Item(TOVA_EDITOR_TYPEID_FRAMESET)).fBorderWidth, c.fBorder)
             << c.fAttributes;
     }
 }
@@ -307,8 +305,7 @@ TEST_F(PageMakerTableTest, AnInlineFrameGetsItsRecordAndTarget)
     ASSERT_EQ(fPage.Make("<body><iframe name=f src=' i.html ' marginheight=7 scrolling=yes></iframe>"),
               TOVA_PAGEMAKER_DONE);
     const auto frame = Read<TEditorIFrameItem>(Item(TOVA_EDITOR_TYPEID_IFRAME));
-    THTMLFrameAttributes a;
-    std::memcpy(&a, frame.fWords, sizeof a);
+    const TEditorFrameInfo& a = frame.fFrame;
     EXPECT_EQ(TextAt(a.fNameOffset, a.fNameLength), "f");
     EXPECT_EQ(TextAt(a.fSrcOffset, a.fSrcLength), "i.html");
     EXPECT_EQ(a.fMarginHeight, 7);
@@ -317,7 +314,9 @@ TEST_F(PageMakerTableTest, AnInlineFrameGetsItsRecordAndTarget)
     ASSERT_NE(element.fEventTarget, 0);
     const TDepotEventTarget target =
         TPageDepot_ReadEventTarget(fPage.fEditor.fPageDepot, tova_pix(element.fEventTarget));
-    EXPECT_EQ(target.fEventTargetFlag & 0x201u, 0x201u);
+    // The fixture's panes cannot make a sub-pane: the frame is no frame target.
+    EXPECT_EQ(target.fEventTargetFlag & 0x200u, 0u);
+    EXPECT_EQ(frame.fSubPane, nullptr);
 }
 
 // Cells outside a table and frames outside a frame set make no table or

@@ -15,6 +15,7 @@
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_neighbours.h"
@@ -42,6 +43,12 @@ struct Page {
         fOutlineUp = true;
         fBrowser = std::make_unique<TBrowser>();
         std::memset(static_cast<void*>(fBrowser.get()), 0, sizeof(TBrowser));
+        // Commands the page posts (load errors of its frames) have a list to go to.
+        if (!TTree_Init(&fBrowser->fLocalParams)) return false;
+        fLocalParamsUp = true;
+        if (!TBrowserCommandList_Initialize(&fBrowser->fCommandList, fBrowser.get(), &fBrowser->fLocalParams))
+            return false;
+        fCommandsUp = true;
         if (!TTree_Init(&fSchemeTree)) return false;
         fSchemeTreeUp = true;
         if (!URLSchemeInfo_Init(&fBrowser->fSchemes, &fSchemeTree)) return false;
@@ -113,6 +120,8 @@ struct Page {
         fMaker.fContentURL = TURLString{};
         if (fSchemesUp) URLSchemeInfo_Finalize(&fBrowser->fSchemes);
         if (fSchemeTreeUp) TSpecArray_Release(&fSchemeTree.fBag.fNode);
+        if (fCommandsUp) TBrowserCommandList_Finalize(&fBrowser->fCommandList);
+        if (fLocalParamsUp) TSpecArray_Release(&fBrowser->fLocalParams.fBag.fNode);
     }
 
     // The page's own style sheet.
@@ -237,6 +246,7 @@ struct Page {
     TCSSParserSettings fCSSSettings{};
     TCSSParserOwner fCSSOwner{};
     TCSSParser fCSS{};
+    bool fLocalParamsUp = false, fCommandsUp = false;
     bool fSchemeTreeUp = false, fSchemesUp = false, fCSSSettingsUp = false, fCSSUp = false;
     bool fOutlineUp = false, fStylesUp = false, fEditorSetUp = false, fEditorUp = false, fDepotClassUp = false,
          fDepotUp = false;
