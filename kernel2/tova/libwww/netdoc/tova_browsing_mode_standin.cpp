@@ -17,7 +17,7 @@ TBrowsingModeStandin gNotes;
 
 TBrowsingModeStandin* TBrowsingModeStandin_Get() { return &gNotes; }
 
-void TBrowserPane_Reload(TBrowserPane* pane)
+void TBrowserPane_Reload(TBrowserPane* pane, int32_t, uint32_t)
 {
     if (gNotes.fReloads < TOVA_BROWSING_MODE_STANDIN_NOTES)
         gNotes.fReloaded[gNotes.fReloads] = pane;

@@ -10,7 +10,8 @@ namespace tova2 {
 
 struct TBrowserPane;
 
-void TBrowserPane_Reload(TBrowserPane* pane);
+// `mode` 1 reads the content again, `flags` 0.
+void TBrowserPane_Reload(TBrowserPane* pane, int32_t mode, uint32_t flags);
 
 inline constexpr int32_t TOVA_BROWSING_MODE_STANDIN_NOTES = 8;
 struct TBrowsingModeStandin {

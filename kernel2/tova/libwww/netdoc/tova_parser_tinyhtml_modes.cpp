@@ -295,7 +295,7 @@ void TBrowserWindow_ApplyBrowsingMode(TBrowserWindow* self)
         const bool frames = (pane->fPaneFlag & kPaneFrameSets) != 0;
         const bool inline_root = !all_inline_roots && (pane->fPaneFlag & kPaneIFrameRoot);
         if (!frames && !inline_root)
-            TBrowserPane_Reload(pane);
+            TBrowserPane_Reload(pane, 1, 0);
         return false;
     });
 }
