@@ -118,10 +118,10 @@ std::string Parse(Host* host, uint8_t options, const char* text, int32_t length,
     doc.fCharSet = tova2::TOVA_CHARSET_ISO_8859_1;
     doc.fForcedCharSet = -1;
     doc.fSchemas = &host->fRegistry;
-    doc.fPageURL = String_NewSS("http://h.example/d/p.html", 25);
-    TContent* content = TContent_New();
+    const TFixedString url = FixedString_NewCS("http://h.example/d/p.html");
+    TContent* content = url ? TContent_Create(url, 0, 0) : nullptr;
     std::string tree = "<failed>";
-    if (content && doc.fPageURL) {
+    if (content) {
         content->fText = text;
         content->fTextLength = length;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
@@ -151,8 +151,10 @@ std::string Parse(Host* host, uint8_t options, const char* text, int32_t length,
     }
     if (content)
         TContent_Release(content);
+    if (url)
+        TFixedString_Delete(url);
     TBrowserPane_ClearTitle(&html_pane);
-    for (TString s : {doc.fPageURL, doc.fBaseURL, doc.fBaseTarget})
+    for (TString s : {doc.fBaseURL, doc.fBaseTarget})
         if (s)
             tova_std_vhandle_free(s);
     TPageDepot_Tidy(&pane.fPageDepot, tova_false);

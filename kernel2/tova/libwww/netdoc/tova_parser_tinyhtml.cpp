@@ -424,11 +424,11 @@ tova_bool TSubResourceScanner_Setup(TSubResourceScanner* self, const TSubResourc
     self->fContent = content;
     self->fProc = proc;
     self->fUserData = user_data;
-    const TString page = parser->fDoc->fPageURL;
-    if (page) {
-        self->fBaseURL = FixedString_NewTS(page);
-        if (!self->fBaseURL)
+    const TFixedString url = TContent_URL(content);
+    if (url) {
+        if (TFixedString_ChangeRefCount(url, 1) <= 0)
             return tova_false;
+        self->fBaseURL = url;
     }
     TXXMLTokenizer_Bind(&self->fTokenizer, spec->fTokenizerClass);
     self->fBound = tova_true;
@@ -526,8 +526,7 @@ void TSubResourceScanner_Tidy(TSubResourceScanner* self)
 {
     if (!self->fSpec)
         return;
-    if (self->fBound)
-        TXXMLTokenizer_Bind(&self->fTokenizer, self->fSpec->fTokenizerClass);
+    // The tokenizer holds nothing of its own to release.
     self->fBound = tova_false;
     if (self->fBaseURL)
         TFixedString_Delete(self->fBaseURL);

@@ -264,6 +264,8 @@ TEST_F(ParallelTokenizerTest, ACandidateWaitsUntilEveryRecogniserPassedIt)
     EXPECT_EQ(Read("x abc", 0, false), (std::vector<std::string>{}));
     ASSERT_TRUE(Open({{1, "ab", 5}, {2, "abcd", 6}}));
     EXPECT_EQ(Read("x abce", 0, false), (std::vector<std::string>{"0:x ", "1:ab"}));
+    EXPECT_EQ(TParallelTokenizer_Count(&fTokenizer->fBase, fTokenizer->fBase.fCandidates), 0);
+    EXPECT_EQ(TParallelTokenizer_Count(&fTokenizer->fBase, fTokenizer->fBase.fDetermined), 0);
     ASSERT_TRUE(Open({{1, "ab", 5}, {2, "abcd", 6}}));
     EXPECT_EQ(Read("x abcd", 1), (std::vector<std::string>{"0:x ", "2:abcd"}));
 }

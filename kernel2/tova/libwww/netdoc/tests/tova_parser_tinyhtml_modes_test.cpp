@@ -231,6 +231,21 @@ TEST_F(BrowsingModeTest, InlineFrameRootsReloadOnlyWhenAllAreSuch)
     EXPECT_EQ(TBrowsingModeStandin_Get()->fReloaded[0], &fPanes[1]);
 }
 
+TEST_F(BrowsingModeTest, TheClassComesFromThePaneClassBrowser)
+{
+    TBrowserPaneClass pane_class{};
+    pane_class.fBrowser = fBrowser.get();
+    fPanes[1].fBrowser = nullptr;
+    fPanes[1].fClass = &pane_class;
+    fWindow->fBrowsingMode = 3;
+    TBrowserPane_SelectBrowsingMode(&fPanes[1]);
+    EXPECT_EQ(fPanes[1].fBrowsingMode, 3);
+    fPanes[1].fClass = nullptr;
+    fWindow->fBrowsingMode = 1;
+    TBrowserPane_SelectBrowsingMode(&fPanes[1]);  // through the window's browser
+    EXPECT_EQ(fPanes[1].fBrowsingMode, 1);
+}
+
 TEST_F(BrowsingModeTest, AnswerWithoutWaitingPanesAsserts)
 {
     TovaExpectAsserts asserts;

@@ -49,7 +49,8 @@ protected:
         TPageDepot_Bind(&fHost.fPageDepot, &fDepotClass, &fHost);
         ASSERT_TRUE(TPageDepot_Setup(&fHost.fPageDepot, tova_false));
         TinyHTMLParser_Initialize(&fClass);
-        fContent = TContent_New();
+        fURL = FixedString_NewCS("http://h/d/page.html");
+        fContent = TContent_Create(fURL, 0, 0);
         ASSERT_NE(fContent, nullptr);
     }
     void TearDown() override
@@ -57,6 +58,7 @@ protected:
         if (fParser.fBase.fClass)
             TTinyHTMLParser_Reset(&fParser.fBase);
         TContent_Release(fContent);
+        TFixedString_Delete(fURL);
         TBrowserPane_ClearTitle(&fPane);
         for (TString s : {fDoc.fPageURL, fDoc.fBaseURL, fDoc.fBaseTarget})
             if (s)
@@ -168,7 +170,6 @@ protected:
         }
         return out;
     }
-    void SetPageURL(const char* url) { fDoc.fPageURL = String_NewSS(url, int32_t(strlen(url))); }
 
     TPageOutline fOutline{};
     THTMLPane fPane{};
@@ -182,6 +183,7 @@ protected:
     TBrowserPane fHost{};
     TTinyHTMLParserClass fClass{};
     TTinyHTMLParser fParser{};
+    TFixedString fURL{};
     TContent* fContent = nullptr;
     std::string fText;
 };
@@ -320,7 +322,6 @@ TEST_F(TinyHTMLParserTest, OtherModesFailToBegin)
 TEST_F(TinyHTMLParserTest, Mode2LoadsWhatTheScannerFinds)
 {
     fHost.fBrowsingMode = 2;
-    SetPageURL("http://h/d/page.html");
     ASSERT_EQ(Feed("<html><head>"
                    "<base href='http://a/x/'><base href='http://b/'>"
                    "<link rel='alternate stylesheet' href=alt.css>"
@@ -342,7 +343,6 @@ TEST_F(TinyHTMLParserTest, Mode2LoadsWhatTheScannerFinds)
 TEST_F(TinyHTMLParserTest, WindowSettingsDropKinds)
 {
     fHost.fBrowsingMode = 2;
-    SetPageURL("http://h/");
     fHost.fWindow = &fWindow;
     fWindow.fSettings.fFlagB = 0x20 | 0x400;
     fWindow.fSettings.fImageLoadBound = 40;
@@ -355,20 +355,16 @@ TEST_F(TinyHTMLParserTest, Modes1And3LoadNothingAhead)
 {
     for (int32_t mode : {1, 3}) {
         fHost.fBrowsingMode = mode;
-        SetPageURL("http://h/");
-        ASSERT_EQ(Feed("<link rel=stylesheet href=s.css><img src=i.gif>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+            ASSERT_EQ(Feed("<link rel=stylesheet href=s.css><img src=i.gif>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
         EXPECT_TRUE(Loads().empty()) << mode;
         TTinyHTMLParser_Reset(&fParser.fBase);
         ASSERT_TRUE(TPageOutline_Restart(&fOutline));
-        tova2::tova_std_vhandle_free(fDoc.fPageURL);
-        fDoc.fPageURL = tova_vhandle_nil;
     }
 }
 
 TEST_F(TinyHTMLParserTest, ScannerReadsAheadOfTheParser)
 {
     fHost.fBrowsingMode = 2;
-    SetPageURL("http://h/");
     const std::string html = "<p>text<img src=i.gif>";
     ASSERT_TRUE(Begin(html));
     // The parser has read nothing yet; the scanner has read the whole content.
@@ -376,12 +372,36 @@ TEST_F(TinyHTMLParserTest, ScannerReadsAheadOfTheParser)
     EXPECT_EQ(TTinyHTMLParser_Continue(&fParser, html.data(), &length, tova_false), TOVA_HTML_CONTINUE_MORE);
     EXPECT_EQ(Loads().size(), 1u);
     EXPECT_EQ(fParser.fScanner.fDone, TOVA_SUBRES_DONE_FINISHED);
+    EXPECT_EQ(TSubResourceScanner_Step(&fParser.fScanner), 1);
+}
+
+// A scanner whose procedure fails stops; the page is parsed all the same.
+TEST_F(TinyHTMLParserTest, AFailedScanLeavesTheParse)
+{
+    fHost.fBrowsingMode = 2;
+    ASSERT_TRUE(Begin("<p>x<img src=i.gif>y"));
+    fParser.fScanner.fProc = [](TSubResourceScanner*, TFixedString, const TElementInfo*, int32_t, int32_t) {
+        return int32_t(TOVA_E_INVAL);
+    };
+    EXPECT_EQ(TSubResourceScanner_Step(&fParser.fScanner), 3);
+    EXPECT_EQ(fParser.fScanner.fDone, TOVA_SUBRES_DONE_FAILED);
+    EXPECT_EQ(TSubResourceScanner_Step(&fParser.fScanner), 3);
+    int32_t length = int32_t(fText.size());
+    EXPECT_EQ(TTinyHTMLParser_Continue(&fParser, fText.data(), &length, tova_true), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(p('x',' ','y')))");
+}
+
+TEST_F(TinyHTMLParserTest, XHTMLEmptyTagsEndAtOnce)
+{
+    fClass.fBase.fClassFlags = TOVA_HTML_CLASS_XHTML;
+    fContent->fMimeFlags = TOVA_MIME_FLAG_XHTML;
+    ASSERT_EQ(Feed("<p>a<b/>c<td/>d</p>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
+    EXPECT_EQ(Tree(), "html(head,body(p('a',b,'c',span,'d')))");
 }
 
 TEST_F(TinyHTMLParserTest, FinishedParseWaitsForTheScanner)
 {
     fHost.fBrowsingMode = 2;
-    SetPageURL("http://h/");
     const std::string html = "<p>x<img src=i.gif>";
     ASSERT_TRUE(Begin(html, tova_false));
     int32_t length = int32_t(html.size());
@@ -399,7 +419,6 @@ TEST_F(TinyHTMLParserTest, FinishedParseWaitsForTheScanner)
 TEST_F(TinyHTMLParserTest, OutOfMemoryLeavesNothingBehind)
 {
     fHost.fBrowsingMode = 2;
-    SetPageURL("http://h/");
     const std::string html =
         "<base href='http://a/'><link rel=stylesheet href=s.css><script src=s.js></script>"
         "<table><tr><td><a href=x><img src=p.q.gif></a><img alt=Alt></td></tr></table><input type=image alt=Go>";

@@ -39,7 +39,18 @@ tova_bool FakeInitialize(TContentParser* parser, TContent*, TNetDoc*, TPageOutli
     const tova_pix html = Element(outline, outline->fTree.fRootPix, "html");
     const tova_pix head = html ? Element(outline, html, "head") : tova_pix_nil;
     const tova_pix title = head ? Element(outline, head, "title") : tova_pix_nil;
-    if (!title || !TPageOutline_AddText(outline, title, "T", 1, tova_true, tova_false) || !Element(outline, head, "meta"))
+    const tova_pix meta = title && TPageOutline_AddText(outline, title, "T", 1, tova_true, tova_false)
+                              ? Element(outline, head, "meta")
+                              : tova_pix_nil;
+    if (!meta)
+        return tova_false;
+    // A name no table knows is a string of its own, released with the item.
+    TAttrName name;
+    if (!TAttrName_InitText(&name, cTova_LangAnonymous, "x-data", 6))
+        return tova_false;
+    const tova_bool set = TOutlineItem_SetAttr(outline, meta, &name, "1", 1, tova_false);
+    TAttrName_Tidy(&name);
+    if (!set)
         return tova_false;
     const tova_pix list = TAttrList_New(outline, 1);
     if (!list)
@@ -236,6 +247,17 @@ TEST_F(ViewerContentTest, AnItemWithoutParserFailsTheDocument)
     EXPECT_EQ(Tree(), "html(head,body[marginwidth=0](ViewerUser[VwrContentIdx=0][bgcolor=red](p('a'))))ViewerRoot");
 }
 
+TEST_F(ViewerContentTest, ATimeSliceOfZeroGivesBackAfterEachItem)
+{
+    AddItem(0, "a");
+    AddItem(7, "b");
+    fClass.fTimeSlice = 0;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(TContentParser_Step(&fParser.fBase), 0);
+    EXPECT_EQ(fParser.fItemCount, 1);
+    EXPECT_EQ(TContentParser_Step(&fParser.fBase), 1);
+}
+
 TEST_F(ViewerContentTest, AContentWithoutItemsDoesNotStart)
 {
     EXPECT_FALSE(Start());
@@ -252,6 +274,11 @@ TEST_F(ViewerContentTest, StopCompletesWhatWasBuilt)
 
 TEST_F(ViewerContentTest, TheTableHoldsEightTypes)
 {
+    int32_t index = 0;
+    EXPECT_EQ(ViewerContentParser_Find(&fClass, -1, &index), nullptr);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(ViewerContentParser_Find(&fClass, 30, &index), nullptr);
+    EXPECT_EQ(index, 2);  // the first free entry
     const TContentParserClass* previous = &fMarkup;
     EXPECT_TRUE(ViewerContentParser_Register(&fClass, 7, &fMarkup, 8, &previous));
     EXPECT_EQ(previous, &fText.fBase);
@@ -259,7 +286,6 @@ TEST_F(ViewerContentTest, TheTableHoldsEightTypes)
         EXPECT_TRUE(ViewerContentParser_Register(&fClass, type, &fMarkup, 8, &previous));
     EXPECT_EQ(previous, nullptr);
     EXPECT_FALSE(ViewerContentParser_Register(&fClass, 30, &fMarkup, 8, &previous));
-    int32_t index = 0;
     EXPECT_EQ(ViewerContentParser_Find(&fClass, 7, &index), &fMarkup);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(ViewerContentParser_Find(&fClass, 30, &index), nullptr);
