@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libinet/url/tova_url_string.h"
+#include "tova/libwww/netdoc/tests/outline_dump_support.h"
 
 namespace tova2 {
 namespace {
@@ -104,39 +105,7 @@ protected:
         return -1;
     }
 
-    std::string Dump(tova_pix item)
-    {
-        TTree* tree = &fOutline.fTree;
-        std::string out;
-        switch (TPageOutline_KindOf(&fOutline, item)) {
-        case TOVA_OUTLINE_TYPEID_ELEMENT: {
-            out = TOutlineItem_GetHTMLElementInfo(&fOutline, item)->fToken.fName;
-            tova_pix child = TTree_FirstChild(tree, item);
-            if (child) {
-                out += "(";
-                for (; child; child = TTree_Next(tree, child))
-                    out += Dump(child) + (TTree_Next(tree, child) ? "," : "");
-                out += ")";
-            }
-            return out;
-        }
-        case TOVA_OUTLINE_TYPEID_TEXT: {
-            auto* text = static_cast<TOutlineText*>(TTree_LockItem(tree, item));
-            const int32_t offset = text->fOffset;
-            const int32_t length = text->fLength;
-            TTree_UnlockItem(tree, item);
-            const char* bytes = TPageOutline_LockText(&fOutline);
-            out = "'" + std::string(bytes + offset, size_t(length)) + "'";
-            TPageOutline_UnlockText(&fOutline);
-            return out;
-        }
-        default:
-            for (tova_pix child = TTree_FirstChild(tree, item); child; child = TTree_Next(tree, child))
-                out += Dump(child);
-            return out;
-        }
-    }
-    std::string Tree() { return Dump(fOutline.fTree.fRootPix); }
+    std::string Tree() { return DumpOutline(&fOutline, fOutline.fTree.fRootPix); }
     std::string Attr(const char* element, const char* name)
     {
         tova_pix found = tova_pix_nil;

@@ -7,6 +7,7 @@
 
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/netdoc/tests/outline_dump_support.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_parser_plastictext.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
@@ -155,48 +156,13 @@ protected:
         fOutlineUp = false;
     }
 
-    std::string Dump(tova_pix item)
+    std::string Tree()
     {
-        TTree* tree = &fOutline.fTree;
-        std::string out;
-        switch (TPageOutline_KindOf(&fOutline, item)) {
-        case TOVA_OUTLINE_TYPEID_ELEMENT: {
-            out = TViewerContentParser_GetElementInfo(&fParser, item)->fToken.fName;
-            int32_t offset = 0;
-            int32_t length = 0;
-            for (const char* attr : {"VwrContentIdx", "bgcolor", "marginwidth"})
-                if (TOutlineItem_FindAttr(&fOutline, item, attr, int32_t(strlen(attr)), -1, cTova_LangHTML, &offset,
-                                          &length)) {
-                    const char* bytes = TPageOutline_LockText(&fOutline);
-                    out += std::string("[") + attr + "=" + std::string(bytes + offset, size_t(length)) + "]";
-                    TPageOutline_UnlockText(&fOutline);
-                }
-            tova_pix child = TTree_FirstChild(tree, item);
-            if (child) {
-                out += "(";
-                for (; child; child = TTree_Next(tree, child))
-                    out += Dump(child) + (TTree_Next(tree, child) ? "," : "");
-                out += ")";
-            }
-            return out;
-        }
-        case TOVA_OUTLINE_TYPEID_TEXT: {
-            auto* text = static_cast<TOutlineText*>(TTree_LockItem(tree, item));
-            const int32_t offset = text->fOffset;
-            const int32_t length = text->fLength;
-            TTree_UnlockItem(tree, item);
-            const char* bytes = TPageOutline_LockText(&fOutline);
-            out = "'" + std::string(bytes + offset, size_t(length)) + "'";
-            TPageOutline_UnlockText(&fOutline);
-            return out;
-        }
-        default:
-            for (tova_pix child = TTree_FirstChild(tree, item); child; child = TTree_Next(tree, child))
-                out += Dump(child);
-            return out;
-        }
+        return DumpOutline(
+            &fOutline, fOutline.fTree.fRootPix,
+            [this](tova_pix item) { return TViewerContentParser_GetElementInfo(&fParser, item)->fToken.fName; },
+            {"VwrContentIdx", "bgcolor", "marginwidth"});
     }
-    std::string Tree() { return Dump(fOutline.fTree.fRootPix); }
 
     TXXMLSchema fRegistry{};
     TPlasticTextParserClass fText{};
