@@ -62,24 +62,9 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
     TTextHTMLParser parser{};
     std::string tree = "<failed>";
     if (TTextHTMLParser_Begin(&parser, &cls, &doc, content, tova_false)) {
-        int32_t consumed = 0;
-        int32_t arrived = bytewise ? 0 : length;
-        int32_t result = TOVA_HTML_CONTINUE_MORE;
-        for (int32_t call = 0; call < 8 * length + 64 && result == TOVA_HTML_CONTINUE_MORE; ++call) {
-            if (arrived < length && (bytewise || arrived == consumed))
-                ++arrived;
-            int32_t n = arrived - consumed;
-            result = TTextHTMLParser_Continue(&parser, text + consumed, &n, arrived == length);
-            if (result == TOVA_HTML_CONTINUE_RESTART) {
-                consumed = 0;
-                outline.fConsumed = 0;
-                result = TOVA_HTML_CONTINUE_MORE;
-                continue;
-            }
-            consumed += n;
-        }
-        if (result == TOVA_HTML_CONTINUE_MORE)
-            Fail("the parse did not end", consumed);
+        fuzz2::Feed(&outline, text, length, bytewise, [&](const char* data, int32_t* io_length, tova_bool end) {
+            return TTextHTMLParser_Continue(&parser, data, io_length, end);
+        });
         tree = Dump(&outline, outline.fTree.fRootPix);
         TTextHTMLParser_Reset(&parser);
     }

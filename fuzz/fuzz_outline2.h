@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tova/libwww/netdoc/tova_html_elements.h"
+#include "tova/libwww/netdoc/tova_parser_html.h"
 
 namespace fuzz2 {
 
@@ -46,6 +47,34 @@ inline std::string Dump(tova2::TPageOutline* outline, tova_pix item)
             out += part;
     }
     return out + ")";
+}
+
+// Feeds the page whole or a byte at a time through `next` (a parser's
+// continuation: data, in/out length, end) until the parse ends, starting
+// again from the first byte when the parser asks to; a parse that does not
+// end aborts.
+template <typename Continue>
+void Feed(tova2::TPageOutline* outline, const char* text, int32_t length, bool bytewise, Continue next)
+{
+    using namespace tova2;
+    int32_t consumed = 0;
+    int32_t arrived = bytewise ? 0 : length;
+    int32_t result = TOVA_HTML_CONTINUE_MORE;
+    for (int32_t call = 0; call < 8 * length + 64 && result == TOVA_HTML_CONTINUE_MORE; ++call) {
+        if (arrived < length && (bytewise || arrived == consumed))
+            ++arrived;
+        int32_t n = arrived - consumed;
+        result = next(text + consumed, &n, arrived == length ? tova_true : tova_false);
+        if (result == TOVA_HTML_CONTINUE_RESTART) {
+            consumed = 0;
+            outline->fConsumed = 0;
+            result = TOVA_HTML_CONTINUE_MORE;
+            continue;
+        }
+        consumed += n;
+    }
+    if (result == TOVA_HTML_CONTINUE_MORE)
+        Fail("the parse did not end", consumed);
 }
 
 }  // namespace fuzz2
