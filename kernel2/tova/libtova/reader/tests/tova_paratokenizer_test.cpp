@@ -289,9 +289,31 @@ TEST_F(ParallelTokenizerTest, ATotalLimitOfZeroTakesOneStateStepPerCall)
 TEST_F(ParallelTokenizerTest, ACollectLimitResumesWithTheSameRecogniser)
 {
     ASSERT_TRUE(Open({{1, "a", 5}, {2, "b", 5}}));
-    fTokenizer->fBase.fCollectLimit = -1;  // any time at all has passed
-    const std::vector<std::string> tokens = Read("aab");
-    EXPECT_EQ(tokens, (std::vector<std::string>{"1:a", "1:a", "2:b"}));
+    TovaTestClock::Set(1);  // every token takes a millisecond
+    fTokenizer->fBase.fCollectLimit = 0;
+    const std::string text = "aab";
+    TReaderInput input;
+    TReaderInput_Setup(&input, text.data(), 3, TOVA_CHARSET_US_ASCII, tova_true);
+    EXPECT_EQ(TTokenizer_Scan(&fTokenizer->fBase.fBase, &input), TOVA_TKNZ_E_PENDING);
+    EXPECT_EQ(fTokenizer->fBase.fNextPix, TTree_FirstChild(&fTokenizer->fBase.fStore, fTokenizer->fBase.fRecognisers));
+    ASSERT_TRUE(Open({{1, "a", 5}, {2, "b", 5}}));
+    fTokenizer->fBase.fCollectLimit = 0;
+    EXPECT_EQ(Read(text), (std::vector<std::string>{"1:a", "1:a", "2:b"}));
+}
+
+TEST_F(ParallelTokenizerTest, ReplacingTheRecogniserAPassStoppedAtStartsTheNextPassAfresh)
+{
+    ASSERT_TRUE(Open({{1, "a", 5}, {2, "b", 5}}));
+    TovaTestClock::Set(1);
+    fTokenizer->fBase.fCollectLimit = 0;
+    const std::string text = "aab";
+    TReaderInput input;
+    TReaderInput_Setup(&input, text.data(), 3, TOVA_CHARSET_US_ASCII, tova_true);
+    ASSERT_EQ(TTokenizer_Scan(&fTokenizer->fBase.fBase, &input), TOVA_TKNZ_E_PENDING);
+    InitWordClass(&fWords[2], "a");
+    ASSERT_TRUE(TParallelTokenizer_AddRecogniser(&fTokenizer->fBase, 1, &fWords[2].fBase, 5));
+    EXPECT_EQ(fTokenizer->fBase.fNextPix, tova_pix_nil);
+    EXPECT_EQ(Read(text), (std::vector<std::string>{"1:a", "1:a", "2:b"}));
 }
 
 TEST_F(ParallelTokenizerTest, ARecogniserErrorFailsTheScan)
