@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_outline2.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/netdoc/tova_parser_html.h"
@@ -19,42 +20,8 @@ namespace {
 
 alignas(4096) uint8_t gArea[tova2::TOVA_MEMORY_AREA_BYTES + tova2::TOVA_MEMORY_BSIZE];
 
-[[noreturn]] void Fail(const char* what, int32_t a)
-{
-    fprintf(stderr, "%s (%d)\n", what, a);
-    abort();
-}
-
-std::string Dump(tova2::TPageOutline* outline, tova_pix item)
-{
-    using namespace tova2;
-    TTree* tree = &outline->fTree;
-    std::string out;
-    const int32_t kind = TPageOutline_KindOf(outline, item);
-    if (kind == TOVA_OUTLINE_TYPEID_TEXT) {
-        auto* text = static_cast<TOutlineText*>(TTree_LockItem(tree, item));
-        const int32_t offset = text->fOffset;
-        const int32_t length = text->fLength;
-        TTree_UnlockItem(tree, item);
-        if (offset < 0 || length < 0 || offset + length > outline->fUsed)
-            Fail("text outside the buffer", offset);
-        const char* bytes = TPageOutline_LockText(outline);
-        out = "'" + std::string(bytes + offset, size_t(length)) + "'";
-        TPageOutline_UnlockText(outline);
-        return out;
-    }
-    if (kind == TOVA_OUTLINE_TYPEID_ELEMENT)
-        out = TOutlineItem_GetHTMLElementInfo(outline, item)->fToken.fName;
-    out += "(";
-    for (tova_pix child = TTree_FirstChild(tree, item); child; child = TTree_Next(tree, child)) {
-        const std::string part = Dump(outline, child);
-        if (part[0] == '\'' && out.size() > 1 && out.back() == '\'')
-            out.insert(out.size() - 1, part.substr(1, part.size() - 2));
-        else
-            out += part;
-    }
-    return out + ")";
-}
+using fuzz2::Dump;
+using fuzz2::Fail;
 
 std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewise)
 {
@@ -95,24 +62,9 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
     TTextHTMLParser parser{};
     std::string tree = "<failed>";
     if (TTextHTMLParser_Begin(&parser, &cls, &doc, content, tova_false)) {
-        int32_t consumed = 0;
-        int32_t arrived = bytewise ? 0 : length;
-        int32_t result = TOVA_HTML_CONTINUE_MORE;
-        for (int32_t call = 0; call < 8 * length + 64 && result == TOVA_HTML_CONTINUE_MORE; ++call) {
-            if (arrived < length && (bytewise || arrived == consumed))
-                ++arrived;
-            int32_t n = arrived - consumed;
-            result = TTextHTMLParser_Continue(&parser, text + consumed, &n, arrived == length);
-            if (result == TOVA_HTML_CONTINUE_RESTART) {
-                consumed = 0;
-                outline.fConsumed = 0;
-                result = TOVA_HTML_CONTINUE_MORE;
-                continue;
-            }
-            consumed += n;
-        }
-        if (result == TOVA_HTML_CONTINUE_MORE)
-            Fail("the parse did not end", consumed);
+        fuzz2::Feed(&outline, text, length, bytewise, [&](const char* data, int32_t* io_length, tova_bool end) {
+            return TTextHTMLParser_Continue(&parser, data, io_length, end);
+        });
         tree = Dump(&outline, outline.fTree.fRootPix);
         TTextHTMLParser_Reset(&parser);
     }

@@ -13,7 +13,7 @@
 
 #include "tova/libtova/tova_base.h"
 
-#include "tova/libtova/reader/tova_paratokenizer_standin.h"
+#include "tova/libtova/reader/tova_paratokenizer.h"
 #include "tova/libtova/reader/tova_reader.h"
 
 namespace tova2 {

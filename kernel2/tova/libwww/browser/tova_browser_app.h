@@ -132,6 +132,10 @@ struct TBrowser {
     TBrowserWindowClass fWindowClass;
     TBrowserWindowClass fViewerClass;
     tova_bool fWindowClassesReady;
+    // The browser's browsing-mode setting, and the HTML class that picks the
+    // full or the compact parser by a pane's mode (nil until set up).
+    int32_t fBrowsingMode;
+    struct TBrowsingModeParserClass* fBrowsingModeParser;
 };
 
 // The engine's global state before any browser is made.

@@ -1474,6 +1474,8 @@ const TElementInfo* TagElement(TTextHTMLParser* self, const TXXMLToken* token)
 
 int32_t StartTagIn(TTextHTMLParser* self, const TXXMLToken* token);
 
+}  // namespace
+
 int32_t TTextHTMLParser_OnStartTag(TTextHTMLParser* self, const TXXMLToken* token)
 {
     if (!(self->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES))
@@ -1484,6 +1486,8 @@ int32_t TTextHTMLParser_OnStartTag(TTextHTMLParser* self, const TXXMLToken* toke
     DropNamespaces(self);
     return result;
 }
+
+namespace {
 
 int32_t StartTagIn(TTextHTMLParser* self, const TXXMLToken* token)
 {
@@ -1654,6 +1658,8 @@ int32_t TTextHTMLParser_EndTag(TTextHTMLParser* self, const TElementInfo* info)
 
 int32_t EndTagIn(TTextHTMLParser* self, const TXXMLToken* token);
 
+}  // namespace
+
 int32_t TTextHTMLParser_OnEndTag(TTextHTMLParser* self, const TXXMLToken* token)
 {
     if (!(self->fFlag & TOVA_HTML_PARSER_FLAG_NAMESPACES))
@@ -1667,6 +1673,8 @@ int32_t TTextHTMLParser_OnEndTag(TTextHTMLParser* self, const TXXMLToken* token)
     DropNamespaces(self);
     return result;
 }
+
+namespace {
 
 int32_t EndTagIn(TTextHTMLParser* self, const TXXMLToken* token)
 {

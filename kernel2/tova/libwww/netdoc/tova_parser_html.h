@@ -168,6 +168,9 @@ const TXXMLSchemaEntry* TTextHTMLParser_HTMLSchema(TXXMLSchema* registry);
 const TElementInfo* TTextHTMLParser_ElementInfo(TTextHTMLParser* self);
 tova_bool TTextHTMLParser_PeekNext(TTextHTMLParser* self, TXXMLToken* out_token);
 int32_t TTextHTMLParser_OnToken(TTextHTMLParser* self, const TXXMLToken* token);
+// A start or end tag as the parser itself handles it, past the class's handlers.
+int32_t TTextHTMLParser_OnStartTag(TTextHTMLParser* self, const TXXMLToken* token);
+int32_t TTextHTMLParser_OnEndTag(TTextHTMLParser* self, const TXXMLToken* token);
 void TTextHTMLParser_EndDocument(TTextHTMLParser* self);
 
 // The media wrapper's page text for a content type and address: a new string, nil out of memory.

@@ -235,7 +235,9 @@ TEST_F(PlasticTextTest, OutOfMemoryFailsTheParse)
 {
     EXPECT_GT(Tova2FailEachAllocation(
                   [&] {
-                      const int32_t r = Parse("x 0312345678 a@b.cd http://a.b/", {});
+                      const int32_t r = Parse(
+                          "x 0312345678 a@b.cd http://a.b/ y 0398765432 c@d.ef http://c.d/ " + std::string(600, 'z'),
+                          {});
                       EndParser();
                       return r == 1;
                   },
