@@ -404,20 +404,20 @@ void TinyHTMLDictionary_Initialize(TXXMLSchemaEntry* dictionary)
 
 // ---- Scanner -------------------------------------------------------------------------------
 
-tova_bool TSubResourceScanner_Setup(TSubResourceScanner* self, const TSubResourceScanSpec* spec,
+tova_bool TSubResourceScanner_Setup(TSubResourceScanner* self, const TSubResourceScanClass* scan_class,
                                     TTextHTMLParser* parser, TBrowserPane* pane, TSubResourceProc proc,
                                     void* user_data)
 {
     *self = TSubResourceScanner{};
-    TOVA_ASSERT_MSG(spec != nullptr, "in_class != tova_nil");
+    TOVA_ASSERT_MSG(scan_class != nullptr, "in_class != tova_nil");
     TOVA_ASSERT_MSG(parser != nullptr, "in_parser != tova_nil");
     TOVA_ASSERT_MSG(proc != nullptr, "in_proc != tova_nil");
     TContent* content = parser ? parser->fContent : nullptr;
     TOVA_ASSERT_MSG(content != nullptr, "content != tova_nil");
-    if (!spec || !parser || !proc || !content)
+    if (!scan_class || !parser || !proc || !content)
         return tova_false;
-    self->fSpec = spec;
-    self->fKinds = spec->fKinds;
+    self->fScanClass = scan_class;
+    self->fKinds = scan_class->fKinds;
     self->fTimeSlice = parser->fDoc->fLoopTime;
     self->fPane = pane;
     self->fCharSet = parser->fDoc->fCharSet;
@@ -430,7 +430,7 @@ tova_bool TSubResourceScanner_Setup(TSubResourceScanner* self, const TSubResourc
             return tova_false;
         self->fBaseURL = url;
     }
-    TXXMLTokenizer_Bind(&self->fTokenizer, spec->fTokenizerClass);
+    TXXMLTokenizer_Bind(&self->fTokenizer, scan_class->fTokenizerClass);
     self->fBound = tova_true;
     return tova_true;
 }
@@ -458,7 +458,7 @@ int32_t TSubResourceScanner_Step(TSubResourceScanner* self)
             self->fDone |= TOVA_SUBRES_DONE_FAILED;
             return 3;
         }
-        const int32_t handled = self->fSpec->fTokenProc ? self->fSpec->fTokenProc(self, &token) : 0;
+        const int32_t handled = self->fScanClass->fTokenProc ? self->fScanClass->fTokenProc(self, &token) : 0;
         if (handled != 0) {
             self->fDone |= TOVA_SUBRES_DONE_FAILED;
             return 3;
@@ -476,8 +476,8 @@ int32_t TSubResourceScanner_Token(TSubResourceScanner* self, const TXXMLToken* t
 {
     if (token->fKind != TOVA_XXML_TOKEN_START_TAG && token->fKind != TOVA_XXML_TOKEN_EMPTY_TAG)
         return 0;
-    if (self->fSpec->fElementHook)
-        return self->fSpec->fElementHook(self, token);
+    if (self->fScanClass->fElementHook)
+        return self->fScanClass->fElementHook(self, token);
     const TElementInfo* info = HTMLElementInfo_Find(token->fName.s, token->fName.len);
     if (!info)
         return 0;
@@ -524,7 +524,7 @@ int32_t TSubResourceScanner_Token(TSubResourceScanner* self, const TXXMLToken* t
 
 void TSubResourceScanner_Tidy(TSubResourceScanner* self)
 {
-    if (!self->fSpec)
+    if (!self->fScanClass)
         return;
     // The tokenizer holds nothing of its own to release.
     self->fBound = tova_false;
@@ -649,7 +649,7 @@ tova_bool TTinyHTMLParser_Begin(TTextHTMLParser* parser, const TTextHTMLParserCl
         parser->fSchema = *dictionary;
     else
         TinyHTMLDictionary_Initialize(&parser->fSchema);
-    if (!TSubResourceScanner_Setup(&self->fScanner, &cls->fScanSpec, parser, self->fPane, RegisterSubResource,
+    if (!TSubResourceScanner_Setup(&self->fScanner, &cls->fScanClass, parser, self->fPane, RegisterSubResource,
                                    self)) {
         TSubResourceScanner_Tidy(&self->fScanner);
         TTextHTMLParser_Finish(parser);
@@ -686,7 +686,7 @@ namespace {
 void StepScanner(TTinyHTMLParser* self)
 {
     TSubResourceScanner* scanner = &self->fScanner;
-    if (scanner->fSpec && (scanner->fKinds & ~TOVA_SUBRES_KIND_BASE) &&
+    if (scanner->fScanClass && (scanner->fKinds & ~TOVA_SUBRES_KIND_BASE) &&
         !(scanner->fDone & (TOVA_SUBRES_DONE_FINISHED | TOVA_SUBRES_DONE_FAILED)))
         (void)TSubResourceScanner_Step(scanner);
 }
@@ -694,7 +694,7 @@ void StepScanner(TTinyHTMLParser* self)
 bool ScannerWorking(const TTinyHTMLParser* self)
 {
     const TSubResourceScanner* scanner = &self->fScanner;
-    return scanner->fSpec && (scanner->fKinds & ~TOVA_SUBRES_KIND_BASE) &&
+    return scanner->fScanClass && (scanner->fKinds & ~TOVA_SUBRES_KIND_BASE) &&
            !(scanner->fDone & (TOVA_SUBRES_DONE_FINISHED | TOVA_SUBRES_DONE_FAILED));
 }
 
@@ -749,7 +749,7 @@ void TinyHTMLParser_Initialize(TTinyHTMLParserClass* cls)
     TextHTMLParser_SetupClass(&cls->fBase);
     cls->fAltMax = kTextLimit;
     cls->fFileNameMax = kTextLimit;
-    cls->fScanSpec = TSubResourceScanSpec{TOVA_SUBRES_KIND_ALL, &cls->fBase.fRecogniser, ScanProc, nullptr};
+    cls->fScanClass = TSubResourceScanClass{TOVA_SUBRES_KIND_ALL, &cls->fBase.fRecogniser, ScanProc, nullptr};
     cls->fBase.fBegin = TTinyHTMLParser_Begin;
     cls->fBase.fStep = CompactStep;
     cls->fBase.fResume = TTinyHTMLParser_Resume;
@@ -764,8 +764,8 @@ void TinyHTMLParser_Initialize(TTinyHTMLParserClass* cls)
 
 void TinyHTMLParser_Finalize(TTinyHTMLParserClass* cls)
 {
-    cls->fScanSpec.fTokenizerClass = nullptr;
-    cls->fScanSpec.fTokenProc = nullptr;
+    cls->fScanClass.fTokenizerClass = nullptr;
+    cls->fScanClass.fTokenProc = nullptr;
 }
 
 }  // namespace tova2

@@ -57,7 +57,7 @@ using TSubResourceTokenProc = int32_t (*)(TSubResourceScanner* scanner, const TX
 using TSubResourceProc = int32_t (*)(TSubResourceScanner* scanner, TFixedString url, const TElementInfo* element,
                                      int32_t attribute, int32_t kind);
 
-struct TSubResourceScanSpec {
+struct TSubResourceScanClass {
     int32_t fKinds;
     const TXXMLRecogniserClass* fTokenizerClass;  // the HTML parser class's
     TSubResourceTokenProc fTokenProc;
@@ -66,7 +66,7 @@ struct TSubResourceScanSpec {
 
 struct TSubResourceScanner {
     int32_t fDone;
-    const TSubResourceScanSpec* fSpec;
+    const TSubResourceScanClass* fScanClass;
     int32_t fKinds;      // still wanted
     int32_t fTimeSlice;  // ms one step may read, 0 or less no limit
     TBrowserPane* fPane;
@@ -80,7 +80,7 @@ struct TSubResourceScanner {
     void* fUserData;
 };
 
-tova_bool TSubResourceScanner_Setup(TSubResourceScanner* self, const TSubResourceScanSpec* spec,
+tova_bool TSubResourceScanner_Setup(TSubResourceScanner* self, const TSubResourceScanClass* scan_class,
                                     TTextHTMLParser* parser, TBrowserPane* pane, TSubResourceProc proc,
                                     void* user_data);
 // Reads what arrived of the content: 0 more to come, 1 finished, 3 failed.
@@ -94,7 +94,7 @@ struct TTinyHTMLParserClass {
     TTextHTMLParserClass fBase;
     int32_t fAltMax;       // bytes of an image's alt text kept
     int32_t fFileNameMax;  // bytes of an image's file name kept
-    TSubResourceScanSpec fScanSpec;
+    TSubResourceScanClass fScanClass;
 };
 
 struct TTinyHTMLParser {
