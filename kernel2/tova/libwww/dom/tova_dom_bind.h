@@ -176,6 +176,7 @@ struct TDOMBindClass {
     TJSNative fImageConstructor;
     const struct URLSchemeInfo* fSchemes;  // the browser's scheme class, nil: the built-in schemes
     struct TNSPlugin* fPlugins;            // the browser's plug-in registry, nil when none
+    struct TDOMClassSettings* fSettings;   // the level-0 settings, timers and dialogs (tova_dom0_attr.h)
 };
 TDOMBindClass* TDOMBindClass_OfEngine(TJSClass* engine);
 

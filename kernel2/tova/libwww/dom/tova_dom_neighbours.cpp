@@ -9,6 +9,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_values.h"
 
@@ -290,78 +291,6 @@ tova_bool NodeOrNull(TDOMBind* bind, TJSThread* state, TJSObject object, tova_pi
     const int32_t type = item == pane->fOutline->fTree.fRootPix ? TOVA_DOM1_HTMLDOCUMENT : -1;
     return TDOMBind_NewNodeObj(bind, state, TDOMObj_GetWindowPix(Engine(state), object), item, 0, type, value) != 0;
 }
-
-// ---- Level 0 ------------------------------------------------------------------------------------------
-int32_t WindowDocument(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord*, TDOMValue* value,
-                       int32_t mode)
-{
-    TDOMPane* pane = TDOMObj_GetPane(Engine(state), object);
-    if (mode != TOVA_DOM_ATTR_GET || !pane || !pane->fOutline)
-        return 0;
-    return NodeOrNull(bind, state, object, pane->fOutline->fTree.fRootPix, value);
-}
-
-int32_t WindowLocation(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record,
-                       TDOMValue* value, int32_t mode)
-{
-    return mode == TOVA_DOM_ATTR_GET &&
-           TDOMBind_NewSimpleObj(bind, state, object, &record->fToken, 0, TOVA_DOM0_LOCATION, value) != 0;
-}
-
-int32_t WindowNavigator(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record,
-                        TDOMValue* value, int32_t mode)
-{
-    return mode == TOVA_DOM_ATTR_GET &&
-           TDOMBind_NewSimpleObj(bind, state, object, &record->fToken, 0, TOVA_DOM0_NAVIGATOR, value) != 0;
-}
-
-int32_t WindowOnload(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord*, TDOMValue* value,
-                     int32_t mode)
-{
-    return TDOMEvent_HandlerAttr(bind, state, object, TDOMObj_GetInterface(Engine(state), object), TOVA_DOM_EVENT_LOAD,
-                                 value, mode == TOVA_DOM_ATTR_GET);
-}
-
-int32_t LocationPart(TDOMBind*, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
-                     int32_t mode)
-{
-    TDOMPane* pane = TDOMObj_GetPane(Engine(state), object);
-    if (!pane || mode == TOVA_DOM_ATTR_CANWRITE)
-        return 1;
-    if (mode == TOVA_DOM_ATTR_GET)
-        return TDOMUtil_LocationPart(state, record->fToken.fName, pane->fURL, nullptr, nullptr, value, tova_true);
-    TDOMValue url;
-    if (!TDOMUtil_LocationPart(state, record->fToken.fName, pane->fURL, nullptr, value, &url, tova_false))
-        return 0;
-    if (pane->fNavigate) {
-        const TJSString s = TJSString(url.fWord1);
-        pane->fNavigate(pane, TJSList_Lock(s), TJSList_Length(s));
-        TJSString_Unlock(s);
-    }
-    TJSValue_Release(&url);
-    return 1;
-}
-
-int32_t NavigatorLanguage(TDOMBind*, TJSThread* state, TJSObject, const TDOMAttrRecord*, TDOMValue* value,
-                          int32_t mode)
-{
-    return mode == TOVA_DOM_ATTR_GET && SetString(state, value, "ja-JP", 5);
-}
-
-constexpr MaskOf kWindow = Bits({Idx(TOVA_DOM0_WINDOW)});
-constexpr MaskOf kLocation = Bits({Idx(TOVA_DOM0_LOCATION)});
-constexpr MaskOf kNavigator = Bits({Idx(TOVA_DOM0_NAVIGATOR)});
-
-// In name order, as for-in shows them.
-const TDOMAttrRecord kDOM0Attrs[] = {
-    {Token("document", 0), TOVA_DOM_ATTRKIND_READONLY, {kWindow.fWords[0]}, WindowDocument},
-    {Token("hash", 1), TOVA_DOM_ATTRKIND_STRING, {kLocation.fWords[0]}, LocationPart},
-    {Token("href", 2), TOVA_DOM_ATTRKIND_STRING, {kLocation.fWords[0]}, LocationPart},
-    {Token("language", 3), TOVA_DOM_ATTRKIND_READONLY, {kNavigator.fWords[0]}, NavigatorLanguage},
-    {Token("location", 4), 0, {kWindow.fWords[0]}, WindowLocation},
-    {Token("navigator", 5), TOVA_DOM_ATTRKIND_READONLY, {kWindow.fWords[0]}, WindowNavigator},
-    {Token("onload", 6), 0, {kWindow.fWords[0]}, WindowOnload},
-};
 
 // ---- Level 1 ------------------------------------------------------------------------------------------
 tova_pix ItemOf(TJSThread* state, TJSObject object) { return TDOMObj_GetTreePix(Engine(state), object); }
@@ -700,11 +629,6 @@ const Record* Lookup(const Record (&table)[N], const char* name, int32_t length,
 
 }  // namespace
 
-const TDOMMethodRecord* DOM0_LookupMethod(const char*, int32_t, int32_t) { return nullptr; }
-const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id)
-{
-    return Lookup(kDOM0Attrs, name, length, id);
-}
 const TDOMMethodRecord* DOM1_LookupMethod(const char* name, int32_t length, int32_t id)
 {
     return Lookup(kDOM1Methods, name, length, id);

@@ -127,6 +127,7 @@ struct TDOMPane {
     tova_bool fTextareaSetting;  // the page's setting that writes type-6 controls in mode 13
     // Where a script's new URL for the pane goes (the navigation is the browser's).
     void (*fNavigate)(TDOMPane* pane, const char* url, int32_t length);
+    struct TDOMPaneBrowser* fBrowser;  // the browser pane's fields (tova_dom0_neighbours.h), nil: none
 };
 
 // Selects the radio: the others of its name in its form are cleared.
@@ -172,6 +173,7 @@ struct TPluginDOMInstance {
 struct TNSPlugin {
     TPluginDOMInstance* fInstances;
     int32_t fCount;
+    struct TPluginHostList* fHostList;  // the host's plug-in lists (tova_dom0_neighbours.h), nil: none
 };
 // The instance whose embedded-object item is the layout item; nil when none.
 TPluginDOMInstance* TPluginDOM_FindInstance(TNSPlugin* registry, tova_pix layout_item);
@@ -188,8 +190,6 @@ void TPluginDOM_ReleaseFunctions(TNSPlugin* registry, TJSClass* engine);
 int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item);
 
 // ---- Interface modules -------------------------------------------------------------------------
-const TDOMMethodRecord* DOM0_LookupMethod(const char* name, int32_t length, int32_t id);
-const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id);
 const TDOMMethodRecord* DOM1_LookupMethod(const char* name, int32_t length, int32_t id);
 const TDOMAttrRecord* DOM1_LookupAttr(const char* name, int32_t length, int32_t id);
 const TDOMMethodRecord* DOM2_LookupMethod(const char* name, int32_t length, int32_t id);
