@@ -166,6 +166,7 @@ const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_history = TOVA_TOKEN_DOM0A(history)
 const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_navigator = TOVA_TOKEN_DOM0A(navigator);
 const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_screen = TOVA_TOKEN_DOM0A(screen);
 const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_mimeTypes = TOVA_TOKEN_DOM0A(mimeTypes);
+const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_plugins = TOVA_TOKEN_DOM0A(plugins);
 const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_top = TOVA_TOKEN_DOM0A(top);
 const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_parent = TOVA_TOKEN_DOM0A(parent);
 const TDOMAttrRecord* const TOVA_TOKEN_DOM0A_closed = TOVA_TOKEN_DOM0A(closed);
@@ -427,7 +428,24 @@ int32_t DOM0_ROAttr_Plugin(TDOMBind* bind, TJSThread* state, TJSObject object, c
         TJSValue_SetNull(value);
         return 1;
     }
-    return TDOMBind_NewIndexedObj(bind, state, object, plugin, tova_true, TOVA_DOM0_PLUGIN, value) != 0;
+    // The entry of the navigator's plug-in array, so that it is the object the array's index gives.
+    TJSClass* engine = Engine(state);
+    const TDOMEntry* mime = TDOMObj_GetBindPix(engine, object);
+    const TJSObject array = mime ? TJSObject(mime->fOwner) : 0;
+    const TDOMEntry* list = array && TDOMObj_GetInterface(engine, array) == TOVA_DOM0_MIMETYPEARRAY
+                                ? TDOMObj_GetBindPix(engine, array)
+                                : nullptr;
+    TJSObject parent = object;
+    if (list && list->fType == TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT) {
+        TDOMValue plugins;
+        parent = TDOMBind_NewSimpleObj(bind, state, TJSObject(list->fOwner), &TOVA_TOKEN_DOM0A_plugins->fToken, 1,
+                                       TOVA_DOM0_PLUGINARRAY, &plugins);
+        if (!parent) {
+            TJSValue_SetUndefined(value);
+            return 0;
+        }
+    }
+    return TDOMBind_NewIndexedObj(bind, state, parent, plugin, tova_true, TOVA_DOM0_PLUGIN, value) != 0;
 }
 
 int32_t DOM0_ROAttr_SimpleList(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,

@@ -1,0 +1,473 @@
+// The level-0 members over a small frameset: scripts read and write the
+// window, navigator, screen, history, location and plug-in attributes, set
+// and clear timers that fire as the timer step says, ask the browser for
+// dialogs and wait for their answers, and reach its load commands.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "script/tjs_core.h"
+#include "script/tjs_engine_global.h"
+#include "script/tjs_func.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
+#include "tova/libwww/dom/tova_dom0_neighbours.h"
+#include "tova/libwww/dom/tova_dom_event.h"
+#include "tova/libwww/dom/tova_dom_values.h"
+
+namespace tova2 {
+namespace {
+
+std::vector<int32_t> gLevels;
+std::vector<std::string> gTraces;
+std::vector<std::string> gMessages;
+
+void RecordMessage(TDOMBind*, int32_t level, TJSObject, const char* text)
+{
+    gLevels.push_back(level);
+    gMessages.emplace_back(text ? text : "");
+}
+void RecordTrace(const char* text)
+{
+    if (std::strcmp(text, "\r\n") != 0)
+        gTraces.emplace_back(text);
+}
+
+std::string Text(TJSString s)
+{
+    std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
+    TJSString_Unlock(s);
+    return text;
+}
+
+std::string Show(const TJSValue& v)
+{
+    const TJSString s = TJSValue_ToString(&v);
+    if (!s)
+        return "memory error";
+    std::string text = Text(s);
+    TJSString_Release(s, -1);
+    return text;
+}
+
+// What the browser was asked.
+struct Command {
+    std::string fWhat;
+    std::string fText;
+    std::string fText2;
+    int32_t fNumber;
+    uint32_t fFlags;
+    int32_t fOrigin;
+};
+std::vector<Command> gCommands;
+bool gRefusePosting = false;
+
+tova_bool PostDialog(void*, TDOMBrowserWindow*, TDOMBind*, int32_t kind, const char* message, const char* def,
+                     int32_t origin, uint32_t)
+{
+    if (gRefusePosting)
+        return tova_false;
+    gCommands.push_back({"dialog", message, def ? def : "", kind, 0, origin});
+    return tova_true;
+}
+tova_bool PostOpen(void*, TDOMBrowserWindow*, TDOMPane*, const char* name, const char* features, int32_t kind,
+                   const char* url, TDOMBind*, int32_t origin, uint32_t)
+{
+    if (gRefusePosting)
+        return tova_false;
+    gCommands.push_back({"open", url ? url : "-", std::string(name) + "|" + features, kind, 0, origin});
+    return tova_true;
+}
+tova_bool PostClose(void*, TDOMBrowserWindow*, TDOMPane*, int32_t mode, int32_t origin, uint32_t)
+{
+    gCommands.push_back({"close", "", "", mode, 0, origin});
+    return tova_true;
+}
+tova_bool PostLoad(void*, TDOMBrowserWindow*, TDOMPane* pane, TDOMPane*, const char* url, uint32_t flags,
+                   const char* referrer, int32_t origin, uint32_t)
+{
+    gCommands.push_back({"load", url, referrer ? referrer : "", pane && pane->fBrowser ? 1 : 0, flags, origin});
+    return tova_true;
+}
+tova_bool PostHistory(void*, TDOMBrowserHistory*, int32_t move, int32_t mode, int32_t origin, uint32_t)
+{
+    gCommands.push_back({"history", std::to_string(move), "", mode, 0, origin});
+    return tova_true;
+}
+const TDOMBrowserCommands kCommands{nullptr, PostDialog, PostOpen, PostClose, PostLoad, PostHistory};
+
+// A window of three panes: the root R holds the frameset F, which holds the
+// frame C; the scripts run in C, whose page has a div, two iframes and a frame.
+class Dom0Test : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TFixedString_ResetTable());
+        TovaTestClock::Set(0);
+        gLevels.clear();
+        gTraces.clear();
+        gMessages.clear();
+        gCommands.clear();
+        gRefusePosting = false;
+        fEngine = TJSClass_New();
+        ASSERT_NE(fEngine, nullptr);
+        TDOMBind_ClassInitialize(&fClass, fEngine);
+        ASSERT_TRUE(TDOMClassSettings_Initialize(&fSettings, nullptr));
+        fClass.fSettings = &fSettings;
+        fClass.fMessage = RecordMessage;
+        fClass.fTrace = RecordTrace;
+        fRegistry.fHostList = &fPluginList;
+        fClass.fPlugins = &fRegistry;
+
+        fWindow.fRootPane = &fRoot;
+        fWindow.fHistory = &fHistory;
+        fWindow.fCommands = &kCommands;
+        for (TDOMPane* p : {&fRoot, &fFrameset, &fPane})
+            p->fBrowser = &fBrowser[p == &fRoot ? 0 : p == &fFrameset ? 1 : 2];
+        for (TDOMPaneBrowser& b : fBrowser)
+            b.fWindow = &fWindow;
+        fRoot.fURL = "http://a.example/top.html";
+        fRoot.fFirstChild = &fFrameset;
+        fFrameset.fFlags = TOVA_DOM_PANE_FRAMESET;
+        fFrameset.fFirstChild = &fPane;
+        fFrameset.fURL = "http://a.example/set.html";
+        fBrowser[1].fParent = &fRoot;
+        fBrowser[2].fParent = &fFrameset;
+        fBrowser[2].fVisibleWidth = 230;
+        fBrowser[2].fVisibleHeight = 310;
+
+        fOutline.fTabWidth = &fTabWidth;
+        ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
+        const tova_pix root = TPageOutline_MakeRoot(&fOutline);
+        const tova_pix body = Element(Element(root, "html"), "body");
+        Element(body, "div");
+        Element(body, "iframe");
+        Element(Element(body, "div"), "iframe");
+        Element(body, "frame");
+        fPane.fOutline = &fOutline;
+        fPane.fURL = "http://a.example/dir/page.html?q=1";
+        fPane.fHasScriptEngine = tova_true;
+        fPane.fHasPageTarget = tova_true;
+        fContext = TJSContext_New(fEngine, kTJSCharSet_UTF8);
+        ASSERT_NE(fContext, nullptr);
+        fSetup.fClass = fEngine;
+        fSetup.fContext = fContext;
+        fBound = TDOMBind_PageEngineNew(&fBind, &fClass, fContext, &fPane, &fSetup);
+        ASSERT_TRUE(fBound);
+    }
+    void TearDown() override
+    {
+        if (fBound) {
+            TDOMBind_RemoveTimers(&fClass, &fBind);
+            TDOMBind_AbandonDialog(&fBind);
+            TDOMBind_Finalize(&fBind);
+        }
+        TDOMPane_ReleaseListeners(&fPane, fEngine);
+        TJSThread_ClearResults(&fSetup);
+        TJSThread_ClearError(&fSetup);
+        TJSClass_Release(fEngine);
+        TJSContext_Release(fContext);
+        TPageOutline_Teardown(&fOutline);
+        for (TDOMPaneBrowser& b : fBrowser)
+            TDOMPaneBrowser_Finalize(&b);
+        TDOMBrowserWindow_Finalize(&fWindow);
+        TDOMClassSettings_Finalize(&fSettings);
+        Tova2MemoryTest::TearDown();
+    }
+
+    tova_pix Element(tova_pix parent, const char* kind)
+    {
+        TAttrName name;
+        EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, HTMLElement_LookupName(kind, int32_t(strlen(kind)))));
+        const tova_pix item = TPageOutline_MakeElement(&fOutline, &name, tova_pix_nil, -1);
+        TTree_ChainChildAfter(&fOutline.fTree, parent, TTree_LastChild(&fOutline.fTree, parent), item);
+        return item;
+    }
+
+    // A state running the source; nil when it does not compile.
+    TJSThread* Start(const std::string& source)
+    {
+        TJSThread* thr = TJSThread_New(fEngine, fContext);
+        if (!thr || !TJSThread_Start(thr)) {
+            if (thr)
+                TJSThread_Finalize(thr);
+            return nullptr;
+        }
+        const TJSObject code = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source.data(),
+                                                   int32_t(source.size()), 1, JS_CODETYPE_EVAL);
+        const bool invoked = code && TJSThread_CallFunction(thr, 0, code);
+        if (code)
+            TJSObject_AddGCLock(fEngine, code, -1);
+        if (!invoked) {
+            TJSThread_Finalize(thr);
+            return nullptr;
+        }
+        return thr;
+    }
+    // Slices until the state ends or waits: its outcome, or "waiting".
+    static std::string Step(TJSThread* thr, int32_t slices = 20)
+    {
+        int32_t r = kTJSSlice_WouldBlock;
+        for (int32_t i = 0; i < slices && (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep); ++i)
+            r = TJSThread_RunSlice(thr, 1000);
+        if (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep)
+            return "waiting";
+        if (r == kTJSSlice_NoMemory || TJSThread_HasMemoryError(thr))
+            return "memory error";
+        if (thr->fCType == JS_C_THROW)
+            return "thrown";
+        TJSValue v;
+        TJSThread_CompletionValue(thr, &v);
+        return Show(v);
+    }
+    std::string Run(const std::string& source)
+    {
+        TJSThread* thr = Start(source);
+        if (!thr)
+            return "no start";
+        const std::string out = Step(thr);
+        TJSThread_Finalize(thr);
+        return out;
+    }
+
+    TJSClass* fEngine = nullptr;
+    TDOMBindClass fClass{};
+    TDOMClassSettings fSettings{};
+    TNSPlugin fRegistry{};
+    TPluginHostList fPluginList{};
+    TDOMBrowserHistory fHistory{};
+    TDOMBrowserWindow fWindow{};
+    TDOMPaneBrowser fBrowser[3]{};
+    TDOMPane fRoot{}, fFrameset{}, fPane{};
+    TPageOutline fOutline{};
+    int32_t fTabWidth = 8;
+    TJSContext* fContext = nullptr;
+    TJSThread fSetup{};
+    TDOMBind fBind{};
+    bool fBound = false;
+};
+
+// ---- Attributes ---------------------------------------------------------------------------------
+TEST_F(Dom0Test, TheTableFindsEachNameInOrderAndIdsAnswerToo)
+{
+    const TDOMAttrRecord* previous = nullptr;
+    for (int32_t id = 0; id < TOVA_DOM0_ATTR_COUNT; ++id) {
+        const TDOMAttrRecord* r = DOM0_LookupAttr(nullptr, id, id);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->fToken.fID, id);
+        EXPECT_EQ(DOM0_LookupAttr(r->fToken.fName, r->fToken.fLength, 0), r) << r->fToken.fName;
+        if (previous) {
+            EXPECT_LT(std::strcmp(previous->fToken.fName, r->fToken.fName), 0);
+        }
+        previous = r;
+    }
+    EXPECT_EQ(DOM0_LookupAttr(nullptr, 68, 68), nullptr);
+    EXPECT_EQ(DOM0_LookupAttr("Status", 6, 0), nullptr);  // letter case counts
+    EXPECT_EQ(DOM0_LookupAttr("statu", 5, 0), nullptr);
+    static constexpr struct {
+        const char* name;
+        int32_t event;
+    } kEvents[] = {{"onblur", 18}, {"onfocus", 17}, {"onload", 9}, {"onunload", 10}, {"status", -1}};
+    for (const auto& e : kEvents)
+        EXPECT_EQ(DOM0_EventOfAttr(DOM0_LookupAttr(e.name, int32_t(strlen(e.name)), 0)), e.event) << e.name;
+}
+
+TEST_F(Dom0Test, ScriptsReadTheLevelZeroAttributes)
+{
+    static const char* const kHistory[] = {"http://a.example/one", "http://b.example/News/x", "http://c.example/"};
+    fHistory = TDOMBrowserHistory{kHistory, 3, 1};
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"navigator.appCodeName + '|' + navigator.appName + '|' + navigator.appVersion",
+         "Mozilla|Talvex FullBrowser|4.08"},
+        {"navigator.language + navigator.platform + '[' + navigator.userAgent + ']'", "ja-JPBREK[]"},
+        {"[screen.width, screen.height, screen.availTop, screen.availLeft, screen.availWidth, screen.availHeight,"
+         " screen.colorDepth, screen.pixelDepth].join()",
+         "640,400,0,0,640,400,32,32"},
+        {"(frames === window) + ',' + (self === window) + ',' + (window.window === self)", "true,true,true"},
+        {"frames.length + ',' + window.length", "3,3"},
+        {"(parent === top) + ',' + (parent.parent === top) + ',' + (top.parent === top) + ',' + (top.top === top)",
+         "false,true,true,true"},
+        {"history.length + ',' + typeof history.next + ',' + typeof history.current", "3,undefined,undefined"},
+        {"closed + ',' + typeof pageXOffset + ',' + typeof toolbar.visible", "false,undefined,undefined"},
+        {"innerWidth + 'x' + innerHeight + ',' + typeof outerWidth + typeof screenX", "230x310,undefinedundefined"},
+        {"opener + ',' + typeof crypto", "null,undefined"},
+        {"String(document) + (document === window.document) + document.nodeType", "[object HTMLDocument]true9"},
+        {"String(location) + '|' + location.search + '|' + location.pathname + '|' + location.host",
+         "http://a.example/dir/page.html?q=1|?q=1|/dir/page.html|a.example"},
+        {"String(locationbar) + String(statusbar) + String(history) + String(screen)",
+         "[object Bar][object Bar][object History][object Screen]"},
+        {"(menubar === menubar) + ',' + (menubar === toolbar)", "true,false"},
+        {"'[' + name + '][' + status + '][' + defaultStatus + ']'", "[][][]"},
+        {"navigator.plugins.length + ',' + navigator.mimeTypes.length", "0,0"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Run(c.source), c.outcome) << c.source;
+}
+
+TEST_F(Dom0Test, ScriptsWriteTheLevelZeroAttributes)
+{
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"name = 'main'; name + ',' + window.name", "main,main"},
+        {"parent.name = 'set'; '[' + parent.name + ']'", "[]"},  // a frameset keeps its name
+        {"status = 'busy'; defaultStatus = 7; status + defaultStatus + top.status", "busy7busy"},
+        {"innerWidth = 5; innerWidth", "230"},
+        {"navigator.appName = 'x'; navigator.appName", "Talvex FullBrowser"},
+        {"var f = function () { return 4; }; onload = f; (onload === f) + ',' + onload()", "true,4"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Run(c.source), c.outcome) << c.source;
+    EXPECT_EQ(std::string(fWindow.fStatus), "busy");
+    EXPECT_TRUE(TFixedString_EqualsSS(fBrowser[2].fWindowName, "main", 4));
+    EXPECT_FALSE(fBrowser[1].fWindowName);
+    // The window's handler is the page's load listener.
+    const TDOMPageListener* listener = TDOMPane_FindListener(&fPane, tova_pix_nil, TOVA_DOM_EVENT_LOAD, tova_false);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_NE(listener->fFunction, 0u);
+}
+
+TEST_F(Dom0Test, LocationWritesReachTheBrowsersLoadCommand)
+{
+    static constexpr struct {
+        const char* source;
+        const char* url;
+        uint32_t flags;
+    } kCases[] = {
+        {"location = 'other.html'", "http://a.example/dir/other.html", TOVA_DOM_LOAD_SCRIPT},
+        {"location.href = '/root.html'", "http://a.example/root.html", TOVA_DOM_LOAD_SCRIPT},
+        {"location.hash = 'part'", "http://a.example/dir/page.html?q=1#part", TOVA_DOM_LOAD_SCRIPT},
+        {"location.search = '?z'", "http://a.example/dir/page.html?z", TOVA_DOM_LOAD_SCRIPT},
+        {"location.assign('a.html')", "http://a.example/dir/a.html", TOVA_DOM_LOAD_SCRIPT},
+        {"location.replace('b.html')", "http://a.example/dir/b.html", TOVA_DOM_LOAD_SCRIPT | TOVA_DOM_LOAD_REPLACE},
+        {"location.reload(true)", "http://a.example/dir/page.html?q=1",
+         TOVA_DOM_LOAD_SCRIPT | TOVA_DOM_LOAD_RELOAD_FORCED},
+        {"location.reload(false)", "http://a.example/dir/page.html?q=1", TOVA_DOM_LOAD_SCRIPT | TOVA_DOM_LOAD_RELOAD},
+        {"top.location = 'x.html'", "http://a.example/dir/x.html", TOVA_DOM_LOAD_SCRIPT},
+    };
+    for (const auto& c : kCases) {
+        gCommands.clear();
+        Run(c.source);
+        ASSERT_EQ(gCommands.size(), 1u) << c.source;
+        EXPECT_EQ(gCommands[0].fWhat, "load");
+        EXPECT_EQ(gCommands[0].fText, c.url) << c.source;
+        EXPECT_EQ(gCommands[0].fText2, fPane.fURL) << c.source;  // the calling page refers
+        EXPECT_EQ(gCommands[0].fFlags, c.flags) << c.source;
+        EXPECT_EQ(gCommands[0].fOrigin, TOVA_DOM_ORIGIN_PAGE);
+    }
+    // A page that hides its URL shows none and is not reloaded.
+    fPane.fFlags |= TOVA_DOM_PANE_HIDDEN_URL;
+    gCommands.clear();
+    EXPECT_EQ(Run("location.reload(); '[' + location.href + location.hash + ']'"), "[]");
+    EXPECT_TRUE(gCommands.empty());
+}
+
+TEST_F(Dom0Test, PluginAndMimeTypeEntriesReadTheHostsLists)
+{
+    static const TPluginHostMimeType kFlash[] = {{"application/x-shock", "Shock", "swf", 0},
+                                                 {"application/x-wave", nullptr, "spl", TOVA_PLUGINHOST_MIME_NO_PLUGIN}};
+    static const TPluginHostMimeType kPdf[] = {{"application/pdf", "Documents", "pdf", 0}};
+    static const TPluginHostPlugin kPlugins[] = {{"np1.dll", "Shock", "Shock player", kFlash, 2},
+                                                 {"np2.dll", "Reader", nullptr, kPdf, 1}};
+    fPluginList = TPluginHostList{kPlugins, 2, 0, tova_false};
+    {
+        // The entries as the arrays' indexes make them (under the arrays).
+        TJSThread* thr = Start("0");
+        ASSERT_NE(thr, nullptr);
+        const TJSObject global = TJSContext_GlobalObject(fContext);
+        TDOMValue navigator, plugins, mimes;
+        ASSERT_TRUE(TJSObject_GetCS(thr, global, "navigator", &navigator));
+        ASSERT_TRUE(TJSObject_GetCS(thr, TJSObject(navigator.fWord1), "plugins", &plugins));
+        ASSERT_TRUE(TJSObject_GetCS(thr, TJSObject(navigator.fWord1), "mimeTypes", &mimes));
+        static constexpr struct {
+            const char* name;
+            int32_t index;
+            int32_t type;
+        } kObjects[] = {{"p1", 1, TOVA_DOM0_PLUGIN}, {"m0", 0, TOVA_DOM0_MIMETYPE}, {"m1", 1, TOVA_DOM0_MIMETYPE},
+                        {"m2", 2, TOVA_DOM0_MIMETYPE}};
+        for (const auto& o : kObjects) {
+            TDOMValue v;
+            const TJSObject parent = TJSObject(o.type == TOVA_DOM0_PLUGIN ? plugins.fWord1 : mimes.fWord1);
+            ASSERT_TRUE(TDOMBind_NewIndexedObj(&fBind, thr, parent, o.index, tova_true, o.type, &v));
+            ASSERT_TRUE(TJSObject_DefineProperty(thr, global, o.name, int32_t(strlen(o.name)), &v, 0));
+        }
+        TJSThread_Finalize(thr);
+    }
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"navigator.plugins.length + ',' + navigator.mimeTypes.length", "2,3"},
+        {"p1.name + '|' + p1.filename + '|[' + p1.description + ']|' + p1.length", "Reader|np2.dll|[]|1"},
+        {"m0.type + '|' + m0.description + '|' + m0.suffixes + '|' + m1.description.length", "application/x-shock|Shock|swf|0"},
+        {"m0.enabledPlugin.name + ',' + m1.enabledPlugin + ',' + m2.enabledPlugin.filename", "Shock,null,np2.dll"},
+        {"p1.name = 'Mine'; p1.name", "Reader"},
+        {"(m2.enabledPlugin === p1) + ',' + (m0.enabledPlugin === p1)", "true,false"},
+        {"String(p1) + String(m0) + String(navigator.plugins)", "[object Plugin][object MimeType][object PluginArray]"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Run(c.source), c.outcome) << c.source;
+    Run("navigator.plugins.refresh(true)");
+    EXPECT_EQ(fPluginList.fRefreshes, 1);
+    EXPECT_TRUE(fPluginList.fLastReload);
+}
+
+TEST_F(Dom0Test, UnsupportedAttributesReportAndGiveNoValue)
+{
+    for (const char* source : {"pageXOffset", "history.next", "toolbar.visible", "crypto", "outerHeight"}) {
+        gLevels.clear();
+        EXPECT_EQ(Run(std::string("typeof ") + source), "undefined") << source;
+        EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_NO_ATTRIBUTE), 1) << source;
+    }
+    gTraces.clear();
+    Run("status = 'a'; onload");
+    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "Window.status, DOMBind::attribute DOM0_RWAttr_DOMString"), 1);
+    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::attribute DOM0_RWAttr_DOMFunction_script"), 1);
+}
+
+TEST_F(Dom0Test, ClosedFollowsTheWindowRecordAndDocumentWaitsForItsRequest)
+{
+    TJSThread* thr = Start("0");
+    ASSERT_NE(thr, nullptr);
+    const TJSObject global = TJSContext_GlobalObject(fContext);
+    const TDOMAttrRecord* closed = DOM0_LookupAttr("closed", 6, 0);
+    TDOMValue v;
+    ASSERT_TRUE(closed->fRoutine(&fBind, thr, global, closed, &v, TOVA_DOM_ATTR_GET));
+    EXPECT_EQ(Show(v), "false");
+    TDOMBind_ClassInvalidatePane(&fClass, &fPane, 1);
+    ASSERT_TRUE(closed->fRoutine(&fBind, thr, global, closed, &v, TOVA_DOM_ATTR_GET));
+    EXPECT_EQ(Show(v), "true");
+    TJSThread_Finalize(thr);
+
+    // A frame whose document is still on its way makes the reading script wait.
+    fBound = false;
+    TDOMBind_Finalize(&fBind);
+    fPane.fOutline = nullptr;
+    fBrowser[2].fRequestUnderWay = tova_true;
+    fSetup = TJSThread{};
+    fSetup.fClass = fEngine;
+    fSetup.fContext = fContext;
+    fBound = TDOMBind_PageEngineNew(&fBind, &fClass, fContext, &fPane, &fSetup);
+    ASSERT_TRUE(fBound);
+    thr = Start("typeof document");
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(Step(thr, 3), "waiting");
+    fBrowser[2].fRequestUnderWay = tova_false;
+    EXPECT_EQ(Step(thr), "object");  // null
+    TJSThread_Finalize(thr);
+    EXPECT_EQ(Run("document + ',' + frames.length"), "null,0");
+}
+
+}  // namespace
+}  // namespace tova2
