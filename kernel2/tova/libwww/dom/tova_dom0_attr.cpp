@@ -596,7 +596,7 @@ int32_t DOM0_RWAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object
         return 1;
     char* copy = TextCopy(state, value);
     if (!copy)
-        return NoMemory(state, value);
+        return 0;
     if (*text)
         tova_std_memory_free(*text);
     *text = copy;

@@ -469,5 +469,53 @@ TEST_F(Dom0Test, ClosedFollowsTheWindowRecordAndDocumentWaitsForItsRequest)
     EXPECT_EQ(Run("document + ',' + frames.length"), "null,0");
 }
 
+TEST_F(Dom0Test, AllocationFailuresFailTheAccessAndLeaveNothing)
+{
+    TJSThread* thr = Start("0");
+    ASSERT_NE(thr, nullptr);
+    const TJSObject global = TJSContext_GlobalObject(fContext);
+    TDOMValue text;
+    TJSValue_SetString(&text, TJSString_New("seen", 4), 4);
+    static constexpr struct {
+        const char* name;
+        int32_t mode;
+    } kCases[] = {{"name", TOVA_DOM_ATTR_PUT}, {"status", TOVA_DOM_ATTR_PUT}, {"status", TOVA_DOM_ATTR_GET},
+                  {"location", TOVA_DOM_ATTR_GET}, {"length", TOVA_DOM_ATTR_GET}, {"appName", TOVA_DOM_ATTR_GET},
+                  {"top", TOVA_DOM_ATTR_GET}};
+    for (const auto& c : kCases) {
+        const TDOMAttrRecord* record = DOM0_LookupAttr(c.name, int32_t(strlen(c.name)), 0);
+        ASSERT_NE(record, nullptr);
+        TDOMValue v;
+        const int failed = Tova2FailEachAllocation(
+            [&] {
+                TJSThread_ClearError(thr);
+                TDOMValue* value = c.mode == TOVA_DOM_ATTR_PUT ? &text : &v;
+                if (c.mode == TOVA_DOM_ATTR_GET)
+                    TJSValue_SetNull(&v);
+                const bool done = record->fRoutine(&fBind, thr, global, record, value, c.mode) != 0 &&
+                                  !TJSThread_HasMemoryError(thr);
+                if (!done && c.mode == TOVA_DOM_ATTR_GET) {
+                    EXPECT_EQ(v.fKind, JS_PRM_UNDEFINED) << c.name;
+                }
+                // A failed write keeps what was there.
+                if (!done && c.mode == TOVA_DOM_ATTR_PUT) {
+                    EXPECT_EQ(std::strcmp(c.name, "name") == 0 ? bool(fBrowser[2].fWindowName) : fWindow.fStatus != nullptr,
+                              false)
+                        << c.name;
+                }
+                if (done && c.mode == TOVA_DOM_ATTR_GET)
+                    TJSValue_Release(&v);
+                return done;
+            },
+            [] {}, [] {});
+        EXPECT_GT(failed, 0) << c.name;
+    }
+    EXPECT_TRUE(TFixedString_EqualsSS(fBrowser[2].fWindowName, "seen", 4));
+    EXPECT_STREQ(fWindow.fStatus, "seen");
+    TJSValue_Release(&text);
+    TJSThread_ClearError(thr);
+    TJSThread_Finalize(thr);
+}
+
 }  // namespace
 }  // namespace tova2
