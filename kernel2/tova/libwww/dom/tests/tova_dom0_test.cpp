@@ -517,5 +517,275 @@ TEST_F(Dom0Test, AllocationFailuresFailTheAccessAndLeaveNothing)
     TJSThread_Finalize(thr);
 }
 
+// ---- Timers -------------------------------------------------------------------------------------
+class Dom0TimerTest : public Dom0Test {
+protected:
+    // One progress step: the page's scripts, then one timer step.
+    int32_t Progress()
+    {
+        TJSClass_Run(fEngine, 100, -1);
+        return TDOMBind_TimerStep(&fClass);
+    }
+};
+
+TEST_F(Dom0TimerTest, AZeroTimerRunsOnceAMillisecondHasPassed)
+{
+    EXPECT_EQ(TDOMBind_TimerStep(&fClass), INT32_MAX);
+    EXPECT_EQ(Run("var n = 0; setTimeout('n++', 0) + setTimeout('n++', 50)"), "3");  // ids 1 and 2
+    EXPECT_EQ(Progress(), 0);  // no time passed: nothing due yet
+    EXPECT_EQ(Run("n"), "0");
+    TovaTestClock::Advance(1);
+    Progress();  // started
+    EXPECT_EQ(Progress(), 49);  // ran and retired
+    EXPECT_EQ(Run("n"), "1");
+    EXPECT_EQ(fSettings.fTimerCount, 1);
+    EXPECT_EQ(Run("setTimeout(function () { n += 10; }, 0)"), "3");
+}
+
+TEST_F(Dom0TimerTest, TwoDueTimersRunOnTwoStepsTheMoreOverdueFirst)
+{
+    Run("var log = ''; setTimeout(\"log += 'a'\", 5); setTimeout(function () { log += 'b'; }, 2)");
+    TovaTestClock::Advance(10);
+    Progress();
+    EXPECT_EQ(Run("log"), "");
+    Progress();
+    EXPECT_EQ(Run("log"), "b");
+    Progress();
+    EXPECT_EQ(Run("log"), "ba");
+    EXPECT_EQ(fSettings.fTimerCount, 0);
+    EXPECT_EQ(Progress(), INT32_MAX);
+}
+
+TEST_F(Dom0TimerTest, IntervalsRepeatAndClearingTouchesOnlyTheNamedTimer)
+{
+    Run("var n = 0, m = 0; var a = setInterval('n++', 10); var b = setInterval('m++', 10);"
+        "var c = setInterval('clearInterval(c)', 10)");
+    EXPECT_EQ(fSettings.fTimerCount, 3);
+    for (int32_t i = 0; i < 9; ++i) {
+        TovaTestClock::Advance(4);
+        Progress();
+    }
+    EXPECT_EQ(fSettings.fTimerCount, 2);  // c went when its code ended
+    EXPECT_EQ(Run("clearTimeout(b); clearTimeout(99); typeof clearTimeout(a)"), "undefined");
+    // A record whose code runs goes with the step that retires it.
+    TovaTestClock::Advance(4);
+    Progress();
+    Progress();
+    EXPECT_EQ(fSettings.fTimerCount, 0);
+    EXPECT_EQ(Run("n > 0 && m > 0"), "true");
+    const std::string counted = Run("n + ',' + m");
+    TovaTestClock::Advance(50);
+    Progress();
+    Progress();
+    EXPECT_EQ(Run("n + ',' + m"), counted);
+}
+
+TEST_F(Dom0TimerTest, TooFewArgumentsAndFrozenPanesRunNothing)
+{
+    gMessages.clear();
+    EXPECT_EQ(Run("typeof setTimeout('x') + typeof clearTimeout()"), "undefinedundefined");
+    EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), "setInterval(), setTimeout()"), 1);
+    EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), "clearInterval(), clearTimeout()"), 1);
+    EXPECT_EQ(fSettings.fTimerCount, 0);
+    Run("var n = 0; setTimeout('n++', 1)");
+    fPane.fFlags |= TOVA_DOM_PANE_FROZEN;
+    TovaTestClock::Advance(5);
+    Progress();
+    Progress();
+    EXPECT_EQ(Run("n"), "0");
+    fPane.fFlags &= ~TOVA_DOM_PANE_FROZEN;
+    Progress();
+    EXPECT_EQ(Run("n"), "0");  // frozen time does not count
+    TovaTestClock::Advance(2);
+    Progress();
+    Progress();
+    EXPECT_EQ(Run("n"), "1");
+}
+
+TEST_F(Dom0TimerTest, TimerCodeLoadsWithTheTimersOrigin)
+{
+    Run("setTimeout(\"location = 'later.html'\", 0)");
+    TovaTestClock::Advance(1);
+    Progress();
+    Progress();
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/later.html");
+    EXPECT_EQ(gCommands[0].fOrigin, TOVA_DOM_ORIGIN_TIMER);
+}
+
+// ---- Dialogs and windows ------------------------------------------------------------------------
+TEST_F(Dom0Test, DialogsWaitForTheBrowsersAnswer)
+{
+    static constexpr struct {
+        const char* source;
+        int32_t kind;
+        const char* message;
+        intptr_t answer;
+        const char* text;
+        const char* outcome;
+    } kCases[] = {
+        {"alert('hi')", TOVA_DOM_DIALOG_ALERT, "hi", 0, nullptr, "undefined"},
+        {"confirm('sure?')", TOVA_DOM_DIALOG_CONFIRM, "sure?", 1, nullptr, "true"},
+        {"confirm(1 + 1)", TOVA_DOM_DIALOG_CONFIRM, "2", 0, nullptr, "false"},
+        {"prompt('name', 'me')", TOVA_DOM_DIALOG_PROMPT, "name", 1, "typed", "typed"},
+        {"typeof prompt('name')", TOVA_DOM_DIALOG_PROMPT, "name", 0, nullptr, "object"},  // cancelled: null
+        {"prompt('name', 'x').length", TOVA_DOM_DIALOG_PROMPT, "name", 1, "", "0"},
+    };
+    for (const auto& c : kCases) {
+        gCommands.clear();
+        TJSThread* thr = Start(c.source);
+        ASSERT_NE(thr, nullptr);
+        EXPECT_EQ(Step(thr, 3), "waiting") << c.source;
+        EXPECT_EQ(Step(thr, 3), "waiting") << c.source;
+        ASSERT_EQ(gCommands.size(), 1u) << c.source;
+        EXPECT_EQ(gCommands[0].fNumber, c.kind);
+        EXPECT_EQ(gCommands[0].fText, c.message);
+        EXPECT_TRUE(TDOMBind_IsWaitForDialog(&fBind));
+        TDOMBind_DialogAnswered(&fBind, c.answer, c.text, c.text ? int32_t(strlen(c.text)) : 0);
+        EXPECT_FALSE(TDOMBind_IsWaitForDialog(&fBind));
+        EXPECT_EQ(Step(thr), c.outcome) << c.source;
+        TJSThread_Finalize(thr);
+        EXPECT_EQ(fSettings.fDialogs, nullptr);
+    }
+    EXPECT_EQ(gCommands[0].fText2, "x");  // the default text
+}
+
+TEST_F(Dom0Test, ASecondDialogWaitsForTheFirstAndMissingArgumentsAnswerAtOnce)
+{
+    TJSThread* first = Start("alert('one')");
+    TJSThread* second = Start("confirm('two')");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(Step(first, 2), "waiting");
+    EXPECT_EQ(Step(second, 2), "waiting");
+    ASSERT_EQ(gCommands.size(), 1u);
+    TDOMBind_DialogAnswered(&fBind, 0, nullptr, 0);
+    EXPECT_EQ(Step(second, 2), "waiting");  // the answer is the first one's
+    EXPECT_EQ(Step(first), "undefined");
+    EXPECT_EQ(Step(second, 2), "waiting");
+    ASSERT_EQ(gCommands.size(), 2u);
+    EXPECT_EQ(gCommands[1].fText, "two");
+    TDOMBind_DialogAnswered(&fBind, 1, nullptr, 0);
+    EXPECT_EQ(Step(second), "true");
+    TJSThread_Finalize(first);
+    TJSThread_Finalize(second);
+
+    gCommands.clear();
+    gLevels.clear();
+    EXPECT_EQ(Run("confirm() + ',' + alert() + ',' + prompt()"), "true,undefined,undefined");
+    EXPECT_TRUE(gCommands.empty());
+    EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_FEW_ARGUMENTS), 3);
+    // A browser that cannot take the dialog: the script goes on as if it was dismissed.
+    gRefusePosting = true;
+    EXPECT_EQ(Run("confirm('q') + ',' + prompt('p') + ',' + alert('a')"), "false,null,undefined");
+}
+
+TEST_F(Dom0Test, OpenReusesANamedPaneOrWaitsForTheNewWindow)
+{
+    fBrowser[0].fWindowName = FixedString_NewCS("main");
+    EXPECT_EQ(Run("open('n.html', 'main') === top"), "true");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fWhat, "load");
+    EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/n.html");
+
+    gCommands.clear();
+    TJSThread* thr = Start("var w = open('new.html', 'fresh', 'width=1'); w === parent");
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(Step(thr, 2), "waiting");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fWhat, "open");
+    EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/new.html");
+    EXPECT_EQ(gCommands[0].fText2, "fresh|width=1");
+    EXPECT_EQ(gCommands[0].fNumber, 8);
+    TDOMBind_DialogAnswered(&fBind, reinterpret_cast<intptr_t>(&fFrameset), nullptr, 0);
+    EXPECT_EQ(Step(thr), "true");
+    TJSThread_Finalize(thr);
+
+    gCommands.clear();
+    gLevels.clear();
+    thr = Start("open()");
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(Step(thr, 2), "waiting");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fText, "-");  // no content request
+    EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_FEW_ARGUMENTS), 1);
+    TDOMBind_DialogAnswered(&fBind, 0, nullptr, 0);
+    EXPECT_EQ(Step(thr), "null");
+    TJSThread_Finalize(thr);
+}
+
+// ---- Navigation and the rest ----------------------------------------------------------------------
+TEST_F(Dom0Test, HistoryMovesReachTheBrowser)
+{
+    static const char* const kHistory[] = {"http://a.example/first", "http://x.example/NEWS/1", "http://a.example/news",
+                                           "http://a.example/now", "http://b.example/"};
+    fHistory = TDOMBrowserHistory{kHistory, 5, 3};
+    static constexpr struct {
+        const char* source;
+        const char* command;  // nil: none
+        const char* move;
+    } kCases[] = {
+        {"history.back()", "history", "-1"},
+        {"back()", "history", "-1"},
+        {"history.forward()", "history", "1"},
+        {"history.go(-3)", "history", "-3"},
+        {"history.go('news')", "history", "-2"},  // the oldest entry holding the text in any case
+        {"history.go('-1')", nullptr, nullptr},   // a text searches the URLs
+        {"history.go(-4)", nullptr, nullptr},     // no entry there
+        {"history.go(1.5)", nullptr, nullptr},
+        {"history.go('nowhere')", nullptr, nullptr},
+        {"history.go()", nullptr, nullptr},
+        {"history.go(0)", "load", "http://a.example/dir/page.html?q=1"},
+    };
+    for (const auto& c : kCases) {
+        gCommands.clear();
+        Run(c.source);
+        if (!c.command) {
+            EXPECT_TRUE(gCommands.empty()) << c.source;
+            continue;
+        }
+        ASSERT_EQ(gCommands.size(), 1u) << c.source;
+        EXPECT_EQ(gCommands[0].fWhat, c.command) << c.source;
+        EXPECT_EQ(gCommands[0].fText, c.move) << c.source;
+        if (gCommands[0].fWhat == "history") {
+            EXPECT_EQ(gCommands[0].fNumber, 2);
+        }
+    }
+}
+
+TEST_F(Dom0Test, WindowMethodsCloseScrollStopAndStub)
+{
+    gLevels.clear();
+    EXPECT_EQ(Run("close()"), "undefined");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fWhat, "close");
+    EXPECT_EQ(gCommands[0].fNumber, 2);
+    EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_METHOD), 1);
+    Run("scroll(5, 6); scrollBy(1, 2)");
+    EXPECT_EQ(fPane.fScrollX, 6);
+    EXPECT_EQ(fPane.fScrollY, 8);
+    Run("scrollTo(3)");
+    EXPECT_EQ(fPane.fScrollX, 3);
+    EXPECT_EQ(fPane.fScrollY, 0);
+    Run("stop()");
+    EXPECT_EQ(fBrowser[2].fStops, 1);
+    EXPECT_EQ(fBrowser[2].fStopFlags, 0x80000u);
+    gLevels.clear();
+    EXPECT_EQ(Run("find() + ',' + navigator.javaEnabled() + ',' + navigator.taintEnabled() + ',' + moveTo(1) + ','"
+                  " + print()"),
+              "true,true,true,undefined,undefined");
+    EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_FEW_ARGUMENTS), 2);  // find, moveTo
+    EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_METHOD), 5);
+    gCommands.clear();
+    Run("home()");
+    EXPECT_TRUE(gCommands.empty());
+    fWindow.fHomeURL = "http://home.example/";
+    Run("home()");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fText, "http://home.example/");
+    fPane.fFragment = "#sec";
+    EXPECT_EQ(Run("location.toString() + ' ' + location.valueOf().length + ' ' + navigator + ' ' + history.toString()"),
+              "http://a.example/dir/page.html?q=1#sec 38 [object Navigator] [object History]");
+}
+
 }  // namespace
 }  // namespace tova2
