@@ -65,6 +65,19 @@ enum : uint32_t {
 };
 void TDOMBrowserWindow_Finalize(TDOMBrowserWindow* window);
 
+// The page layout of a pane as the style attributes reach it: the layout's
+// style reader (TPageEditor_ReadStyle), its tree, and the change of style
+// (the style system's value parser for the property over the text, each
+// declaration applied by the layout, which re-formats the page).
+struct TStyleTuple;
+struct TDOMPageLayout {
+    void* fLayout;
+    tova_bool (*fReadStyle)(void* layout, tova_pix item, TStyleTuple* inout_buffer);
+    tova_pix (*fParent)(void* layout, tova_pix item);
+    void (*fChangeStyle)(void* layout, tova_pix item, int32_t property, int32_t name, const char* text, int32_t length,
+                         const char* base, int32_t origin);
+};
+
 // The browser pane's fields behind a TDOMPane.
 struct TDOMPaneBrowser {
     TFixedString fWindowName;  // one reference, nil when none
@@ -76,6 +89,7 @@ struct TDOMPaneBrowser {
     int32_t fVisibleHeight;
     int32_t fStops;              // how often loading was stopped, the last flags
     uint32_t fStopFlags;
+    const TDOMPageLayout* fLayout;  // nil: no page layout yet
 };
 void TDOMPaneBrowser_Finalize(TDOMPaneBrowser* pane);
 

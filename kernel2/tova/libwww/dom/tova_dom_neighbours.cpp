@@ -10,6 +10,7 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
+#include "tova/libwww/dom/tova_dom2_attr.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_values.h"
 
@@ -638,7 +639,6 @@ const TDOMAttrRecord* DOM1_LookupAttr(const char* name, int32_t length, int32_t 
     return Lookup(kDOM1Attrs, name, length, id);
 }
 const TDOMMethodRecord* DOM2_LookupMethod(const char*, int32_t, int32_t) { return nullptr; }
-const TDOMAttrRecord* DOM2_LookupAttr(const char*, int32_t, int32_t) { return nullptr; }
 
 const TDOMIfModule kDOM0_Module{DOM0_LookupMethod, DOM0_LookupAttr, DOMIF_TestBit, TDOMBind_GetIFInfo(0),
                                 int32_t(sizeof(TDOMIfInfo))};

@@ -193,7 +193,6 @@ int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item);
 const TDOMMethodRecord* DOM1_LookupMethod(const char* name, int32_t length, int32_t id);
 const TDOMAttrRecord* DOM1_LookupAttr(const char* name, int32_t length, int32_t id);
 const TDOMMethodRecord* DOM2_LookupMethod(const char* name, int32_t length, int32_t id);
-const TDOMAttrRecord* DOM2_LookupAttr(const char* name, int32_t length, int32_t id);
 extern const TDOMIfModule kDOM0_Module;
 extern const TDOMIfModule kDOM1_Module;
 extern const TDOMIfModule kDOM2_Module;

@@ -17,6 +17,8 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
+#include "tova/libwww/dom/tova_dom2_attr.h"
+#include "tova/libwww/layout/tova_style.h"
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_values.h"
@@ -146,8 +148,8 @@ protected:
         fOutline.fTabWidth = &fTabWidth;
         ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
         const tova_pix root = TPageOutline_MakeRoot(&fOutline);
-        const tova_pix body = Element(Element(root, "html"), "body");
-        Element(body, "div");
+        const tova_pix body = fBodyItem = Element(Element(root, "html"), "body");
+        fDivItem = Element(body, "div");
         Element(body, "iframe");
         Element(Element(body, "div"), "iframe");
         Element(body, "frame");
@@ -252,6 +254,7 @@ protected:
     TJSThread fSetup{};
     TDOMBind fBind{};
     bool fBound = false;
+    tova_pix fBodyItem = 0, fDivItem = 0;
 };
 
 // ---- Attributes ---------------------------------------------------------------------------------
@@ -786,6 +789,220 @@ TEST_F(Dom0Test, WindowMethodsCloseScrollStopAndStub)
     EXPECT_EQ(Run("location.toString() + ' ' + location.valueOf().length + ' ' + navigator + ' ' + history.toString()"),
               "http://a.example/dir/page.html?q=1#sec 38 [object Navigator] [object History]");
 }
+
+// ---- Level-2 style attributes --------------------------------------------------------------------
+// The page layout: the div's layout item 100, the body's 101 under the root item 1.
+struct Change {
+    tova_pix fItem;
+    int32_t fProperty, fName;
+    std::string fText;
+};
+std::vector<TStyleTuple> gStyle;
+std::vector<Change> gChanges;
+
+tova_bool ReadStyle(void*, tova_pix item, TStyleTuple* buffer)
+{
+    for (const TStyleTuple& t : gStyle)
+        if (t.fName == buffer->fName && item == 100) {
+            *buffer = t;
+            return tova_true;
+        }
+    return tova_false;
+}
+tova_pix LayoutParent(void*, tova_pix item) { return item == 101 ? 1 : 0; }
+void ChangeStyle(void*, tova_pix item, int32_t property, int32_t name, const char* text, int32_t length, const char*,
+                 int32_t)
+{
+    gChanges.push_back({item, property, name, std::string(text, size_t(length))});
+}
+const TDOMPageLayout kLayout{nullptr, ReadStyle, LayoutParent, ChangeStyle};
+
+TStyleTuple Keyword(int32_t name, int32_t keyword)
+{
+    TStyleTuple t{};
+    t.fName = uint8_t(name);
+    t.fType = TOVA_STYLE_TUPLE_ENUM;
+    t.fEnum = uint8_t(keyword);
+    return t;
+}
+TStyleTuple Length(int32_t name, int32_t value, int32_t unit = TOVA_STYLE_UNIT_PX)
+{
+    TStyleTuple t{};
+    t.fName = uint8_t(name);
+    t.fType = TOVA_STYLE_TUPLE_INTEGER;
+    t.fFlag = uint8_t(unit);
+    t.fEnum = TOVA_STYLE_ENUM_ANON;
+    t.uObject.fInteger = value;
+    return t;
+}
+TStyleTuple Color(int32_t name, uint32_t color)
+{
+    TStyleTuple t = Length(name, 0);
+    t.fType = TOVA_STYLE_TUPLE_COLOR;
+    t.uObject.fColor = color;
+    return t;
+}
+
+class Dom2Test : public Dom0Test {
+protected:
+    void SetUp() override
+    {
+        Dom0Test::SetUp();
+        gStyle.clear();
+        gChanges.clear();
+        fBrowser[2].fLayout = &kLayout;
+        for (auto [item, layout] : {std::pair{fDivItem, tova_pix(100)}, std::pair{fBodyItem, tova_pix(101)}}) {
+            TOutlineElement element;
+            void* at = TTree_LockItem(&fOutline.fTree, item);
+            std::memcpy(&element, at, sizeof element);
+            element.fEditorElement = layout;
+            std::memcpy(at, &element, sizeof element);
+            TTree_UnlockItem(&fOutline.fTree, item);
+        }
+        TJSThread* thr = Start("0");
+        ASSERT_NE(thr, nullptr);
+        const TJSObject global = TJSContext_GlobalObject(fContext);
+        TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, global);
+        for (auto [name, item] : {std::pair{"s", fDivItem}, std::pair{"bs", fBodyItem}}) {
+            TDOMValue v;
+            ASSERT_TRUE(TDOMBind_NewStyleObj(&fBind, thr, window, item, 0, &v));
+            ASSERT_TRUE(TJSObject_DefineProperty(thr, global, name, 1 + (name[1] != 0), &v, 0));
+        }
+        TJSThread_Finalize(thr);
+    }
+};
+
+TEST_F(Dom2Test, TheTableAndTheMappingCoverTheStyleAttributes)
+{
+    int32_t style = 0, rows = 0;
+    const TDOMAttrRecord* previous = nullptr;
+    for (int32_t id = 0; id < TOVA_DOM2_ATTR_COUNT; ++id) {
+        const TDOMAttrRecord* r = DOM2_LookupAttr(nullptr, 0, id);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(DOM2_LookupAttr(r->fToken.fName, r->fToken.fLength, 0), r);
+        if (previous) {
+            EXPECT_LT(std::strcmp(previous->fToken.fName, r->fToken.fName), 0);
+        }
+        previous = r;
+        style += r->fRoutine == DOM2_RWAttr_DOMString_style;
+        rows += IdConvTable_ToNameId(r) != -3;
+    }
+    EXPECT_EQ(style, 122);
+    EXPECT_EQ(rows, TOVA_DOM2_IDCONV_ROWS);
+    EXPECT_EQ(DOM2_LookupAttr(nullptr, 0, 131), nullptr);
+    EXPECT_EQ(DOM2_LookupAttr("zindex", 6, 0), nullptr);
+    EXPECT_STREQ(DOM2_LookupAttr(nullptr, 0, 0)->fToken.fName, "azimuth");
+    EXPECT_STREQ(DOM2_LookupAttr(nullptr, 0, 130)->fToken.fName, "zIndex");
+    static constexpr struct {
+        const char* name;
+        int32_t property, nameId;
+    } kRows[] = {{"background", 0, -1}, {"borderTopWidth", 16, 15}, {"marginRight", 33, 48}, {"bottom", 70, 19},
+                 {"zIndex", 78, 81},    {"widows", 105, -2},        {"counterReset", 108, 26}, {"azimuth", -3, -3},
+                 {"href", -3, -3}};
+    for (const auto& r : kRows) {
+        const TDOMAttrRecord* info = DOM2_LookupAttr(r.name, int32_t(strlen(r.name)), 0);
+        EXPECT_EQ(IdConvTable_ToCsspId(info, nullptr), r.property) << r.name;
+        EXPECT_EQ(IdConvTable_ToNameId(info), r.nameId) << r.name;
+    }
+}
+
+TEST_F(Dom2Test, StyleReadsConvertTheElementsStyleToText)
+{
+    TStyleTuple position = Length(3, 10);
+    position.fType = TOVA_STYLE_TUPLE_INTEGERPAIR;
+    position.uObject.fPair = {TOVA_STYLE_UNIT_PX, TOVA_STYLE_UNIT_PERCENT, 10, 50};
+    TStyleTuple decoration = Length(69, 0);
+    decoration.fType = TOVA_STYLE_TUPLE_BITFLAG;
+    decoration.uObject.fBits = TOVA_STYLE_TEXTDECOR_UNDERLINE | TOVA_STYLE_TEXTDECOR_BLINK;
+    const TFixedString family = FixedString_NewCS("Arial");
+    const TFixedString image = FixedString_NewCS("a.gif");
+    TStyleTuple font = Length(32, 0);
+    font.fType = TOVA_STYLE_TUPLE_STRING;
+    font.uObject.fHandle = family.fId;
+    TStyleTuple url = Length(2, 0);
+    url.fType = TOVA_STYLE_TUPLE_URL;
+    url.uObject.fHandle = image.fId;
+    gStyle = {Color(23, 0xFF0000), Color(1, TOVA_STYLE_NO_COLOR), Length(78, -1), Length(40, 50, TOVA_STYLE_UNIT_PERCENT),
+              decoration, position, url, Keyword(29, TOVA_STYLE_ENUM_BLOCK), Keyword(4, TOVA_DOM2_KEYWORD_UNDEFINED),
+              Length(15, 1), Length(16, 1), Length(17, 1), Length(18, 1), Keyword(11, TOVA_STYLE_ENUM_SOLID),
+              Keyword(12, TOVA_STYLE_ENUM_SOLID), Keyword(13, TOVA_STYLE_ENUM_SOLID), Keyword(14, TOVA_STYLE_ENUM_SOLID),
+              Color(7, 0), Color(8, 0), Color(9, 0), Color(10, 0x123456), Keyword(36, TOVA_STYLE_ENUM_ITALIC),
+              Length(33, 12, TOVA_STYLE_UNIT_PT), Length(34, 3), Length(70, 4, TOVA_STYLE_UNIT_EM)};
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"s.color + ' ' + s.backgroundColor", "#FF0000 transparent"},
+        {"s.width + ' ' + s.height + ' ' + s.textIndent", "auto 50% 4em"},
+        {"s.textDecoration + '|' + s.backgroundPosition + '|' + s.backgroundImage", "underline blink|10px 50%|url(a.gif)"},
+        {"s.display + ' ' + typeof s.backgroundRepeat + ' ' + s.fontSizeAdjust", "block undefined 0"},
+        {"s.borderTop + '|' + s.borderLeft", "1px solid #000000|1px solid #123456"},
+        {"s.borderWidth + '|' + s.borderStyle + '|' + s.borderColor", "1px|solid|#000000 #000000 #000000 #123456"},
+        {"s.border", "1px solid #000000 #000000 #000000 #123456"},
+        {"typeof s.font + ',' + typeof s.margin + ',' + typeof s.azimuth + ',' + typeof s.marks", "undefined,undefined,undefined,undefined"},
+        {"typeof s.clip + ',' + typeof s.zIndex + ',' + typeof bs.color", "undefined,undefined,undefined"},
+        {"s.background", "transparent url(a.gif) 10px 50%"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Run(c.source), c.outcome) << c.source;
+    gStyle.push_back(font);
+    EXPECT_EQ(Run("s.font + '|' + s.fontFamily"), "italic 12pt Arial|Arial");
+    TFixedString_ChangeRefCount(family, -1);
+    TFixedString_ChangeRefCount(image, -1);
+}
+
+TEST_F(Dom2Test, FourSidesCompactAsTheyRepeat)
+{
+    static constexpr struct {
+        int32_t top, right, bottom, left;
+        const char* outcome;
+    } kCases[] = {
+        {5, 5, 5, 5, "5px"},         {1, 2, 1, 2, "1px 2px"},       {1, 2, 3, 2, "1px 2px 3px"},
+        {1, 2, 3, 4, "1px 2px 3px 4px"}, {1, 1, 1, 2, "1px 1px 1px 2px"}, {1, 2, 2, 2, "1px 2px 2px"},
+    };
+    for (const auto& c : kCases) {
+        gStyle = {Length(47, c.top), Length(48, c.right), Length(49, c.bottom), Length(50, c.left),
+                  Length(60, c.top), Length(61, c.right), Length(62, c.bottom), Length(63, c.left)};
+        EXPECT_EQ(Run("s.margin + '|' + s.padding"), std::string(c.outcome) + "|" + c.outcome) << c.outcome;
+    }
+    gStyle.pop_back();
+    EXPECT_EQ(Run("s.margin + '|' + s.padding"), "1px 2px 2px|undefined");
+}
+
+TEST_F(Dom2Test, StyleWritesGoToTheLayoutsChangeOfStyle)
+{
+    EXPECT_EQ(Run("s.color = 'blue'; s.marginTop = 3; s.azimuth = 'left'; bs.backgroundColor = 'red'; 1"), "1");
+    ASSERT_EQ(gChanges.size(), 3u);  // the aural attribute has no property
+    EXPECT_EQ(gChanges[0].fItem, 100u);
+    EXPECT_EQ(gChanges[0].fProperty, 18);
+    EXPECT_EQ(gChanges[0].fName, 23);
+    EXPECT_EQ(gChanges[0].fText, "blue");
+    EXPECT_EQ(gChanges[1].fText, "3");
+    EXPECT_EQ(gChanges[1].fName, 47);
+    EXPECT_EQ(gChanges[2].fItem, 1u);  // the body's style is the root item's
+    EXPECT_EQ(gChanges[2].fProperty, 2);
+}
+
+TEST_F(Dom2Test, StyleSheetMembersAreNotServed)
+{
+    TJSThread* thr = Start("0");
+    ASSERT_NE(thr, nullptr);
+    const TJSObject global = TJSContext_GlobalObject(fContext);
+    for (const char* name : {"href", "title", "type", "ownerNode", "media", "parentStyleSheet", "length", "mediaText",
+                             "disabled"}) {
+        const TDOMAttrRecord* r = DOM2_LookupAttr(name, int32_t(strlen(name)), 0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(r->fRoutine, DOM2_RWAttr_DOMString_style);
+        gLevels.clear();
+        TDOMValue v;
+        TJSValue_SetNull(&v);
+        EXPECT_EQ(r->fRoutine(&fBind, thr, global, r, &v, TOVA_DOM_ATTR_GET), 0) << name;
+        EXPECT_EQ(v.fKind, JS_PRM_NULL) << name;  // untouched
+        EXPECT_EQ(gLevels, std::vector<int32_t>{TOVA_DOM_MSG_NO_ATTRIBUTE}) << name;
+    }
+    TJSThread_Finalize(thr);
+}
+
 
 }  // namespace
 }  // namespace tova2
