@@ -5,11 +5,10 @@
 //  - the element descriptors of the outline (an element's interface);
 //  - the attribute and method tables of the three interface modules (a few
 //    rows each: enough for the binding's own operations to be reached);
-//  - the binding's life cycle (initialization and finalization) and the
-//    invalidation of a pane's window records.
 #pragma once
 
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_engine.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace tova2 {
@@ -196,20 +195,5 @@ const TDOMMethodRecord* DOM2_LookupMethod(const char* name, int32_t length, int3
 extern const TDOMIfModule kDOM0_Module;
 extern const TDOMIfModule kDOM1_Module;
 extern const TDOMIfModule kDOM2_Module;
-
-// ---- Binding life cycle ------------------------------------------------------------------------
-// The binding class over an engine instance (its fHostData names the class).
-void TDOMBind_ClassInitialize(TDOMBindClass* klass, TJSClass* engine);
-// Sets up the binding in the context; 0 on memory failure (nothing left).
-tova_bool TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSContext* context);
-// Releases every entry, the window records and the binding's strings.
-void TDOMBind_Finalize(TDOMBind* bind);
-// Every binding's window records of the pane: valid 0, the replacement set.
-void TDOMBind_ClassInvalidatePane(TDOMBindClass* klass, TDOMPane* pane, int32_t replacement);
-// The page's script engine over its context: the binding, the global object
-// bound as the page's own window, the global "Node" and "event" (null).
-// `setup` is a state record of the engine and context. 0 with nothing left.
-tova_bool TDOMBind_PageEngineNew(TDOMBind* bind, TDOMBindClass* klass, TJSContext* context, TDOMPane* pane,
-                                 TJSThread* setup);
 
 }  // namespace tova2
