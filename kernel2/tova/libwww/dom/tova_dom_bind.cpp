@@ -863,6 +863,8 @@ int32_t OriginLength(const char* url)
 
 }  // namespace
 
+int32_t TDOMBind_OriginLength(const char* url) { return OriginLength(url); }
+
 tova_bool TDOMBind_CheckAccess(TJSThread* state, TJSObject object, const TDOMAttrRecord*, tova_bool reading)
 {
     const TDOMBind* own = TDOMBind_OfState(state);

@@ -287,6 +287,8 @@ void TDOMBind_ResetList(TDOMBind* bind, TJSThread* state, TJSObject list);
 // The key's fields that count for its type; the object of an equal entry, or nil.
 TJSObject TDOMBind_LookupEntry(TDOMBind* bind, const TDOMEntry* key);
 tova_bool TDOMBind_CheckAccess(TJSThread* state, TJSObject object, const TDOMAttrRecord* record, tova_bool reading);
+// The URL's bytes up to the start of its path (scheme, host and port), as the access rule compares them.
+int32_t TDOMBind_OriginLength(const char* url);
 // The binding of the calling state: its context's own.
 TDOMBind* TDOMBind_OfState(TJSThread* state);
 // The object a property operation on a window really reaches (see the redirect rule).

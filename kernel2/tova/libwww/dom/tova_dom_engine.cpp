@@ -57,6 +57,11 @@ void TDOMBind_Finalize(TDOMBind* bind)
     const int32_t blocks = (bind->fEntries * int32_t(sizeof(TDOMEntry)) + 4095) / 4096;
     std::snprintf(line, sizeof line, "-- dump DOM binding table -- (total memory usage = %d bytes)", blocks * 4096);
     TDOMBind_Trace(klass, line);
+    // The page's scripts end before its binding: a dialog still open is a programming error.
+    TOVA_ASSERT_MSG(!TDOMBind_IsWaitForDialog(bind), "!TDOMBind_IsWaitForDialog(self)");
+    TOVA_ASSERT_MSG(!TDOMBind_IsReturnFromAlertDialog(bind), "!TDOMBind_IsReturnFromAlertDialog(self)");
+    TOVA_ASSERT_MSG(!TDOMBind_IsReturnFromConfirmDialog(bind), "!TDOMBind_IsReturnFromConfirmDialog(self)");
+    TOVA_ASSERT_MSG(!TDOMBind_IsReturnFromPromptDialog(bind), "!TDOMBind_IsReturnFromPromptDialog(self)");
     for (int32_t bucket = 0; bucket < TOVA_DOM_BIND_BUCKETS; ++bucket) {
         int32_t count = 0;
         while (TDOMEntry* entry = bind->fBuckets[bucket]) {
@@ -72,6 +77,7 @@ void TDOMBind_Finalize(TDOMBind* bind)
             TDOMBind_Trace(klass, line);
         }
     }
+    TDOMBind_AbandonDialog(bind);
     for (TJSObject* held : {&bind->fDebugPrint, &bind->fImage}) {
         if (*held)
             TJSObject_AddGCLock(klass->fEngine, *held, -1);
@@ -137,6 +143,152 @@ tova_bool TDOMBind_PageEngineNew(TDOMBind* bind, TDOMBindClass* klass, TJSContex
         TDOMBind_Finalize(bind);
     }
     return ok;
+}
+
+// ---- The page script engine interface ------------------------------------------------------------
+tova_bool TDOMBind_ClassInitialize(TDOMScriptEngine* engine, const TDOMNavigatorConfig* config, TNSPlugin* plugins)
+{
+    *engine = TDOMScriptEngine{};
+    engine->fKind = TOVA_PAGESCRIPT_ENGINE_KIND;
+    engine->fEngine = TJSClass_New();
+    if (!engine->fEngine)
+        return tova_false;
+    if (!TDOMClassSettings_Initialize(&engine->fSettings, config)) {
+        TJSClass_Release(engine->fEngine);
+        engine->fEngine = nullptr;
+        return tova_false;
+    }
+    TDOMBind_ClassInitialize(&engine->fClass, engine->fEngine);
+    engine->fClass.fSettings = &engine->fSettings;
+    engine->fClass.fPlugins = plugins;
+    return tova_true;
+}
+
+tova_bool TDOMBind_ClassSetFixedText(TDOMScriptEngine* engine, const char* text)
+{
+    return TDOMClassSettings_SetUserAgent(&engine->fSettings, text);
+}
+tova_bool TDOMBind_ClassSetText1(TDOMScriptEngine* engine, const char* text)
+{
+    return TDOMClassSettings_SetText(&engine->fSettings.fLanguage, text);
+}
+tova_bool TDOMBind_ClassSetText2(TDOMScriptEngine* engine, const char* text)
+{
+    return TDOMClassSettings_SetText(&engine->fSettings.fPlatform, text);
+}
+
+void TDOMBind_ClassFinalize(TDOMScriptEngine* engine)
+{
+    if (!engine->fEngine)
+        return;
+    TOVA_ASSERT_MSG(engine->fClass.fBindList == nullptr, "TPtrList_Length(&in_class->fBindList) == 0");
+    TOVA_ASSERT_MSG(engine->fSettings.fTimers == nullptr, "TSpecList_Length(&in_class->fTimerList) == 0");
+    engine->fEngine->fHostData = 0;
+    TJSClass_Release(engine->fEngine);
+    engine->fEngine = nullptr;
+    TDOMClassSettings_Finalize(&engine->fSettings);
+    engine->fClass.fSettings = nullptr;
+}
+
+tova_bool TDOMBind_PageEngineNew(TDOMPageScriptEngine* page, TDOMScriptEngine* engine, TDOMPane* pane)
+{
+    *page = TDOMPageScriptEngine{};
+    page->fOwner = engine;
+    page->fPane = pane;
+    page->fContext = TJSContext_New(engine->fEngine, kTJSCharSet_UTF8);
+    if (!page->fContext)
+        return tova_false;
+    TJSThread setup{};
+    setup.fClass = engine->fEngine;
+    setup.fContext = page->fContext;
+    page->fBound = TDOMBind_PageEngineNew(&page->fDOMBind, &engine->fClass, page->fContext, pane, &setup);
+    TJSThread_ClearResults(&setup);
+    TJSThread_ClearError(&setup);
+    if (!page->fBound) {
+        TJSContext_Release(page->fContext);
+        page->fContext = nullptr;
+        return tova_false;
+    }
+    pane->fHasScriptEngine = tova_true;
+    return tova_true;
+}
+
+TJSThread* TDOMBind_PageEngineEval(TDOMPageScriptEngine* page, const char* text, int32_t length, uint32_t)
+{
+    TJSClass* engine = page->fOwner->fEngine;
+    TJSThread* state = TJSThread_New(engine, page->fContext);
+    if (!state)
+        return nullptr;
+    bool ok = TJSThread_Start(state);
+    const TJSObject code =
+        ok ? TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_EVAL) : 0;
+    ok = code && TJSThread_CallFunction(state, 0, code);
+    if (code)
+        TJSObject_AddGCLock(engine, code, -1);
+    if (!ok) {
+        TJSThread_Finalize(state);
+        return nullptr;
+    }
+    return state;
+}
+
+int32_t TDOMBind_PageEngineProgress(TDOMPageScriptEngine* page, tova_bool script_only)
+{
+    const TDOMPane* pane = page->fPane;
+    if (pane && (pane->fFlags & TOVA_DOM_PANE_FROZEN))
+        return INT32_MAX;
+    const int32_t hint = TJSClass_Run(page->fOwner->fEngine, 100, -1);
+    const TDOMBrowserWindow* window = pane && pane->fBrowser ? pane->fBrowser->fWindow : nullptr;
+    if (script_only || !pane || (window && (window->fFlags & TOVA_DOM_WINDOW_STOPS_TIMERS)))
+        return hint;
+    const int32_t timers = TDOMBind_TimerStep(&page->fOwner->fClass);
+    return timers < hint ? timers : hint;
+}
+
+void TDOMBind_PageEngineFlush(TDOMPageScriptEngine* page, TJSThread* state)
+{
+    if (state)
+        TJSThread_Finalize(state);
+    TJSGC_CollectTemporary(page->fOwner->fEngine);
+}
+
+void TDOMBind_PageEngineDelete(TDOMPageScriptEngine* page)
+{
+    if (page->fBound) {
+        TDOMBind_RemoveTimers(&page->fOwner->fClass, &page->fDOMBind);
+        TDOMBind_AbandonDialog(&page->fDOMBind);
+        if (page->fPane)
+            page->fPane->fBind = nullptr;
+        TDOMBind_Finalize(&page->fDOMBind);
+        page->fBound = tova_false;
+    }
+    if (page->fContext)
+        TJSContext_Release(page->fContext);
+    page->fContext = nullptr;
+}
+
+void TDOMBind_PageEngineRelease(TDOMPageScriptEngine* page, TJSObject object)
+{
+    if (object)
+        TJSObject_AddGCLock(page->fOwner->fEngine, object, -1);
+}
+
+
+int32_t TDOMBind_ScriptURLLoad(TDOMPane* pane, const char* url, const char* referrer, TDOMScriptRunner runner,
+                               void* cookie)
+{
+    constexpr int32_t kSchemeLength = 11;
+    if (!url || std::strncmp(url, "javascript:", size_t(kSchemeLength)) != 0)
+        return 1;
+    const char* current = pane ? pane->fURL : nullptr;
+    if (current && referrer) {
+        const int32_t n = TDOMBind_OriginLength(current);
+        if (n != TDOMBind_OriginLength(referrer) || std::strncmp(current, referrer, size_t(n)) != 0)
+            return 1;
+    }
+    if (runner)
+        runner(cookie, pane, url + kSchemeLength, int32_t(std::strlen(url + kSchemeLength)));
+    return 0;
 }
 
 }  // namespace tova2
