@@ -35,17 +35,11 @@ constexpr const char* kNames[TOVA_DOM0_ATTR_COUNT] = {
 };
 constexpr auto kTokens = TTokenTable_LayOut<TOVA_DOM0_ATTR_BUCKETS, false, TToken>(kNames);
 
-constexpr uint32_t Bit(int32_t type) { return 1u << (type & 0xFF); }
-constexpr uint32_t kWin = Bit(TOVA_DOM0_WINDOW);
-constexpr uint32_t kNav = Bit(TOVA_DOM0_NAVIGATOR);
-constexpr uint32_t kScr = Bit(TOVA_DOM0_SCREEN);
-constexpr uint32_t kLoc = Bit(TOVA_DOM0_LOCATION);
-constexpr uint32_t kHis = Bit(TOVA_DOM0_HISTORY);
-constexpr uint32_t kPlg = Bit(TOVA_DOM0_PLUGIN);
-constexpr uint32_t kMim = Bit(TOVA_DOM0_MIMETYPE);
-constexpr uint32_t kBar = Bit(TOVA_DOM0_BAR);
-constexpr uint32_t kLengths = kHis | Bit(TOVA_DOM0_MIMETYPEARRAY) | Bit(TOVA_DOM0_PLUGINARRAY) | kPlg |
-                              Bit(TOVA_DOM0_WINDOWCOLLECTION) | kWin;
+constexpr uint32_t kWin = TOVA_DOM0_MASK_WINDOW, kNav = TOVA_DOM0_MASK_NAVIGATOR, kLoc = TOVA_DOM0_MASK_LOCATION;
+constexpr uint32_t kHis = TOVA_DOM0_MASK_HISTORY, kScr = DOM0_Mask(TOVA_DOM0_SCREEN), kBar = DOM0_Mask(TOVA_DOM0_BAR);
+constexpr uint32_t kPlg = DOM0_Mask(TOVA_DOM0_PLUGIN), kMim = DOM0_Mask(TOVA_DOM0_MIMETYPE);
+constexpr uint32_t kLengths = kHis | DOM0_Mask(TOVA_DOM0_MIMETYPEARRAY) | DOM0_Mask(TOVA_DOM0_PLUGINARRAY) | kPlg |
+                              DOM0_Mask(TOVA_DOM0_WINDOWCOLLECTION) | kWin;
 
 constexpr uint32_t RW = 0x1;
 constexpr uint32_t RO = TOVA_DOM_ATTRKIND_READONLY;
@@ -192,18 +186,6 @@ constexpr const char* kScreenNames[TOVA_DOM0_CFG_NUMBERS] = {"width",     "heigh
 // ---- Helpers --------------------------------------------------------------------------------
 TJSClass* Engine(TJSThread* state) { return state->fClass; }
 
-void TraceHead(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info, const char* routine)
-{
-    TDOMBindClass* klass = bind ? bind->fClass : nullptr;
-    if (!klass || !klass->fTrace)
-        return;
-    const TDOMIfInfo* type = TDOMBind_GetIFInfo(TDOMObj_GetInterface(Engine(state), object));
-    char line[160];
-    std::snprintf(line, sizeof line, "%s.%s, DOMBind::attribute %s", type ? type->fClassName : "?",
-                  info->fToken.fName, routine);
-    TDOMBind_Trace(klass, line);
-}
-
 int32_t Unsupported(TDOMBind* bind, TJSObject object, const TDOMAttrRecord* info)
 {
     TDOMBind_Message(bind, TOVA_DOM_MSG_NO_ATTRIBUTE, object, info->fToken.fName);
@@ -308,6 +290,19 @@ constexpr const char* kIFrameKind = "iframe";
 
 }  // namespace
 
+void TDOMAttr_TraceFamily(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
+                          const char* routine)
+{
+    TDOMBindClass* klass = bind ? bind->fClass : nullptr;
+    if (!klass || !klass->fTrace)
+        return;
+    const TDOMIfInfo* type = TDOMBind_GetIFInfo(TDOMObj_GetInterface(state->fClass, object));
+    char line[160];
+    std::snprintf(line, sizeof line, "%s.%s, DOMBind::attribute %s", type ? type->fClassName : "?",
+                  info->fToken.fName, routine);
+    TDOMBind_Trace(klass, line);
+}
+
 const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id)
 {
     if (!name)
@@ -332,7 +327,7 @@ int32_t DOM0_EventOfAttr(const TDOMAttrRecord* record)
 int32_t DOM0_MixAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                                TDOMValue* value, int32_t mode)
 {
-    TraceHead(bind, state, object, info, "DOM0_MixAttr_DOMString");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_MixAttr_DOMString");
     const bool plugin = TDOMObj_GetInterface(Engine(state), object) == TOVA_DOM0_PLUGIN;
     if (mode == TOVA_DOM_ATTR_CANWRITE)
         return !plugin;
@@ -368,7 +363,7 @@ int32_t DOM0_MixAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject objec
 int32_t DOM0_ROAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                               TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_DOMString");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_DOMString");
     if (info == TOVA_TOKEN_DOM0A_userAgent) {
         const TDOMClassSettings* settings = SettingsOf(bind);
         if (!settings || !settings->fUserAgent)
@@ -399,7 +394,7 @@ int32_t DOM0_ROAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object
 int32_t DOM0_ROAttr_DOMString_cfg(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                                   TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_DOMString_cfg");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_DOMString_cfg");
     const TDOMClassSettings* settings = SettingsOf(bind);
     if (info == TOVA_TOKEN_DOM0A_language)
         return Text(bind, state, value, settings ? settings->fLanguage : "ja-JP");
@@ -415,14 +410,14 @@ int32_t DOM0_ROAttr_DOMString_cfg(TDOMBind* bind, TJSThread* state, TJSObject ob
 int32_t DOM0_ROAttr_DOMString_history(TDOMBind* bind, TJSThread* state, TJSObject object,
                                       const TDOMAttrRecord* info, TDOMValue*, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_DOMString_history");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_DOMString_history");
     return Unsupported(bind, object, info);
 }
 
 int32_t DOM0_ROAttr_Plugin(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                            TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_Plugin");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_Plugin");
     const int32_t plugin = TPluginHost_PluginOfMimeType(PluginsOf(bind), IndexOf(state, object));
     if (plugin < 0) {
         TJSValue_SetNull(value);
@@ -451,7 +446,7 @@ int32_t DOM0_ROAttr_Plugin(TDOMBind* bind, TJSThread* state, TJSObject object, c
 int32_t DOM0_ROAttr_SimpleList(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                                TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_SimpleList");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_SimpleList");
     if (info == TOVA_TOKEN_DOM0A_frames)
         return SetSelf(state, value, object);
     const int32_t type = info == TOVA_TOKEN_DOM0A_mimeTypes ? TOVA_DOM0_MIMETYPEARRAY : TOVA_DOM0_PLUGINARRAY;
@@ -461,7 +456,7 @@ int32_t DOM0_ROAttr_SimpleList(TDOMBind* bind, TJSThread* state, TJSObject objec
 int32_t DOM0_ROAttr_SimpleObj(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                               TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_SimpleObj");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_SimpleObj");
     if (info == TOVA_TOKEN_DOM0A_document) {
         TDOMPane* pane = PaneOf(state, object);
         if (!pane || !pane->fOutline) {
@@ -487,7 +482,7 @@ int32_t DOM0_ROAttr_SimpleObj(TDOMBind* bind, TJSThread* state, TJSObject object
 int32_t DOM0_ROAttr_Window(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                            TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_Window");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_Window");
     TDOMPane* pane = PaneOf(state, object);
     if (info == TOVA_TOKEN_DOM0A_top) {
         const TDOMBrowserWindow* window = WindowOf(pane);
@@ -511,7 +506,7 @@ int32_t DOM0_ROAttr_Window(TDOMBind* bind, TJSThread* state, TJSObject object, c
 int32_t DOM0_ROAttr_boolean(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                             TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_boolean");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_boolean");
     if (info != TOVA_TOKEN_DOM0A_closed)
         return Unsupported(bind, object, info);
     const TDOMWindowRecord* window = TDOMObj_GetWindowPix(Engine(state), object);
@@ -522,14 +517,14 @@ int32_t DOM0_ROAttr_boolean(TDOMBind* bind, TJSThread* state, TJSObject object, 
 int32_t DOM0_ROAttr_long(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info, TDOMValue*,
                          int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_long");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_long");
     return Unsupported(bind, object, info);
 }
 
 int32_t DOM0_ROAttr_long_cfg(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                              TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_long_cfg");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_long_cfg");
     const TDOMClassSettings* settings = SettingsOf(bind);
     const TDOMNavigatorConfig& config = settings ? settings->fConfig : kTDOMBrowserNavigatorConfig;
     for (int32_t i = 0; i < TOVA_DOM0_CFG_NUMBERS; ++i) {
@@ -544,7 +539,7 @@ int32_t DOM0_ROAttr_long_cfg(TDOMBind* bind, TJSThread* state, TJSObject object,
 int32_t DOM0_ROAttr_unsignedlong(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                                  TDOMValue* value, int32_t)
 {
-    TraceHead(bind, state, object, info, "DOM0_ROAttr_unsignedlong");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_ROAttr_unsignedlong");
     TDOMPane* pane = PaneOf(state, object);
     int32_t count = 0;
     switch (TDOMObj_GetInterface(Engine(state), object)) {
@@ -585,7 +580,7 @@ int32_t DOM0_ROAttr_unsignedlong(TDOMBind* bind, TJSThread* state, TJSObject obj
 int32_t DOM0_RWAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                               TDOMValue* value, int32_t mode)
 {
-    TraceHead(bind, state, object, info, "DOM0_RWAttr_DOMString");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_RWAttr_DOMString");
     TDOMBrowserWindow* window = WindowOf(PaneOf(state, object));
     char** text = !window                            ? nullptr
                   : info == TOVA_TOKEN_DOM0A_status ? &window->fStatus
@@ -606,7 +601,7 @@ int32_t DOM0_RWAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object
 int32_t DOM0_RWAttr_DOMString_url(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                                   TDOMValue* value, int32_t mode)
 {
-    TraceHead(bind, state, object, info, "DOM0_RWAttr_DOMString_url");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_RWAttr_DOMString_url");
     TDOMPane* pane = PaneOf(state, object);
     const bool hidden = !pane || (pane->fFlags & TOVA_DOM_PANE_HIDDEN_URL);
     const char* url = hidden ? nullptr : pane->fURL;
@@ -634,7 +629,7 @@ int32_t DOM0_RWAttr_DOMString_url(TDOMBind* bind, TJSThread* state, TJSObject ob
 int32_t DOM0_RWAttr_SimpleObj(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                               TDOMValue* value, int32_t mode)
 {
-    TraceHead(bind, state, object, info, "DOM0_RWAttr_SimpleObj");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_RWAttr_SimpleObj");
     if (info != TOVA_TOKEN_DOM0A_location)
         return Unsupported(bind, object, info);
     if (mode == TOVA_DOM_ATTR_GET)
@@ -645,7 +640,7 @@ int32_t DOM0_RWAttr_SimpleObj(TDOMBind* bind, TJSThread* state, TJSObject object
 int32_t DOM0_RWAttr_Window(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                            TDOMValue* value, int32_t mode)
 {
-    TraceHead(bind, state, object, info, "DOM0_RWAttr_Window");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_RWAttr_Window");
     if (mode != TOVA_DOM_ATTR_GET)
         return Unsupported(bind, object, info);
     const TDOMPaneBrowser* browser = BrowserOf(PaneOf(state, object));
@@ -659,7 +654,7 @@ int32_t DOM0_RWAttr_Window(TDOMBind* bind, TJSThread* state, TJSObject object, c
 int32_t DOM0_RWAttr_long(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                          TDOMValue* value, int32_t mode)
 {
-    TraceHead(bind, state, object, info, "DOM0_RWAttr_long");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM0_RWAttr_long");
     const bool width = info == TOVA_TOKEN_DOM0A_innerWidth;
     if (mode != TOVA_DOM_ATTR_GET || (!width && info != TOVA_TOKEN_DOM0A_innerHeight))
         return Unsupported(bind, object, info);

@@ -66,7 +66,18 @@ void TDOMClassSettings_Finalize(TDOMClassSettings* settings);
 tova_bool TDOMClassSettings_SetUserAgent(TDOMClassSettings* settings, const char* text);
 tova_bool TDOMClassSettings_SetText(char** slot, const char* text);
 
+// Interface masks of the level-0 tables: bit n for interface n of module 0.
+constexpr uint32_t DOM0_Mask(int32_t type) { return 1u << (type & 0xFF); }
+inline constexpr uint32_t TOVA_DOM0_MASK_WINDOW = DOM0_Mask(TOVA_DOM0_WINDOW);
+inline constexpr uint32_t TOVA_DOM0_MASK_LOCATION = DOM0_Mask(TOVA_DOM0_LOCATION);
+inline constexpr uint32_t TOVA_DOM0_MASK_HISTORY = DOM0_Mask(TOVA_DOM0_HISTORY);
+inline constexpr uint32_t TOVA_DOM0_MASK_NAVIGATOR = DOM0_Mask(TOVA_DOM0_NAVIGATOR);
+
 const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id);
+// The trace line of an attribute family routine of any level: the interface
+// and attribute names, then "DOMBind::attribute " and the routine's name.
+void TDOMAttr_TraceFamily(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
+                          const char* routine);
 // The event type of a window's handler attribute: onblur 18, onfocus 17,
 // onload 9, onunload 10; -1 for any other record.
 int32_t DOM0_EventOfAttr(const TDOMAttrRecord* record);

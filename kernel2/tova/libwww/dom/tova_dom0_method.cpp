@@ -914,13 +914,8 @@ constexpr const char* kMethodNames[TOVA_DOM0_METHOD_COUNT] = {
 constexpr int32_t kMethodBuckets = 47;
 constexpr auto kMethodTokens = TTokenTable_LayOut<kMethodBuckets, false, TToken>(kMethodNames);
 
-constexpr uint32_t Bit(int32_t type) { return 1u << (type & 0xFF); }
-constexpr uint32_t kWin = Bit(TOVA_DOM0_WINDOW);
-constexpr uint32_t kLoc = Bit(TOVA_DOM0_LOCATION);
-constexpr uint32_t kHis = Bit(TOVA_DOM0_HISTORY);
-constexpr uint32_t kNav = Bit(TOVA_DOM0_NAVIGATOR);
-constexpr uint32_t kCry = Bit(TOVA_DOM0_CRYPTO);
-constexpr uint32_t kAll = (1u << 12) - 1;
+constexpr uint32_t kWin = TOVA_DOM0_MASK_WINDOW, kLoc = TOVA_DOM0_MASK_LOCATION, kHis = TOVA_DOM0_MASK_HISTORY;
+constexpr uint32_t kNav = TOVA_DOM0_MASK_NAVIGATOR, kCry = DOM0_Mask(TOVA_DOM0_CRYPTO), kAll = (1u << 12) - 1;
 
 struct MethodRow {
     int32_t fArgs;
@@ -950,7 +945,7 @@ constexpr MethodRow kMethodRows[TOVA_DOM0_METHOD_COUNT] = {
     {0, Stub<0, false>, kWin},         // print
     {1, Prompt, kWin},                 // prompt
     {1, Stub<1, false>, kCry},         // random
-    {1, Refresh, Bit(TOVA_DOM0_PLUGINARRAY)},  // refresh
+    {1, Refresh, DOM0_Mask(TOVA_DOM0_PLUGINARRAY)},  // refresh
     {0, Reload, kLoc},                 // reload
     {1, Replace, kLoc},                // replace
     {2, Stub<2, false>, kWin},         // resizeBy

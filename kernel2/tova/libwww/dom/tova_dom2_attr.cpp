@@ -311,18 +311,6 @@ char* Sides(const TDOMPageLayout* layout, tova_pix item, int32_t top, int32_t ri
 
 TJSClass* Engine(TJSThread* state) { return state->fClass; }
 
-void TraceHead(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info, const char* routine)
-{
-    TDOMBindClass* klass = bind ? bind->fClass : nullptr;
-    if (!klass || !klass->fTrace)
-        return;
-    const TDOMIfInfo* type = TDOMBind_GetIFInfo(TDOMObj_GetInterface(Engine(state), object));
-    char line[160];
-    std::snprintf(line, sizeof line, "%s.%s, DOMBind::attribute %s", type ? type->fClassName : "?",
-                  info->fToken.fName, routine);
-    TDOMBind_Trace(klass, line);
-}
-
 const TDOMPageLayout* LayoutOf(const TDOMPane* pane)
 {
     return pane && pane->fBrowser ? pane->fBrowser->fLayout : nullptr;
@@ -591,7 +579,7 @@ void DOM2_ChangeStyle(TJSThread* state, TJSObject element, TDOMPane* pane, tova_
 int32_t DOM2_RWAttr_DOMString_style(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                                     TDOMValue* value, int32_t mode)
 {
-    TraceHead(bind, state, object, info, "DOM2_RWAttr_DOMString_style");
+    TDOMAttr_TraceFamily(bind, state, object, info, "DOM2_RWAttr_DOMString_style");
     TJSClass* engine = Engine(state);
     TDOMPane* pane = TDOMObj_GetPane(engine, object);
     const tova_pix node = TDOMObj_GetTreePix(engine, object);
