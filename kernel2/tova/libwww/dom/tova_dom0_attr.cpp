@@ -216,27 +216,6 @@ int32_t Text(TDOMBind* bind, TJSThread* state, TDOMValue* value, const char* tex
     return 1;
 }
 
-// A copy of the value's text in a block of the memory manager; nil after the memory error.
-char* TextCopy(TJSThread* state, const TDOMValue* value)
-{
-    const TJSString s = TJSValue_ToString(value);
-    if (!s) {
-        TJSThread_SetMemoryError(state);
-        return nullptr;
-    }
-    const int32_t n = TJSList_Length(s);
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(n + 1));
-    if (copy) {
-        std::memcpy(copy, TJSList_Lock(s), size_t(n));
-        TJSString_Unlock(s);
-        copy[n] = 0;
-    } else {
-        TJSThread_SetMemoryError(state);
-    }
-    TJSString_Release(s, -1);
-    return copy;
-}
-
 TDOMPane* PaneOf(TJSThread* state, TJSObject object) { return TDOMObj_GetPane(Engine(state), object); }
 TDOMPaneBrowser* BrowserOf(const TDOMPane* pane) { return pane ? pane->fBrowser : nullptr; }
 TDOMBrowserWindow* WindowOf(const TDOMPane* pane)
@@ -289,6 +268,26 @@ constexpr const char* kFrameKind = "frame";
 constexpr const char* kIFrameKind = "iframe";
 
 }  // namespace
+
+char* TDOMUtil_TextCopy(TJSThread* state, const TDOMValue* value)
+{
+    const TJSString s = TJSValue_ToString(value);
+    if (!s) {
+        TJSThread_SetMemoryError(state);
+        return nullptr;
+    }
+    const int32_t n = TJSList_Length(s);
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(n + 1));
+    if (copy) {
+        std::memcpy(copy, TJSList_Lock(s), size_t(n));
+        TJSString_Unlock(s);
+        copy[n] = 0;
+    } else {
+        TJSThread_SetMemoryError(state);
+    }
+    TJSString_Release(s, -1);
+    return copy;
+}
 
 void TDOMAttr_TraceFamily(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,
                           const char* routine)
@@ -346,7 +345,7 @@ int32_t DOM0_MixAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject objec
     }
     if (!browser || (pane->fFlags & TOVA_DOM_PANE_FIXED_NAME))
         return 1;
-    char* text = TextCopy(state, value);
+    char* text = TDOMUtil_TextCopy(state, value);
     const TFixedString name = text ? FixedString_NewCS(text) : tova_handle_nil;
     if (text)
         tova_std_memory_free(text);
@@ -589,7 +588,7 @@ int32_t DOM0_RWAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object
         return Text(bind, state, value, text ? *text : nullptr);
     if (!text)
         return 1;
-    char* copy = TextCopy(state, value);
+    char* copy = TDOMUtil_TextCopy(state, value);
     if (!copy)
         return 0;
     if (*text)

@@ -74,6 +74,8 @@ inline constexpr uint32_t TOVA_DOM0_MASK_HISTORY = DOM0_Mask(TOVA_DOM0_HISTORY);
 inline constexpr uint32_t TOVA_DOM0_MASK_NAVIGATOR = DOM0_Mask(TOVA_DOM0_NAVIGATOR);
 
 const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id);
+// A copy of the value's text in a block of the memory manager; nil after the memory error.
+char* TDOMUtil_TextCopy(TJSThread* state, const TDOMValue* value);
 // The trace line of an attribute family routine of any level: the interface
 // and attribute names, then "DOMBind::attribute " and the routine's name.
 void TDOMAttr_TraceFamily(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* info,

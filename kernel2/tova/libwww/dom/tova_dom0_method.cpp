@@ -39,24 +39,6 @@ TJSValue Arg(TJSThread* state, TJSRegArray* regs, int32_t i)
     return v;
 }
 
-// A copy of the value's text (a block of the memory manager); nil after the memory error.
-char* TextOf(TJSThread* state, const TJSValue* value)
-{
-    const TJSString s = TJSValue_ToString(value);
-    const int32_t n = s ? TJSList_Length(s) : 0;
-    auto* copy = s ? static_cast<char*>(tova_std_memory_alloc(n + 1)) : nullptr;
-    if (copy) {
-        std::memcpy(copy, TJSList_Lock(s), size_t(n));
-        TJSString_Unlock(s);
-        copy[n] = 0;
-    } else {
-        TJSThread_SetMemoryError(state);
-    }
-    if (s)
-        TJSString_Release(s, -1);
-    return copy;
-}
-
 int32_t ArgInt(TJSThread* state, TJSRegArray* regs, int32_t i)
 {
     if (i >= Argc(state))
@@ -168,7 +150,7 @@ int32_t TDOMBind_LoadURL(TJSThread* state, TJSObject object, TDOMPane* pane, TDO
 
 int32_t TDOMUtil_NavigatePane(TJSThread* state, TJSObject object, TDOMPane* pane, const TDOMValue* value)
 {
-    char* text = TextOf(state, value);
+    char* text = TDOMUtil_TextCopy(state, value);
     if (!text)
         return 0;
     TDOMBind* bind = TDOMBind_OfState(state);
@@ -459,13 +441,13 @@ int32_t Dialog(TJSThread* state, TJSValue* self, TJSRegArray* regs, int32_t kind
         return 0;
     }
     const TJSValue message_value = Arg(state, regs, 0);
-    char* message = TextOf(state, &message_value);
+    char* message = TDOMUtil_TextCopy(state, &message_value);
     char* default_text = nullptr;
     if (message && kind == TOVA_DOM_DIALOG_PROMPT) {
         TJSValue d;
         TJSValue_SetString(&d, 0, 0);
         const TJSValue given = Argc(state) > 1 ? Arg(state, regs, 1) : TJSValue{};
-        default_text = Argc(state) > 1 ? TextOf(state, &given) : static_cast<char*>(tova_std_memory_zeroalloc(1));
+        default_text = Argc(state) > 1 ? TDOMUtil_TextCopy(state, &given) : static_cast<char*>(tova_std_memory_zeroalloc(1));
         if (!default_text)
             TJSThread_SetMemoryError(state);
     }
@@ -572,7 +554,7 @@ int32_t LocationLoad(TJSThread* state, TJSValue* self, TJSRegArray* regs, const 
         return Done(state);
     }
     const TJSValue arg = Arg(state, regs, 0);
-    char* text = TextOf(state, &arg);
+    char* text = TDOMUtil_TextCopy(state, &arg);
     if (!text)
         return 0;
     TDOMPane* pane = PaneOf(state, self);
@@ -678,7 +660,7 @@ int32_t Go(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
         return Done(state);
     }
     const TJSValue arg = Arg(state, regs, 0);
-    char* text = TextOf(state, &arg);
+    char* text = TDOMUtil_TextCopy(state, &arg);
     if (!text)
         return 0;
     const TDOMBrowserWindow* window = WindowOf(PaneOf(state, self));
@@ -771,7 +753,7 @@ int32_t Open(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
     char* texts[3] = {};
     for (int32_t i = 0; i < 3; ++i) {
         const TJSValue a = i < Argc(state) ? Arg(state, regs, i) : TJSValue{};
-        texts[i] = i < Argc(state) ? TextOf(state, &a) : static_cast<char*>(tova_std_memory_zeroalloc(1));
+        texts[i] = i < Argc(state) ? TDOMUtil_TextCopy(state, &a) : static_cast<char*>(tova_std_memory_zeroalloc(1));
         if (!texts[i]) {
             TJSThread_SetMemoryError(state);
             for (char* t : texts)
