@@ -312,6 +312,9 @@ TEST_F(Dom0Test, ScriptsReadTheLevelZeroAttributes)
         {"(menubar === menubar) + ',' + (menubar === toolbar)", "true,false"},
         {"'[' + name + '][' + status + '][' + defaultStatus + ']'", "[][][]"},
         {"navigator.plugins.length + ',' + navigator.mimeTypes.length", "0,0"},
+        {"[alert.length, prompt.length, setTimeout.length, moveTo.length, find.length, toString.length].join()",
+         "1,1,6,2,3,0"},
+        {"document.write('a', 'b'); 1", "1"},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(Run(c.source), c.outcome) << c.source;
@@ -949,6 +952,51 @@ TEST_F(Dom2Test, StyleReadsConvertTheElementsStyleToText)
     EXPECT_EQ(Run("s.font + '|' + s.fontFamily"), "italic 12pt Arial|Arial");
     TFixedString_ChangeRefCount(family, -1);
     TFixedString_ChangeRefCount(image, -1);
+}
+
+TEST_F(Dom2Test, EachLonghandReadsItsOwnProperty)
+{
+    TStyleTuple none = Keyword(26, TOVA_STYLE_ENUM_NONE);
+    gStyle = {Keyword(0, TOVA_STYLE_ENUM_FIXED),  Length(41, -1),  Length(58, 2),
+              Color(56, 0x00FF00), Keyword(57, TOVA_STYLE_ENUM_DASHED), Keyword(37, TOVA_STYLE_ENUM_SMALL_CAPS),
+              Keyword(38, 0), Length(33, 9), none,
+              Length(15, 1), Length(16, 2), Length(17, 3), Length(18, 4),
+              Keyword(11, TOVA_STYLE_ENUM_SOLID), Keyword(12, TOVA_STYLE_ENUM_DOTTED),
+              Keyword(13, TOVA_STYLE_ENUM_DASHED), Keyword(14, TOVA_STYLE_ENUM_DOUBLE),
+              Color(7, 1), Color(8, 2), Color(9, 3), Color(10, 4)};
+    static constexpr struct {
+        const char* source;
+        const char* outcome;
+    } kCases[] = {
+        {"s.backgroundAttachment + ' ' + s.left + ' ' + s.outlineWidth", "fixed auto 2px"},
+        {"s.outline", "#00FF00 dashed 2px"},
+        {"typeof s.counterReset + ',' + typeof s.font", "undefined,undefined"},
+        {"s.borderWidth + '|' + s.borderStyle", "1px 2px 3px 4px|solid dotted dashed double"},
+        {"s.borderColor", "#000001 #000002 #000003 #000004"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(Run(c.source), c.outcome) << c.source;
+    const TFixedString family = FixedString_NewCS("Mono");
+    TStyleTuple font = Length(32, 0);
+    font.fType = TOVA_STYLE_TUPLE_STRING;
+    font.uObject.fHandle = family.fId;
+    gStyle.push_back(font);
+    EXPECT_EQ(Run("s.font"), "small-caps 100 9px Mono");
+    TFixedString_ChangeRefCount(family, -1);
+}
+
+TEST_F(Dom2Test, ABodyWithoutItsLayoutMakesTheScriptWait)
+{
+    TOutlineElement element;
+    void* at = TTree_LockItem(&fOutline.fTree, fBodyItem);
+    std::memcpy(&element, at, sizeof element);
+    element.fEditorElement = 0;
+    std::memcpy(at, &element, sizeof element);
+    TTree_UnlockItem(&fOutline.fTree, fBodyItem);
+    TJSThread* thr = Start("typeof bs.color");
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(Step(thr, 3), "waiting");
+    TJSThread_Finalize(thr);
 }
 
 TEST_F(Dom2Test, FourSidesCompactAsTheyRepeat)

@@ -89,7 +89,10 @@ TEST_F(DomEngineTest, AnEngineIsMadeBoundToItsPageAndReleasedWithIt)
     ASSERT_TRUE(TDOMBind_ClassSetText1(&engine, "en"));
     ASSERT_TRUE(TDOMBind_ClassSetText2(&engine, "X"));
     int32_t bindings = 0;
-    engine.fClass.fBindCount = [](void* cookie, int32_t made) { *static_cast<int32_t*>(cookie) += made ? 1 : -1; };
+    engine.fClass.fBindCount = [](void* cookie, int32_t made) {
+        EXPECT_TRUE(made == 0 || made == 1);
+        *static_cast<int32_t*>(cookie) += made ? 1 : -1;
+    };
     engine.fClass.fBindCountCookie = &bindings;
     TDOMPageScriptEngine page;
     ASSERT_TRUE(TDOMBind_PageEngineNew(&page, &engine, &fPane));
@@ -99,6 +102,18 @@ TEST_F(DomEngineTest, AnEngineIsMadeBoundToItsPageAndReleasedWithIt)
                           " + screen.width + typeof Node + event"),
               "Agent/1enX5.1240objectnull");
     EXPECT_EQ(Eval(&page, "window.kept = 3; kept + 1"), "4");
+    // An object the depot held goes back with its lock.
+    TJSThread* state = TDOMBind_PageEngineEval(&page, "0", 1, 0);
+    ASSERT_NE(state, nullptr);
+    const TJSObject held = TJSObject_New(engine.fEngine, page.fContext, TOVA_JSGC_GEN_PERMANENT);
+    ASSERT_NE(held, 0u);
+    TJSObject_AddGCLock(engine.fEngine, held, 1);
+    TDOMBind_PageEngineRelease(&page, held);
+    EXPECT_EQ(TJSObject_AddGCLock(engine.fEngine, held, 0), 1);
+    TDOMBind_PageEngineRelease(&page, held);
+    TDOMBind_PageEngineRelease(&page, 0);
+    TDOMBind_PageEngineFlush(&page, state);
+    TDOMBind_PageEngineFlush(&page, nullptr);
     TDOMBind_PageEngineDelete(&page);
     EXPECT_EQ(bindings, 0);
     EXPECT_EQ(fPane.fBind, nullptr);
