@@ -114,6 +114,8 @@ TEST_F(DomEngineTest, AnEngineIsMadeBoundToItsPageAndReleasedWithIt)
     TDOMBind_PageEngineRelease(&page, 0);
     TDOMBind_PageEngineFlush(&page, state);
     TDOMBind_PageEngineFlush(&page, nullptr);
+    // The run's state went with the flush: none is left in the instance.
+    EXPECT_EQ(engine.fEngine->fThreadFirst, nullptr);
     TDOMBind_PageEngineDelete(&page);
     EXPECT_EQ(bindings, 0);
     EXPECT_EQ(fPane.fBind, nullptr);
@@ -131,6 +133,7 @@ TEST_F(DomEngineTest, ProgressGivesScriptsAndTimersTheirTime)
     EXPECT_EQ(TDOMBind_PageEngineProgress(&page, tova_true), INT32_MAX);  // the scripts alone: nothing waits
     // A frozen pane runs nothing, a window that stops timers runs no timer.
     fPane.fFlags |= TOVA_DOM_PANE_FROZEN;
+    EXPECT_EQ(engine.fEngine->fThreadFirst, nullptr);  // the page's set-up left no state behind
     TJSThread* state = TDOMBind_PageEngineEval(&page, "n = 7", 5, 0);
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(TDOMBind_PageEngineProgress(&page, tova_false), INT32_MAX);
