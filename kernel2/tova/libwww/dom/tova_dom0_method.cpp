@@ -142,8 +142,12 @@ int32_t TDOMBind_LoadURL(TJSThread* state, TJSObject object, TDOMPane* pane, TDO
     }
     uint32_t mask = 0;
     const int32_t origin = TDOMBind_RequestOrigin(state, object, &mask);
-    const tova_bool posted = TBrowser_CommandLoad(WindowOf(pane), pane, self_pane, url, flags | TOVA_DOM_LOAD_SCRIPT,
-                                                  self_pane ? self_pane->fURL : nullptr, origin, mask);
+    TDOMBrowserWindow* window = WindowOf(pane);
+    const char* referrer = self_pane ? self_pane->fURL : nullptr;
+    const tova_bool posted =
+        window && (window->fFlags & TOVA_DOM_WINDOW_IN_PLACE)
+            ? TBrowserPane_LoadInPlace(window, pane, url, flags | TOVA_DOM_LOAD_SCRIPT, referrer)
+            : TBrowser_CommandLoad(window, pane, self_pane, url, flags | TOVA_DOM_LOAD_SCRIPT, referrer, origin, mask);
     tova_std_memory_free(url);
     return posted ? 1 : 0;
 }

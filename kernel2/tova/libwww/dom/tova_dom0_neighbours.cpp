@@ -138,6 +138,13 @@ tova_bool TBrowser_CommandLoad(TDOMBrowserWindow* window, TDOMPane* pane, TDOMPa
     return tova_true;
 }
 
+tova_bool TBrowserPane_LoadInPlace(TDOMBrowserWindow* window, TDOMPane* pane, const char* url, uint32_t flags,
+                                    const char* referrer)
+{
+    const TDOMBrowserCommands* c = CommandsOf(window);
+    return c && c->fLoadInPlace && c->fLoadInPlace(c->fHost, pane, url, flags, referrer);
+}
+
 tova_bool TBrowser_CommandHistory(TDOMBrowserWindow* window, int32_t move, int32_t mode, int32_t origin,
                                   uint32_t mask)
 {

@@ -46,6 +46,8 @@ struct TDOMBrowserCommands {
                        uint32_t flags, const char* referrer, int32_t origin, uint32_t mask);
     tova_bool (*fHistory)(void* host, TDOMBrowserHistory* history, int32_t move, int32_t mode, int32_t origin,
                           uint32_t mask);
+    // A window in the in-place mode loads into the pane at once.
+    tova_bool (*fLoadInPlace)(void* host, TDOMPane* pane, const char* url, uint32_t flags, const char* referrer);
 };
 
 // The browser window of a pane: its root pane, history and status texts
@@ -103,6 +105,8 @@ tova_bool TBrowser_CommandClose(TDOMBrowserWindow* window, TDOMPane* pane, int32
 // Without a browser window the pane's own navigation (fNavigate) takes the URL.
 tova_bool TBrowser_CommandLoad(TDOMBrowserWindow* window, TDOMPane* pane, TDOMPane* calling, const char* url,
                                uint32_t flags, const char* referrer, int32_t origin, uint32_t mask);
+tova_bool TBrowserPane_LoadInPlace(TDOMBrowserWindow* window, TDOMPane* pane, const char* url, uint32_t flags,
+                                    const char* referrer);
 tova_bool TBrowser_CommandHistory(TDOMBrowserWindow* window, int32_t move, int32_t mode, int32_t origin,
                                   uint32_t mask);
 // The pane of the window whose name is the text; nil when none.

@@ -102,7 +102,12 @@ tova_bool PostHistory(void*, TDOMBrowserHistory*, int32_t move, int32_t mode, in
     gCommands.push_back({"history", std::to_string(move), "", mode, 0, origin});
     return tova_true;
 }
-const TDOMBrowserCommands kCommands{nullptr, PostDialog, PostOpen, PostClose, PostLoad, PostHistory};
+tova_bool LoadInPlace(void*, TDOMPane*, const char* url, uint32_t flags, const char*)
+{
+    gCommands.push_back({"in place", url, "", 0, flags, 0});
+    return tova_true;
+}
+const TDOMBrowserCommands kCommands{nullptr, PostDialog, PostOpen, PostClose, PostLoad, PostHistory, LoadInPlace};
 
 // A window of three panes: the root R holds the frameset F, which holds the
 // frame C; the scripts run in C, whose page has a div, two iframes and a frame.
@@ -372,6 +377,14 @@ TEST_F(Dom0Test, LocationWritesReachTheBrowsersLoadCommand)
         EXPECT_EQ(gCommands[0].fFlags, c.flags) << c.source;
         EXPECT_EQ(gCommands[0].fOrigin, TOVA_DOM_ORIGIN_PAGE);
     }
+    // A window in the in-place mode loads into the pane itself.
+    fWindow.fFlags = TOVA_DOM_WINDOW_IN_PLACE;
+    gCommands.clear();
+    Run("location = 'here.html'");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fWhat, "in place");
+    EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/here.html");
+    fWindow.fFlags = 0;
     // A page that hides its URL shows none and is not reloaded.
     fPane.fFlags |= TOVA_DOM_PANE_HIDDEN_URL;
     gCommands.clear();
