@@ -400,10 +400,11 @@ int32_t DOM0_ROAttr_DOMString_cfg(TDOMBind* bind, TJSThread* state, TJSObject ob
     if (info == TOVA_TOKEN_DOM0A_platform)
         return Text(bind, state, value, settings ? settings->fPlatform : "BREK");
     const TDOMNavigatorConfig& config = settings ? settings->fConfig : kTDOMBrowserNavigatorConfig;
-    const int32_t which = info == TOVA_TOKEN_DOM0A_appCodeName ? TOVA_DOM0_CFG_APPCODENAME
-                          : info == TOVA_TOKEN_DOM0A_appName   ? TOVA_DOM0_CFG_APPNAME
-                                                               : TOVA_DOM0_CFG_APPVERSION;
-    return Text(bind, state, value, config.fText[which]);
+    const int32_t which = info == TOVA_TOKEN_DOM0A_appCodeName  ? TOVA_DOM0_CFG_APPCODENAME
+                          : info == TOVA_TOKEN_DOM0A_appName    ? TOVA_DOM0_CFG_APPNAME
+                          : info == TOVA_TOKEN_DOM0A_appVersion ? TOVA_DOM0_CFG_APPVERSION
+                                                                : -1;
+    return which < 0 ? Unsupported(bind, object, info) : Text(bind, state, value, config.fText[which]);
 }
 
 int32_t DOM0_ROAttr_DOMString_history(TDOMBind* bind, TJSThread* state, TJSObject object,
