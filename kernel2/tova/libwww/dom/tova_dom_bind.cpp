@@ -932,6 +932,17 @@ int32_t MethodGuard(TJSThread* state, TJSValue* self, TJSObject function, TJSReg
     return record->fHandler(state, self, function, regs);
 }
 
+}  // namespace
+
+const TDOMMethodRecord* TDOMBind_MethodRecordOf(TJSClass* engine, TJSObject function)
+{
+    if (!function || TJSObject_Class(engine, function) != &kTJSNativeFunctionClass)
+        return nullptr;
+    return reinterpret_cast<const TDOMMethodRecord*>(TJSObject_UserWord(engine, function, kMethodRecordWord));
+}
+
+namespace {
+
 tova_bool MethodObject(TDOMBind* bind, TJSThread* state, const TDOMMethodRecord* record, TJSValue* out)
 {
     TDOMEntry key = KeyOf(TOVA_DOM_BIND_TYPE_METHOD, 0, reinterpret_cast<uintptr_t>(record), 0);

@@ -3,12 +3,13 @@
 //  - the page's script side in the depot (a pane's document, URL, frames,
 //    listener store and running event dispatch);
 //  - the element descriptors of the outline (an element's interface);
-//  - the attribute and method tables of the three interface modules (a few
-//    rows each: enough for the binding's own operations to be reached);
+//  - the attribute and method tables of the level-0 and level-2 modules (a
+//    few rows each: enough for the binding's own operations to be reached);
 //  - the binding's life cycle (initialization and finalization) and the
 //    invalidation of a pane's window records.
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attr.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -190,12 +191,9 @@ int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item);
 // ---- Interface modules -------------------------------------------------------------------------
 const TDOMMethodRecord* DOM0_LookupMethod(const char* name, int32_t length, int32_t id);
 const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id);
-const TDOMMethodRecord* DOM1_LookupMethod(const char* name, int32_t length, int32_t id);
-const TDOMAttrRecord* DOM1_LookupAttr(const char* name, int32_t length, int32_t id);
 const TDOMMethodRecord* DOM2_LookupMethod(const char* name, int32_t length, int32_t id);
 const TDOMAttrRecord* DOM2_LookupAttr(const char* name, int32_t length, int32_t id);
 extern const TDOMIfModule kDOM0_Module;
-extern const TDOMIfModule kDOM1_Module;
 extern const TDOMIfModule kDOM2_Module;
 
 // ---- Binding life cycle ------------------------------------------------------------------------
