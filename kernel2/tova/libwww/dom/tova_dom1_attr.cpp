@@ -9,6 +9,7 @@
 #include "script/tjs_string.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/css/tova_css_tables.h"
 #include "tova/libwww/dom/tova_dom1_private.h"
@@ -583,7 +584,10 @@ int32_t DOM1_ROAttr_DOMString_nodeName(TDOMBind* bind, TJSThread* state, TJSObje
     case 6:
     case 7:
     case 10:
-    case 12: TJSValue_SetNull(value); return Unsupported(bind, object, record);
+    case 12:
+        Unsupported(bind, object, record);
+        TJSValue_SetNull(value);
+        return 1;
     default: TJSValue_SetNull(value); return 1;
     }
 }
@@ -639,9 +643,9 @@ int32_t DOM1_ROAttr_DOMString(TDOMBind* bind, TJSThread* state, TJSObject object
         return Unsupported(bind, object, record);
     const char* url = TDOMObj_GetDocURL(state, object);
     URLStringSpans spans;
-    if (!url || !URLString_SplitParts(url, int32_t(std::strlen(url)), &spans) ||
-        !spans.fSpan[TOVA_URLSPAN_AUTHORITY].fText)
+    if (!url)
         return SetEmpty(bind, value);
+    URLString_SplitParts(url, int32_t(std::strlen(url)), &spans);
     // The host part: the authority without its user information.
     const char* host = spans.fSpan[TOVA_URLSPAN_AUTHORITY].fText;
     int32_t length = spans.fSpan[TOVA_URLSPAN_AUTHORITY].fLength;
@@ -847,8 +851,10 @@ int32_t DOM1_ROAttr_SimpleList(TDOMBind* bind, TJSThread* state, TJSObject objec
         return TDOMBind_NewSimpleObj(bind, state, object, &record->fToken, 1, result_if, value) != 0;
     if (DOM1_Named(record, "entities") || DOM1_Named(record, "notations") ||
         (DOM1_Named(record, "all") && !(bind->fClass->fFlags & 1))) {
+        // Scripts read null; the host hears of the read.
+        Unsupported(bind, object, record);
         TJSValue_SetNull(value);
-        return Unsupported(bind, object, record);
+        return 1;
     }
     if (DOM1_Named(record, "options")) {
         TDOMPane* pane = PaneOf(state, object);
@@ -956,7 +962,7 @@ int32_t SetOptionCount(TDOMBind* bind, TJSThread* state, TJSObject select, TDOMP
     bool ok = true;
     if (wanted > count && Page()->fNewOption) {
         TAttrName name;
-        ok = TAttrName_InitText(&name, cTova_LangHTML, "option", 6);
+        ok = TAttrName_InitKnown(&name, cTova_LangHTML, HTMLElement_LookupName("option", 6));
         for (int32_t i = count; ok && i < wanted; ++i) {
             const tova_pix option = TPageOutline_MakeElement(outline, &name, tova_pix_nil, -1);
             if (!option) {

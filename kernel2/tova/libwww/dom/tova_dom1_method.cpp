@@ -264,11 +264,12 @@ int32_t GetAttribute(TJSThread* state, TJSValue* self, TJSObject function, TJSRe
         TJSThread_SetMemoryError(state);
         return 0;
     }
+    // A property the script gave the element first; the markup's text otherwise.
     TDOMValue value;
     TJSValue_SetUndefined(&value);
-    const bool found = kTDOMClass.fGetOwn(state, This(self), name, &value);
+    const bool found = TJSObjObj_Has(state, This(self), name) && TJSObjObj_Get(state, This(self), name, &value);
     TJSCore_FixedRelease(name);
-    if (TJSThread_HasError(state) || TJSThread_CheckBreakProgress(state)) {
+    if (TJSThread_HasError(state)) {
         TJSValue_Release(&value);
         return 0;
     }
@@ -426,7 +427,8 @@ int32_t GetElementsByTagName(TJSThread* state, TJSValue* self, TJSObject functio
     if (!every && !kind)
         return NoValue(state);
     const int32_t type = TDOMObj_GetInterface(state->fClass, This(self));
-    const int32_t list_type = DOMIF_Is(type, TOVA_DOM1_DOCUMENT) ? TOVA_DOM1_NODELIST : TOVA_DOM1_HTMLCOLLECTION;
+    const int32_t list_type =
+        type == TOVA_DOM1_DOCUMENT || type == TOVA_DOM1_HTMLDOCUMENT ? TOVA_DOM1_NODELIST : TOVA_DOM1_HTMLCOLLECTION;
     TDOMValue list;
     TDOMBind_NewSimpleList(BindOf(state, self), state, This(self),
                            TDOMUtil_ListToken(TOVA_DOM_LIST_GETELEMENTSBYTAGNAME),
@@ -626,7 +628,7 @@ int32_t Write(TJSThread* state, TJSValue* self, TJSObject function, TJSRegArray*
         TJSThread_RequestBreak(state);
         return 0;
     }
-    const TJSString text = TJSRegArray_Join(state, regs, 0, Argc(state), "", 0);
+    const TJSString text = TJSRegArray_Join(state, regs, 0, Argc(state) - 1, "", 0);
     if (!text) {
         if (!TJSThread_HasError(state))
             TJSThread_SetMemoryError(state);
