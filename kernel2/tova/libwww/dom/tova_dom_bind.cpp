@@ -979,7 +979,7 @@ tova_bool MethodObject(TDOMBind* bind, TJSThread* state, const TDOMMethodRecord*
 int32_t DebugPrint(TJSThread* state, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     const int32_t argc = TJSBuiltin_Argc(state);
-    const TJSString text = argc > 0 ? TJSRegArray_Join(state, regs, 0, argc, "", 0) : TJSString_New("", 0);
+    const TJSString text = argc > 0 ? TJSRegArray_Join(state, regs, 0, argc - 1, "", 0) : TJSString_New("", 0);
     if (!text) {
         if (!TJSThread_HasError(state))
             TJSThread_SetMemoryError(state);

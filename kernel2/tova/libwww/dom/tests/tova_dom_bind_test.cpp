@@ -535,6 +535,7 @@ TEST_F(DomBindTest, ExtendedModeAddsVersionAndDebugPrintWritesToTheHost)
     fPage.fContext->fOptions &= ~uint32_t(kTJSOption_Extended);
     EXPECT_EQ(fPage.Run("typeof debugPrint('a', 1, true)"), "undefined");
     EXPECT_NE(TovaDebugText().find("JavaScript a1true"), std::string::npos);
+    EXPECT_EQ(TovaDebugText().find("JavaScript a1trueundefined"), std::string::npos);
     EXPECT_EQ(fPage.Run("debugPrint === window.debugPrint && debugPrint === document.debugPrint"), "true");
 }
 
