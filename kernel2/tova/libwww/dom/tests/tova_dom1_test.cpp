@@ -769,5 +769,49 @@ TEST_F(Dom1Test, ReadsOfMissingStringsLeaveNothingBehind)
     TJSThread_Finalize(thr);
 }
 
+TEST_F(Dom1Test, WritesThatRunOutOfMemoryChangeNothing)
+{
+    TJSThread* thr = TJSThread_New(fEngine, fContext);
+    ASSERT_TRUE(thr && TJSThread_Start(thr));
+    TDOMValue made;
+    TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fContext));
+    const TJSObject text = TDOMBind_NewNodeObj(&fBind, thr, window, TTree_FirstChild(&fOutline.fTree, fDiv), 0, -1, &made);
+    const TJSObject div = TDOMBind_NewNodeObj(&fBind, thr, window, fDiv, 0, -1, &made);
+    const TJSObject select = TDOMBind_NewNodeObj(&fBind, thr, window, fSelect, 0, -1, &made);
+    ASSERT_TRUE(text && div && select);
+    TDOMValue list;
+    ASSERT_TRUE(TDOMBind_GetAttributesList(&fBind, thr, div, 0, &list));
+    struct Write {
+        const char* name;
+        TJSObject object;
+        const char* text;
+    };
+    for (const Write& write : {Write{"nodeValue", text, "changed"}, Write{"title", div, "tip"},
+                               Write{"className", div, "k"}, Write{"length", select, "4"}}) {
+        SCOPED_TRACE(write.name);
+        const TDOMAttrRecord* record = DOM1_LookupAttr(write.name, int32_t(strlen(write.name)), 0);
+        const int failed = Tova2FailEachAllocation(
+            [&] {
+                TJSThread_ClearError(thr);
+                const TJSString s = TJSString_New(write.text, int32_t(strlen(write.text)));
+                if (!s)
+                    return false;
+                TDOMValue v;
+                TJSValue_SetString(&v, s, TJSList_Length(s));
+                const bool ok = record->fRoutine(&fBind, thr, write.object, record, &v, TOVA_DOM_ATTR_PUT) == 1;
+                TJSValue_Release(&v);
+                EXPECT_EQ(TJSThread_HasMemoryError(thr), !ok);
+                return ok;
+            },
+            [] {}, [] {});
+        EXPECT_GT(failed, 0);
+    }
+    TJSThread_ClearError(thr);
+    TJSThread_Finalize(thr);
+    EXPECT_EQ(Run("var d = document.getElementById('d'); d.firstChild.nodeValue + d.title + d.className"),
+              "changedtipk");
+    EXPECT_EQ(Run("document.forms[0].s.length"), "4");
+}
+
 }  // namespace
 }  // namespace tova2
