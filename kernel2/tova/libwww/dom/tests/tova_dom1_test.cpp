@@ -461,6 +461,10 @@ TEST_F(Dom1Test, NodesReadTheirPlaceInTheTree)
         {"document.plugins.toString()", "[object PluginArray]"},
         {"document.width + ',' + document.height + ',' + document.body.clientHeight", "240,900,300"},
         {"document.getElementById('i').complete", "true"},
+        {"var st = document.getElementById('d').style; (st === d.style) + ',' + st.toString()",
+         "true,[object CSS2Properties]"},
+        {"document.location.href + ',' + (document.location === window.location)",
+         "http://user@a.example:8080/dir/page.html,true"},
     });
 }
 
@@ -598,6 +602,8 @@ TEST_F(Dom1Test, ColoursReachTheLayout)
     EXPECT_EQ(gFake.repaints, 1);
     EXPECT_EQ(gFake.background, 0xFF0000u);
     EXPECT_EQ(gFake.textColour, 0x0000FFu);
+    EXPECT_EQ(Run("document.bgColor = ' #12ab3C '; document.bgColor"), "#12AB3C");
+    EXPECT_EQ(Run("document.bgColor = '#12ab3'; document.bgColor"), "#12AB3C");
 }
 
 TEST_F(Dom1Test, ImagesAndTablesAnswerFromTheirParts)
