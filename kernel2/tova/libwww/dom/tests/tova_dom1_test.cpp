@@ -558,6 +558,9 @@ TEST_F(Dom1Test, ElementAttributesReadAndWriteTheirMarkup)
         {"f.s.options[1].text + f.s.options[1].index + ',' + f.s.options[0].form.name", "B1,f"},
         {"f.s.options[0].text = 'Z'; f.s.options[0].text", "Z"},
         {"f.x.form === f && document.getElementsByTagName('label')[0].form === f", "true"},
+        {"f.name = 'g'; var at = document.getElementById('d').attributes[0]; at.name = 'q'; f.name + at.name", "gid"},
+        {"var o = f.s.options[1]; o.text = 'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww'; o.text.length", "63"},
+        {"document.getElementsByTagName('title')[0].text = 'Title'; document.title", "Title"},
     });
 }
 
