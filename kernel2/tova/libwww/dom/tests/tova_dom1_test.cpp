@@ -14,6 +14,7 @@
 #include "script/tjs_func.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/token/tova_token_tables.h"
@@ -665,6 +666,13 @@ TEST_F(Dom1Test, DocumentWritesGoOutAtOnce)
     EXPECT_EQ(gFake.closes, 1);
     EXPECT_EQ(gFake.clears, 1);
     EXPECT_TRUE(Saw(TOVA_DOM_MSG_METHOD, "clear()"));
+    // Extended mode opens with the MIME type an argument names.
+    fContext->fOptions |= kTJSOption_Extended;
+    EXPECT_EQ(Run("document.open('text/plain'); 5;"), "5");
+    EXPECT_EQ(gFake.opens, MIMEInfo_BuiltinByName("text/plain", 10));
+    EXPECT_GT(gFake.opens, 0);
+    EXPECT_EQ(Run("document.open('no/such'); 6;"), "6");
+    EXPECT_EQ(gFake.opens, 0);
 }
 
 TEST_F(Dom1Test, SearchesAndCollections)
