@@ -120,6 +120,24 @@ const ColourAttr* ColourOf(const TDOMAttrRecord* record)
     return nullptr;
 }
 
+// The pane's title, or the empty string; a write sets it in the document's character set.
+int32_t PaneTitle(TDOMBind* bind, TJSThread* state, TDOMPane* pane, TDOMValue* value, int32_t mode)
+{
+    const TDOM1PageProcs* page = Page();
+    if (IsGet(mode)) {
+        const char* title = pane && page->fTitle ? page->fTitle(pane) : nullptr;
+        return title ? SetString(state, value, title, int32_t(std::strlen(title))) : SetEmpty(bind, value);
+    }
+    const TJSString s = TextOf(state, value);
+    if (!s)
+        return 0;
+    if (pane && page->fSetTitle)
+        page->fSetTitle(pane, TJSList_Lock(s), TJSList_Length(s), state->fContext->fCharSet);
+    TJSString_Unlock(s);
+    TJSString_Release(s, -1);
+    return 1;
+}
+
 }  // namespace
 
 // ---- Strings ---------------------------------------------------------------------------------------
@@ -254,20 +272,7 @@ int32_t DOM1_MixAttr_DOMString_text(TDOMBind* bind, TJSThread* state, TJSObject 
     TDOMPane* pane = PaneOf(state, object);
     const TDOM1PageProcs* page = Page();
     switch (IfIndex(state, object)) {
-    case kIfTitle: {
-        if (IsGet(mode)) {
-            const char* title = pane && page->fTitle ? page->fTitle(pane) : nullptr;
-            return title ? SetString(state, value, title, int32_t(std::strlen(title))) : SetEmpty(bind, value);
-        }
-        const TJSString s = TextOf(state, value);
-        if (!s)
-            return 0;
-        if (pane && page->fSetTitle)
-            page->fSetTitle(pane, TJSList_Lock(s), TJSList_Length(s), state->fContext->fCharSet);
-        TJSString_Unlock(s);
-        TJSString_Release(s, -1);
-        return 1;
-    }
+    case kIfTitle: return PaneTitle(bind, state, pane, value, mode);
     case kIfBody: return BodyColour(bind, state, object, kColours[2], value, mode);
     case kIfOption: {
         TDOMPageInput* option = pane && pane->fInputOf ? pane->fInputOf(pane, ItemOf(state, object)) : nullptr;
@@ -601,20 +606,7 @@ int32_t DOM1_RWAttr_DOMString_title(TDOMBind* bind, TJSThread* state, TJSObject 
         return Attr(bind, state, object, "title", value, mode);
     if (mode == TOVA_DOM_ATTR_CANWRITE)
         return 1;
-    TDOMPane* pane = PaneOf(state, object);
-    const TDOM1PageProcs* page = Page();
-    if (IsGet(mode)) {
-        const char* title = pane && page->fTitle ? page->fTitle(pane) : nullptr;
-        return title ? SetString(state, value, title, int32_t(std::strlen(title))) : SetEmpty(bind, value);
-    }
-    const TJSString s = TextOf(state, value);
-    if (!s)
-        return 0;
-    if (pane && page->fSetTitle)
-        page->fSetTitle(pane, TJSList_Lock(s), TJSList_Length(s), state->fContext->fCharSet);
-    TJSString_Unlock(s);
-    TJSString_Release(s, -1);
-    return 1;
+    return PaneTitle(bind, state, PaneOf(state, object), value, mode);
 }
 
 // ---- Booleans and numbers ---------------------------------------------------------------------------

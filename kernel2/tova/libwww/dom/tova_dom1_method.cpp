@@ -101,6 +101,28 @@ TJSString StringArg(TJSThread* state, TJSRegArray* regs, int32_t i)
     return s;
 }
 
+TJSFixed FixedArg(TJSThread* state, TJSRegArray* regs, int32_t i)
+{
+    TJSValue arg;
+    TJSBuiltin_Arg(state, regs, i, &arg);
+    const TJSFixed name = TJSValue_ToFixedString(&arg);
+    if (!name)
+        TJSThread_SetMemoryError(state);
+    return name;
+}
+
+// The object found (null when none), unless the search ended in an error or a wait.
+int32_t ObjectOrNull(TJSThread* state, TJSObject found)
+{
+    if (TJSThread_HasError(state) || TJSThread_CheckBreakProgress(state))
+        return 0;
+    if (found)
+        TJSThread_ResultObject(state, found);
+    else
+        TJSThread_ResultNull(state);
+    return 0;
+}
+
 int32_t IntArg(TJSThread* state, TJSRegArray* regs, int32_t i)
 {
     TJSValue arg;
@@ -257,13 +279,9 @@ int32_t GetAttribute(TJSThread* state, TJSValue* self, TJSObject function, TJSRe
 {
     if (TooFew(state, self, function, 1))
         return 0;
-    TJSValue arg;
-    TJSBuiltin_Arg(state, regs, 0, &arg);
-    const TJSFixed name = TJSValue_ToFixedString(&arg);
-    if (!name) {
-        TJSThread_SetMemoryError(state);
+    const TJSFixed name = FixedArg(state, regs, 0);
+    if (!name)
         return 0;
-    }
     // A property the script gave the element first; the markup's text otherwise.
     TDOMValue value;
     TJSValue_SetUndefined(&value);
@@ -342,13 +360,7 @@ int32_t GetAttributeNode(TJSThread* state, TJSValue* self, TJSObject function, T
                                              TJSList_Length(name));
     TJSString_Unlock(name);
     TJSString_Release(name, -1);
-    if (TJSThread_HasError(state))
-        return 0;
-    if (node)
-        TJSThread_ResultObject(state, node);
-    else
-        TJSThread_ResultNull(state);
-    return 0;
+    return ObjectOrNull(state, node);
 }
 
 int32_t GetNamedItem(TJSThread* state, TJSValue* self, TJSObject function, TJSRegArray* regs)
@@ -365,13 +377,7 @@ int32_t GetNamedItem(TJSThread* state, TJSValue* self, TJSObject function, TJSRe
     if (entry)
         TJSString_Unlock(name);
     TJSString_Release(name, -1);
-    if (TJSThread_HasError(state))
-        return 0;
-    if (node)
-        TJSThread_ResultObject(state, node);
-    else
-        TJSThread_ResultNull(state);
-    return 0;
+    return ObjectOrNull(state, node);
 }
 
 // ---- Searches ----
@@ -397,13 +403,9 @@ int32_t GetElementsByName(TJSThread* state, TJSValue* self, TJSObject function, 
 {
     if (TooFew(state, self, function, 1))
         return 0;
-    TJSValue arg;
-    TJSBuiltin_Arg(state, regs, 0, &arg);
-    const TJSFixed name = TJSValue_ToFixedString(&arg);
-    if (!name) {
-        TJSThread_SetMemoryError(state);
+    const TJSFixed name = FixedArg(state, regs, 0);
+    if (!name)
         return 0;
-    }
     TDOMValue list;
     TDOMBind_NewComplexList(BindOf(state, self), state, This(self),
                             TDOMUtil_ListToken(TOVA_DOM_LIST_GETELEMENTSBYNAME), name, 0, TOVA_DOM1_NODELIST, &list);
@@ -484,13 +486,7 @@ int32_t Item(TJSThread* state, TJSValue* self, TJSObject function, TJSRegArray* 
         found = TDOMUtil_AttrList(bind, state, TJSObject(entry->fOwner), TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0);
     else if (n >= 0 && entry)
         found = TDOMUtil_ListSearch(bind, state, This(self), TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0);
-    if (TJSThread_HasError(state) || TJSThread_CheckBreakProgress(state))
-        return 0;
-    if (found)
-        TJSThread_ResultObject(state, found);
-    else
-        TJSThread_ResultNull(state);
-    return 0;
+    return ObjectOrNull(state, found);
 }
 
 int32_t NamedItem(TJSThread* state, TJSValue* self, TJSObject function, TJSRegArray* regs)
