@@ -7,6 +7,7 @@
 
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "kernel/tova/libwww/dom/tova_dom_colour_text.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/token/tova_token_tables.h"
@@ -115,14 +116,8 @@ tova_bool TextItem(TPageOutline* outline, tova_pix item, TOutlineText* out)
 
 int32_t ColourText(TJSThread* state, TDOMValue* value, uint32_t colour)
 {
-    if (colour == 0xFF000000u)
-        return SetString(state, value, "transparent", 11);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    char text[7];
-    text[0] = '#';
-    for (int32_t i = 0; i < 6; ++i)
-        text[1 + i] = kHex[(colour >> (20 - 4 * i)) & 0xF];
-    return SetString(state, value, text, 7);
+    char text[12];
+    return SetString(state, value, text, ::TDOMStyle_ColorText(colour, text));
 }
 
 tova_bool ParseColour(const char* text, int32_t length, uint32_t* out)
