@@ -1014,7 +1014,23 @@ tova_bool DebugPrintObject(TDOMBind* bind, TJSThread* state, TJSValue* out)
 int32_t CallAttr(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
                  int32_t mode)
 {
-    TraceMember(bind ? bind->fClass : nullptr, "attribute", record->fToken.fName, "");
+    TDOMBindClass* klass = bind ? bind->fClass : nullptr;
+    const int32_t type = TDOMObj_GetInterface(state->fClass, object);
+    const TDOMIfModule* module = klass && klass->fTrace ? ModuleOf(klass, type) : nullptr;
+    if (module && module->fRoutineName) {
+        tova_bool prefix = tova_false;
+        const char* routine = module->fRoutineName(record, &prefix);
+        const TDOMIfInfo* info = TDOMBind_GetIFInfo(type);
+        char text[2 * kNameMax + 48];
+        if (prefix)
+            std::snprintf(text, sizeof text, "%s.%s, DOMBind::attribute %s", info ? info->fClassName : "?",
+                          record->fToken.fName, routine);
+        else
+            std::snprintf(text, sizeof text, "DOMBind::attribute %s", routine);
+        TDOMBind_Trace(klass, text);
+    } else {
+        TraceMember(klass, "attribute", record->fToken.fName, "");
+    }
     return record->fRoutine ? record->fRoutine(bind, state, object, record, value, mode) : 0;
 }
 

@@ -140,6 +140,10 @@ struct TDOMIfModule {
     tova_bool (*fTestBit)(const uint32_t* mask, int32_t n);
     const TDOMIfInfo* fInfo;
     int32_t fStride;
+    // The name of the family routine a record's trace line gives, and
+    // whether the line begins with "interface.attribute, "; nil: the
+    // attribute's own name stands.
+    const char* (*fRoutineName)(const TDOMAttrRecord* record, tova_bool* with_prefix);
 };
 
 // ---- Script-message levels ----------------------------------------------------------------

@@ -435,6 +435,31 @@ TEST_F(Dom1Test, TheTableHoldsEveryNameInOrderAndTheHandlerMap)
     EXPECT_EQ(DOM1_EventOfAttr(DOM1_LookupAttr("title", 5, 0)), -1);
 }
 
+TEST_F(Dom1Test, TraceLinesNameTheFamilyRoutines)
+{
+    static std::vector<std::string> traces;
+    traces.clear();
+    fClass.fTrace = [](const char* text) {
+        if (std::strcmp(text, "\r\n") != 0)
+            traces.emplace_back(text);
+    };
+    EXPECT_EQ(Run("var d = document.getElementById('d'); d.id + d.align + d.offsetTop + d.onclick"), "dLeft20null");
+    fClass.fTrace = nullptr;
+    const std::vector<std::string> expected = {
+        "DOMBind::attribute document",  // the window's, of level 0
+        "DOMBind::method getElementById()",
+        "HTMLDivElement.id, DOMBind::attribute DOM1_RWAttr_DOMString_attr",
+        "DOMBind::attribute DOM1_RWAttr_DOMString_attr_vl",
+        "DOMBind::attribute DOM1_ROAttr_long_offset",
+        "DOMBind::attribute DOM1_RWAttr_SimpleObj_script",
+    };
+    std::vector<std::string> members;
+    for (const std::string& line : traces)
+        if (line.find("DOMBind::") != std::string::npos)
+            members.push_back(line);
+    EXPECT_EQ(members, expected);
+}
+
 TEST_F(Dom1Test, NodesReadTheirPlaceInTheTree)
 {
     RunCases({

@@ -324,7 +324,8 @@ TEST_F(DomBindTest, ScriptsReadAndWriteBoundAttributes)
     gTraces.clear();
     EXPECT_EQ(fPage.Run("document.getElementById('d').id"), "e");
     EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::method getElementById()"), 1);
-    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::attribute id"), 1);
+    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "HTMLDivElement.id, DOMBind::attribute DOM1_RWAttr_DOMString_attr"),
+              1);
     EXPECT_EQ(fPage.Run("String(document) + String(document.getElementById('d').attributes)"),
               "[object HTMLDocument][object NamedNodeMap]");
     fClass.fClassNameOverride = [](TJSClass*, TJSObject) -> const char* { return "Mine"; };
