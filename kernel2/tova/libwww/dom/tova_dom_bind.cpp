@@ -927,7 +927,8 @@ int32_t MethodGuard(TJSThread* state, TJSValue* self, TJSObject function, TJSReg
         TJSThread_RaiseErrorMessage(state, kTJSError_Type, "%s", uintptr_t("not a DOM object"));
         return 0;
     }
-    if (!TJSThread_IsResumed(state))
+    // write and writeln refuse a dead `this` themselves, before any trace.
+    if (!TJSThread_IsResumed(state) && live)
         TraceMember(TDOMBindClass_OfEngine(state->fClass), "method", name, "()");
     return record->fHandler(state, self, function, regs);
 }

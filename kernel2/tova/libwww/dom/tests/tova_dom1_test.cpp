@@ -4,6 +4,7 @@
 // pane and depot through the page procedures; failed allocations leave
 // nothing behind.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -458,6 +459,25 @@ TEST_F(Dom1Test, TraceLinesNameTheFamilyRoutines)
         if (line.find("DOMBind::") != std::string::npos)
             members.push_back(line);
     EXPECT_EQ(members, expected);
+    // A write on what is no DOM object is refused before its trace.
+    traces.clear();
+    fClass.fTrace = [](const char* text) { traces.emplace_back(text); };
+    EXPECT_EQ(Run("var w = document.write; try { w.call({}, 'x') } catch (e) { e.name }"), "TypeError");
+    fClass.fTrace = nullptr;
+    EXPECT_EQ(std::count(traces.begin(), traces.end(), "DOMBind::method write()"), 0);
+}
+
+TEST_F(Dom1Test, HandlersAndLocationsOfTheDocument)
+{
+    static std::string navigated;
+    fPane.fNavigate = [](TDOMPane*, const char* url, int32_t length) { navigated.assign(url, size_t(length)); };
+    RunCases({
+        {"function f() {} document.body.onload = f; document.body.onload === f", "true"},
+        {"document.onclick = f; document.onclick === f", "true"},
+        {"var t = document.getElementsByTagName('title')[0]; t.onclick = f; typeof t.onclick", "undefined"},
+        {"document.location = 'http://b.example/x.html'; 1", "1"},
+    });
+    EXPECT_EQ(navigated, "http://b.example/x.html");
 }
 
 TEST_F(Dom1Test, NodesReadTheirPlaceInTheTree)
