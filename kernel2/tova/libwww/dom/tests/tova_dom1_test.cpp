@@ -301,7 +301,7 @@ protected:
         TDOMPageInput& second = Input(b, TOVA_PAGEINPUT_OPTION, "B");
         select.fNextOption = &first;
         first.fNextOption = &second;
-        Input(Element(fForm.fItem, "textarea", {{"name", "t"}, {"rows", "4"}}), TOVA_PAGEINPUT_TEXTAREA);
+        Input(Element(fForm.fItem, "textarea", {{"name", "t"}, {"rows", "4"}, {"cols", "20"}}), TOVA_PAGEINPUT_TEXTAREA);
         Element(fForm.fItem, "label", {{"for", "x"}});
         fAnchor = Element(body, "a", {{"id", "a"}, {"href", "next.html#top"}});
         Text(fAnchor, "go");
@@ -316,6 +316,7 @@ protected:
         const tova_pix list = Element(body, "ul", {{"compact", ""}});
         Text(Element(list, "li", {{"value", "3"}}), "l");
         Element(body, "meta", {{"http-equiv", "refresh"}});
+        Input(Element(body, "input", {{"name", "alone"}}), TOVA_PAGEINPUT_TEXT);
         Layout(body, 101);
         Layout(fDiv, 100);
         Layout(fImage, 102);
@@ -487,7 +488,7 @@ TEST_F(Dom1Test, NodesReadTheirPlaceInTheTree)
         {"document.documentElement.parentNode === document", "true"},
         {"document.documentElement.nodeName + ',' + document.parentNode", "HTML,null"},
         {"d.ownerDocument === document && document.ownerDocument === null", "true"},
-        {"d.nextSibling.id + d.nextSibling.previousSibling.id + d.parentNode.lastChild.nodeName", "boldd" "META"},
+        {"d.nextSibling.id + d.nextSibling.previousSibling.id + d.parentNode.lastChild.nodeName", "boldd" "INPUT"},
         {"d.tagName + ',' + d.firstChild.nodeValue + ',' + d.nodeValue", "DIV,hello,null"},
         {"d.childNodes.length + ',' + d.attributes.length + ',' + d.firstChild.attributes", "1,3,null"},
         {"d.attributes[0].specified + ',' + d.attributes[0].nodeName + '=' + d.attributes.getNamedItem('ALIGN').value",
@@ -534,6 +535,17 @@ TEST_F(Dom1Test, DocumentMembersFollowTheHostSettings)
     EXPECT_EQ(Run("document.cookie"), "waits");
     answer = -6;
     EXPECT_EQ(Run("document.cookie"), "memory error");
+    // The referrer hook's string is the referrer with answer 0 and is let go with any other.
+    static int32_t referrer = 0;
+    fClass.fReferrerHook = [](TDOMBind*, TJSThread*, TJSObject, TJSString* out) {
+        *out = TJSString_New("http://hook.example/", 20);
+        return referrer;
+    };
+    EXPECT_EQ(Run("document.referrer"), "http://hook.example/");
+    referrer = -5;
+    EXPECT_EQ(Run("'[' + document.referrer + ']'"), "[]");
+    referrer = 7;
+    EXPECT_EQ(Run("typeof document.referrer"), "undefined");
 }
 
 TEST_F(Dom1Test, GeometryComesFromTheLayoutBoxes)
@@ -604,6 +616,9 @@ TEST_F(Dom1Test, ElementAttributesReadAndWriteTheirMarkup)
         {"f.s.options[1].text + f.s.options[1].index + ',' + f.s.options[0].form.name", "B1,f"},
         {"f.s.options[0].text = 'Z'; f.s.options[0].text", "Z"},
         {"f.x.form === f && document.getElementsByTagName('label')[0].form === f", "true"},
+        {"document.getElementsByName('alone')[0].form", "null"},
+        {"typeof f.t.cols + typeof f.s.size + typeof document.getElementsByTagName('hr').length", "numbernumbernumber"},
+        {"f.x.size = 5; typeof f.x.size", "string"},
         {"f.name = 'g'; var at = document.getElementById('d').attributes[0]; at.name = 'q'; f.name + at.name", "gid"},
         {"var o = f.s.options[1]; o.text = 'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww'; o.text.length", "63"},
         {"document.getElementsByTagName('title')[0].text = 'Title'; document.title", "Title"},
@@ -672,6 +687,8 @@ TEST_F(Dom1Test, ImagesAndTablesAnswerFromTheirParts)
     gFake.imageWidth = 64;
     gFake.imageHeight = 32;
     EXPECT_EQ(Run("i.width + ',' + i.height"), "64,32");
+    gFake.imageWidth = 0;
+    EXPECT_EQ(Run("i.width"), "0");
     gFake.imageWidth = -1;
     EXPECT_EQ(Run("i.width"), "waits");
     EXPECT_GT(gFake.reformats, 0);
@@ -723,7 +740,7 @@ TEST_F(Dom1Test, DocumentWritesGoOutAtOnce)
 TEST_F(Dom1Test, SearchesAndCollections)
 {
     RunCases({
-        {"var all = document.getElementsByTagName('*'); all.toString() + all.length", "[object NodeList]29"},
+        {"var all = document.getElementsByTagName('*'); all.toString() + all.length", "[object NodeList]30"},
         {"typeof document.getElementsByTagName('nosuch')", "undefined"},
         {"var d = document.getElementById('d'); d.getElementsByTagName('td').toString()", "[object HTMLCollection]"},
         {"document.getElementById('t').getElementsByTagName('td').length", "2"},
