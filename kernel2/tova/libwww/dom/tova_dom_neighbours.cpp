@@ -227,13 +227,27 @@ int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item)
         {"col", 322}, {"colgroup", 322}, {"thead", 323}, {"tbody", 323}, {"tfoot", 323}, {"tr", 324},
         {"td", 325}, {"th", 325}, {"frameset", 326}, {"frame", 327}, {"iframe", 328},
     };
-    for (const Row& row : kRows)
-        if (TDOMUtil_ElementIs(outline, item, row.fKind))
-            return row.fInterface;
     TOutlineElement element;
     std::memcpy(&element, TTree_LockItem(&outline->fTree, item), sizeof element);
     TTree_UnlockItem(&outline->fTree, item);
-    return element.fName.fLanguage == cTova_LangHTML ? TOVA_DOM1_HTMLELEMENT : TOVA_DOM1_ELEMENT;
+    if (element.fName.fLanguage != cTova_LangHTML)
+        return TOVA_DOM1_ELEMENT;
+    const char* text = nullptr;
+    int32_t length = 0;
+    int32_t type = TOVA_DOM1_HTMLELEMENT;
+    if (!TAttrName_LockText(&element.fName, &text, &length))
+        return type;
+    for (const Row& row : kRows) {
+        int32_t i = 0;
+        while (i < length && row.fKind[i] && (text[i] | 0x20) == row.fKind[i])
+            ++i;
+        if (i == length && !row.fKind[i]) {
+            type = row.fInterface;
+            break;
+        }
+    }
+    TAttrName_UnlockText(&element.fName);
+    return type;
 }
 
 // ---- Interface modules -----------------------------------------------------------------------------

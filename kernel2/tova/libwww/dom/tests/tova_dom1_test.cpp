@@ -728,6 +728,13 @@ TEST_F(Dom1Test, DocumentWritesGoOutAtOnce)
     EXPECT_EQ(gFake.closes, 1);
     EXPECT_EQ(gFake.clears, 1);
     EXPECT_TRUE(Saw(TOVA_DOM_MSG_METHOD, "clear()"));
+    // The page engine's flush hands over what a window still holds.
+    TDOMWindowRecord* window = TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fContext));
+    window->fPending = TJSString_New("late", 4);
+    ASSERT_NE(window->fPending, 0u);
+    EXPECT_TRUE(TDOMBind_FlushWrites(&fBind, &fSetup));
+    EXPECT_EQ(window->fPending, 0u);
+    EXPECT_EQ(gFake.writes.back(), "late");
     // Extended mode opens with the MIME type an argument names.
     fContext->fOptions |= kTJSOption_Extended;
     EXPECT_EQ(Run("document.open('text/plain'); 5;"), "5");
