@@ -16,6 +16,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_private.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 
@@ -156,13 +157,11 @@ int32_t Stub(TJSThread* state, TJSValue* self, TJSObject function, TJSRegArray*)
     return NoValue(state);
 }
 
-// ---- Shared toString ----
-int32_t ToString(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray*)
+// ---- Shared toString: the level-0 module's ----
+int32_t ToString(TJSThread* state, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
-    TDOMValue text;
-    if (TDOMMethod_SharedToString(state, This(self), &text))
-        return Answer(state, &text);
-    return NoValue(state);
+    static const TDOMMethodRecord* const shared = DOM0_LookupMethod("toString", 8, 0);
+    return shared ? shared->fHandler(state, self, function, regs) : NoValue(state);
 }
 
 // ---- Focus, clicks and events ----
@@ -516,7 +515,11 @@ int32_t NamedItem(TJSThread* state, TJSValue* self, TJSObject function, TJSRegAr
 }
 
 // ---- The document's stream ----
-bool NetDocReady(TDOMPane* pane) { return pane && Page()->fHasNetDoc && Page()->fHasNetDoc(pane); }
+// Without the page's own answer, a pane that has its document has its network document.
+bool NetDocReady(TDOMPane* pane)
+{
+    return pane && (Page()->fHasNetDoc ? Page()->fHasNetDoc(pane) : pane->fOutline != nullptr);
+}
 
 int32_t Open(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
 {

@@ -110,12 +110,3 @@ inline constexpr uint32_t TOVA_DOM1_LAYOUT_TEXT = 2;
 
 }  // namespace tova2
 
-namespace tova2 {
-
-// The level-0 methods' shared toString (also valueOf and the level-1 and
-// style toString), in its simplest form: "[object " + the class name + "]",
-// the class-name override first. True with the string, false after the
-// memory error.
-tova_bool TDOMMethod_SharedToString(TJSThread* state, TJSObject object, TDOMValue* out);
-
-}  // namespace tova2

@@ -863,6 +863,8 @@ int32_t OriginLength(const char* url)
 
 }  // namespace
 
+int32_t TDOMBind_OriginLength(const char* url) { return OriginLength(url); }
+
 tova_bool TDOMBind_CheckAccess(TJSThread* state, TJSObject object, const TDOMAttrRecord*, tova_bool reading)
 {
     const TDOMBind* own = TDOMBind_OfState(state);
@@ -1029,9 +1031,8 @@ int32_t CallAttr(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMA
         else
             std::snprintf(text, sizeof text, "DOMBind::attribute %s", routine);
         TDOMBind_Trace(klass, text);
-    } else {
-        TraceMember(klass, "attribute", record->fToken.fName, "");
     }
+    // The families of modules without the name write their own trace line.
     return record->fRoutine ? record->fRoutine(bind, state, object, record, value, mode) : 0;
 }
 

@@ -186,6 +186,7 @@ struct TDOMBindClass {
     // owns it), -5 none, -2 wait, -6 memory; any other result gives undefined.
     int32_t (*fCookieHook)(TDOMBind* bind, TJSThread* state, TJSObject document, TJSString* out);
     int32_t (*fReferrerHook)(TDOMBind* bind, TJSThread* state, TJSObject document, TJSString* out);
+    struct TDOMClassSettings* fSettings;   // the level-0 settings, timers and dialogs (tova_dom0_attr.h)
 };
 TDOMBindClass* TDOMBindClass_OfEngine(TJSClass* engine);
 
@@ -298,6 +299,8 @@ TJSObject TDOMBind_LookupEntry(TDOMBind* bind, const TDOMEntry* key);
 tova_bool TDOMBind_CheckAccess(TJSThread* state, TJSObject object, const TDOMAttrRecord* record, tova_bool reading);
 // The method record a method's function object stands for (nil for another object).
 const TDOMMethodRecord* TDOMBind_MethodRecordOf(TJSClass* engine, TJSObject function);
+// The URL's bytes up to the start of its path (scheme, host and port), as the access rule compares them.
+int32_t TDOMBind_OriginLength(const char* url);
 // The binding of the calling state: its context's own.
 TDOMBind* TDOMBind_OfState(TJSThread* state);
 // The object a property operation on a window really reaches (see the redirect rule).

@@ -448,7 +448,7 @@ TEST_F(Dom1Test, TraceLinesNameTheFamilyRoutines)
     EXPECT_EQ(Run("var d = document.getElementById('d'); d.id + d.align + d.offsetTop + d.onclick"), "dLeft20null");
     fClass.fTrace = nullptr;
     const std::vector<std::string> expected = {
-        "DOMBind::attribute document",  // the window's, of level 0
+        "Window.document, DOMBind::attribute DOM0_ROAttr_SimpleObj",  // the window's, of level 0
         "DOMBind::method getElementById()",
         "HTMLDivElement.id, DOMBind::attribute DOM1_RWAttr_DOMString_attr",
         "DOMBind::attribute DOM1_RWAttr_DOMString_attr_vl",
