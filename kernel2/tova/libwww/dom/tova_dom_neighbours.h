@@ -3,10 +3,11 @@
 //  - the page's script side in the depot (a pane's document, URL, frames,
 //    listener store and running event dispatch);
 //  - the element descriptors of the outline (an element's interface);
-//  - the attribute and method tables of the three interface modules (a few
-//    rows each: enough for the binding's own operations to be reached);
+//  - the attribute and method tables of the level-2 module's stand-in
+//    rows where its own are not there yet;
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attr.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_engine.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -189,11 +190,8 @@ void TPluginDOM_ReleaseFunctions(TNSPlugin* registry, TJSClass* engine);
 int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item);
 
 // ---- Interface modules -------------------------------------------------------------------------
-const TDOMMethodRecord* DOM1_LookupMethod(const char* name, int32_t length, int32_t id);
-const TDOMAttrRecord* DOM1_LookupAttr(const char* name, int32_t length, int32_t id);
 const TDOMMethodRecord* DOM2_LookupMethod(const char* name, int32_t length, int32_t id);
 extern const TDOMIfModule kDOM0_Module;
-extern const TDOMIfModule kDOM1_Module;
 extern const TDOMIfModule kDOM2_Module;
 
 }  // namespace tova2
