@@ -14,6 +14,8 @@
 #include "tova/libwww/dom/tova_dom_values.h"
 #include "tova/libwww/layout/tova_style.h"
 
+#include "kernel/tova/libwww/dom/tova_dom_colour_text.h"
+
 namespace tova2 {
 
 namespace {
@@ -394,10 +396,8 @@ char* DOM2_DecorationToText(uint32_t flags)
 
 char* DOM2_ColorToText(uint32_t color)
 {
-    if (color == TOVA_STYLE_NO_COLOR)
-        return CopyCS("transparent");
-    char text[8];
-    return Copy(text, std::snprintf(text, sizeof text, "#%06X", unsigned(color & 0xFFFFFF)));
+    char text[12];
+    return Copy(text, ::TDOMStyle_ColorText(color, text));
 }
 
 char* DOM2_URLToText(const char* text, int32_t length)
