@@ -10,6 +10,7 @@
 #include "script/tjs_core.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_func.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -630,6 +631,40 @@ TEST_F(Dom0TimerTest, TimerCodeLoadsWithTheTimersOrigin)
     ASSERT_EQ(gCommands.size(), 1u);
     EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/later.html");
     EXPECT_EQ(gCommands[0].fOrigin, TOVA_DOM_ORIGIN_TIMER);
+}
+
+TEST_F(Dom0TimerTest, ATimerOrDialogThatRunsOutOfMemoryLeavesNothing)
+{
+    Run("var n = 0");
+    static constexpr struct {
+        const char* source;
+        bool answer;
+    } kCases[] = {{"setTimeout('n++', 5)", false}, {"setInterval(function () {}, 5)", false},
+                  {"confirm('q')", true}, {"prompt('q', 'd')", true}, {"alert(1)", true}};
+    for (const auto& c : kCases) {
+        TJSGC_CollectTemporary(fEngine);
+        const int failed = Tova2FailEachAllocation(
+            [&] {
+                // Done when the call answered without the memory error (reading
+                // the answer as text would allocate on its own).
+                TJSThread* thr = Start(c.source);
+                int32_t r = thr ? TJSThread_RunSlice(thr, 1000) : kTJSSlice_NoMemory;
+                if (r == kTJSSlice_WouldBlock && c.answer) {
+                    TDOMBind_DialogAnswered(&fBind, 1, "x", 1);
+                    r = TJSThread_RunSlice(thr, 1000);
+                }
+                const bool done = thr && r == 0 && !TJSThread_HasMemoryError(thr) && thr->fCType != JS_C_THROW;
+                if (thr)
+                    TJSThread_Finalize(thr);
+                TDOMBind_AbandonDialog(&fBind);
+                TJSGC_CollectTemporary(fEngine);
+                return done;
+            },
+            [] {}, [] {});
+        EXPECT_GT(failed, 0) << c.source;
+        TDOMBind_RemoveTimers(&fClass, &fBind);
+        fSettings.fNextTimerId = 1;
+    }
 }
 
 // ---- Dialogs and windows ------------------------------------------------------------------------
