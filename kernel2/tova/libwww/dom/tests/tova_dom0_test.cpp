@@ -378,6 +378,12 @@ TEST_F(Dom0Test, LocationWritesReachTheBrowsersLoadCommand)
         EXPECT_EQ(gCommands[0].fFlags, c.flags) << c.source;
         EXPECT_EQ(gCommands[0].fOrigin, TOVA_DOM_ORIGIN_PAGE);
     }
+    // A pane that shows nothing builds the new URL from the calling page's.
+    fFrameset.fURL = nullptr;
+    gCommands.clear();
+    Run("parent.location.hash = 'x'");
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/page.html?q=1#x");
     // A window in the in-place mode loads into the pane itself.
     fWindow.fFlags = TOVA_DOM_WINDOW_IN_PLACE;
     gCommands.clear();
@@ -415,11 +421,15 @@ TEST_F(Dom0Test, PluginAndMimeTypeEntriesReadTheHostsLists)
             int32_t index;
             int32_t type;
         } kObjects[] = {{"p1", 1, TOVA_DOM0_PLUGIN}, {"m0", 0, TOVA_DOM0_MIMETYPE}, {"m1", 1, TOVA_DOM0_MIMETYPE},
-                        {"m2", 2, TOVA_DOM0_MIMETYPE}};
+                        {"m2", 2, TOVA_DOM0_MIMETYPE}, {"m9", 0, -1}};
         for (const auto& o : kObjects) {
             TDOMValue v;
-            const TJSObject parent = TJSObject(o.type == TOVA_DOM0_PLUGIN ? plugins.fWord1 : mimes.fWord1);
-            ASSERT_TRUE(TDOMBind_NewIndexedObj(&fBind, thr, parent, o.index, tova_true, o.type, &v));
+            // m9: a MIME type made under the window, outside any array.
+            const TJSObject parent = o.type < 0                   ? global
+                                     : o.type == TOVA_DOM0_PLUGIN ? TJSObject(plugins.fWord1)
+                                                                  : TJSObject(mimes.fWord1);
+            ASSERT_TRUE(TDOMBind_NewIndexedObj(&fBind, thr, parent, o.index, tova_true,
+                                               o.type < 0 ? TOVA_DOM0_MIMETYPE : o.type, &v));
             ASSERT_TRUE(TJSObject_DefineProperty(thr, global, o.name, int32_t(strlen(o.name)), &v, 0));
         }
         TJSThread_Finalize(thr);
@@ -434,6 +444,7 @@ TEST_F(Dom0Test, PluginAndMimeTypeEntriesReadTheHostsLists)
         {"m0.enabledPlugin.name + ',' + m1.enabledPlugin + ',' + m2.enabledPlugin.filename", "Shock,null,np2.dll"},
         {"p1.name = 'Mine'; p1.name", "Reader"},
         {"(m2.enabledPlugin === p1) + ',' + (m0.enabledPlugin === p1)", "true,false"},
+        {"m9.enabledPlugin.name + ',' + (m9.enabledPlugin === m9.enabledPlugin)", "Shock,true"},
         {"String(p1) + String(m0) + String(navigator.plugins)", "[object Plugin][object MimeType][object PluginArray]"},
     };
     for (const auto& c : kCases)
@@ -770,8 +781,8 @@ TEST_F(Dom0Test, OpenReusesANamedPaneOrWaitsForTheNewWindow)
 // ---- Navigation and the rest ----------------------------------------------------------------------
 TEST_F(Dom0Test, HistoryMovesReachTheBrowser)
 {
-    static const char* const kHistory[] = {"http://a.example/first", "http://x.example/NEWS/1", "http://a.example/news",
-                                           "http://a.example/now", "http://b.example/"};
+    const char* kHistory[] = {"http://a.example/first", "http://x.example/NEWS/1", "http://a.example/news",
+                              "http://a.example/now", "http://b.example/"};
     fHistory = TDOMBrowserHistory{kHistory, 5, 3};
     static constexpr struct {
         const char* source;
@@ -788,8 +799,13 @@ TEST_F(Dom0Test, HistoryMovesReachTheBrowser)
         {"history.go(1.5)", nullptr, nullptr},
         {"history.go('nowhere')", nullptr, nullptr},
         {"history.go()", nullptr, nullptr},
+        {"history.go(Array(257).join('y'))", nullptr, nullptr},  // texts of 256 bytes and more are not searched
+        {"history.go(Array(256).join('y'))", "history", "-3"},
         {"history.go(0)", "load", "http://a.example/dir/page.html?q=1"},
     };
+    const std::string longest(300, 'y');
+    const std::string with_longest = "http://a.example/" + longest;
+    kHistory[0] = with_longest.c_str();
     for (const auto& c : kCases) {
         gCommands.clear();
         Run(c.source);
@@ -829,6 +845,9 @@ TEST_F(Dom0Test, WindowMethodsCloseScrollStopAndStub)
               "true,true,true,undefined,undefined");
     EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_FEW_ARGUMENTS), 2);  // find, moveTo
     EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_METHOD), 5);
+    gLevels.clear();
+    EXPECT_EQ(Run("find('a', 1, 2)"), "true");
+    EXPECT_EQ(std::count(gLevels.begin(), gLevels.end(), TOVA_DOM_MSG_FEW_ARGUMENTS), 0);
     gCommands.clear();
     Run("home()");
     EXPECT_TRUE(gCommands.empty());
@@ -1030,6 +1049,9 @@ TEST_F(Dom2Test, EachLonghandReadsItsOwnProperty)
     font.uObject.fHandle = family.fId;
     gStyle.push_back(font);
     EXPECT_EQ(Run("s.font"), "small-caps 100 9px Mono");
+    gStyle.push_back(Keyword(46, TOVA_STYLE_ENUM_SQUARE));
+    gStyle.push_back(Keyword(45, TOVA_STYLE_ENUM_INSIDE));
+    EXPECT_EQ(Run("s.listStyle"), "square inside");
     TFixedString_ChangeRefCount(family, -1);
 }
 
