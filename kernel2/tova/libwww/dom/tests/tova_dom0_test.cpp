@@ -311,6 +311,7 @@ TEST_F(Dom0Test, ScriptsReadTheLevelZeroAttributes)
         {"innerWidth + 'x' + innerHeight + ',' + typeof outerWidth + typeof screenX", "230x310,undefinedundefined"},
         {"opener + ',' + typeof crypto", "null,undefined"},
         {"String(document) + (document === window.document) + document.nodeType", "[object HTMLDocument]true9"},
+        {"document.firstChild.parentNode === document", "true"},  // one object per document
         {"String(location) + '|' + location.search + '|' + location.pathname + '|' + location.host",
          "http://a.example/dir/page.html?q=1|?q=1|/dir/page.html|a.example"},
         {"String(locationbar) + String(statusbar) + String(history) + String(screen)",
