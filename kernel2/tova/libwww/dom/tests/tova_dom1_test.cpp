@@ -793,8 +793,10 @@ TEST_F(Dom1Test, ControlsTakeFocusClicksAndEvents)
     RunCases({{"document.forms[0].x.focus(); document.getElementById('a').focus(); 2", "2"}});
     EXPECT_EQ(gFake.focusMode, 1);
     EXPECT_EQ(gFake.textEntries, 1);
+    RunCases({{"document.getElementById('a').click(); 3", "3"}});
+    EXPECT_EQ(gFake.lastEvent, "click");
     RunCases({
-        {"document.forms[0].x.blur(); document.getElementById('a').click(); 3", "3"},
+        {"document.forms[0].x.blur(); 3", "3"},
         {"var e = document.createEvent('MouseEvents'); e.initEvent('mouseup', true, true);"
          "document.getElementById('a').dispatchEvent(e)", "true"},
         {"try { document.getElementById('a').dispatchEvent(1) } catch (x) { x.name }", "TypeError"},
