@@ -153,6 +153,16 @@ tova_bool ParseColour(const char* text, int32_t length, uint32_t* out)
     return tova_true;
 }
 
+tova_bool NotReadYet(TDOMPane* pane, tova_pix item)
+{
+    const tova_pix readable = pane && pane->fOutline && Page()->fReadablePosition ? Page()->fReadablePosition(pane)
+                                                                                  : tova_pix_nil;
+    if (!readable || !item)
+        return tova_false;
+    const int32_t order = TTree_ComparePosition(&pane->fOutline->fTree, item, TOVA_DOWN, readable, TOVA_DOWN);
+    return order == TOVA_TREE_POSITION_AFTER || order == TOVA_TREE_POSITION_APART;
+}
+
 int32_t OptionIndex(TDOMPane* pane, TDOMPageInput* option, TDOMPageInput** out_select)
 {
     if (out_select)

@@ -73,10 +73,16 @@ int32_t BodyColour(TDOMBind* bind, TJSThread* state, TJSObject object, const Col
                                                 &found);
     if (!body)
         return 0;
-    if (colour.fMarkup)
-        return Attr(bind, state, body, colour.fMarkup, value, mode);
     if (mode == TOVA_DOM_ATTR_CANWRITE)
         return 1;
+    // A body not read far enough yet has no colours to give or take.
+    if (NotReadYet(PaneOf(state, body), ItemOf(state, body))) {
+        if (IsGet(mode))
+            TJSValue_SetUndefined(value);
+        return 1;
+    }
+    if (colour.fMarkup)
+        return Attr(bind, state, body, colour.fMarkup, value, mode);
     TDOMPane* pane = nullptr;
     const tova_pix layout = TDOMObj_GetLayoutItem(state, body, &pane);
     if (TJSThread_CheckBreakProgress(state))
@@ -272,7 +278,10 @@ int32_t DOM1_MixAttr_DOMString_text(TDOMBind* bind, TJSThread* state, TJSObject 
     TDOMPane* pane = PaneOf(state, object);
     const TDOM1PageProcs* page = Page();
     switch (IfIndex(state, object)) {
-    case kIfTitle: return PaneTitle(bind, state, pane, value, mode);
+    case kIfTitle:
+        if (NotReadYet(pane, ItemOf(state, object)))
+            return Wait(state);
+        return PaneTitle(bind, state, pane, value, mode);
     case kIfBody: return BodyColour(bind, state, object, kColours[2], value, mode);
     case kIfOption: {
         TDOMPageInput* option = pane && pane->fInputOf ? pane->fInputOf(pane, ItemOf(state, object)) : nullptr;

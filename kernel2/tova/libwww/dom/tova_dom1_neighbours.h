@@ -56,6 +56,10 @@ struct TDOM1PageProcs {
     uint32_t (*fLayoutStateFlags)(TDOMPane* pane);
     uint32_t (*fRunningEvents)(TDOMPane* pane);
 
+    // The item where the window's reading of the document stands (its
+    // readable position, entering the item); nil: the whole document is read.
+    tova_pix (*fReadablePosition)(TDOMPane* pane);
+
     // ---- The browser pane and its content ----
     const char* (*fTitle)(TDOMPane* pane);  // nil: none
     void (*fSetTitle)(TDOMPane* pane, const char* text, int32_t length, int32_t charset);

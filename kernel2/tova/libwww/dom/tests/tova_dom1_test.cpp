@@ -60,6 +60,7 @@ struct Fake {
     std::string title = "T", cookie = "a=1", setCookie, imageSource, linkURL = "http://a.example/dir/next.html#top";
     std::string lastEvent;
     tova_pix spanItem = 0;
+    tova_pix readable = 0;  // nil: the page is read whole
     int32_t spanOffset = -1, spanLength = -1;
     std::vector<TDOMPageInput>* inputs = nullptr;
 };
@@ -188,6 +189,7 @@ const TDOM1PageProcs kPage = [] {
             }
     };
     p.fRefreshSelect = [](TDOMPane*, TDOMPageInput*) -> tova_bool { return tova_true; };
+    p.fReadablePosition = [](TDOMPane*) { return gFake.readable; };
     return p;
 }();
 
@@ -204,7 +206,7 @@ protected:
     bool fBound = false;
     std::vector<TDOMPageInput> fInputs;
     TDOMPageForm fForm{};
-    tova_pix fDiv = 0, fSelect = 0, fTable = 0, fAnchor = 0, fImage = 0;
+    tova_pix fDiv = 0, fSelect = 0, fTable = 0, fAnchor = 0, fImage = 0, fHead = 0;
 
     static Dom1Test* Of(TDOMPane*) { return sTest; }
     static inline Dom1Test* sTest = nullptr;
@@ -278,7 +280,7 @@ protected:
         ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
         const tova_pix root = TPageOutline_MakeRoot(&fOutline);
         const tova_pix html = Element(root, "html", {});
-        const tova_pix head = Element(html, "head", {});
+        const tova_pix head = fHead = Element(html, "head", {});
         Text(Element(head, "title", {}), "T");
         const tova_pix body = Element(html, "body", {{"id", "b"}, {"link", "blue"}});
         fDiv = Element(body, "div", {{"id", "d"}, {"align", "left"}, {"class", "c"}});
@@ -668,6 +670,16 @@ TEST_F(Dom1Test, ColoursReachTheLayout)
     EXPECT_EQ(gFake.textColour, 0x0000FFu);
     EXPECT_EQ(Run("document.bgColor = ' #12ab3C '; document.bgColor"), "#12AB3C");
     EXPECT_EQ(Run("document.bgColor = '#12ab3'; document.bgColor"), "#12AB3C");
+    // While the reading has not reached the body its colours read undefined and take nothing.
+    gFake.readable = fHead;
+    RunCases({
+        {"typeof document.bgColor + typeof document.linkColor", "undefinedundefined"},
+        {"document.bgColor = 'red'; document.linkColor = 'red'; 1", "1"},
+        {"document.getElementsByTagName('title')[0].text", "waits"},
+    });
+    gFake.readable = fDiv;
+    EXPECT_EQ(Run("document.bgColor + document.linkColor + document.getElementsByTagName('title')[0].text"),
+              "#12AB3CblueT");
 }
 
 TEST_F(Dom1Test, ImagesAndTablesAnswerFromTheirParts)
