@@ -10,6 +10,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libwww/dom/tova_dom1_private.h"
+#include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
 
@@ -54,6 +55,10 @@ constexpr ColourAttr kColours[] = {
     {"vLink", "vlink"},
 };
 
+// The style property and style name id of `color`.
+constexpr int32_t kColourProperty = 18;
+constexpr int32_t kColourName = 23;
+
 // The layout item whose `color` is the page's text colour: the first child
 // of the first child of the layout root.
 tova_pix TextColourItem(TDOMPane* pane)
@@ -92,29 +97,35 @@ int32_t BodyColour(TDOMBind* bind, TJSThread* state, TJSObject object, const Col
     if (!layout || (!background && !text_item))
         return Wait(state);
     const TDOM1PageProcs* page = Page();
+    const TDOMPageLayout* page_layout = LayoutOf(pane);
     if (IsGet(mode)) {
-        uint32_t rgb = 0;
         if (background)
             return page->fBackground ? ColourText(state, value, page->fBackground(pane)) : 0;
-        if (!page->fReadColor || !page->fReadColor(pane, text_item, &rgb)) {
+        TStyleTuple colour_style{};
+        colour_style.fName = kColourName;
+        if (!page_layout || !page_layout->fReadStyle ||
+            !page_layout->fReadStyle(page_layout->fLayout, text_item, &colour_style) ||
+            colour_style.fType != TOVA_STYLE_TUPLE_COLOR) {
             TJSValue_SetUndefined(value);
             return 1;
         }
-        return ColourText(state, value, rgb);
+        return ColourText(state, value, colour_style.uObject.fColor);
     }
     const TJSString s = TextOf(state, value);
     if (!s)
         return 0;
     uint32_t rgb = 0;
-    const bool is_colour = ParseColour(TJSList_Lock(s), TJSList_Length(s), &rgb);
+    const char* text = TJSList_Lock(s);
+    const int32_t length = TJSList_Length(s);
+    if (ParseColour(text, length, &rgb)) {
+        if (background && page->fSetBackground)
+            page->fSetBackground(pane, rgb);
+        else if (!background && page_layout && page_layout->fChangeStyle)
+            page_layout->fChangeStyle(page_layout->fLayout, text_item, kColourProperty, kColourName, text, length,
+                                 pane->fBase ? pane->fBase : pane->fURL, 0);
+    }
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
-    if (!is_colour)
-        return 1;
-    if (background && page->fSetBackground)
-        page->fSetBackground(pane, rgb);
-    else if (!background && page->fSetColor)
-        page->fSetColor(pane, text_item, rgb);
     return 1;
 }
 
@@ -673,9 +684,10 @@ int32_t DOM1_RWAttr_long_IE(TDOMBind* bind, TJSThread* state, TJSObject object, 
 {
     if (!IsGet(mode))
         return Unsupported(bind, object, record);
-    TDOMPane* pane = PaneOf(state, object);
-    auto size = DOM1_Named(record, "clientWidth") ? Page()->fVisibleWidth : Page()->fVisibleHeight;
-    TJSValue_SetInt(value, pane && size ? size(pane) : 0);
+    const TDOMPane* pane = PaneOf(state, object);
+    const TDOMPaneBrowser* browser = pane ? pane->fBrowser : nullptr;
+    TJSValue_SetInt(value, !browser ? 0 : DOM1_Named(record, "clientWidth") ? browser->fVisibleWidth
+                                                                             : browser->fVisibleHeight);
     return 1;
 }
 

@@ -1,6 +1,8 @@
 // What the level-1 attributes and methods reach of the page beyond the DOM's
-// pane record, in their simplest working form: the pane's layout (boxes,
-// dynamic style, images, formatting), the browser pane (title, referrer,
+// pane record and its browser pane's fields (tova_dom0_neighbours: the page
+// layout's style reads and changes, item parents, visible sizes), in their
+// simplest working form: the rest of the pane's layout (boxes, its tree,
+// images, formatting), the browser pane (title, referrer,
 // cookies, header, focus, repaint), the network document's writes and the
 // depot's option, link, image and form operations. The page side installs
 // one procedure table (gTova2DOM1Page); with none, or a nil entry, the page
@@ -19,17 +21,12 @@ struct TDOM1PageProcs {
     // ---- The layout (TPageEditor, TPageLayout) ----
     // The box of a layout item: TPageEditor_GetItemBox; false without one.
     tova_bool (*fGetItemBox)(TDOMPane* pane, tova_pix item, TDOMRect* out);
-    tova_pix (*fLayoutParent)(TDOMPane* pane, tova_pix item);
     tova_pix (*fLayoutRoot)(TDOMPane* pane);
     tova_pix (*fLayoutFirstChild)(TDOMPane* pane, tova_pix item);
     tova_pix (*fLayoutNext)(TDOMPane* pane, tova_pix item);
     uint32_t (*fItemTypeID)(TDOMPane* pane, tova_pix item);  // TPageEditor_ItemTypeID
     // A text item of the layout shows the span of the document's text.
     void (*fSetTextSpan)(TDOMPane* pane, tova_pix item, int32_t offset, int32_t length);
-    // The `color` style of a layout item (TPageEditor_ReadStyle); and its
-    // dynamic change with the page re-formatted (TLayout_SetStyleDynamic).
-    tova_bool (*fReadColor)(TDOMPane* pane, tova_pix item, uint32_t* out);
-    tova_bool (*fSetColor)(TDOMPane* pane, tova_pix item, uint32_t color);
     // The page background; setting it invalidates and repaints the visible area.
     uint32_t (*fBackground)(TDOMPane* pane);
     void (*fSetBackground)(TDOMPane* pane, uint32_t color);
@@ -41,8 +38,6 @@ struct TDOM1PageProcs {
     void (*fMarkReformat)(TDOMPane* pane);
     // TPageEditor_SetImageSource with the script's request origin on the page.
     void (*fSetImageSource)(TDOMPane* pane, tova_pix item, const char* url, int32_t length, uint32_t origin);
-    int32_t (*fVisibleWidth)(TDOMPane* pane);
-    int32_t (*fVisibleHeight)(TDOMPane* pane);
     int32_t (*fDocumentWidth)(TDOMPane* pane);
     int32_t (*fDocumentHeight)(TDOMPane* pane);
     // The focus moves (TBrowserPane focus with a mode); 0 when it moved.

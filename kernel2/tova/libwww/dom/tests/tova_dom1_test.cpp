@@ -22,6 +22,8 @@
 #include "tova/libwww/dom/tova_dom1_attr.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom1_neighbours.h"
+#include "tova/libwww/dom/tova_dom1_private.h"
+#include "tova/libwww/layout/tova_style.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_values.h"
 
@@ -61,6 +63,7 @@ struct Fake {
     std::string lastEvent;
     tova_pix spanItem = 0;
     tova_pix readable = 0;  // nil: the page is read whole
+    std::string changedStyle;
     int32_t spanOffset = -1, spanLength = -1;
     std::vector<TDOMPageInput>* inputs = nullptr;
 };
@@ -77,7 +80,6 @@ const TDOM1PageProcs kPage = [] {
         *out = found->second;
         return tova_true;
     };
-    p.fLayoutParent = [](TDOMPane*, tova_pix item) { return gFake.parents.count(item) ? gFake.parents[item] : 0u; };
     p.fLayoutRoot = [](TDOMPane*) { return tova_pix(200); };
     p.fLayoutFirstChild = [](TDOMPane*, tova_pix item) {
         return gFake.firstChildren.count(item) ? gFake.firstChildren[item] : 0u;
@@ -88,15 +90,6 @@ const TDOM1PageProcs kPage = [] {
         gFake.spanItem = item;
         gFake.spanOffset = offset;
         gFake.spanLength = length;
-    };
-    p.fReadColor = [](TDOMPane*, tova_pix item, uint32_t* out) -> tova_bool {
-        *out = gFake.textColour;
-        return item == 202;
-    };
-    p.fSetColor = [](TDOMPane*, tova_pix item, uint32_t colour) -> tova_bool {
-        gFake.textColour = item == 202 ? colour : 0x123456;
-        ++gFake.formats;
-        return tova_true;
     };
     p.fBackground = [](TDOMPane*) { return gFake.background; };
     p.fSetBackground = [](TDOMPane*, uint32_t colour) {
@@ -113,8 +106,6 @@ const TDOM1PageProcs kPage = [] {
     p.fSetImageSource = [](TDOMPane*, tova_pix, const char* url, int32_t length, uint32_t) {
         gFake.imageSource.assign(url, size_t(length));
     };
-    p.fVisibleWidth = [](TDOMPane*) { return 240; };
-    p.fVisibleHeight = [](TDOMPane*) { return 300; };
     p.fDocumentWidth = [](TDOMPane*) { return 240; };
     p.fDocumentHeight = [](TDOMPane*) { return 900; };
     p.fFocus = [](TDOMPane*, tova_pix, int32_t mode) {
@@ -193,11 +184,34 @@ const TDOM1PageProcs kPage = [] {
     return p;
 }();
 
+// The page layout's style reads and changes, as the browser pane holds it.
+const TDOMPageLayout kLayout{
+    nullptr,
+    [](void*, tova_pix item, TStyleTuple* inout) -> tova_bool {
+        if (item != 202 || inout->fName != 23)
+            return tova_false;
+        inout->fType = TOVA_STYLE_TUPLE_COLOR;
+        inout->uObject.fColor = gFake.textColour;
+        return tova_true;
+    },
+    [](void*, tova_pix item) { return gFake.parents.count(item) ? gFake.parents[item] : 0u; },
+    [](void*, tova_pix item, int32_t property, int32_t name, const char* text, int32_t length, const char*, int32_t) {
+        uint32_t colour = 0;
+        EXPECT_EQ(property, 18);
+        EXPECT_EQ(name, 23);
+        gFake.changedStyle.assign(text, size_t(length));
+        EXPECT_TRUE(dom1::ParseColour(text, length, &colour));
+        gFake.textColour = item == 202 ? colour : 0x123456;
+        ++gFake.formats;
+    },
+};
+
 class Dom1Test : public Tova2MemoryTest {
 protected:
     TPageOutline fOutline{};
     int32_t fTabWidth = 8;
     TDOMPane fPane{};
+    TDOMPaneBrowser fBrowser{};
     TJSClass* fEngine = nullptr;
     TDOMBindClass fClass{};
     TJSContext* fContext = nullptr;
@@ -336,6 +350,10 @@ protected:
         fPane.fHasScriptEngine = tova_true;
         fPane.fHasPageTarget = tova_true;
         fPane.fInputOf = InputOf;
+        fBrowser.fVisibleWidth = 240;
+        fBrowser.fVisibleHeight = 300;
+        fBrowser.fLayout = &kLayout;
+        fPane.fBrowser = &fBrowser;
         fPane.fFormOf = FormOf;
         fContext = TJSContext_New(fEngine, kTJSCharSet_UTF8);
         fSetup.fClass = fEngine;
@@ -668,6 +686,7 @@ TEST_F(Dom1Test, ColoursReachTheLayout)
     EXPECT_EQ(gFake.repaints, 1);
     EXPECT_EQ(gFake.background, 0xFF0000u);
     EXPECT_EQ(gFake.textColour, 0x0000FFu);
+    EXPECT_EQ(gFake.changedStyle, "blue");
     EXPECT_EQ(Run("document.bgColor = ' #12ab3C '; document.bgColor"), "#12AB3C");
     EXPECT_EQ(Run("document.bgColor = '#12ab3'; document.bgColor"), "#12AB3C");
     // While the reading has not reached the body its colours read undefined and take nothing.
