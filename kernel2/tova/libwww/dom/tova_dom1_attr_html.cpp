@@ -9,6 +9,7 @@
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_private.h"
 #include "tova/libwww/layout/tova_style.h"
 
@@ -449,7 +450,9 @@ int32_t DOM1_RWAttr_DOMString_uri(TDOMBind* bind, TJSThread* state, TJSObject ob
     const TJSString s = TextOf(state, value);
     if (!s)
         return 0;
-    Page()->fSetImageSource(pane, layout, TJSList_Lock(s), TJSList_Length(s), 0);
+    uint32_t mask = 0;
+    const int32_t origin = TDOMBind_RequestOrigin(state, object, &mask);
+    Page()->fSetImageSource(pane, layout, TJSList_Lock(s), TJSList_Length(s), uint32_t(origin));
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     return 1;

@@ -36,7 +36,7 @@ struct TDOM1PageProcs {
     int32_t (*fImageSize)(TDOMPane* pane, tova_pix item, int32_t* width, int32_t* height);
     // Marks the layout to be formatted again (flags bit 0x80 of the second byte).
     void (*fMarkReformat)(TDOMPane* pane);
-    // TPageEditor_SetImageSource with the script's request origin on the page.
+    // TPageEditor_SetImageSource with the script's request origin (TOVA_DOM_ORIGIN_*) on the page.
     void (*fSetImageSource)(TDOMPane* pane, tova_pix item, const char* url, int32_t length, uint32_t origin);
     int32_t (*fDocumentWidth)(TDOMPane* pane);
     int32_t (*fDocumentHeight)(TDOMPane* pane);

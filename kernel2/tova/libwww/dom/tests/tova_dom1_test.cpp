@@ -20,6 +20,7 @@
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libwww/dom/tova_dom1_attr.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom1_neighbours.h"
 #include "tova/libwww/dom/tova_dom1_private.h"
@@ -64,6 +65,7 @@ struct Fake {
     tova_pix spanItem = 0;
     tova_pix readable = 0;  // nil: the page is read whole
     std::string changedStyle;
+    int32_t origin = -9;
     int32_t spanOffset = -1, spanLength = -1;
     std::vector<TDOMPageInput>* inputs = nullptr;
 };
@@ -103,8 +105,9 @@ const TDOM1PageProcs kPage = [] {
         return item == 102 && gFake.imageWidth != -5 ? 0 : -5;
     };
     p.fMarkReformat = [](TDOMPane*) { ++gFake.reformats; };
-    p.fSetImageSource = [](TDOMPane*, tova_pix, const char* url, int32_t length, uint32_t) {
+    p.fSetImageSource = [](TDOMPane*, tova_pix, const char* url, int32_t length, uint32_t origin) {
         gFake.imageSource.assign(url, size_t(length));
+        gFake.origin = int32_t(origin);
     };
     p.fDocumentWidth = [](TDOMPane*) { return 240; };
     p.fDocumentHeight = [](TDOMPane*) { return 900; };
@@ -142,7 +145,8 @@ const TDOM1PageProcs kPage = [] {
         gFake.clears += flags == TOVA_DOM1_CLEAR_DOCUMENT;
         return 0;
     };
-    p.fSubmit = [](TDOMPane*, TDOMPageForm*, const char* target, uint32_t) {
+    p.fSubmit = [](TDOMPane*, TDOMPageForm*, const char* target, uint32_t origin) {
+        gFake.origin = int32_t(origin);
         ++gFake.submits;
         gFake.lastEvent = target ? target : "";
     };
@@ -715,6 +719,7 @@ TEST_F(Dom1Test, ImagesAndTablesAnswerFromTheirParts)
         {"t.rows = 3; t.rows.length", "2"},
     });
     EXPECT_EQ(gFake.imageSource, "q.gif");
+    EXPECT_EQ(gFake.origin, TOVA_DOM_ORIGIN_PAGE);
     gFake.imageWidth = 64;
     gFake.imageHeight = 32;
     EXPECT_EQ(Run("i.width + ',' + i.height"), "64,32");
