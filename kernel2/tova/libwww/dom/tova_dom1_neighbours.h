@@ -62,9 +62,10 @@ struct TDOM1PageProcs {
     const char* (*fReferrer)(TDOMPane* pane);  // nil: none
     // The raw value of a header of the content's response; false without content.
     tova_bool (*fHeader)(TDOMPane* pane, int32_t token, const char** out_value, int32_t* out_length);
-    // The cookie string for the URL (HTTPStream_MakeCookiesString): its
-    // length written into the buffer (cut to its size); and a Set-Cookie
-    // value stored for the URL (HTTPStream_SetCookie): 0, or -6.
+    // The cookie string for the URL (HTTPStream_MakeCookiesString): the
+    // length of the whole string, the string copied (cut to the size, ended
+    // by a NUL) into the buffer when one is given; and a Set-Cookie value
+    // stored for the URL (HTTPStream_SetCookie): 0, or -6.
     int32_t (*fCookies)(TDOMPane* pane, const char* url, tova_bool https, char* buffer, int32_t size);
     int32_t (*fSetCookie)(TDOMPane* pane, const char* url, const char* text, int32_t length);
     // The pane's clear operation (flag 0x100000): 0, or -6.
