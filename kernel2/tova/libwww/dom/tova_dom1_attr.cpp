@@ -153,6 +153,18 @@ tova_bool ParseColour(const char* text, int32_t length, uint32_t* out)
     return tova_true;
 }
 
+const TDOMPageLayout* LayoutOf(TDOMPane* pane) { return pane && pane->fBrowser ? pane->fBrowser->fLayout : nullptr; }
+
+tova_bool NotReadYet(TDOMPane* pane, tova_pix item)
+{
+    const tova_pix readable = pane && pane->fOutline && Page()->fReadablePosition ? Page()->fReadablePosition(pane)
+                                                                                  : tova_pix_nil;
+    if (!readable || !item)
+        return tova_false;
+    const int32_t order = TTree_ComparePosition(&pane->fOutline->fTree, item, TOVA_DOWN, readable, TOVA_DOWN);
+    return order == TOVA_TREE_POSITION_AFTER || order == TOVA_TREE_POSITION_APART;
+}
+
 int32_t OptionIndex(TDOMPane* pane, TDOMPageInput* option, TDOMPageInput** out_select)
 {
     if (out_select)
@@ -928,7 +940,9 @@ int32_t DOM1_ROAttr_long_offset(TDOMBind*, TJSThread* state, TJSObject object, c
     if (layout && Page()->fGetItemBox && Page()->fGetItemBox(pane, layout, &box)) {
         answer = horizontal ? (position ? box.fLeft : box.fWidth) : (position ? box.fTop : box.fHeight);
         if (position) {
-            const tova_pix parent = Page()->fLayoutParent ? Page()->fLayoutParent(pane, layout) : tova_pix_nil;
+            const TDOMPageLayout* page_layout = LayoutOf(pane);
+            const tova_pix parent = page_layout && page_layout->fParent ? page_layout->fParent(page_layout->fLayout, layout)
+                                                                        : tova_pix_nil;
             TDOMRect outer{};
             if (parent && Page()->fGetItemBox(pane, parent, &outer))
                 answer -= horizontal ? outer.fLeft : outer.fTop;

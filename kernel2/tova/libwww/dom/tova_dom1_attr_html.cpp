@@ -9,7 +9,9 @@
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_private.h"
+#include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
 
@@ -54,6 +56,10 @@ constexpr ColourAttr kColours[] = {
     {"vLink", "vlink"},
 };
 
+// The style property and style name id of `color`.
+constexpr int32_t kColourProperty = 18;
+constexpr int32_t kColourName = 23;
+
 // The layout item whose `color` is the page's text colour: the first child
 // of the first child of the layout root.
 tova_pix TextColourItem(TDOMPane* pane)
@@ -73,10 +79,16 @@ int32_t BodyColour(TDOMBind* bind, TJSThread* state, TJSObject object, const Col
                                                 &found);
     if (!body)
         return 0;
-    if (colour.fMarkup)
-        return Attr(bind, state, body, colour.fMarkup, value, mode);
     if (mode == TOVA_DOM_ATTR_CANWRITE)
         return 1;
+    // A body not read far enough yet has no colours to give or take.
+    if (NotReadYet(PaneOf(state, body), ItemOf(state, body))) {
+        if (IsGet(mode))
+            TJSValue_SetUndefined(value);
+        return 1;
+    }
+    if (colour.fMarkup)
+        return Attr(bind, state, body, colour.fMarkup, value, mode);
     TDOMPane* pane = nullptr;
     const tova_pix layout = TDOMObj_GetLayoutItem(state, body, &pane);
     if (TJSThread_CheckBreakProgress(state))
@@ -86,29 +98,35 @@ int32_t BodyColour(TDOMBind* bind, TJSThread* state, TJSObject object, const Col
     if (!layout || (!background && !text_item))
         return Wait(state);
     const TDOM1PageProcs* page = Page();
+    const TDOMPageLayout* page_layout = LayoutOf(pane);
     if (IsGet(mode)) {
-        uint32_t rgb = 0;
         if (background)
             return page->fBackground ? ColourText(state, value, page->fBackground(pane)) : 0;
-        if (!page->fReadColor || !page->fReadColor(pane, text_item, &rgb)) {
+        TStyleTuple colour_style{};
+        colour_style.fName = kColourName;
+        if (!page_layout || !page_layout->fReadStyle ||
+            !page_layout->fReadStyle(page_layout->fLayout, text_item, &colour_style) ||
+            colour_style.fType != TOVA_STYLE_TUPLE_COLOR) {
             TJSValue_SetUndefined(value);
             return 1;
         }
-        return ColourText(state, value, rgb);
+        return ColourText(state, value, colour_style.uObject.fColor);
     }
     const TJSString s = TextOf(state, value);
     if (!s)
         return 0;
     uint32_t rgb = 0;
-    const bool is_colour = ParseColour(TJSList_Lock(s), TJSList_Length(s), &rgb);
+    const char* text = TJSList_Lock(s);
+    const int32_t length = TJSList_Length(s);
+    if (ParseColour(text, length, &rgb)) {
+        if (background && page->fSetBackground)
+            page->fSetBackground(pane, rgb);
+        else if (!background && page_layout && page_layout->fChangeStyle)
+            page_layout->fChangeStyle(page_layout->fLayout, text_item, kColourProperty, kColourName, text, length,
+                                 pane->fBase ? pane->fBase : pane->fURL, 0);
+    }
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
-    if (!is_colour)
-        return 1;
-    if (background && page->fSetBackground)
-        page->fSetBackground(pane, rgb);
-    else if (!background && page->fSetColor)
-        page->fSetColor(pane, text_item, rgb);
     return 1;
 }
 
@@ -272,7 +290,10 @@ int32_t DOM1_MixAttr_DOMString_text(TDOMBind* bind, TJSThread* state, TJSObject 
     TDOMPane* pane = PaneOf(state, object);
     const TDOM1PageProcs* page = Page();
     switch (IfIndex(state, object)) {
-    case kIfTitle: return PaneTitle(bind, state, pane, value, mode);
+    case kIfTitle:
+        if (NotReadYet(pane, ItemOf(state, object)))
+            return Wait(state);
+        return PaneTitle(bind, state, pane, value, mode);
     case kIfBody: return BodyColour(bind, state, object, kColours[2], value, mode);
     case kIfOption: {
         TDOMPageInput* option = pane && pane->fInputOf ? pane->fInputOf(pane, ItemOf(state, object)) : nullptr;
@@ -429,7 +450,9 @@ int32_t DOM1_RWAttr_DOMString_uri(TDOMBind* bind, TJSThread* state, TJSObject ob
     const TJSString s = TextOf(state, value);
     if (!s)
         return 0;
-    Page()->fSetImageSource(pane, layout, TJSList_Lock(s), TJSList_Length(s), 0);
+    uint32_t mask = 0;
+    const int32_t origin = TDOMBind_RequestOrigin(state, object, &mask);
+    Page()->fSetImageSource(pane, layout, TJSList_Lock(s), TJSList_Length(s), uint32_t(origin));
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     return 1;
@@ -664,9 +687,10 @@ int32_t DOM1_RWAttr_long_IE(TDOMBind* bind, TJSThread* state, TJSObject object, 
 {
     if (!IsGet(mode))
         return Unsupported(bind, object, record);
-    TDOMPane* pane = PaneOf(state, object);
-    auto size = DOM1_Named(record, "clientWidth") ? Page()->fVisibleWidth : Page()->fVisibleHeight;
-    TJSValue_SetInt(value, pane && size ? size(pane) : 0);
+    const TDOMPane* pane = PaneOf(state, object);
+    const TDOMPaneBrowser* browser = pane ? pane->fBrowser : nullptr;
+    TJSValue_SetInt(value, !browser ? 0 : DOM1_Named(record, "clientWidth") ? browser->fVisibleWidth
+                                                                             : browser->fVisibleHeight);
     return 1;
 }
 

@@ -717,8 +717,11 @@ int32_t FormAction(TJSThread* state, TJSValue* self, bool submit)
     }
     if (!submit && Page()->fReset)
         Page()->fReset(pane, form);
-    else if (submit && Page()->fSubmit)
-        Page()->fSubmit(pane, form, form->fTarget[0] ? form->fTarget : nullptr, 0);
+    else if (submit && Page()->fSubmit) {
+        uint32_t mask = 0;
+        const int32_t origin = TDOMBind_RequestOrigin(state, This(self), &mask);
+        Page()->fSubmit(pane, form, form->fTarget[0] ? form->fTarget : nullptr, uint32_t(origin));
+    }
     return NoValue(state);
 }
 

@@ -1,6 +1,8 @@
 // What the level-1 attributes and methods reach of the page beyond the DOM's
-// pane record, in their simplest working form: the pane's layout (boxes,
-// dynamic style, images, formatting), the browser pane (title, referrer,
+// pane record and its browser pane's fields (tova_dom0_neighbours: the page
+// layout's style reads and changes, item parents, visible sizes), in their
+// simplest working form: the rest of the pane's layout (boxes, its tree,
+// images, formatting), the browser pane (title, referrer,
 // cookies, header, focus, repaint), the network document's writes and the
 // depot's option, link, image and form operations. The page side installs
 // one procedure table (gTova2DOM1Page); with none, or a nil entry, the page
@@ -19,17 +21,12 @@ struct TDOM1PageProcs {
     // ---- The layout (TPageEditor, TPageLayout) ----
     // The box of a layout item: TPageEditor_GetItemBox; false without one.
     tova_bool (*fGetItemBox)(TDOMPane* pane, tova_pix item, TDOMRect* out);
-    tova_pix (*fLayoutParent)(TDOMPane* pane, tova_pix item);
     tova_pix (*fLayoutRoot)(TDOMPane* pane);
     tova_pix (*fLayoutFirstChild)(TDOMPane* pane, tova_pix item);
     tova_pix (*fLayoutNext)(TDOMPane* pane, tova_pix item);
     uint32_t (*fItemTypeID)(TDOMPane* pane, tova_pix item);  // TPageEditor_ItemTypeID
     // A text item of the layout shows the span of the document's text.
     void (*fSetTextSpan)(TDOMPane* pane, tova_pix item, int32_t offset, int32_t length);
-    // The `color` style of a layout item (TPageEditor_ReadStyle); and its
-    // dynamic change with the page re-formatted (TLayout_SetStyleDynamic).
-    tova_bool (*fReadColor)(TDOMPane* pane, tova_pix item, uint32_t* out);
-    tova_bool (*fSetColor)(TDOMPane* pane, tova_pix item, uint32_t color);
     // The page background; setting it invalidates and repaints the visible area.
     uint32_t (*fBackground)(TDOMPane* pane);
     void (*fSetBackground)(TDOMPane* pane, uint32_t color);
@@ -39,10 +36,8 @@ struct TDOM1PageProcs {
     int32_t (*fImageSize)(TDOMPane* pane, tova_pix item, int32_t* width, int32_t* height);
     // Marks the layout to be formatted again (flags bit 0x80 of the second byte).
     void (*fMarkReformat)(TDOMPane* pane);
-    // TPageEditor_SetImageSource with the script's request origin on the page.
+    // TPageEditor_SetImageSource with the script's request origin (TOVA_DOM_ORIGIN_*) on the page.
     void (*fSetImageSource)(TDOMPane* pane, tova_pix item, const char* url, int32_t length, uint32_t origin);
-    int32_t (*fVisibleWidth)(TDOMPane* pane);
-    int32_t (*fVisibleHeight)(TDOMPane* pane);
     int32_t (*fDocumentWidth)(TDOMPane* pane);
     int32_t (*fDocumentHeight)(TDOMPane* pane);
     // The focus moves (TBrowserPane focus with a mode); 0 when it moved.
@@ -56,6 +51,10 @@ struct TDOM1PageProcs {
     uint32_t (*fLayoutStateFlags)(TDOMPane* pane);
     uint32_t (*fRunningEvents)(TDOMPane* pane);
 
+    // The item where the window's reading of the document stands (its
+    // readable position, entering the item); nil: the whole document is read.
+    tova_pix (*fReadablePosition)(TDOMPane* pane);
+
     // ---- The browser pane and its content ----
     const char* (*fTitle)(TDOMPane* pane);  // nil: none
     void (*fSetTitle)(TDOMPane* pane, const char* text, int32_t length, int32_t charset);
@@ -63,9 +62,10 @@ struct TDOM1PageProcs {
     const char* (*fReferrer)(TDOMPane* pane);  // nil: none
     // The raw value of a header of the content's response; false without content.
     tova_bool (*fHeader)(TDOMPane* pane, int32_t token, const char** out_value, int32_t* out_length);
-    // The cookie string for the URL (HTTPStream_MakeCookiesString): its
-    // length written into the buffer (cut to its size); and a Set-Cookie
-    // value stored for the URL (HTTPStream_SetCookie): 0, or -6.
+    // The cookie string for the URL (HTTPStream_MakeCookiesString): the
+    // length of the whole string, the string copied (cut to the size, ended
+    // by a NUL) into the buffer when one is given; and a Set-Cookie value
+    // stored for the URL (HTTPStream_SetCookie): 0, or -6.
     int32_t (*fCookies)(TDOMPane* pane, const char* url, tova_bool https, char* buffer, int32_t size);
     int32_t (*fSetCookie)(TDOMPane* pane, const char* url, const char* text, int32_t length);
     // The pane's clear operation (flag 0x100000): 0, or -6.

@@ -4,6 +4,7 @@
 // they all make.
 #pragma once
 
+#include "tova/libwww/dom/tova_dom0_neighbours.h"
 #include "tova/libwww/dom/tova_dom1_attr.h"
 #include "tova/libwww/dom/tova_dom1_neighbours.h"
 #include "tova/libwww/dom/tova_dom_values.h"
@@ -138,6 +139,11 @@ tova_bool TextItem(TPageOutline* outline, tova_pix item, TOutlineText* out);
 // value (a name or #rgb / #rrggbb) of a text; false when it is none.
 int32_t ColourText(TJSThread* state, TDOMValue* value, uint32_t colour);
 tova_bool ParseColour(const char* text, int32_t length, uint32_t* out);
+// The page layout behind the pane's browser pane; nil: none yet.
+const TDOMPageLayout* LayoutOf(TDOMPane* pane);
+// The item is not yet parsed far enough: after the window's readable
+// position or in another tree (TTree_ComparePosition).
+tova_bool NotReadYet(TDOMPane* pane, tova_pix item);
 // The index of an option within its select (TPageInput_OptionIndex), -1 when it belongs to none.
 int32_t OptionIndex(TDOMPane* pane, TDOMPageInput* option, TDOMPageInput** out_select);
 

@@ -20,8 +20,11 @@
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libwww/dom/tova_dom1_attr.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom1_neighbours.h"
+#include "tova/libwww/dom/tova_dom1_private.h"
+#include "tova/libwww/layout/tova_style.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_values.h"
 
@@ -60,6 +63,9 @@ struct Fake {
     std::string title = "T", cookie = "a=1", setCookie, imageSource, linkURL = "http://a.example/dir/next.html#top";
     std::string lastEvent;
     tova_pix spanItem = 0;
+    tova_pix readable = 0;  // nil: the page is read whole
+    std::string changedStyle;
+    int32_t origin = -9;
     int32_t spanOffset = -1, spanLength = -1;
     std::vector<TDOMPageInput>* inputs = nullptr;
 };
@@ -76,7 +82,6 @@ const TDOM1PageProcs kPage = [] {
         *out = found->second;
         return tova_true;
     };
-    p.fLayoutParent = [](TDOMPane*, tova_pix item) { return gFake.parents.count(item) ? gFake.parents[item] : 0u; };
     p.fLayoutRoot = [](TDOMPane*) { return tova_pix(200); };
     p.fLayoutFirstChild = [](TDOMPane*, tova_pix item) {
         return gFake.firstChildren.count(item) ? gFake.firstChildren[item] : 0u;
@@ -87,15 +92,6 @@ const TDOM1PageProcs kPage = [] {
         gFake.spanItem = item;
         gFake.spanOffset = offset;
         gFake.spanLength = length;
-    };
-    p.fReadColor = [](TDOMPane*, tova_pix item, uint32_t* out) -> tova_bool {
-        *out = gFake.textColour;
-        return item == 202;
-    };
-    p.fSetColor = [](TDOMPane*, tova_pix item, uint32_t colour) -> tova_bool {
-        gFake.textColour = item == 202 ? colour : 0x123456;
-        ++gFake.formats;
-        return tova_true;
     };
     p.fBackground = [](TDOMPane*) { return gFake.background; };
     p.fSetBackground = [](TDOMPane*, uint32_t colour) {
@@ -109,11 +105,10 @@ const TDOM1PageProcs kPage = [] {
         return item == 102 && gFake.imageWidth != -5 ? 0 : -5;
     };
     p.fMarkReformat = [](TDOMPane*) { ++gFake.reformats; };
-    p.fSetImageSource = [](TDOMPane*, tova_pix, const char* url, int32_t length, uint32_t) {
+    p.fSetImageSource = [](TDOMPane*, tova_pix, const char* url, int32_t length, uint32_t origin) {
         gFake.imageSource.assign(url, size_t(length));
+        gFake.origin = int32_t(origin);
     };
-    p.fVisibleWidth = [](TDOMPane*) { return 240; };
-    p.fVisibleHeight = [](TDOMPane*) { return 300; };
     p.fDocumentWidth = [](TDOMPane*) { return 240; };
     p.fDocumentHeight = [](TDOMPane*) { return 900; };
     p.fFocus = [](TDOMPane*, tova_pix, int32_t mode) {
@@ -150,7 +145,8 @@ const TDOM1PageProcs kPage = [] {
         gFake.clears += flags == TOVA_DOM1_CLEAR_DOCUMENT;
         return 0;
     };
-    p.fSubmit = [](TDOMPane*, TDOMPageForm*, const char* target, uint32_t) {
+    p.fSubmit = [](TDOMPane*, TDOMPageForm*, const char* target, uint32_t origin) {
+        gFake.origin = int32_t(origin);
         ++gFake.submits;
         gFake.lastEvent = target ? target : "";
     };
@@ -188,14 +184,38 @@ const TDOM1PageProcs kPage = [] {
             }
     };
     p.fRefreshSelect = [](TDOMPane*, TDOMPageInput*) -> tova_bool { return tova_true; };
+    p.fReadablePosition = [](TDOMPane*) { return gFake.readable; };
     return p;
 }();
+
+// The page layout's style reads and changes, as the browser pane holds it.
+const TDOMPageLayout kLayout{
+    nullptr,
+    [](void*, tova_pix item, TStyleTuple* inout) -> tova_bool {
+        if (item != 202 || inout->fName != 23)
+            return tova_false;
+        inout->fType = TOVA_STYLE_TUPLE_COLOR;
+        inout->uObject.fColor = gFake.textColour;
+        return tova_true;
+    },
+    [](void*, tova_pix item) { return gFake.parents.count(item) ? gFake.parents[item] : 0u; },
+    [](void*, tova_pix item, int32_t property, int32_t name, const char* text, int32_t length, const char*, int32_t) {
+        uint32_t colour = 0;
+        EXPECT_EQ(property, 18);
+        EXPECT_EQ(name, 23);
+        gFake.changedStyle.assign(text, size_t(length));
+        EXPECT_TRUE(dom1::ParseColour(text, length, &colour));
+        gFake.textColour = item == 202 ? colour : 0x123456;
+        ++gFake.formats;
+    },
+};
 
 class Dom1Test : public Tova2MemoryTest {
 protected:
     TPageOutline fOutline{};
     int32_t fTabWidth = 8;
     TDOMPane fPane{};
+    TDOMPaneBrowser fBrowser{};
     TJSClass* fEngine = nullptr;
     TDOMBindClass fClass{};
     TJSContext* fContext = nullptr;
@@ -204,7 +224,7 @@ protected:
     bool fBound = false;
     std::vector<TDOMPageInput> fInputs;
     TDOMPageForm fForm{};
-    tova_pix fDiv = 0, fSelect = 0, fTable = 0, fAnchor = 0, fImage = 0;
+    tova_pix fDiv = 0, fSelect = 0, fTable = 0, fAnchor = 0, fImage = 0, fHead = 0;
 
     static Dom1Test* Of(TDOMPane*) { return sTest; }
     static inline Dom1Test* sTest = nullptr;
@@ -278,7 +298,7 @@ protected:
         ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
         const tova_pix root = TPageOutline_MakeRoot(&fOutline);
         const tova_pix html = Element(root, "html", {});
-        const tova_pix head = Element(html, "head", {});
+        const tova_pix head = fHead = Element(html, "head", {});
         Text(Element(head, "title", {}), "T");
         const tova_pix body = Element(html, "body", {{"id", "b"}, {"link", "blue"}});
         fDiv = Element(body, "div", {{"id", "d"}, {"align", "left"}, {"class", "c"}});
@@ -334,6 +354,10 @@ protected:
         fPane.fHasScriptEngine = tova_true;
         fPane.fHasPageTarget = tova_true;
         fPane.fInputOf = InputOf;
+        fBrowser.fVisibleWidth = 240;
+        fBrowser.fVisibleHeight = 300;
+        fBrowser.fLayout = &kLayout;
+        fPane.fBrowser = &fBrowser;
         fPane.fFormOf = FormOf;
         fContext = TJSContext_New(fEngine, kTJSCharSet_UTF8);
         fSetup.fClass = fEngine;
@@ -666,8 +690,19 @@ TEST_F(Dom1Test, ColoursReachTheLayout)
     EXPECT_EQ(gFake.repaints, 1);
     EXPECT_EQ(gFake.background, 0xFF0000u);
     EXPECT_EQ(gFake.textColour, 0x0000FFu);
+    EXPECT_EQ(gFake.changedStyle, "blue");
     EXPECT_EQ(Run("document.bgColor = ' #12ab3C '; document.bgColor"), "#12AB3C");
     EXPECT_EQ(Run("document.bgColor = '#12ab3'; document.bgColor"), "#12AB3C");
+    // While the reading has not reached the body its colours read undefined and take nothing.
+    gFake.readable = fHead;
+    RunCases({
+        {"typeof document.bgColor + typeof document.linkColor", "undefinedundefined"},
+        {"document.bgColor = 'red'; document.linkColor = 'red'; 1", "1"},
+        {"document.getElementsByTagName('title')[0].text", "waits"},
+    });
+    gFake.readable = fDiv;
+    EXPECT_EQ(Run("document.bgColor + document.linkColor + document.getElementsByTagName('title')[0].text"),
+              "#12AB3CblueT");
 }
 
 TEST_F(Dom1Test, ImagesAndTablesAnswerFromTheirParts)
@@ -684,6 +719,7 @@ TEST_F(Dom1Test, ImagesAndTablesAnswerFromTheirParts)
         {"t.rows = 3; t.rows.length", "2"},
     });
     EXPECT_EQ(gFake.imageSource, "q.gif");
+    EXPECT_EQ(gFake.origin, TOVA_DOM_ORIGIN_PAGE);
     gFake.imageWidth = 64;
     gFake.imageHeight = 32;
     EXPECT_EQ(Run("i.width + ',' + i.height"), "64,32");
@@ -793,8 +829,10 @@ TEST_F(Dom1Test, ControlsTakeFocusClicksAndEvents)
     RunCases({{"document.forms[0].x.focus(); document.getElementById('a').focus(); 2", "2"}});
     EXPECT_EQ(gFake.focusMode, 1);
     EXPECT_EQ(gFake.textEntries, 1);
+    RunCases({{"document.getElementById('a').click(); 3", "3"}});
+    EXPECT_EQ(gFake.lastEvent, "click");
     RunCases({
-        {"document.forms[0].x.blur(); document.getElementById('a').click(); 3", "3"},
+        {"document.forms[0].x.blur(); 3", "3"},
         {"var e = document.createEvent('MouseEvents'); e.initEvent('mouseup', true, true);"
          "document.getElementById('a').dispatchEvent(e)", "true"},
         {"try { document.getElementById('a').dispatchEvent(1) } catch (x) { x.name }", "TypeError"},
