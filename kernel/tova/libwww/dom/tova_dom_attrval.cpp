@@ -403,21 +403,6 @@ int32_t TDOMAttr_Colour(TJSThread* thread, TJSObject element, int32_t token, TJS
     return Answer(thread, slot, text, 7);
 }
 
-int32_t TDOMStyle_ColorText(uint32_t colour, char* out)
-{
-    if (colour == TOVA_NO_COLOR) {
-        std::memcpy(out, "transparent", 11);
-        return 11;
-    }
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out[0] = '#';
-    for (int32_t i = 0; i < 3; ++i) {
-        const uint32_t byte = (colour >> (16 - 8 * i)) & 0xFF;
-        out[1 + 2 * i] = kDigits[byte >> 4];
-        out[2 + 2 * i] = kDigits[byte & 0xF];
-    }
-    return 7;
-}
 
 int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get,
                      tova_bool document_url)

@@ -58,10 +58,9 @@ int32_t TDOMAttr_IntegerByName(TJSThread* thread, TJSObject element, const char*
 // Present, whatever its value; true writes the empty string, false removes it.
 int32_t TDOMAttr_Boolean(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get);
 // "#rrggbb" in lower case (an absent or unreadable colour is 0).
-// A style colour as the BREK08-2nd handsets write it: "transparent" for
-// 0xFF000000, else "#" and six upper-case hexadecimal digits. The length
-// written into `out` (room for 12).
-int32_t TDOMStyle_ColorText(uint32_t colour, char* out);
+// A style colour as the BREK08-2nd handsets write it (TDOMStyle_ColorText,
+// shared with the second line).
+#include "kernel/tova/libwww/dom/tova_dom_colour_text.h"
 int32_t TDOMAttr_Colour(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get);
 // Resolved against the document's base URL (its own URL with
 // `document_url`); absent or unresolvable: the empty string.

@@ -863,6 +863,8 @@ int32_t OriginLength(const char* url)
 
 }  // namespace
 
+int32_t TDOMBind_OriginLength(const char* url) { return OriginLength(url); }
+
 tova_bool TDOMBind_CheckAccess(TJSThread* state, TJSObject object, const TDOMAttrRecord*, tova_bool reading)
 {
     const TDOMBind* own = TDOMBind_OfState(state);
@@ -927,10 +929,22 @@ int32_t MethodGuard(TJSThread* state, TJSValue* self, TJSObject function, TJSReg
         TJSThread_RaiseErrorMessage(state, kTJSError_Type, "%s", uintptr_t("not a DOM object"));
         return 0;
     }
-    if (!TJSThread_IsResumed(state))
+    // write and writeln refuse a dead `this` themselves, before any trace.
+    if (!TJSThread_IsResumed(state) && live)
         TraceMember(TDOMBindClass_OfEngine(state->fClass), "method", name, "()");
     return record->fHandler(state, self, function, regs);
 }
+
+}  // namespace
+
+const TDOMMethodRecord* TDOMBind_MethodRecordOf(TJSClass* engine, TJSObject function)
+{
+    if (!function || TJSObject_Class(engine, function) != &kTJSNativeFunctionClass)
+        return nullptr;
+    return reinterpret_cast<const TDOMMethodRecord*>(TJSObject_UserWord(engine, function, kMethodRecordWord));
+}
+
+namespace {
 
 tova_bool MethodObject(TDOMBind* bind, TJSThread* state, const TDOMMethodRecord* record, TJSValue* out)
 {
@@ -968,7 +982,7 @@ tova_bool MethodObject(TDOMBind* bind, TJSThread* state, const TDOMMethodRecord*
 int32_t DebugPrint(TJSThread* state, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     const int32_t argc = TJSBuiltin_Argc(state);
-    const TJSString text = argc > 0 ? TJSRegArray_Join(state, regs, 0, argc, "", 0) : TJSString_New("", 0);
+    const TJSString text = argc > 0 ? TJSRegArray_Join(state, regs, 0, argc - 1, "", 0) : TJSString_New("", 0);
     if (!text) {
         if (!TJSThread_HasError(state))
             TJSThread_SetMemoryError(state);
@@ -1003,7 +1017,22 @@ tova_bool DebugPrintObject(TDOMBind* bind, TJSThread* state, TJSValue* out)
 int32_t CallAttr(TDOMBind* bind, TJSThread* state, TJSObject object, const TDOMAttrRecord* record, TDOMValue* value,
                  int32_t mode)
 {
-    TraceMember(bind ? bind->fClass : nullptr, "attribute", record->fToken.fName, "");
+    TDOMBindClass* klass = bind ? bind->fClass : nullptr;
+    const int32_t type = TDOMObj_GetInterface(state->fClass, object);
+    const TDOMIfModule* module = klass && klass->fTrace ? ModuleOf(klass, type) : nullptr;
+    if (module && module->fRoutineName) {
+        tova_bool prefix = tova_false;
+        const char* routine = module->fRoutineName(record, &prefix);
+        const TDOMIfInfo* info = TDOMBind_GetIFInfo(type);
+        char text[2 * kNameMax + 48];
+        if (prefix)
+            std::snprintf(text, sizeof text, "%s.%s, DOMBind::attribute %s", info ? info->fClassName : "?",
+                          record->fToken.fName, routine);
+        else
+            std::snprintf(text, sizeof text, "DOMBind::attribute %s", routine);
+        TDOMBind_Trace(klass, text);
+    }
+    // The families of modules without the name write their own trace line.
     return record->fRoutine ? record->fRoutine(bind, state, object, record, value, mode) : 0;
 }
 

@@ -140,6 +140,10 @@ struct TDOMIfModule {
     tova_bool (*fTestBit)(const uint32_t* mask, int32_t n);
     const TDOMIfInfo* fInfo;
     int32_t fStride;
+    // The name of the family routine a record's trace line gives, and
+    // whether the line begins with "interface.attribute, "; nil: the
+    // attribute's own name stands.
+    const char* (*fRoutineName)(const TDOMAttrRecord* record, tova_bool* with_prefix);
 };
 
 // ---- Script-message levels ----------------------------------------------------------------
@@ -176,6 +180,13 @@ struct TDOMBindClass {
     TJSNative fImageConstructor;
     const struct URLSchemeInfo* fSchemes;  // the browser's scheme class, nil: the built-in schemes
     struct TNSPlugin* fPlugins;            // the browser's plug-in registry, nil when none
+    uint32_t fFlags;         // bit 0: the document's `all` exists
+    uint32_t fHostSettings;  // bit 2: text controls take the focus without text entry
+    // The host's document cookie and referrer: 0 with a string (the caller
+    // owns it), -5 none, -2 wait, -6 memory; any other result gives undefined.
+    int32_t (*fCookieHook)(TDOMBind* bind, TJSThread* state, TJSObject document, TJSString* out);
+    int32_t (*fReferrerHook)(TDOMBind* bind, TJSThread* state, TJSObject document, TJSString* out);
+    struct TDOMClassSettings* fSettings;   // the level-0 settings, timers and dialogs (tova_dom0_attr.h)
 };
 TDOMBindClass* TDOMBindClass_OfEngine(TJSClass* engine);
 
@@ -286,6 +297,10 @@ void TDOMBind_ResetList(TDOMBind* bind, TJSThread* state, TJSObject list);
 // The key's fields that count for its type; the object of an equal entry, or nil.
 TJSObject TDOMBind_LookupEntry(TDOMBind* bind, const TDOMEntry* key);
 tova_bool TDOMBind_CheckAccess(TJSThread* state, TJSObject object, const TDOMAttrRecord* record, tova_bool reading);
+// The method record a method's function object stands for (nil for another object).
+const TDOMMethodRecord* TDOMBind_MethodRecordOf(TJSClass* engine, TJSObject function);
+// The URL's bytes up to the start of its path (scheme, host and port), as the access rule compares them.
+int32_t TDOMBind_OriginLength(const char* url);
 // The binding of the calling state: its context's own.
 TDOMBind* TDOMBind_OfState(TJSThread* state);
 // The object a property operation on a window really reaches (see the redirect rule).

@@ -3,13 +3,13 @@
 //  - the page's script side in the depot (a pane's document, URL, frames,
 //    listener store and running event dispatch);
 //  - the element descriptors of the outline (an element's interface);
-//  - the attribute and method tables of the three interface modules (a few
-//    rows each: enough for the binding's own operations to be reached);
-//  - the binding's life cycle (initialization and finalization) and the
-//    invalidation of a pane's window records.
+//  - the attribute and method tables of the level-2 module's stand-in
+//    rows where its own are not there yet;
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attr.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_engine.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
 namespace tova2 {
@@ -127,6 +127,7 @@ struct TDOMPane {
     tova_bool fTextareaSetting;  // the page's setting that writes type-6 controls in mode 13
     // Where a script's new URL for the pane goes (the navigation is the browser's).
     void (*fNavigate)(TDOMPane* pane, const char* url, int32_t length);
+    struct TDOMPaneBrowser* fBrowser;  // the browser pane's fields (tova_dom0_neighbours.h), nil: none
 };
 
 // Selects the radio: the others of its name in its form are cleared.
@@ -172,6 +173,7 @@ struct TPluginDOMInstance {
 struct TNSPlugin {
     TPluginDOMInstance* fInstances;
     int32_t fCount;
+    struct TPluginHostList* fHostList;  // the host's plug-in lists (tova_dom0_neighbours.h), nil: none
 };
 // The instance whose embedded-object item is the layout item; nil when none.
 TPluginDOMInstance* TPluginDOM_FindInstance(TNSPlugin* registry, tova_pix layout_item);
@@ -188,29 +190,8 @@ void TPluginDOM_ReleaseFunctions(TNSPlugin* registry, TJSClass* engine);
 int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item);
 
 // ---- Interface modules -------------------------------------------------------------------------
-const TDOMMethodRecord* DOM0_LookupMethod(const char* name, int32_t length, int32_t id);
-const TDOMAttrRecord* DOM0_LookupAttr(const char* name, int32_t length, int32_t id);
-const TDOMMethodRecord* DOM1_LookupMethod(const char* name, int32_t length, int32_t id);
-const TDOMAttrRecord* DOM1_LookupAttr(const char* name, int32_t length, int32_t id);
 const TDOMMethodRecord* DOM2_LookupMethod(const char* name, int32_t length, int32_t id);
-const TDOMAttrRecord* DOM2_LookupAttr(const char* name, int32_t length, int32_t id);
 extern const TDOMIfModule kDOM0_Module;
-extern const TDOMIfModule kDOM1_Module;
 extern const TDOMIfModule kDOM2_Module;
-
-// ---- Binding life cycle ------------------------------------------------------------------------
-// The binding class over an engine instance (its fHostData names the class).
-void TDOMBind_ClassInitialize(TDOMBindClass* klass, TJSClass* engine);
-// Sets up the binding in the context; 0 on memory failure (nothing left).
-tova_bool TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSContext* context);
-// Releases every entry, the window records and the binding's strings.
-void TDOMBind_Finalize(TDOMBind* bind);
-// Every binding's window records of the pane: valid 0, the replacement set.
-void TDOMBind_ClassInvalidatePane(TDOMBindClass* klass, TDOMPane* pane, int32_t replacement);
-// The page's script engine over its context: the binding, the global object
-// bound as the page's own window, the global "Node" and "event" (null).
-// `setup` is a state record of the engine and context. 0 with nothing left.
-tova_bool TDOMBind_PageEngineNew(TDOMBind* bind, TDOMBindClass* klass, TJSContext* context, TDOMPane* pane,
-                                 TJSThread* setup);
 
 }  // namespace tova2

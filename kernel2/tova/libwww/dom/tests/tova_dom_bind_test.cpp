@@ -238,6 +238,7 @@ protected:
         fClass.fMessage = RecordMessage;
         fClass.fTrace = RecordTrace;
         fClass.fBindCount = CountBindings;
+        fClass.fFlags = 1;  // the document's `all`
         ASSERT_TRUE(fPage.Build(&fClass, "http://a.example/dir/page.html"));
     }
     void TearDown() override
@@ -323,7 +324,8 @@ TEST_F(DomBindTest, ScriptsReadAndWriteBoundAttributes)
     gTraces.clear();
     EXPECT_EQ(fPage.Run("document.getElementById('d').id"), "e");
     EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::method getElementById()"), 1);
-    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "DOMBind::attribute id"), 1);
+    EXPECT_EQ(std::count(gTraces.begin(), gTraces.end(), "HTMLDivElement.id, DOMBind::attribute DOM1_RWAttr_DOMString_attr"),
+              1);
     EXPECT_EQ(fPage.Run("String(document) + String(document.getElementById('d').attributes)"),
               "[object HTMLDocument][object NamedNodeMap]");
     fClass.fClassNameOverride = [](TJSClass*, TJSObject) -> const char* { return "Mine"; };
@@ -510,7 +512,15 @@ TEST_F(DomBindTest, OnlyElementsHaveAttributeLists)
 TEST_F(DomBindTest, ForInListsOwnPropertiesThenAttributesThenMethods)
 {
     EXPECT_EQ(fPage.Run("document.mine = 1; var names = []; for (var k in document) names.push(k); names.join()"),
-              "mine,all,childNodes,firstChild,forms,images,links,nodeName,nodeType,parentNode,getElementById,write");
+              "mine,URL,alinkColor,all,anchors,applets,attributes,bgColor,body,childNodes,cookie,doctype,"
+              "documentElement,domain,embeds,fgColor,firstChild,forms,height,images,implementation,lastChild,"
+              "lastModified,linkColor,links,location,nextSibling,nodeName,nodeType,nodeValue,onclick,ondblclick,"
+              "onkeydown,onkeypress,onkeyup,onmousedown,onmousemove,onmouseout,onmouseover,onmouseup,ownerDocument,"
+              "parentNode,plugins,previousSibling,referrer,styleSheets,title,vlinkColor,width,addEventListener,"
+              "appendChild,clear,cloneNode,close,createAttribute,createCDATASection,createComment,"
+              "createDocumentFragment,createElement,createEntityReference,createEvent,createProcessingInstruction,"
+              "createTextNode,dispatchEvent,getElementById,getElementsByName,getElementsByTagName,hasChildNodes,"
+              "insertBefore,open,removeChild,removeEventListener,replaceChild,toString,valueOf,write,writeln");
 }
 
 TEST_F(DomBindTest, ExtendedModeAddsVersionAndDebugPrintWritesToTheHost)
@@ -520,12 +530,13 @@ TEST_F(DomBindTest, ExtendedModeAddsVersionAndDebugPrintWritesToTheHost)
     // (Extended mode's parser wants each statement ended.)
     EXPECT_EQ(fPage.Run("document.version;"), "1.1.1.1");
     EXPECT_EQ(fPage.Run("var names = []; for (var k in document) names.push(k);"
-                        "var i = 0; while (names[i] != 'write') i++; names[i + 1];"),
+                        "var i = 0; while (names[i] != 'writeln') i++; names[i + 1];"),
               "version");
     EXPECT_EQ(fPage.Run("document.version = 'x'; document.version;"), "1.1.1.1");
     fPage.fContext->fOptions &= ~uint32_t(kTJSOption_Extended);
     EXPECT_EQ(fPage.Run("typeof debugPrint('a', 1, true)"), "undefined");
     EXPECT_NE(TovaDebugText().find("JavaScript a1true"), std::string::npos);
+    EXPECT_EQ(TovaDebugText().find("JavaScript a1trueundefined"), std::string::npos);
     EXPECT_EQ(fPage.Run("debugPrint === window.debugPrint && debugPrint === document.debugPrint"), "true");
 }
 
@@ -923,9 +934,10 @@ TEST_F(DomBindTest, FormControlsReadAndWriteThroughTheirPageInputs)
     EXPECT_EQ(fPage.fInputs[0].fLastMode, TOVA_PAGEINPUT_MODE_DEFAULT);
     // A select whose page input is not made yet has its options wait for it.
     const tova_pix select_item = fPage.fInputs[6].fItem;
+    EXPECT_EQ(fPage.Run("var kept = document.forms[0].s.options; kept.length"), "2");
     fPage.fPane.fInputOf = nullptr;
     {
-        EXPECT_EQ(fPage.Run("document.forms[0].s.options.length"), "2");  // filled before
+        EXPECT_EQ(fPage.Run("kept.length"), "2");  // filled before
         State s(fPage);
         TDOMValue list;
         const TJSObject select_object = TDOMBind_NewNodeObj(
