@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
@@ -22,6 +23,7 @@
 #include "tova/libwww/layout/tova_editor_width.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_format_neighbours.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_style_names.h"
 
 namespace tova2 {
@@ -315,9 +317,72 @@ tova_bool TPageEditor_RestyleControl(TPageEditor* self, tova_pix in_element)
     return TPageEditor_RestyleControlDefault(self, in_element);
 }
 
+namespace {
+
+// The control's page input behind the element's INPUT item, nil for none.
+tova_pix ControlInput(TPageEditor* self, tova_pix element_box)
+{
+    if (!IsType(self, element_box, TOVA_EDITOR_TYPEID_INLINE))
+        return tova_pix_nil;
+    const tova_pix item = ReadItem<TEditorInlineItem>(self, element_box).fParaItem;
+    return IsType(self, item, TOVA_EDITOR_TYPEID_INPUT) ? tova_pix(ReadItem<TEditorInputItem>(self, item).fPageInput)
+                                                        : tova_pix_nil;
+}
+
+uint32_t InlineFont(TPageEditor* self, tova_pix inline_pix)
+{
+    if (!IsType(self, inline_pix, TOVA_EDITOR_TYPEID_INLINE))
+        return 0;
+    TEditorInlineStyle style{};
+    TPageEditor_CopyStyleEx(self, ReadItem<TEditorInlineItem>(self, inline_pix).fStyle, &style,
+                            TOVA_EDITOR_STYLEEX_INLINE);
+    return style.fFontHandle;
+}
+
+}  // namespace
+
 tova_bool TPageEditor_RestyleControlDefault(TPageEditor* self, tova_pix in_element)
 {
-    return TPageEditor_PrepareElementStyle(self, in_element);
+    const tova_pix box = ReadItem<TEditorElementItem>(self, in_element).fBox;
+    const tova_pix input = ControlInput(self, box);
+    TPageDepot* depot = self->fPageDepot;
+    TPageInput record{};
+    const bool control = depot && input && TPageDepot_ReadPageInput(depot, input, &record) &&
+                         record.uCommon.fInputType < TOVA_PAGEINPUT_OPTION;
+    const uint32_t old_font = InlineFont(self, box);
+    if (!TPageEditor_PrepareElementStyle(self, in_element))
+        return tova_false;
+    const uintptr_t window = control ? uintptr_t(record.uCommon.fWindow) : 0;
+    if (!window)
+        return tova_true;
+    struct Look {
+        uint32_t fFont, fText, fBackground;
+    };
+    const int32_t charset = self->fPane ? self->fPane->fCharset : 0;
+    const Look look = ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) {
+        uint32_t family = 0;
+        TElementFontStyle request;
+        TElementStyle_FontStyle(view, &family, &request);
+        return Look{TPageDepot_FindFont(depot, family, &request, charset), TElementStyle_Color(view),
+                    TElementStyle_BackgroundColor(view)};
+    });
+    TPageInputControlPart& part = record.uControl;
+    if ((look.fText != part.fTextColor || look.fBackground != part.fBackgroundColor) &&
+        TBrowserPane_SetControlProperty(self->fPane, window, TOVA_CONTROL_PROPERTY_COLORS, int32_t(look.fText),
+                                        int32_t(look.fBackground))) {
+        part.fTextColor = look.fText;
+        part.fBackgroundColor = look.fBackground;
+        TPageDepot_WritePageInput(depot, input, &record);
+    }
+    if (look.fFont != old_font &&
+        TBrowserPane_SetControlProperty(self->fPane, window, TOVA_CONTROL_PROPERTY_FONT, int32_t(look.fFont), 0)) {
+        // The host's description again, with the colours kept and the new font.
+        TAWSPageInputSpec host;
+        TPageInput_MakeSpec(depot, input, nullptr, &host);
+        host.fFont = intptr_t(look.fFont);
+        (void)TPageInput_UpdateHostSize(depot, input, &host);
+    }
+    return tova_true;
 }
 
 tova_pix TPageEditor_ParagraphBlockOf(TPageEditor* self, tova_pix in_element)

@@ -72,16 +72,23 @@ void TBrowserPane_GetControlProperty(TBrowserPane*, uintptr_t window, int32_t, i
     *out_b = entry ? entry->fWindowHeight : 0;
 }
 
-void TBrowserPane_SetControlProperty(TBrowserPane*, uintptr_t window, int32_t, int32_t a, int32_t b)
+tova_bool TBrowserPane_SetControlProperty(TBrowserPane*, uintptr_t window, int32_t property, int32_t a, int32_t b)
 {
     auto* entry = Entry(uint32_t(window));
     if (!entry)
-        return;
-    ++entry->fSets;
+        return tova_false;
+    if (property == TOVA_CONTROL_PROPERTY_SIZE)
+        ++entry->fSets;
     if (entry->fRefuses)
-        return;
-    entry->fWindowWidth = a;
-    entry->fWindowHeight = b;
+        return tova_false;
+    if (property == TOVA_CONTROL_PROPERTY_SIZE) {
+        entry->fWindowWidth = a;
+        entry->fWindowHeight = b;
+    } else {
+        entry->fLastProperty = property;
+        entry->fPropertyA = a;
+    }
+    return tova_true;
 }
 
 }  // namespace tova2

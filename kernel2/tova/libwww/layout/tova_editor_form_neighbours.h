@@ -24,11 +24,15 @@ void TPageInput_SetSize(TPageDepot* depot, uint32_t input, int32_t width, int32_
 uintptr_t TPageInput_Window(TPageDepot* depot, uint32_t input);
 
 inline constexpr int32_t TOVA_CONTROL_PROPERTY_SIZE = 1;
+inline constexpr int32_t TOVA_CONTROL_PROPERTY_COLORS = 13;  // text, background
+inline constexpr int32_t TOVA_CONTROL_PROPERTY_FONT = 14;
 // Asks a control's host window for a property and sets it; the window may
 // refuse a size and keep its own.
 void TBrowserPane_GetControlProperty(TBrowserPane* pane, uintptr_t window, int32_t property, int32_t* out_a,
                                      int32_t* out_b);
-void TBrowserPane_SetControlProperty(TBrowserPane* pane, uintptr_t window, int32_t property, int32_t a, int32_t b);
+// 1 when the window took the property.
+tova_bool TBrowserPane_SetControlProperty(TBrowserPane* pane, uintptr_t window, int32_t property, int32_t a,
+                                          int32_t b);
 
 // The stand-in's inputs 1 to 8: their size, their window's size and whether
 // the window refuses sizes.
@@ -36,7 +40,9 @@ struct TFormNeighboursInput {
     int32_t fWidth, fHeight;
     int32_t fWindowWidth, fWindowHeight;
     tova_bool fRefuses;
-    int32_t fSets;
+    int32_t fSets;          // sizes asked for
+    int32_t fLastProperty;  // the last other property set, and its first value
+    int32_t fPropertyA;
 };
 TFormNeighboursInput* TFormNeighbours_StandInInput(uint32_t input);
 // What the stand-ins made and were told.

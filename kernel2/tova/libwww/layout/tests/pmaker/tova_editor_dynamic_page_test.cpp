@@ -14,7 +14,9 @@
 
 #include "tova/libwww/browser/tova_aws_display.h"
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
+#include "tova/libwww/browser/tova_depot_form.h"
 #include "tova/libwww/layout/tova_editor_event.h"
+#include "tova/libwww/layout/tova_editor_form_neighbours.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 
 namespace tova2 {
@@ -305,6 +307,74 @@ TEST_F(DynamicStyleTest, AReplacedStyleIsDumpedThroughTheDepotsPrinter)
     EXPECT_NE(all.find(" ** COLOR\n  fColor       = 0x102030 (COLOR)"), std::string::npos) << all;
     EXPECT_NE(all.find(" ** DISPLAY\n  fType        = ENUM (1)\n  fEnum        = BLOCK(15)"), std::string::npos)
         << all;
+}
+
+// A control's host window: the stand-in's window 3, which answers sizes.
+int32_t gSizeAsks = 0;
+const TPageInputHostProcs kInputHost = {
+    [](const TAWSPageInputSpec*, int32_t* out_width, int32_t* out_height) -> intptr_t {
+        *out_width = 60;
+        *out_height = 20;
+        return 3;
+    },
+    nullptr,
+    [](intptr_t, TPageInputValue* value) -> tova_bool {
+        if (value->fValueType != TOVA_PAGEINPUT_VALUE_SIZE) return tova_false;
+        ++gSizeAsks;
+        value->fWords[0] = 70;
+        value->fWords[1] = 22;
+        return tova_true;
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(DynamicStyleTest, AControlsNewColoursAndFontReachItsHostWindow)
+{
+    TFormNeighbours_StandInReset();
+    TPageDepot_SetInputHost(&kInputHost);
+    gSizeAsks = 0;
+    Make("<form><input type=text name=q style='color:red;font-size:10px'></form>");
+    const tova_pix input = Element("input");
+    const tova_pix page_input = [&] {
+        const tova_pix item = [&] {
+            TEditorInlineItem box;
+            std::memcpy(&box, TTree_LockItem(&E()->fTree, Read(input).fBox), sizeof box);
+            TTree_UnlockItem(&E()->fTree, Read(input).fBox);
+            return box.fParaItem;
+        }();
+        TEditorInputItem record;
+        std::memcpy(&record, TTree_LockItem(&E()->fTree, item), sizeof record);
+        TTree_UnlockItem(&E()->fTree, item);
+        return tova_pix(record.fPageInput);
+    }();
+    ASSERT_TRUE(page_input);
+    TFormNeighboursInput* window = TFormNeighbours_StandInInput(3);
+    ASSERT_TRUE(window);
+
+    const TStyleTuple blue = Colour(0x0000FF);
+    ASSERT_TRUE(TPageEditor_ChangeStyle(E(), input, &blue));
+    EXPECT_EQ(window->fLastProperty, TOVA_CONTROL_PROPERTY_COLORS);
+    EXPECT_EQ(window->fPropertyA & 0xFFFFFF, 0x0000FF);
+    TPageInput record;
+    ASSERT_TRUE(TPageDepot_ReadPageInput(E()->fPageDepot, page_input, &record));
+    EXPECT_EQ(record.uControl.fTextColor & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(gSizeAsks, 0) << "the font stayed";
+
+    window->fLastProperty = 0;
+    const TStyleTuple bigger = Integer(TOVA_STYLE_NAME_FONT_SIZE, 24);
+    ASSERT_TRUE(TPageEditor_ChangeStyle(E(), input, &bigger));
+    EXPECT_EQ(window->fLastProperty, TOVA_CONTROL_PROPERTY_FONT);
+    EXPECT_EQ(gSizeAsks, 1) << "the host measures the control again";
+    ASSERT_TRUE(TPageDepot_ReadPageInput(E()->fPageDepot, page_input, &record));
+    EXPECT_EQ(record.uControl.fHostWidth, 70);
+
+    // A window that refuses keeps the control's colours as they were.
+    window->fRefuses = tova_true;
+    const TStyleTuple green = Colour(0x00FF00);
+    ASSERT_TRUE(TPageEditor_ChangeStyle(E(), input, &green));
+    ASSERT_TRUE(TPageDepot_ReadPageInput(E()->fPageDepot, page_input, &record));
+    EXPECT_EQ(record.uControl.fTextColor & 0xFFFFFF, 0x0000FFu);
+    TPageDepot_SetInputHost(nullptr);
 }
 
 TEST_F(DynamicStyleTest, OutOfMemoryFailsTheChangeWithoutLeaks)
