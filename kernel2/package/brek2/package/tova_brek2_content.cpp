@@ -1,0 +1,332 @@
+// The operator package's content types, sniffers and size limits.
+//
+// Operator servers often declare a wrong type or none, so the sniffers look
+// at the first bytes and the decision trusts a declaration only where the
+// handsets did.
+#include "package/brek2/package/tova_brek2_content.h"
+
+#include <initializer_list>
+
+#include "tova/libinet/content/tova_content_hub.h"
+#include "tova/libinet/url/tova_url_string.h"
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/util/tova_inet_header.h"
+#include "tova/libwww/helper/tova_helper_app.h"
+
+namespace tova2 {
+
+namespace {
+
+struct TRegistration {
+    int32_t fID;
+    const char* fName;  // empty: matched by id only
+    const char* fExtensions;
+    uint32_t fFlags;
+};
+
+// 9 an HTML-like document, 1 a text, 2 an image.
+constexpr TRegistration kFirstTypes[] = {
+    {10001, "", nullptr, 9},
+    {10005, "", nullptr, 9},
+    {10006, "", nullptr, 1},
+    {10010, "", nullptr, 0},
+    {16, "audio/mid", nullptr, 0},
+    {10002, "application/x-ir", nullptr, 0},
+    {10003, "application/x-jam", nullptr, 0},
+    {10004, "application/x-sdf", nullptr, 0},
+    {10011, "video/3gpp", nullptr, 0},
+    {10009, "audio/3gpp", nullptr, 0},
+    {10007, "application/x-avatar", nullptr, 0},
+    {10008, "application/x-gildnote-template", nullptr, 0},
+    {10012, "video/x-ms-asf", nullptr, 0},
+    {29, "application/pdf", nullptr, 0},
+    {10015, "application/x-dd+ext", nullptr, 0},
+    {10016, "", nullptr, 9},
+    {10017, "multipart/byteranges", nullptr, 0},
+};
+constexpr TRegistration kImageType = {10013, "", "ifm", 2};
+constexpr TRegistration kLastTypes[] = {
+    {10018, "application/x-poc", nullptr, 0},
+    {10019, "application/x-clipa", nullptr, 0},
+};
+
+bool Register(MIMEInfo* registry, const TRegistration& r)
+{
+    return MIMEInfo_RegisterWithFlag(registry, r.fName, r.fExtensions, r.fID, r.fFlags) == r.fID;
+}
+
+bool ShowLike(TContentHandlerTable* handlers, int32_t type, int32_t like)
+{
+    TContentHandler* handler = TContentHandlerTable_Handler(handlers, like);
+    return handler != nullptr && TContentHandlerTable_SetHandler(handlers, type, handler, nullptr);
+}
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+bool StartsWith(const char* data, int32_t length, const char* magic, int32_t n)
+{
+    return length >= n && tova_mem_compare(data, magic, n) == 0;
+}
+
+// The offset of the first occurrence, -1 when none.
+int32_t Find(const char* data, int32_t length, const char* what, int32_t n)
+{
+    for (int32_t at = 0; at + n <= length; ++at)
+        if (tova_mem_compare(data + at, what, n) == 0) return at;
+    return -1;
+}
+
+struct TSignature {
+    int32_t fNeeds;
+    const char* fMagic;
+    int32_t fLength;
+    int32_t fType;
+};
+
+constexpr TSignature kSignatures[] = {
+    {2, "\xFF\xD8", 2, TOVA_MIME_IMAGE_JPEG},
+    {3, "FWS", 3, TOVA_BREK2_MIME_FLASH},
+    {4, "MThd", 4, TOVA_BREK2_MIME_MIDI},
+    {4, "melo", 4, TOVA_BREK2_MIME_MELODY},
+    {5, "AFD\0", 4, TOVA_BREK2_MIME_AVATAR},
+    {6, "GIF87a", 6, TOVA_MIME_IMAGE_GIF},
+    {6, "GIF89a", 6, TOVA_MIME_IMAGE_GIF},
+    {6, "Clipa", 5, TOVA_BREK2_MIME_CLIPA},
+    {16, "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16, TOVA_BREK2_MIME_ASF},
+    {19, "Gildnote-Template\r\n", 19, TOVA_BREK2_MIME_GILDNOTE},
+};
+
+// Whether the guess's content still needs the type decided now: its
+// content and the hub's size limits.
+TContentSpec* SpecOf(const TContentGuess* guess)
+{
+    return guess->fContent != nullptr ? guess->fContent->fSpec : nullptr;
+}
+
+void AbortContent(TContentGuess* guess)
+{
+    TContentSpec* spec = SpecOf(guess);
+    if (spec == nullptr) return;
+    TContentSpec_StoreError(spec, TOVA_BREK2_E_TOOLARGE);
+    TContentSpec_Abort(spec);
+}
+
+int32_t HubLimit(const TContentSpec* spec, int32_t type)
+{
+    const TContentHub* hub = spec->fHub;
+    if (hub == nullptr) return -1;
+    for (int32_t i = 0; i < hub->fSizeLimitCount; ++i)
+        if (hub->fSizeLimits[i].fMIMEType == type) return hub->fSizeLimits[i].fLength;
+    return -1;
+}
+
+void CheckSize(TContentGuess* guess, int32_t type)
+{
+    TContentSpec* spec = SpecOf(guess);
+    if (spec == nullptr) return;
+    int32_t limit = -1;
+    if (type == TOVA_MIME_PDF) limit = TOVA_BREK2_PDF_LIMIT;
+    else if (type == TOVA_BREK2_MIME_DDEXT) limit = TOVA_BREK2_DDEXT_LIMIT;
+    else if (type == TOVA_BREK2_MIME_FLASH) limit = HubLimit(spec, type);
+    if (limit < 0) return;
+    if (TContent_ContentLength(guess->fContent) > limit) AbortContent(guess);
+}
+
+// The extension of the URL's path, nil when it has none.
+const char* URLExtension(const URLStringSpans& spans, int32_t* out_length)
+{
+    const URLStringSpan& path = spans.fSpan[TOVA_URLSPAN_PATH];
+    int32_t dot = path.fLength;
+    while (dot > 0 && path.fText[dot - 1] != '.' && path.fText[dot - 1] != '/')
+        --dot;
+    if (dot == 0 || path.fText[dot - 1] != '.') return nullptr;
+    *out_length = path.fLength - dot;
+    return path.fText + dot;
+}
+
+// Without a registry the two extensions must be the same word.
+bool NameHasExtensionIn(TContent* content, const MIMEInfo* registry, const char* extension, int32_t length)
+{
+    if (content == nullptr || content->fSpec == nullptr || extension == nullptr || length <= 0) return false;
+    TContentSpec* spec = content->fSpec;
+    TString name = tova_vhandle_nil;
+    TContentSpec_BuildFileName(spec, &name, TOVA_FILENAME_FROM_DISPOSITION);
+    if (name) {
+        const int32_t n = TString_Length(name);
+        const auto* text = static_cast<const char*>(tova_std_vhandle_lock(name));
+        const bool ends = n > length + 1 && text[n - length - 1] == '.' &&
+                          tova_ss_iequal_ss(text + n - length, length, extension, length);
+        tova_std_vhandle_unlock(name);
+        tova_std_vhandle_free(name);
+        return ends;
+    }
+    TURLStringText url(spec->fURL);
+    URLStringSpans spans;
+    URLString_SplitParts(url.Text(), url.Length(), &spans);
+    int32_t own_length = 0;
+    const char* own = URLExtension(spans, &own_length);
+    if (own == nullptr) return false;
+    if (registry == nullptr) return tova_ss_iequal_ss(own, own_length, extension, length);
+    const int32_t type = MIMEInfo_IDFindByX(registry, extension, length, TOVA_MIMEFIND_EXTENSION);
+    return type >= 0 && MIMEInfo_IDFindByX(registry, own, own_length, TOVA_MIMEFIND_EXTENSION) == type;
+}
+
+const MIMEInfo* RegistryOf(const TContentGuess* guess)
+{
+    return guess->fSettings != nullptr ? guess->fSettings->fMIME : nullptr;
+}
+
+bool GuessNameHas(TContentGuess* guess, const char* extension, int32_t length)
+{
+    return NameHasExtensionIn(guess->fContent, RegistryOf(guess), extension, length);
+}
+
+int32_t ImageType(TContentGuess* guess)
+{
+    return GuessNameHas(guess, "ifm", 3) ? int32_t(TOVA_BREK2_MIME_IMAGE) : int32_t(TOVA_MIME_IMAGE_GIF);
+}
+
+bool OneOf(int32_t type, std::initializer_list<int32_t> list)
+{
+    for (const int32_t t : list)
+        if (t == type) return true;
+    return false;
+}
+
+int32_t Decide(TContentGuess* guess, tova_bool final)
+{
+    const int32_t declared = guess->fHeaderType;
+    if (declared == TOVA_BREK2_MIME_JAM || declared == TOVA_BREK2_MIME_SDF) return TOVA_MIME_NONE;
+    if (declared == TOVA_MIME_IMAGE_GIF) return ImageType(guess);
+    if (declared == TOVA_MIME_PDF) return TOVA_MIME_PDF;
+    if (OneOf(declared, {0, 2, 11, 16, 33, 10007, 10008, 10009, 10011, 10015, 10017, 10019})) return declared;
+    if (OneOf(declared, {9, 10012, 10018})) {
+        AbortContent(guess);
+        return TOVA_MIME_NONE;
+    }
+    if (guess->fState == TOVA_GUESS_TYPE_EARLY && declared == TOVA_MIME_TEXT_PLAIN &&
+        GuessNameHas(guess, "txt", 3))
+        return TOVA_MIME_TEXT_PLAIN;
+    const int32_t sniffed = guess->fSniffedType;
+    if (OneOf(sniffed, {29, 0, 2, 11, 16, 33, 10007, 10008, 10009, 10010, 10011, 10019})) return sniffed;
+    if (sniffed == TOVA_MIME_IMAGE_GIF) return ImageType(guess);
+    if (sniffed == TOVA_BREK2_MIME_JAM || sniffed == TOVA_BREK2_MIME_SDF) return TOVA_MIME_NONE;
+    if (sniffed == TOVA_BREK2_MIME_ASF) {
+        AbortContent(guess);
+        return TOVA_MIME_NONE;
+    }
+    return final ? TOVA_MIME_TEXT_PLAIN : TOVA_MIME_UNDECIDED;
+}
+
+// The charset of the response's "Content-Type:", -1 when none.
+int32_t HeaderCharSet(const TContentGuess* guess)
+{
+    int32_t type = TOVA_MIME_NONE, charset = TOVA_CHARSET_NONE;
+    const TString header = guess->fContent != nullptr ? TContent_HTTPHeader(guess->fContent) : tova_vhandle_nil;
+    if (!header) return charset;
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(header));
+    TInetHeaderCursor cursor = {text, TString_Length(header), nullptr, 0, nullptr, 0};
+    if (tova_inet_find_http_headerX(&cursor, nullptr, TOVA_HPHDR_CONTENT_TYPE))
+        tova_inet_parse_content_type(RegistryOf(guess), cursor.fValue, cursor.fValueLength, &type, &charset);
+    tova_std_vhandle_unlock(header);
+    return charset;
+}
+
+bool Accepted(int32_t charset)
+{
+    return charset == TOVA_CHARSET_SHIFT_JIS || charset == TOVA_CHARSET_EUC_JP ||
+           charset == TOVA_CHARSET_ISO_2022_JP || charset == TOVA_CHARSET_UTF_8;
+}
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_RegisterContentTypes(MIMEInfo* registry, TContentHandlerTable* handlers)
+{
+    if (registry == nullptr || handlers == nullptr) return tova_false;
+    for (const TRegistration& r : kFirstTypes)
+        if (!Register(registry, r)) return tova_false;
+    if (!ShowLike(handlers, TOVA_BREK2_MIME_PDF_PAGE, TOVA_MIME_TEXT_HTML)) return tova_false;
+    if (!Register(registry, kImageType)) return tova_false;
+    if (!ShowLike(handlers, TOVA_BREK2_MIME_IMAGE, TOVA_MIME_IMAGE_GIF)) return tova_false;
+    for (const TRegistration& r : kLastTypes)
+        if (!Register(registry, r)) return tova_false;
+    return tova_true;
+}
+
+int32_t TBrowser_BREK2_SniffMarkup(const char* data, int32_t length, tova_bool final)
+{
+    if (data == nullptr || length < 0) length = 0;
+    while (length > 0 && IsBlank(uint8_t(*data)))
+        ++data, --length;
+    if (length < 2) return final ? TOVA_MIME_NONE : TOVA_MIME_UNDECIDED;
+    if (data[0] != '<') return TOVA_MIME_NONE;
+    const char second = data[1];
+    if (second == '!' || second == 'B' || second == 'H' || second == 'b' || second == 'h') return TOVA_MIME_TEXT_HTML;
+    if (second != '?') return TOVA_MIME_NONE;
+    const char* text = data + 2;
+    const int32_t rest = length - 2;
+    const auto* close = static_cast<const char*>(tova_mem_find(text, '>', rest));
+    if (close == nullptr) return final ? TOVA_MIME_NONE : TOVA_MIME_UNDECIDED;
+    const int32_t n = int32_t(close - text);
+    if (n >= 4 && tova_mem_compare(text, "xml", 3) == 0 && text[3] == ' ' &&
+        tova_ss_prefix_cs(text + 4, n - 4, "version="))
+        return TOVA_MIME_XHTML;
+    return TOVA_MIME_NONE;
+}
+
+int32_t TBrowser_BREK2_SniffBinary(const char* data, int32_t length, tova_bool final)
+{
+    if (data == nullptr || length < 0) length = 0;
+    for (const TSignature& s : kSignatures) {
+        if (length < s.fNeeds) return TOVA_MIME_UNDECIDED;
+        if (StartsWith(data, length, s.fMagic, s.fLength)) return s.fType;
+    }
+    int32_t result = TOVA_MIME_NONE;
+    constexpr int32_t kBoxReach = 100, kPDFReach = 1024;
+    const int32_t box = Find(data, length, "ftyp", 4);
+    const bool candidate = box >= 0 && box <= kBoxReach;
+    if (candidate) result = TOVA_BREK2_MIME_VIDEO_3GPP;
+    else if (box < 0 && length < kBoxReach && !final) result = TOVA_MIME_UNDECIDED;
+    const int32_t pdf = Find(data, length, "%PDF", 4);
+    if (pdf >= 0) {
+        if (pdf <= kPDFReach && (!candidate || pdf < box)) return TOVA_MIME_PDF;
+        return result;
+    }
+    if (length < kPDFReach && !final && !candidate) return TOVA_MIME_UNDECIDED;
+    return result;
+}
+
+int32_t TBrowser_BREK2_DecideType(TContentGuess* guess, tova_bool final)
+{
+    if (guess == nullptr) return TOVA_MIME_NONE;
+    const int32_t type = Decide(guess, final);
+    CheckSize(guess, type);
+    return type;
+}
+
+int32_t TBrowser_BREK2_DecideCharSet(TContentGuess* guess, tova_bool final)
+{
+    if (guess == nullptr) return TOVA_CHARSET_NONE;
+    const int32_t header = HeaderCharSet(guess);
+    if (Accepted(header)) return header;
+    if (Accepted(guess->fExplicitCharset)) return guess->fExplicitCharset;
+    if (!final) return TOVA_MIME_UNDECIDED;
+    int32_t charset = TOVA_CHARSET_NONE;
+    if (guess->fGuessedCharset != TOVA_CHARSET_NONE && guess->fGuessedConfidence == 100)
+        charset = guess->fGuessedCharset;
+    else if (guess->fUnicodeCharset != TOVA_CHARSET_NONE && guess->fUnicodeConfidence == 100)
+        charset = guess->fUnicodeCharset;
+    if (Accepted(charset)) return charset;
+    const int32_t* defaults = guess->fSettings != nullptr ? guess->fSettings->fLanguageDefaults : nullptr;
+    return CharSet_LangSetDefault(defaults != nullptr ? defaults[0] : TOVA_I18N_LANGSET_JAPANESE);
+}
+
+tova_bool TBrowser_BREK2_NameHasExtension(TContent* content, const char* extension, int32_t length)
+{
+    const TContentHub* hub = content != nullptr && content->fSpec != nullptr ? content->fSpec->fHub : nullptr;
+    return NameHasExtensionIn(content, hub != nullptr ? hub->fMIMEInfo : nullptr, extension, length) ? tova_true
+                                                                                                      : tova_false;
+}
+
+}  // namespace tova2
