@@ -10,6 +10,8 @@
 
 namespace tova2 {
 
+struct TBrowser;
+struct TBrowserPane;
 struct TContentHandlerTable;
 
 enum : int32_t {
@@ -40,8 +42,6 @@ enum : int32_t {
     TOVA_BREK2_MIME_FLASH = 33,
 };
 
-// What an aborted operator content carries.
-inline constexpr int32_t TOVA_BREK2_E_TOOLARGE = -600;
 inline constexpr int32_t TOVA_BREK2_PDF_LIMIT = 2097152;
 inline constexpr int32_t TOVA_BREK2_DDEXT_LIMIT = 102400;
 
@@ -63,6 +63,9 @@ int32_t TBrowser_BREK2_DecideType(TContentGuess* guess, tova_bool final);
 // Shift_JIS, EUC-JP, ISO-2022-JP or UTF-8, else the language's default; -2
 // while more data may decide.
 int32_t TBrowser_BREK2_DecideCharSet(TContentGuess* guess, tova_bool final);
+// Whether the pane takes its newly arrived content: -1 keeps the current
+// one (and drops the new), else the core's own decision.
+int32_t TBrowser_BREK2_PaneContentArrived(TBrowser* browser, TBrowserPane* pane);
 // 1 when the content's name ends in "." and the extension (ASCII case ignored).
 tova_bool TBrowser_BREK2_NameHasExtension(TContent* content, const char* extension, int32_t length);
 

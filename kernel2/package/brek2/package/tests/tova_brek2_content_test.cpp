@@ -5,6 +5,8 @@
 #include "package/brek2/package/tova_brek2_content.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/helper/tova_helper_app.h"
 
 namespace {
@@ -196,7 +198,7 @@ TEST_F(Tova2Brek2ContentTest, DecidesTheTypeFromDeclarationNameAndBytes)
         EXPECT_EQ(TBrowser_BREK2_DecideType(guess, r.fFinal), r.fType) << r.fName;
         EXPECT_EQ(Aborted(), r.fAborted) << r.fName;
         if (r.fAborted) {
-            EXPECT_EQ(TContent_ErrorCode(fContent), TOVA_BREK2_E_TOOLARGE) << r.fName;
+            EXPECT_EQ(TContent_ErrorCode(fContent), TOVA_CONTENT_E_TOO_LARGE) << r.fName;
         }
     }
 }
@@ -277,6 +279,51 @@ TEST_F(Tova2Brek2ContentTest, NamesEndInTheExtension)
     for (const Row& r : rows) {
         Guess(r.fURL, r.fHeader, -1, -1, -1);
         EXPECT_EQ(TBrowser_BREK2_NameHasExtension(fContent, "txt", 3) != 0, r.fHas) << r.fURL;
+    }
+}
+
+TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)
+{
+    struct Row {
+        const char* fName;
+        int32_t fStatus;
+        int32_t fLength;
+        uint32_t fBy;
+        int32_t fType;
+        int32_t fResult;
+        int32_t fTypeAfter;
+    };
+    const Row rows[] = {
+        {"a page", 200, 10, 0, 0, 1, 0},
+        {"an empty page", 200, 0, 0, 0, 1, 0},
+        {"an empty 204", 204, 0, 0, 0, -1, 0},
+        {"an empty 404 of a history load", 404, 0, 0x10000, 0, 1, 0},
+        {"a 404 with a body", 404, 5, 0, 0, 1, 0},
+        {"205 resets the form", 205, 5, 0, 0, -1, 0},
+        {"a redirect", 302, 5, 0, 0, -1, 0},
+        {"an authentication request", 401, 5, 0x20000, 0, -1, 0},
+        {"byte ranges shown as text", 206, 5, 0, 10017, 1, 7},
+        {"a pdf", 200, 5, 0, 29, 1, 29},
+    };
+    TBrowser browser{};
+    TBrowserWindow window{};
+    for (const Row& r : rows) {
+        Guess("http://a/", nullptr, -1, -1, -1);
+        fContent->fBy = r.fBy;
+        fContent->fOwnType = r.fType;
+        fContent->fSpec->fStatus = r.fStatus;
+        fContent->fSpec->fCore->fContentLength = r.fLength;
+        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS("12345678901", r.fLength), r.fLength);
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+        if (r.fStatus == 404) TContentSpec_StoreError(fContent->fSpec, TOVA_CONTENT_E_EMPTY_REPLY);
+        TBrowserPane pane{};
+        pane.fWindow = &window;
+        pane.fNextContent = fContent;
+        EXPECT_EQ(TBrowser_BREK2_PaneContentArrived(&browser, &pane), r.fResult) << r.fName;
+        EXPECT_EQ(TContent_ContentType(fContent), r.fTypeAfter) << r.fName;
+        if (r.fBy) {
+            EXPECT_EQ(TContent_ErrorCode(fContent), 0) << r.fName;
+        }
     }
 }
 
