@@ -1,11 +1,42 @@
 // Stand-ins of the browser core's procedures the operator package wraps.
 #include "package/brek2/package/tova_brek2_neighbours.h"
 
+#include "tova/libtova/i18n/tova_charset_japanese.h"
+
 namespace tova2 {
 
 int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pane)
 {
     return browser != nullptr && pane != nullptr ? 1 : -1;
+}
+
+namespace {
+
+// The JIS row (1 to 94) of a two-byte JIS X 0208 report, 0 for any other.
+int32_t RowOf(const TI18NChar* ch)
+{
+    if (ch->fKind != TOVA_CHARKIND_JIS_X0208 || ch->fBytes != 2) return 0;
+    if (ch->fCharSet == TOVA_CHARSET_ISO_2022_JP) return ch->fData[0] - 0x20;
+    if (ch->fCharSet == TOVA_CHARSET_EUC_JP) return ch->fData[0] - 0xA0;
+    if (ch->fCharSet != TOVA_CHARSET_SHIFT_JIS) return 0;
+    TI18NChar euc;
+    SJIS_CharToEUC(ch, &euc);
+    return euc.fBytes == 2 ? euc.fData[0] - 0xA0 : 95;
+}
+
+}  // namespace
+
+tova_bool TCharReport_IsRare(const TI18NChar* ch)
+{
+    if (ch->fKind != TOVA_CHARKIND_JIS_X0208) return tova_true;
+    const int32_t row = RowOf(ch);
+    return (row >= 9 && row <= 15) || row > 84 || row < 1 ? tova_true : tova_false;
+}
+
+tova_bool TCharReport_IsCommon(const TI18NChar* ch)
+{
+    const int32_t row = RowOf(ch);
+    return row >= 16 && row <= 47 ? tova_true : tova_false;
 }
 
 }  // namespace tova2

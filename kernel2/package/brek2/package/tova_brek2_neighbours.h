@@ -4,6 +4,8 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libtova/i18n/tova_i18n.h"
+
 namespace tova2 {
 
 struct TBrowser;
@@ -13,5 +15,12 @@ struct TBrowserPane;
 // pane takes it, -1 when it keeps its current content. Until the core has
 // one, every content that reaches it is taken.
 int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pane);
+
+// The core's class tests of a character report of a Japanese set. Rare: a
+// character outside JIS X 0208 (half-width kana, JIS X 0212, user-defined
+// and control codes) or in a row of it that ordinary text does not use
+// (rows 9 to 15, and past row 84). Common: a first-level kanji (rows 16 to 47).
+tova_bool TCharReport_IsRare(const TI18NChar* ch);
+tova_bool TCharReport_IsCommon(const TI18NChar* ch);
 
 }  // namespace tova2
