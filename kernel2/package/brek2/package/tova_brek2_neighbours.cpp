@@ -1,13 +1,26 @@
 // Stand-ins of the browser core's procedures the operator package wraps.
 #include "package/brek2/package/tova_brek2_neighbours.h"
 
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_charset_japanese.h"
+#include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
 
 int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pane)
 {
     return browser != nullptr && pane != nullptr ? 1 : -1;
+}
+
+char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pane, int32_t charset)
+{
+    (void)pane, (void)charset;
+    if (length < 0 || (text == nullptr && length > 0)) return nullptr;
+    char* block = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (block == nullptr) return nullptr;
+    if (length > 0) tova_mem_copy(block, text, length);
+    block[length] = 0;
+    return block;
 }
 
 namespace {

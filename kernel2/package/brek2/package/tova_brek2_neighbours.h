@@ -16,6 +16,11 @@ struct TBrowserPane;
 // one, every content that reaches it is taken.
 int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pane);
 
+// The document's text in the kernel's text form: a new NUL-terminated
+// block (tova_std_memory_free), nil when memory runs out. Until the core
+// converts between the document's set and its own, the bytes are copied.
+char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pane, int32_t charset);
+
 // The core's class tests of a character report of a Japanese set. Rare: a
 // character outside JIS X 0208 (half-width kana, JIS X 0212, user-defined
 // and control codes) or in a row of it that ordinary text does not use
