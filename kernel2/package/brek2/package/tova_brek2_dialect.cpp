@@ -25,15 +25,6 @@ bool Is(const char* text, int32_t length, const char* word)
 
 bool Same(const char* a, const char* b) { return tova_ss_equal_cs(a, tova_strlen(a), b) != 0; }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-void Trim(const char** io_text, int32_t* io_length)
-{
-    while (*io_length > 0 && IsBlank(**io_text))
-        ++*io_text, --*io_length;
-    while (*io_length > 0 && IsBlank((*io_text)[*io_length - 1]))
-        --*io_length;
-}
 
 bool InList(const char* const* list, const char* text, int32_t length)
 {
@@ -378,7 +369,7 @@ void TBrowser_BREK2_CheckAttribute(const TBrek2Dialect* dialect, const char* ele
     if (attr == nullptr) return;
     const char* v = value;
     int32_t n = out->fLength;
-    if (attr->fKind != TOVA_BREK2_VALUE_TEXT) Trim(&v, &n);
+    if (attr->fKind != TOVA_BREK2_VALUE_TEXT) tova_ss_strip(&v, &n);
     switch (attr->fKind) {
     case TOVA_BREK2_VALUE_FLAG:
     case TOVA_BREK2_VALUE_TEXT:

@@ -8,8 +8,6 @@ namespace tova2 {
 
 namespace {
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
 bool StartsWith(const char* data, int32_t length, const char* magic, int32_t n)
 {
     return length >= n && tova_mem_compare(data, magic, n) == 0;
@@ -48,8 +46,7 @@ constexpr TSignature kSignatures[] = {
 int32_t TBrowser_BREK2_SniffMarkup(const char* data, int32_t length, tova_bool final)
 {
     if (data == nullptr || length < 0) length = 0;
-    while (length > 0 && IsBlank(uint8_t(*data)))
-        ++data, --length;
+    tova_ss_skip_white(&data, &length);
     if (length < 2) return final ? TOVA_MIME_NONE : TOVA_MIME_UNDECIDED;
     if (data[0] != '<') return TOVA_MIME_NONE;
     const char second = data[1];

@@ -10,8 +10,6 @@ namespace tova2 {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
 // The text decoded into a new block (tova_std_memory_free); nil without memory.
 char* Decoded(const char* text, int32_t length, int32_t* out_length)
 {
@@ -79,10 +77,7 @@ int32_t TURLList_AddURL(TMailURLList* list, const char* base, int32_t base_lengt
     char* text = Decoded(url, url_length, &n);
     if (text == nullptr) return 0;
     const char* t = text;
-    while (n > 0 && IsBlank(*t))
-        ++t, --n;
-    while (n > 0 && IsBlank(t[n - 1]))
-        --n;
+    tova_ss_strip(&t, &n);
     const TFixedString fixed = Address(list, t, n);
     tova_std_memory_free(text);
     if (!fixed) return 0;

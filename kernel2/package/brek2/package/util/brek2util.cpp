@@ -19,15 +19,6 @@ namespace {
 constexpr int32_t kMaxAddress = 50;
 constexpr int32_t kMethodPost = 3;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-void Trim(const char** text, int32_t* length)
-{
-    while (*length > 0 && IsBlank(**text))
-        ++*text, --*length;
-    while (*length > 0 && IsBlank((*text)[*length - 1]))
-        --*length;
-}
 
 bool HasScheme(const char* text, int32_t length) { return length >= 7 && tova_ss_iprefix_cs(text, length, "mailto:"); }
 
@@ -166,7 +157,7 @@ int32_t TBrek2MailtoReader_Next(TBrek2MailtoReader* reader, TString* out_value, 
         case 0: {
             const char* text = reader->fText;
             int32_t length = reader->fLength;
-            Trim(&text, &length);
+            tova_ss_strip(&text, &length);
             if (text == nullptr || !HasScheme(text, length)) return Fail(reader, out_type, TOVA_E_INVAL);
             tova_slice address, fields;
             Split(text + 7, length - 7, &address, &fields);
@@ -256,7 +247,7 @@ int32_t TBrek2Mailto_CheckAddress(const char* text)
 TString TBrek2Mailto_Normalize(const char* text, int32_t length)
 {
     if (text == nullptr || length < 0) return tova_vhandle_nil;
-    Trim(&text, &length);
+    tova_ss_strip(&text, &length);
     if (!HasScheme(text, length)) return tova_vhandle_nil;
     tova_slice address, fields;
     Split(text + 7, length - 7, &address, &fields);
