@@ -71,6 +71,8 @@ TEST(Tova2Brek2Sniff, BinaryByMagicsAndSearches)
         {"ftyp at 4", std::string("\0\0\0\x18", 4) + "ftyp3gp4" + pad + "%PDF", false, 10011},
         {"pdf at 0 before ftyp at 50", "%PDF" + std::string(46, ' ') + "ftyp" + pad, false, 29},
         {"ftyp past 100", std::string(101, ' ') + "ftyp", true, -1},
+        {"ftyp at 100", std::string(100, ' ') + "ftyp", true, 10011},
+        {"ftyp at 0", "ftyp3gp4" + pad, true, 10011},
         {"pdf at 1024", std::string(1024, ' ') + "%PDF", false, 29},
         {"pdf past 1024", std::string(1025, ' ') + "%PDF", false, -1},
         {"short, more to come", pad, false, -2},
@@ -80,6 +82,8 @@ TEST(Tova2Brek2Sniff, BinaryByMagicsAndSearches)
     };
     for (const Row& r : rows)
         EXPECT_EQ(TBrowser_BREK2_SniffBinary(r.fData.data(), int32_t(r.fData.size()), r.fFinal), r.fType) << r.fName;
+    EXPECT_EQ(TBrowser_BREK2_SniffBinary(nullptr, 40, tova_false), -2) << "no bytes, whatever the length says";
+    EXPECT_EQ(TBrowser_BREK2_SniffMarkup(nullptr, 40, tova_true), -1);
 }
 
 class Tova2Brek2ContentTest : public Tova2MemoryTest {
@@ -128,6 +132,7 @@ TEST_F(Tova2Brek2ContentTest, RegistersTheOperatorTypes)
     const TMIMERegistry types{kTypes, 2, nullptr};
     ASSERT_TRUE(TContentHandlerTable_Initialize(&table, &fTree, &types, nullptr));
     EXPECT_FALSE(TBrowser_BREK2_RegisterContentTypes(&fMIME, &table)) << "type 0 has no handler yet";
+    EXPECT_FALSE(TBrowser_BREK2_RegisterContentTypes(nullptr, &table));
     TContentHandler* html = TContentHandlerTable_NewPaneHandler(&table, 1, 2);
     TContentHandler* gif = TContentHandlerTable_NewPaneHandler(&table, 3, 4);
     ASSERT_TRUE(html && gif);
@@ -181,6 +186,7 @@ TEST_F(Tova2Brek2ContentTest, DecidesTheTypeFromDeclarationNameAndBytes)
         {"gif named ifm by disposition", "http://a/x.gif", kDisposition, 1, -1, false, 10013, false},
         {"pdf over html bytes", "http://a/x", nullptr, 29, 0, true, 29, false},
         {"flash trusted", "http://a/x", nullptr, 33, -1, false, 33, false},
+        {"xhtml trusted", "http://a/x", nullptr, 11, 0, false, 11, false},
         {"css aborted", "http://a/x.css", nullptr, 9, 0, true, -1, true},
         {"poc aborted", "http://a/x", nullptr, 10018, -1, true, -1, true},
         {"pdf bytes as text named txt", "http://a/doc.txt", nullptr, 7, 29, true, 7, false},
@@ -280,6 +286,18 @@ TEST_F(Tova2Brek2ContentTest, NamesEndInTheExtension)
         Guess(r.fURL, r.fHeader, -1, -1, -1);
         EXPECT_EQ(TBrowser_BREK2_NameHasExtension(fContent, "txt", 3) != 0, r.fHas) << r.fURL;
     }
+    EXPECT_FALSE(TBrowser_BREK2_NameHasExtension(nullptr, "txt", 3));
+    Guess("http://a/b.", nullptr, -1, -1, -1);
+    EXPECT_FALSE(TBrowser_BREK2_NameHasExtension(fContent, "", 0));
+    // With the hub's registry two extensions of one type name the same type.
+    TContentHub hub{};
+    hub.fMIMEInfo = &fMIME;
+    ASSERT_EQ(MIMEInfo_RegisterWithFlag(&fMIME, "image/x-own", "own owned", 10100, 0), 10100);
+    Guess("http://a/b.OWNED", nullptr, -1, -1, -1);
+    EXPECT_FALSE(TBrowser_BREK2_NameHasExtension(fContent, "own", 3)) << "without the hub, the words differ";
+    fContent->fSpec->fHub = &hub;
+    EXPECT_TRUE(TBrowser_BREK2_NameHasExtension(fContent, "own", 3));
+    fContent->fSpec->fHub = nullptr;
 }
 
 TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)

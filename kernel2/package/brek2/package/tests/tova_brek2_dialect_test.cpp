@@ -47,6 +47,8 @@ TEST(Tova2Brek2Dialect, SchemaLookupsKeepToTheDialect)
     TXXMLSchemaEntry* entry = nullptr;
     ASSERT_TRUE(TXXMLSchema_Find(&schema, TOVA_XXMLSCHEMA_FIND_LANGUAGE, TBrowser_BREK2_DialectLanguage(2), 0, &entry));
     EXPECT_STREQ(entry->fLanguage->fName, "nxMHTML");
+    EXPECT_EQ(TBrowser_BREK2_DialectLanguage(3), nullptr);
+    EXPECT_EQ(TBrowser_BREK2_DialectLanguage(-1), nullptr);
     EXPECT_NE(entry->fElementLookup("div", 3), nullptr);
     EXPECT_EQ(entry->fElementLookup("table", 5), nullptr);
     EXPECT_EQ(entry->fElementLookup("nosuch", 6), nullptr);

@@ -121,6 +121,7 @@ TEST_F(Tova2PackageRequestTest, PostsCopiesAndRepliesOnce)
     TBrowser_ReplyToCommand(&fBrowser, command, &reply);
     EXPECT_EQ(seen.fCalls, 1);
     EXPECT_EQ(seen.fWords[0], 7);
+    EXPECT_EQ(seen.fWords[1], 8);
     EXPECT_EQ(seen.fWords[2], 9);
 }
 

@@ -38,6 +38,8 @@ TEST(Tova2Brek2Mailbox, ScansOneMailbox)
         {"\"a b\"@c.d", true, 0, 0, "\"a b\"@c.d", 0},
         {"a@[10.0.0.1]", true, 0, 0, "a@[10.0.0.1]", 0},
         {"a@b.", true, 0, 0, "a@b", 0},
+        {"a@[1.2]", false, 0, 1, "", 0},
+        {"<a@[1.2]", false, 0, 1, "", 0},
     };
     for (const Row& r : rows) {
         TBrek2MailScan scan{{r.fText.data(), int32_t(r.fText.size())}, {}, {}, 0};
@@ -57,7 +59,8 @@ TEST(Tova2Brek2Mailbox, ScansListsAndDomains)
     };
     const Row lists[] = {
         {"a@b,c@d x", true, 0, "a@b,c@d"}, {"a@b,", true, 0, "a@b"}, {"a@b,", false, 1, ""},
-        {"a@b,@", true, 0, "a@b"},        {"@@", true, 2, ""},
+        {"a@b,@", true, 0, "a@b"},
+        {"<a@b.c>,<d@e.f> x", true, 0, "<a@b.c>,<d@e.f>"},        {"@@", true, 2, ""},
     };
     for (const Row& r : lists) {
         TBrek2MailScan scan{{r.fText.data(), int32_t(r.fText.size())}, {}, {}, 0};
@@ -106,6 +109,7 @@ TEST(Tova2Brek2Mailbox, RecognisesMailTokensInPlainText)
         {"word", false, 0, 1, ""},
         {"word ", false, 0, 2, "word"},
         {"a@b", false, 0, 1, ""},
+        {"mailto:a@b.c?subject", false, 0, 1, ""},
         {"", false, 0, 1, ""},
         {std::string(60, 'a') + "@b.c", true, 0, 2, ""},
     };

@@ -6,6 +6,7 @@
 #include "package/brek2/package/util/brek2util.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(Tova2MailtoTest, ChecksAnAddress)
         std::string fText;
         int32_t fBits;
     };
-    const Row rows[] = {{"a@b.jp", 0}, {sixty + "x", 2}, {"abc", 4}, {"", 1}, {"@b.jp", 1}, {"<x>", 4}};
+    const Row rows[] = {{"a@b.jp", 0}, {sixty + "x", 2}, {std::string(45, 'a') + "@b.jp", 0}, {std::string(46, 'a') + "@b.jp", 2}, {"abc", 4}, {"", 1}, {"@b.jp", 1}, {"<x>", 4}};
     for (const Row& r : rows)
         EXPECT_EQ(TBrek2Mailto_CheckAddress(r.fText.c_str()), r.fBits) << r.fText;
 }
@@ -132,6 +133,23 @@ TEST_F(Tova2MailtoTest, AFormSentToAMailtoActionBecomesItsFields)
     out = TBrek2Mailto_FromCommand(&command);
     EXPECT_EQ(Text(out), "mailto:a@b.jp?subject=old") << "a link of another page as it is";
     if (out) tova2::tova_std_vhandle_free(out);
+    // A link on a plain-text page is normalised; on any other page it stays.
+    TBrowserPane pane{};
+    command.fLoad.fRequestingPane = &pane;
+    const TFixedString page_url = FixedString_NewCS("http://a/t.txt");
+    pane.fContent = TContent_Create(page_url, 7, 0);
+    TFixedString_ChangeRefCount(page_url, -1);
+    TFixedString_ChangeRefCount(request.fURL, -1);
+    request.fURL = FixedString_NewCS("mailto:a@b.jp?subject=Hi+there");
+    out = TBrek2Mailto_FromCommand(&command);
+    EXPECT_EQ(Text(out), "mailto:a@b.jp?subject=Hi%20there");
+    if (out) tova2::tova_std_vhandle_free(out);
+    pane.fContent->fOwnType = 0;
+    out = TBrek2Mailto_FromCommand(&command);
+    EXPECT_EQ(Text(out), "mailto:a@b.jp?subject=Hi+there");
+    if (out) tova2::tova_std_vhandle_free(out);
+    TContent_Release(pane.fContent);
+    command.fLoad.fRequestingPane = nullptr;
     TFixedString_ChangeRefCount(request.fURL, -1);
     request.fURL = FixedString_NewCS("http://a/");
     EXPECT_FALSE(TBrek2Mailto_FromCommand(&command));
