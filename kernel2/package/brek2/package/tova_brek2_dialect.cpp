@@ -12,6 +12,9 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/string/tova_clib_format.h"
 #include "tova/libtova/i18n/tova_i18n.h"
+#include "package/brek2/package/tova_brek2_neighbours.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libwww/css/tova_css_tables.h"
 
 namespace tova2 {
@@ -412,6 +415,134 @@ int32_t TBrowser_BREK2_ElementDefaults(const char* element, int32_t length, uint
         out[n++] = {"media", "all"};
     }
     return n;
+}
+
+namespace {
+
+// The text of an attribute name, locked for a text name until Unlock.
+struct TNameText {
+    const TAttrName* fName;
+    const char* fText = nullptr;
+    int32_t fLength = 0;
+    bool fLocked = false;
+
+    explicit TNameText(const TAttrName* name) : fName(name)
+    {
+        if (const TToken* token = TAttrName_Entry(name)) {
+            fText = token->fName, fLength = token->fLength;
+        } else if (TAttrName_LockText(name, &fText, &fLength)) {
+            fLocked = true;
+        }
+    }
+    ~TNameText()
+    {
+        if (fLocked) TAttrName_UnlockText(fName);
+    }
+    TNameText(const TNameText&) = delete;
+    TNameText& operator=(const TNameText&) = delete;
+};
+
+uint32_t PresenceOf(const char* name, int32_t length)
+{
+    if (Is(name, length, "noshade")) return TOVA_BREK2_HAS_NOSHADE;
+    if (Is(name, length, "color")) return TOVA_BREK2_HAS_COLOR;
+    if (Is(name, length, "declare")) return TOVA_BREK2_HAS_DECLARE;
+    if (Is(name, length, "width")) return TOVA_BREK2_HAS_WIDTH;
+    if (Is(name, length, "height")) return TOVA_BREK2_HAS_HEIGHT;
+    return 0;
+}
+
+enum class TStep { kDone, kKept, kRemove, kRewrite };
+
+// Reads attribute `index` and decides it; a rewritten value is copied into
+// *out_copy (tova_std_memory_free).
+TStep Decide(TPageOutline* outline, tova_pix item, int32_t index, const TBrek2Dialect* dialect, const char* element,
+             int32_t element_length, TAttrName* out_name, char** out_copy, int32_t* out_length, uint32_t* io_present)
+{
+    TAttrListReader reader;
+    if (!TAttrListReader_Begin(&reader, outline, TPageOutline_AttrListOf(outline, item))) return TStep::kDone;
+    const TAttrName* name = nullptr;
+    const char* value = nullptr;
+    int32_t length = 0;
+    bool found = true;
+    for (int32_t i = 0; i <= index && found; ++i)
+        found = TAttrListReader_Next(&reader, &name, &value, &length) != 0;
+    TStep step = TStep::kDone;
+    if (found && TAttrName_IsSet(name) && TAttrName_Copy(out_name, name)) {
+        const TNameText text(name);
+        TBrek2AttrVerdict verdict;
+        TBrowser_BREK2_CheckAttribute(dialect, element, element_length, text.fText, text.fLength, value, length,
+                                      &verdict);
+        if (!verdict.fKeep) {
+            BREK2HTMLDebugDumpPeer(2, element, element_length, text.fText, text.fLength, value, length);
+            step = TStep::kRemove;
+        } else if (verdict.fValue == value && verdict.fLength == length) {
+            *io_present |= PresenceOf(text.fText, text.fLength);
+            step = TStep::kKept;
+        } else {
+            *io_present |= PresenceOf(text.fText, text.fLength);
+            *out_copy = static_cast<char*>(tova_std_memory_alloc(verdict.fLength > 0 ? verdict.fLength : 1));
+            if (*out_copy != nullptr) tova_mem_copy(*out_copy, verdict.fValue, verdict.fLength);
+            *out_length = verdict.fLength;
+            step = TStep::kRewrite;
+        }
+        if (step == TStep::kKept) TAttrName_Tidy(out_name);
+    } else if (found) {
+        step = TStep::kKept;  // a slot removed earlier
+    }
+    TAttrListReader_End(&reader);
+    return step;
+}
+
+void RemoveNamed(TPageOutline* outline, tova_pix item, const TAttrName* name)
+{
+    const tova_pix list = TPageOutline_AttrListOf(outline, item);
+    if (const TToken* token = TAttrName_Entry(name)) return TAttrList_Remove(outline, list, nullptr, 0, token->fID, name->fLanguage);
+    const TNameText text(name);
+    TAttrList_Remove(outline, list, text.fText, text.fLength, 0, name->fLanguage);
+}
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_FilterAttributes(TPageOutline* outline, tova_pix item, int32_t which, const char* element,
+                                         int32_t element_length)
+{
+    const TBrek2Dialect* dialect = TBrowser_BREK2_Dialect(which);
+    if (outline == nullptr || !item || dialect == nullptr) return tova_false;
+    uint32_t present = 0;
+    for (int32_t index = 0;; ++index) {
+        TAttrName name{};
+        char* copy = nullptr;
+        int32_t length = 0;
+        const TStep step =
+            Decide(outline, item, index, dialect, element, element_length, &name, &copy, &length, &present);
+        if (step == TStep::kDone) break;
+        tova_bool ok = tova_true;
+        if (step == TStep::kRemove) RemoveNamed(outline, item, &name);
+        if (step == TStep::kRewrite)
+            ok = copy != nullptr && TOutlineItem_SetAttr(outline, item, &name, copy, length, tova_false);
+        if (copy != nullptr) tova_std_memory_free(copy);
+        if (step != TStep::kKept) TAttrName_Tidy(&name);
+        if (!ok) return tova_false;
+    }
+    TBrek2AttrDefault defaults[3];
+    const int32_t n = TBrowser_BREK2_ElementDefaults(element, element_length, present, defaults);
+    for (int32_t i = 0; i < n; ++i) {
+        const TToken* token = HTMLAttr_LookupName(defaults[i].fName, tova_strlen(defaults[i].fName));
+        TAttrName name{};
+        if (token == nullptr || !TAttrName_InitKnown(&name, cTova_LangHTML, token)) return tova_false;
+        const tova_pix list = TPageOutline_AttrListOf(outline, item);
+        const bool has = TAttrList_IndexOf(outline, list, defaults[i].fName, tova_strlen(defaults[i].fName), 0,
+                                           cTova_LangHTML) >= 0;
+        tova_bool ok = tova_true;
+        if (defaults[i].fValue == nullptr) RemoveNamed(outline, item, &name);
+        else if (!has || PresenceOf(defaults[i].fName, tova_strlen(defaults[i].fName)) != 0)
+            ok = TOutlineItem_SetAttr(outline, item, &name, defaults[i].fValue, tova_strlen(defaults[i].fValue),
+                                      tova_false);
+        TAttrName_Tidy(&name);
+        if (!ok) return tova_false;
+    }
+    return tova_true;
 }
 
 int32_t TBrowser_BREK2_CharRef(const char* name, int32_t length, int32_t charset, uint8_t out_bytes[2],

@@ -120,6 +120,13 @@ struct TBrek2AttrDefault {
 int32_t TBrowser_BREK2_ElementDefaults(const char* element, int32_t length, uint32_t present,
                                        TBrek2AttrDefault out[3]);
 
+// The attribute filter over an element the parser completed (its name
+// given): attributes outside the dialect or failing their kind are logged
+// and removed, kept values rewritten, the element's defaults applied. 0 when
+// memory runs out (the element keeps what was done so far).
+tova_bool TBrowser_BREK2_FilterAttributes(TPageOutline* outline, tova_pix item, int32_t dialect, const char* element,
+                                         int32_t element_length);
+
 // A numeric reference of the page: 0 when the standard reading stands, 1
 // with the two Shift_JIS bytes of a Shift_JIS page, 2 with the code point
 // (U+3000) for a page of any other set.

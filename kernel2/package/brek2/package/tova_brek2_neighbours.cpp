@@ -23,6 +23,15 @@ char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pan
     return block;
 }
 
+void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_length, const char* attribute,
+                            int32_t attribute_length, const char* value, int32_t value_length)
+{
+    tovaDebugPrintfPeer("nxHTML %d: <%.*s %.*s=\"%.*s\">\n", int(kind), int(element != nullptr ? element_length : 0),
+                        element != nullptr ? element : "", int(attribute != nullptr ? attribute_length : 0),
+                        attribute != nullptr ? attribute : "", int(value != nullptr ? value_length : 0),
+                        value != nullptr ? value : "");
+}
+
 namespace {
 
 // The JIS row (1 to 94) of a two-byte JIS X 0208 report, 0 for any other.

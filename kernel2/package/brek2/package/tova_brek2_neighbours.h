@@ -21,6 +21,11 @@ int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pan
 // converts between the document's set and its own, the bytes are copied.
 char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pane, int32_t charset);
 
+// The host's log of what the dialect filter dropped: kind 0 an unknown
+// element, 1 an unknown attribute, 2 a removed attribute and its value.
+void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_length, const char* attribute,
+                            int32_t attribute_length, const char* value, int32_t value_length);
+
 // The core's class tests of a character report of a Japanese set. Rare: a
 // character outside JIS X 0208 (half-width kana, JIS X 0212, user-defined
 // and control codes) or in a row of it that ordinary text does not use

@@ -5,6 +5,7 @@
 
 #include "package/brek2/package/tova_brek2_dialect.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/token/tova_token_tables.h"
 
 namespace {
 
@@ -259,6 +260,84 @@ TEST(Tova2Brek2Dialect, StyleAttributesKeepToTheRestrictedTable)
     }
     EXPECT_TRUE(TBrowser_BREK2_StyleName(3, "p", 1));
     EXPECT_TRUE(TBrowser_BREK2_StyleRule(3, 1));
+}
+
+class Tova2Brek2FilterTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        fOutline.fTabWidth = &fTabWidth;
+        ASSERT_TRUE(TPageOutline_Setup(&fOutline, nullptr));
+    }
+    void TearDown() override
+    {
+        TPageOutline_Teardown(&fOutline);
+        Tova2MemoryTest::TearDown();
+    }
+    // An element with "name=value" attributes (value "-": written without one).
+    // Its text form shows a removed attribute's slot as ` = ""`.
+    tova_pix Element(const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs)
+    {
+        TAttrName n;
+        EXPECT_TRUE(TAttrName_InitKnown(&n, cTova_LangHTML, HTMLElement_LookupName(name, N(name))));
+        const tova_pix item = TPageOutline_MakeElement(&fOutline, &n, tova_pix_nil, -1);
+        for (const auto& [attr, value] : attrs) {
+            TAttrName a;
+            const tova2::TToken* known = HTMLAttr_LookupName(attr, N(attr));
+            EXPECT_TRUE(known ? TAttrName_InitKnown(&a, cTova_LangHTML, known)
+                              : TAttrName_InitText(&a, cTova_LangAnonymous, attr, N(attr)));
+            const bool bare = std::string(value) == "-";
+            EXPECT_TRUE(TOutlineItem_SetAttr(&fOutline, item, &a, bare ? nullptr : value, bare ? 0 : N(value), tova_false));
+            TAttrName_Tidy(&a);
+        }
+        return item;
+    }
+    std::string Attrs(tova_pix item)
+    {
+        TString s = TOutlineItem_AttrText(&fOutline, TPageOutline_AttrListOf(&fOutline, item));
+        std::string out(static_cast<const char*>(tova2::tova_std_vhandle_lock(s)), size_t(TString_Length(s)));
+        tova2::tova_std_vhandle_unlock(s);
+        tova2::tova_std_vhandle_free(s);
+        return out;
+    }
+    int32_t fTabWidth = 8;
+    TPageOutline fOutline{};
+};
+
+TEST_F(Tova2Brek2FilterTest, FiltersTheAttributesOfACompletedElement)
+{
+    const size_t logged = TovaDebugText().size();
+    const tova_pix font = Element("font", {{"size", "+2"}, {"face", "serif"}, {"color", " red "}});
+    ASSERT_TRUE(TBrowser_BREK2_FilterAttributes(&fOutline, font, 0, "font", 4));
+    EXPECT_EQ(Attrs(font), "size = \"5\"  = \"\" color = \"red\" ");
+    EXPECT_NE(TovaDebugText().find("face", logged), std::string::npos) << "the dropped attribute is logged";
+
+    const tova_pix a = Element("a", {{"href", "tel:012"}, {"telbook", "x"}, {"foo", "1"}});
+    ASSERT_TRUE(TBrowser_BREK2_FilterAttributes(&fOutline, a, 2, "a", 1));
+    EXPECT_EQ(Attrs(a), "href = \"tel:012\"  = \"\"  = \"\" ");
+
+    const tova_pix hr = Element("hr", {{"noshade", "-"}, {"size", "0"}});
+    ASSERT_TRUE(TBrowser_BREK2_FilterAttributes(&fOutline, hr, 0, "hr", 2));
+    EXPECT_EQ(Attrs(hr), "noshade = \"\" size = \"0\" color = \"black\" ");
+
+    const tova_pix marquee = Element("marquee", {{"loop", "3"}});
+    ASSERT_TRUE(TBrowser_BREK2_FilterAttributes(&fOutline, marquee, 0, "marquee", 7));
+    EXPECT_EQ(Attrs(marquee), "loop = \"3\" ");
+
+    const tova_pix object = Element("object", {{"width", "50%"}, {"data", "a.swf"}});
+    ASSERT_TRUE(TBrowser_BREK2_FilterAttributes(&fOutline, object, 0, "object", 6));
+    EXPECT_EQ(Attrs(object), " = \"\" data = \"a.swf\" width = \"100%\" height = \"100%\" ");
+}
+
+TEST_F(Tova2Brek2FilterTest, RunningOutOfMemoryLeavesTheElementWhole)
+{
+    Tova2FailEachAllocation(
+        [&] {
+            const tova_pix img = Element("img", {{"width", "150%"}, {"src", "a.gif"}, {"border", "1"}});
+            return TBrowser_BREK2_FilterAttributes(&fOutline, img, 0, "img", 3) != 0;
+        },
+        [&] {});
 }
 
 }  // namespace
