@@ -38,6 +38,7 @@ TEST(Tova2Brek2Mailbox, ScansOneMailbox)
         {"\"a b\"@c.d", true, 0, 0, "\"a b\"@c.d", 0},
         {"a@[10.0.0.1]", true, 0, 0, "a@[10.0.0.1]", 0},
         {"a@b.", true, 0, 0, "a@b", 0},
+        {".a@b.c", true, 0, 0, ".a@b.c", 0},
         {"a@[1.2]", false, 0, 1, "", 0},
         {"<a@[1.2]", false, 0, 1, "", 0},
     };
