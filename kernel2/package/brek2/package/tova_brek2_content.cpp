@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/helper/tova_helper_app.h"
+#include "tova/libwww/layout/tova_pmaker_html.h"
 
 namespace tova2 {
 
@@ -286,6 +287,14 @@ int32_t TBrowser_BREK2_PaneContentArrived(TBrowser* browser, TBrowserPane* pane)
         window->fHistory.fCurrentEntry)
         TBrowserHistory_MarkPaneNode(&window->fHistory, pane, 32, tova_true);
     return result;
+}
+
+tova_bool TBrowser_BREK2_RootIsPDFPage(const THTMLPageMaker* maker)
+{
+    const TBrowserPane* pane = maker != nullptr ? maker->fPagePane : nullptr;
+    if (pane != nullptr && pane->fWindow != nullptr && pane->fWindow->fRootPane != nullptr) pane = pane->fWindow->fRootPane;
+    const TContent* root = pane != nullptr ? pane->fContent : nullptr;
+    return root != nullptr && TContent_ContentType(root) == TOVA_BREK2_MIME_PDF_PAGE ? tova_true : tova_false;
 }
 
 }  // namespace tova2

@@ -12,6 +12,7 @@ namespace tova2 {
 
 struct TBrowser;
 struct TBrowserPane;
+struct THTMLPageMaker;
 struct TContentHandlerTable;
 
 enum : int32_t {
@@ -68,5 +69,9 @@ int32_t TBrowser_BREK2_DecideCharSet(TContentGuess* guess, tova_bool final);
 int32_t TBrowser_BREK2_PaneContentArrived(TBrowser* browser, TBrowserPane* pane);
 // 1 when the content's name ends in "." and the extension (ASCII case ignored).
 tova_bool TBrowser_BREK2_NameHasExtension(TContent* content, const char* extension, int32_t length);
+
+// 1 when the root content of the page maker's window (or of its pane, in
+// no window) is the PDF embedding page (type 10016).
+tova_bool TBrowser_BREK2_RootIsPDFPage(const THTMLPageMaker* maker);
 
 }  // namespace tova2

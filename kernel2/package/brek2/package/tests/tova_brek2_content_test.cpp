@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/helper/tova_helper_app.h"
+#include "tova/libwww/layout/tova_pmaker_html.h"
 
 namespace {
 
@@ -343,6 +344,24 @@ TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)
             EXPECT_EQ(TContent_ErrorCode(fContent), 0) << r.fName;
         }
     }
+}
+
+TEST_F(Tova2Brek2ContentTest, KnowsAPageMakerOfThePDFEmbeddingPage)
+{
+    EXPECT_FALSE(TBrowser_BREK2_RootIsPDFPage(nullptr));
+    Guess("http://a/", nullptr, -1, -1, -1);
+    fContent->fOwnType = 10016;
+    TBrowserWindow window{};
+    TBrowserPane root{}, frame{};
+    root.fContent = fContent;
+    frame.fWindow = &window;
+    THTMLPageMaker maker{};
+    maker.fPagePane = &frame;
+    EXPECT_FALSE(TBrowser_BREK2_RootIsPDFPage(&maker)) << "a window without a root pane: the frame's own content";
+    window.fRootPane = &root;
+    EXPECT_TRUE(TBrowser_BREK2_RootIsPDFPage(&maker));
+    fContent->fOwnType = 0;
+    EXPECT_FALSE(TBrowser_BREK2_RootIsPDFPage(&maker));
 }
 
 }  // namespace
