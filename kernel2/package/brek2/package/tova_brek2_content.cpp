@@ -14,6 +14,8 @@
 #include "tova/libtova/util/tova_inet_header.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
 #include "tova/libwww/browser/tova_browser_api.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -295,6 +297,87 @@ tova_bool TBrowser_BREK2_RootIsPDFPage(const THTMLPageMaker* maker)
     if (pane != nullptr && pane->fWindow != nullptr && pane->fWindow->fRootPane != nullptr) pane = pane->fWindow->fRootPane;
     const TContent* root = pane != nullptr ? pane->fContent : nullptr;
     return root != nullptr && TContent_ContentType(root) == TOVA_BREK2_MIME_PDF_PAGE ? tova_true : tova_false;
+}
+
+namespace {
+
+// The running total of a window's contents against its page-size limit.
+struct TPageTally {
+    int64_t fLimit;
+    int64_t fTotal = 0;
+    bool fUnsaved = false;
+
+    void Count(TBrowserPane* pane, TContent* content, bool own_document)
+    {
+        if (content == nullptr) return;
+        const int32_t announced = TContent_ContentLength(content);
+        int64_t n = announced >= 0 ? announced : TContent_CurrentLength(content);
+        if (TBrowser_BREK2_IsReloadingAnimation(pane, content)) n = 0;
+        if (!TContent_IsSavedPage(content)) fUnsaved = true;
+        const int64_t remaining = fLimit - fTotal;
+        const bool crossed = fTotal <= fLimit && fTotal + n > fLimit;
+        fTotal += n;
+        if (!crossed) return;
+        const bool whole = TContent_CheckDone(content) && TContent_CurrentLength(content) <= remaining;
+        if (!TContent_CheckDone(content) && content->fSpec != nullptr) TContentSpec_Abort(content->fSpec);
+        if (whole) return;
+        if (own_document) TBrowser_BREK2_StopDocument(pane);
+        else TContent_Truncate(content, int32_t(remaining < 0 ? 0 : remaining));
+    }
+};
+
+struct TInclusionWalk {
+    TPageTally* fTally;
+    TBrowserPane* fPane;
+    TFixedString fPageURL;
+};
+
+tova_bool CountInclusion(tova_pix, const TPageInclusion* incl, void* user)
+{
+    auto* walk = static_cast<TInclusionWalk*>(user);
+    if (incl->fContent != nullptr && TContent_URL(incl->fContent) != walk->fPageURL)
+        walk->fTally->Count(walk->fPane, incl->fContent, false);
+    return tova_false;
+}
+
+bool IsUncounted(int32_t type)
+{
+    return type == TOVA_MIME_PDF || type == TOVA_BREK2_MIME_DDEXT || type == TOVA_BREK2_MIME_PDF_PAGE;
+}
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_WindowProgress(TBrowserWindow* window)
+{
+    if (window == nullptr) return tova_false;
+    TBrowser* browser = window->fBrowser;
+    TBrowserProgressInfo info;
+    TBrowserProgressInfo_SetComplete(&info);
+    TBrowserWindow_SumPaneProgress(window, &info);
+    TBrowserPane* root = window->fRootPane;
+    if (window->fDocumentSizeLimit >= 0 && root != nullptr && !TBrowser_BREK2_IsDownloadModeOne(root->fContent)) {
+        TPageTally tally{window->fDocumentSizeLimit};
+        (void)TPaneWalk_FindDown(root, [&](TBrowserPane* pane) {
+            tally.Count(pane, pane->fNextContent, false);
+            TContent* content = pane->fContent;
+            if (content != nullptr && !IsUncounted(TContent_ContentType(content))) {
+                tally.Count(pane, content, true);
+                TInclusionWalk walk{&tally, pane, TContent_URL(content)};
+                if (TPageDepot_IsStarted(&pane->fPageDepot))
+                    (void)TPageDepot_SearchInclusion(&pane->fPageDepot, tova_pix_nil, CountInclusion, &walk);
+            }
+            return false;
+        });
+        if (tally.fUnsaved && tally.fTotal > tally.fLimit && !(root->fPaneFlag & TOVA_PANE_ABORT)) {
+            const tova_bool posted = TBrowser_PostLoadError(browser, 1, 4, window, nullptr, tova_handle_nil, 0);
+            TBrowserPane_StopAll(root, TOVA_PANE_ABORT);
+            if (!posted) return tova_false;
+        }
+    }
+    const bool changed = info.fCounters[0] != window->fProgressInfo.fCounters[0] ||
+                         info.fCounters[1] != window->fProgressInfo.fCounters[1];
+    window->fProgressInfo = info;
+    return changed ? TBrowser_PostProgressNotice(browser, window, &window->fProgressInfo.fState) : tova_true;
 }
 
 }  // namespace tova2

@@ -13,6 +13,7 @@ namespace tova2 {
 struct TBrowser;
 struct TBrowserPane;
 struct THTMLPageMaker;
+struct TBrowserWindow;
 struct TContentHandlerTable;
 
 enum : int32_t {
@@ -67,6 +68,9 @@ int32_t TBrowser_BREK2_DecideCharSet(TContentGuess* guess, tova_bool final);
 // Whether the pane takes its newly arrived content: -1 keeps the current
 // one (and drops the new), else the core's own decision.
 int32_t TBrowser_BREK2_PaneContentArrived(TBrowser* browser, TBrowserPane* pane);
+// The window progress with the page-size limit: contents past the limit
+// are cut, and the window is told once (load error 4). 0 when posting fails.
+tova_bool TBrowser_BREK2_WindowProgress(TBrowserWindow* window);
 // 1 when the content's name ends in "." and the extension (ASCII case ignored).
 tova_bool TBrowser_BREK2_NameHasExtension(TContent* content, const char* extension, int32_t length);
 

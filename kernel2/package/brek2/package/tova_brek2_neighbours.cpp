@@ -1,7 +1,9 @@
 // Stand-ins of the browser core's procedures the operator package wraps.
 #include "package/brek2/package/tova_brek2_neighbours.h"
 
+#include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libtova/i18n/tova_charset_japanese.h"
 #include "tova/libtova/memory/tova_memory.h"
 
@@ -10,6 +12,33 @@ namespace tova2 {
 int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pane)
 {
     return browser != nullptr && pane != nullptr ? 1 : -1;
+}
+
+tova_bool TBrowser_BREK2_IsDownloadModeOne(const TContent* root)
+{
+    (void)root;
+    return tova_false;
+}
+
+tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TContent* content)
+{
+    (void)pane, (void)content;
+    return tova_false;
+}
+
+tova_bool TContent_IsSavedPage(const TContent* content)
+{
+    return content != nullptr && content->fMulti != nullptr ? tova_true : tova_false;
+}
+
+void TContent_Truncate(TContent* content, int32_t length)
+{
+    if (content != nullptr && content->fSpec != nullptr) content->fSpec->fCore->fContentLength = length;
+}
+
+void TBrowser_BREK2_StopDocument(TBrowserPane* pane)
+{
+    if (pane != nullptr) TBrowserPane_StopAll(pane, TOVA_PANE_STOP_BUILD);
 }
 
 char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pane, int32_t charset)

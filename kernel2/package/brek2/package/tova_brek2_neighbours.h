@@ -16,6 +16,20 @@ struct TBrowserPane;
 // one, every content that reaches it is taken.
 int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pane);
 
+struct TContent;
+
+// What the page-size limit asks of neighbours not built yet, each in its
+// simplest working form: whether the root content is an operator download
+// in mode 1 (never yet); whether a content is an animation of an animation
+// pane being reloaded (never yet); whether a content is an item of a saved
+// page; a sub-content cut to the bytes left (its announced length); the
+// pane's own document stopped where it is (its page stops being built).
+tova_bool TBrowser_BREK2_IsDownloadModeOne(const TContent* root);
+tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TContent* content);
+tova_bool TContent_IsSavedPage(const TContent* content);
+void TContent_Truncate(TContent* content, int32_t length);
+void TBrowser_BREK2_StopDocument(TBrowserPane* pane);
+
 // The document's text in the kernel's text form: a new NUL-terminated
 // block (tova_std_memory_free), nil when memory runs out. Until the core
 // converts between the document's set and its own, the bytes are copied.

@@ -1,10 +1,13 @@
 // The operator's content types: registration, the two sniffers, the type
 // and character-set decisions with their size checks, and names.
 #include <string>
+#include <vector>
 
 #include "package/brek2/package/tova_brek2_content.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/helper/tova_helper_app.h"
@@ -362,6 +365,92 @@ TEST_F(Tova2Brek2ContentTest, KnowsAPageMakerOfThePDFEmbeddingPage)
     EXPECT_TRUE(TBrowser_BREK2_RootIsPDFPage(&maker));
     fContent->fOwnType = 0;
     EXPECT_FALSE(TBrowser_BREK2_RootIsPDFPage(&maker));
+}
+
+class Tova2Brek2PageLimitTest : public Tova2Brek2ContentTest {
+protected:
+    void SetUp() override
+    {
+        Tova2Brek2ContentTest::SetUp();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        fWindow.fBrowser = &fBrowser;
+        fWindow.fRootPane = &fRoot;
+        fPaneClass.fBrowser = &fBrowser;
+        // Dropping a pending content only lets it go: the test holds its own.
+        fPaneClass.fDropNextContent = [](TBrowserPane* pane, int32_t) { pane->fNextContent = nullptr; };
+        fRoot.fClass = fFrame.fClass = &fPaneClass;
+        fRoot.fWindow = fFrame.fWindow = &fWindow;
+        fRoot.fFirstChild = &fFrame;
+        fFrame.fParent = &fRoot;
+    }
+    void TearDown() override
+    {
+        for (TContent* c : fContents)
+            TContent_Release(c);
+        TBrowser_StandardFinalize(&fBrowser);
+        Tova2Brek2ContentTest::TearDown();
+    }
+    TContent* Content(int32_t announced, int32_t received, bool done, int32_t type = 1)
+    {
+        const TFixedString url = FixedString_NewCS(("http://a/" + std::to_string(fContents.size())).c_str());
+        TContent* c = TContent_Create(url, type, 0);
+        TFixedString_Delete(url);
+        const std::string body(size_t(received), 'x');
+        TContentCoreSpec_StoreBody(c->fSpec->fCore, String_NewSS(body.data(), received), received);
+        c->fSpec->fCore->fContentLength = announced;
+        TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_DONE, done);
+        fContents.push_back(c);
+        return c;
+    }
+    TBrowser fBrowser{};
+    TBrowserWindow fWindow{};
+    TBrowserPaneClass fPaneClass{};
+    TBrowserPane fRoot{}, fFrame{};
+    std::vector<TContent*> fContents;
+
+    int32_t LoadErrors()
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i) {
+            TBrowserCommand c;
+            if (TBrowser_CommandPeek(&fBrowser, i, &c) && c.fCode == TOVA_BROWSER_CMD_ERROR_NOTICE) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(Tova2Brek2PageLimitTest, CutsWhatPassesTheLimitAndTellsTheWindowOnce)
+{
+    fWindow.fDocumentSizeLimit = 1000;
+    fRoot.fContent = Content(600, 600, true, 0);
+    fRoot.fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;  // the window's document counts are not this test's
+    TContent* image = Content(600, 100, false);
+    fFrame.fNextContent = image;
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_TRUE(TContent_IsAbort(image)) << "the content that passes the limit is aborted";
+    EXPECT_EQ(TContent_ContentLength(image), 400) << "and cut to what is left";
+    EXPECT_EQ(LoadErrors(), 1) << "load error 4";
+    EXPECT_TRUE(fRoot.fPaneFlag & TOVA_PANE_ABORT);
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_EQ(LoadErrors(), 1) << "told once";
+}
+
+TEST_F(Tova2Brek2PageLimitTest, PDFContentsAndSavedPagesDoNotCount)
+{
+    fWindow.fDocumentSizeLimit = 1000;
+    fRoot.fContent = Content(5000, 5000, true, 29);
+    fFrame.fNextContent = Content(900, 900, true);
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_EQ(LoadErrors(), 0);
+    fFrame.fNextContent = Content(1200, 1200, true);
+    fFrame.fNextContent->fMulti = &fWindow;  // an item of a saved page
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_EQ(LoadErrors(), 0) << "a saved page is over the limit without telling";
+    EXPECT_EQ(TContent_ContentLength(fFrame.fNextContent), 1000) << "but cut all the same";
+    fWindow.fDocumentSizeLimit = -1;
+    fFrame.fNextContent = Content(99999, 10, false);
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_FALSE(TContent_IsAbort(fFrame.fNextContent)) << "no limit";
 }
 
 }  // namespace
