@@ -338,6 +338,17 @@ const TXXMLLanguage* TBrowser_BREK2_DialectLanguage(int32_t which)
     return which >= 0 && which < TOVA_BREK2_DIALECT_COUNT ? &gLanguages[which] : nullptr;
 }
 
+TXXMLSchemaEntry* TBrowser_BREK2_SelectDialect(TXXMLSchema* registry, int32_t content_type)
+{
+    TXXMLSchemaEntry* entry = nullptr;
+    const bool found = registry != nullptr &&
+                       TXXMLSchema_Find(registry, TOVA_XXMLSCHEMA_FIND_LANGUAGE,
+                                        TBrowser_BREK2_DialectLanguage(TBrowser_BREK2_DialectOfType(content_type)), 0,
+                                        &entry) != 0;
+    TOVA_ASSERT_MSG(found, "the dialect's schema is registered");
+    return found ? entry : nullptr;
+}
+
 const TToken* TBrowser_BREK2_DialectElement(int32_t which, const char* name, int32_t length)
 {
     const TToken* token = HTMLSchema_ElementLookup(name, length);

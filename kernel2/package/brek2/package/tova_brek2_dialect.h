@@ -83,6 +83,9 @@ const TToken* TBrowser_BREK2_DialectAttributeByID(int32_t id);
 // "nxHTML", "nxXHTML" and "nxMHTML"); 0 when the registry is full.
 tova_bool TBrowser_BREK2_RegisterDialects(TXXMLSchema* schema);
 const TXXMLLanguage* TBrowser_BREK2_DialectLanguage(int32_t which);
+// The schema entry a parser of the content type reads with (the three are
+// registered before any parser starts); nil, reported, when it is missing.
+TXXMLSchemaEntry* TBrowser_BREK2_SelectDialect(TXXMLSchema* registry, int32_t content_type);
 // The element check of a dialect: the kernel's element that the dialect
 // allows, else nil.
 const TToken* TBrowser_BREK2_DialectElement(int32_t which, const char* name, int32_t length);

@@ -49,6 +49,20 @@ TEST(Tova2Brek2Dialect, SchemaLookupsKeepToTheDialect)
     ASSERT_TRUE(TXXMLSchema_Find(&schema, TOVA_XXMLSCHEMA_FIND_LANGUAGE, TBrowser_BREK2_DialectLanguage(2), 0, &entry));
     EXPECT_STREQ(entry->fLanguage->fName, "nxMHTML");
     EXPECT_EQ(TBrowser_BREK2_DialectLanguage(3), nullptr);
+    struct Pick {
+        int32_t fType;
+        const char* fName;
+    };
+    for (const Pick& p : {Pick{11, "nxXHTML"}, Pick{10005, "nxMHTML"}, Pick{0, "nxHTML"}, Pick{10001, "nxHTML"}}) {
+        const TXXMLSchemaEntry* picked = TBrowser_BREK2_SelectDialect(&schema, p.fType);
+        ASSERT_NE(picked, nullptr);
+        EXPECT_STREQ(picked->fLanguage->fName, p.fName) << p.fType;
+    }
+    TXXMLSchema bare;
+    TXXMLSchema_Init(&bare);
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TBrowser_BREK2_SelectDialect(&bare, 0), nullptr);
+    EXPECT_TRUE(asserts.Saw("registered"));
     EXPECT_EQ(TBrowser_BREK2_DialectLanguage(-1), nullptr);
     EXPECT_NE(entry->fElementLookup("div", 3), nullptr);
     EXPECT_EQ(entry->fElementLookup("table", 5), nullptr);
