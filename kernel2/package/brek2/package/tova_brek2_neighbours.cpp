@@ -26,11 +26,6 @@ tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TC
     return tova_false;
 }
 
-tova_bool TContent_IsSavedPage(const TContent* content)
-{
-    return content != nullptr && content->fMulti != nullptr ? tova_true : tova_false;
-}
-
 void TContent_Truncate(TContent* content, int32_t length)
 {
     if (content != nullptr && content->fSpec != nullptr) content->fSpec->fCore->fContentLength = length;
