@@ -4,7 +4,6 @@
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
-#include "tova/libtova/i18n/tova_charset_japanese.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
@@ -54,35 +53,6 @@ void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_l
                         element != nullptr ? element : "", int(attribute != nullptr ? attribute_length : 0),
                         attribute != nullptr ? attribute : "", int(value != nullptr ? value_length : 0),
                         value != nullptr ? value : "");
-}
-
-namespace {
-
-// The JIS row (1 to 94) of a two-byte JIS X 0208 report, 0 for any other.
-int32_t RowOf(const TI18NChar* ch)
-{
-    if (ch->fKind != TOVA_CHARKIND_JIS_X0208 || ch->fBytes != 2) return 0;
-    if (ch->fCharSet == TOVA_CHARSET_ISO_2022_JP) return ch->fData[0] - 0x20;
-    if (ch->fCharSet == TOVA_CHARSET_EUC_JP) return ch->fData[0] - 0xA0;
-    if (ch->fCharSet != TOVA_CHARSET_SHIFT_JIS) return 0;
-    TI18NChar euc;
-    SJIS_CharToEUC(ch, &euc);
-    return euc.fBytes == 2 ? euc.fData[0] - 0xA0 : 95;
-}
-
-}  // namespace
-
-tova_bool TCharReport_IsRare(const TI18NChar* ch)
-{
-    if (ch->fKind != TOVA_CHARKIND_JIS_X0208) return tova_true;
-    const int32_t row = RowOf(ch);
-    return (row >= 9 && row <= 15) || row > 84 || row < 1 ? tova_true : tova_false;
-}
-
-tova_bool TCharReport_IsCommon(const TI18NChar* ch)
-{
-    const int32_t row = RowOf(ch);
-    return row >= 16 && row <= 47 ? tova_true : tova_false;
 }
 
 }  // namespace tova2

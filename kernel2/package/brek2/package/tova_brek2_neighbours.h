@@ -4,8 +4,6 @@
 
 #include "tova/libtova/tova_base.h"
 
-#include "tova/libtova/i18n/tova_i18n.h"
-
 namespace tova2 {
 
 struct TBrowser;
@@ -22,8 +20,8 @@ struct TContent;
 // simplest working form: whether the root content is an operator download
 // in mode 1 (never yet); whether a content is an animation of an animation
 // pane being reloaded (never yet); a sub-content cut to the bytes left (its
-// announced length); the
-// pane's own document stopped where it is (its page stops being built).
+// announced length); the pane's own document stopped where it is (its page
+// stops being built).
 tova_bool TBrowser_BREK2_IsDownloadModeOne(const TContent* root);
 tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TContent* content);
 void TContent_Truncate(TContent* content, int32_t length);
@@ -38,12 +36,5 @@ char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pan
 // element, 1 an unknown attribute, 2 a removed attribute and its value.
 void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_length, const char* attribute,
                             int32_t attribute_length, const char* value, int32_t value_length);
-
-// The core's class tests of a character report of a Japanese set. Rare: a
-// character outside JIS X 0208 (half-width kana, JIS X 0212, user-defined
-// and control codes) or in a row of it that ordinary text does not use
-// (rows 9 to 15, and past row 84). Common: a first-level kanji (rows 16 to 47).
-tova_bool TCharReport_IsRare(const TI18NChar* ch);
-tova_bool TCharReport_IsCommon(const TI18NChar* ch);
 
 }  // namespace tova2

@@ -3,7 +3,6 @@
 // Japanese text is full of them and misread bytes rarely land there.
 #include "package/brek2/package/tova_custom_i18nguess_brek.h"
 
-#include "package/brek2/package/tova_brek2_neighbours.h"
 #include "tova/libtova/i18n/tova_charset_japanese.h"
 #include "tova/libtova/i18n/tova_charset_unicode.h"
 
@@ -35,7 +34,7 @@ bool IsHiragana(const TI18NChar& ch)
 int32_t PointsOf(const TI18NChar& ch)
 {
     if (IsHiragana(ch) || TI18NChar_IsKatakana(&ch)) return 2;
-    if (TI18NChar_IsJapaneseSymbol(&ch) || TI18NChar_IsFullWidthDigit(&ch) || TCharReport_IsCommon(&ch)) return 1;
+    if (TI18NChar_IsJapaneseSymbol(&ch) || TI18NChar_IsFullWidthDigit(&ch) || TI18NChar_IsFirstLevelKanji(&ch)) return 1;
     return 0;
 }
 
@@ -116,7 +115,7 @@ void TBrek2CharSet_Score(const char* text, int32_t length, TBrek2CharSetScore* s
             continue;
         }
         score->fPoints += PointsOf(ch);
-        if (TCharReport_IsRare(&ch)) score->fRare += ch.fBytes;
+        if (TI18NChar_IsRare(&ch)) score->fRare += ch.fBytes;
         else score->fGood += ch.fBytes;
     }
 }
