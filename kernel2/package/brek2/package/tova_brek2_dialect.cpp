@@ -16,6 +16,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libwww/css/tova_css_tables.h"
+#include "tova/libwww/netdoc/tova_parser_html.h"
 
 namespace tova2 {
 
@@ -554,6 +555,67 @@ tova_bool TBrowser_BREK2_FilterAttributes(TPageOutline* outline, tova_pix item, 
         if (!ok) return tova_false;
     }
     return tova_true;
+}
+
+namespace {
+
+// What a kept value points to while the parser's collector holds it: the
+// value's own bytes where the rewritten text is among them, else a text of
+// this table; nil when neither holds it.
+const char* StableValue(const TBrek2AttrVerdict& verdict, const char* value, int32_t length)
+{
+    if (verdict.fValue != verdict.fBuffer) return verdict.fValue;
+    for (int32_t at = 0; value != nullptr && at + verdict.fLength <= length; ++at)
+        if (tova_mem_compare(value + at, verdict.fBuffer, verdict.fLength) == 0) return value + at;
+    static constexpr const char* kRewritten[] = {"1", "2", "3", "4", "5", "6", "7", "10", "16", "100%"};
+    for (const char* text : kRewritten)
+        if (tova_ss_equal_cs(verdict.fBuffer, verdict.fLength, text)) return text;
+    return nullptr;
+}
+
+}  // namespace
+
+void TBrowser_BREK2_AttributeFilter(TTextHTMLParser* parser, const TElementInfo* info, TAttrCollector* attrs)
+{
+    if (parser == nullptr || info == nullptr || attrs == nullptr) return;
+    const int32_t type = parser->fContent != nullptr ? TContent_ContentType(parser->fContent) : 0;
+    const TBrek2Dialect* dialect = TBrowser_BREK2_Dialect(TBrowser_BREK2_DialectOfType(type));
+    const char* element = info->fToken.fName;
+    const int32_t element_length = info->fToken.fLength;
+    uint32_t present = 0;
+    for (int32_t i = 0; i < attrs->fCount; ++i) {
+        TAttrCollectorEntry* e = &attrs->fEntries[i];
+        if (!TAttrName_IsSet(&e->fName)) continue;
+        bool keep = false;
+        {
+            const TNameText name(&e->fName);
+            TBrek2AttrVerdict verdict;
+            TBrowser_BREK2_CheckAttribute(dialect, element, element_length, name.fText, name.fLength, e->fValue,
+                                          e->fLength, &verdict);
+            const bool same = verdict.fValue == e->fValue && verdict.fLength == e->fLength;
+            const char* stable = verdict.fKeep && !same ? StableValue(verdict, e->fValue, e->fLength) : nullptr;
+            if (verdict.fKeep && (same || stable != nullptr)) {
+                keep = true;
+                present |= PresenceOf(name.fText, name.fLength);
+                if (!same) e->fValue = stable, e->fLength = verdict.fLength;
+            } else {
+                BREK2HTMLDebugDumpPeer(2, element, element_length, name.fText, name.fLength, e->fValue, e->fLength);
+            }
+        }
+        if (!keep) TAttrCollector_RemoveAt(attrs, i);
+    }
+    TBrek2AttrDefault defaults[3];
+    const int32_t n = TBrowser_BREK2_ElementDefaults(element, element_length, present, defaults);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t name_length = tova_strlen(defaults[i].fName);
+        if (defaults[i].fValue == nullptr) {
+            TAttrCollector_RemoveAt(attrs, TAttrCollector_Find(attrs, defaults[i].fName, name_length, nullptr, nullptr));
+            continue;
+        }
+        // A name already collected keeps its own value (the parser refuses a second one).
+        (void)TAttrCollector_Add(attrs, defaults[i].fName, name_length, defaults[i].fValue,
+                                 tova_strlen(defaults[i].fValue));
+    }
 }
 
 int32_t TBrowser_BREK2_CharRef(const char* name, int32_t length, int32_t charset, uint8_t out_bytes[2],

@@ -130,6 +130,14 @@ int32_t TBrowser_BREK2_ElementDefaults(const char* element, int32_t length, uint
 tova_bool TBrowser_BREK2_FilterAttributes(TPageOutline* outline, tova_pix item, int32_t dialect, const char* element,
                                          int32_t element_length);
 
+// The HTML parser class's attribute hook: the same filter over the
+// attributes an element is opened with (the parser's content type picks the
+// dialect).
+struct TTextHTMLParser;
+struct TElementInfo;
+struct TAttrCollector;
+void TBrowser_BREK2_AttributeFilter(TTextHTMLParser* parser, const TElementInfo* info, TAttrCollector* attrs);
+
 // A numeric reference of the page: 0 when the standard reading stands, 1
 // with the two Shift_JIS bytes of a Shift_JIS page, 2 with the code point
 // (U+3000) for a page of any other set.

@@ -1,11 +1,16 @@
 // The operator dialects: which elements and attributes each accepts, how
 // attribute values are checked and rewritten, the defaults an element gets,
 // numeric references and the restricted style table.
+#include <cctype>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "package/brek2/package/tova_brek2_dialect.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/netdoc/tova_html_elements.h"
+#include "tova/libwww/netdoc/tova_parser_html.h"
 
 namespace {
 
@@ -352,6 +357,58 @@ TEST_F(Tova2Brek2FilterTest, RunningOutOfMemoryLeavesTheElementWhole)
             return TBrowser_BREK2_FilterAttributes(&fOutline, img, 0, "img", 3) != 0;
         },
         [&] {});
+}
+
+TEST_F(Tova2Brek2FilterTest, FiltersWhatTheParserCollects)
+{
+    TXXMLSchemaEntry html;
+    TXXMLSchema_InitHTMLEntry(&html);
+    auto parser = std::make_unique<TTextHTMLParser>();
+    const TFixedString url = FixedString_NewCS("http://a/");
+    parser->fContent = TContent_Create(url, 0, 0);
+    TFixedString_Delete(url);
+    struct Row {
+        const char* fElement;
+        std::vector<std::pair<const char*, const char*>> fAttrs;
+        std::string fKept;
+    };
+    const Row rows[] = {
+        {"font", {{"size", "+2"}, {"face", "x"}, {"color", " #00FF00 "}}, "size=5 color=#00FF00 "},
+        {"img", {{"width", "0150px"}, {"height", "150%"}, {"src", ""}}, "width=150 height=100% "},
+        {"marquee", {{"loop", "20"}}, "loop=16 "},
+        {"marquee", {}, "loop=16 "},
+        {"hr", {{"noshade", nullptr}}, "noshade color=black "},
+        {"object", {{"height", "9"}}, "width=100% height=100% "},
+        {"input", {{"accesskey", "#"}, {"type", "Text"}, {"nxstyle", "2"}}, "accesskey=# type=Text nxstyle=2 "},
+    };
+    for (const Row& r : rows) {
+        TAttrCollector attrs;
+        TAttrCollector_Init(&attrs, nullptr, &html, parser.get());
+        for (const auto& [name, value] : r.fAttrs)
+            ASSERT_GE(TAttrCollector_Add(&attrs, name, N(name), value, value ? N(value) : 0), 0);
+        const TElementInfo* info = HTMLElementInfo_Find(r.fElement, N(r.fElement));
+        ASSERT_NE(info, nullptr);
+        TBrowser_BREK2_AttributeFilter(parser.get(), info, &attrs);
+        std::string kept;
+        for (int32_t i = 0; i < attrs.fCount; ++i) {
+            const TAttrCollectorEntry& e = attrs.fEntries[i];
+            if (!TAttrName_IsSet(&e.fName)) continue;
+            const tova2::TToken* t = TAttrName_Entry(&e.fName);
+            std::string name;
+            if (t) {
+                name = std::string(t->fName, size_t(t->fLength));
+            } else {
+                const char* text = nullptr;
+                int32_t n = 0;
+                if (TAttrName_LockText(&e.fName, &text, &n)) name.assign(text, size_t(n)), TAttrName_UnlockText(&e.fName);
+            }
+            for (char& c : name) c = char(std::tolower(uint8_t(c)));
+            kept += name + (e.fValue ? "=" + std::string(e.fValue, size_t(e.fLength)) : "") + " ";
+        }
+        EXPECT_EQ(kept, r.fKept) << r.fElement;
+        TAttrCollector_Clear(&attrs, tova_false);
+    }
+    TContent_Release(parser->fContent);
 }
 
 }  // namespace
