@@ -618,6 +618,16 @@ void TBrowser_BREK2_AttributeFilter(TTextHTMLParser* parser, const TElementInfo*
     }
 }
 
+void TBrowser_BREK2_ParserFinish(TTextHTMLParser* parser)
+{
+    if (parser == nullptr) return;
+    if (parser->fFlag & TOVA_BREK2_PARSER_SIZE_STOP) {
+        parser->fFlag &= ~TOVA_BREK2_PARSER_SIZE_STOP;
+        return;
+    }
+    TTextHTMLParser_Finish(parser);
+}
+
 int32_t TBrowser_BREK2_CharRef(const char* name, int32_t length, int32_t charset, uint8_t out_bytes[2],
                                uint32_t* out_code)
 {

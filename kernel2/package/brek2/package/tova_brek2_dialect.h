@@ -138,6 +138,12 @@ struct TElementInfo;
 struct TAttrCollector;
 void TBrowser_BREK2_AttributeFilter(TTextHTMLParser* parser, const TElementInfo* info, TAttrCollector* attrs);
 
+// The parser's flag the page-size limit sets when it stopped the document.
+inline constexpr uint32_t TOVA_BREK2_PARSER_SIZE_STOP = 1u << 28;
+// The HTML (and plain-text) parser's finish: a document the page-size limit
+// stopped ends where it is (the flag cleared), any other the standard way.
+void TBrowser_BREK2_ParserFinish(TTextHTMLParser* parser);
+
 // A numeric reference of the page: 0 when the standard reading stands, 1
 // with the two Shift_JIS bytes of a Shift_JIS page, 2 with the code point
 // (U+3000) for a page of any other set.

@@ -411,4 +411,14 @@ TEST_F(Tova2Brek2FilterTest, FiltersWhatTheParserCollects)
     TContent_Release(parser->fContent);
 }
 
+TEST(Tova2Brek2Parser, ADocumentStoppedByThePageLimitEndsWhereItIs)
+{
+    auto parser = std::make_unique<TTextHTMLParser>();
+    parser->fFlag = TOVA_BREK2_PARSER_SIZE_STOP | TOVA_HTML_PARSER_FLAG_INBODY;
+    parser->fInclusion = tova_pix(7);
+    TBrowser_BREK2_ParserFinish(parser.get());
+    EXPECT_EQ(parser->fFlag, uint32_t(TOVA_HTML_PARSER_FLAG_INBODY));
+    EXPECT_EQ(parser->fInclusion, tova_pix(7)) << "the standard finish did not run";
+}
+
 }  // namespace
