@@ -112,9 +112,10 @@ tova_bool TPackageRequest_Post(void* user, TPackageReplyProc reply, TBrowserUser
     TOVA_ASSERT_MSG(second_length > 0, "in_len > 0");
     if (second == nullptr || second_length <= 0 || reply == nullptr || browser == nullptr) return tova_false;
     if (first_length < 0 || (first == nullptr && first_length > 0)) return tova_false;
-    TPackageRequest request{user, reply, Copy(first, first_length), first_length, Copy(second, second_length),
-                            second_length};
-    if (request.fFirst && request.fSecond &&
+    // The first buffer may be empty: it then has no handle.
+    TPackageRequest request{user, reply, first_length > 0 ? Copy(first, first_length) : tova_handle_nil, first_length,
+                            Copy(second, second_length), second_length};
+    if ((request.fFirst || first_length == 0) && request.fSecond &&
         TBrowser_PostUserCommandCopy(browser, TOVA_BROWSER_CMD_PACKAGE_REQUEST, 0, nullptr, TPackageRequest_Reply,
                                      TPackageRequest_Destroy, filter, &request, int32_t(sizeof(request))))
         return tova_true;

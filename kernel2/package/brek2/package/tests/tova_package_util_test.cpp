@@ -125,6 +125,18 @@ TEST_F(Tova2PackageRequestTest, PostsCopiesAndRepliesOnce)
     EXPECT_EQ(seen.fWords[2], 9);
 }
 
+TEST_F(Tova2PackageRequestTest, TakesAnEmptyFirstBuffer)
+{
+    TReplySeen seen;
+    ASSERT_TRUE(TPackageRequest_Post(&seen, Record, nullptr, nullptr, 0, "b", 1, &fBrowser));
+    TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, 0);
+    ASSERT_NE(command, nullptr);
+    EXPECT_FALSE(static_cast<const TPackageRequest*>(command->fUser.fData)->fFirst);
+    const TBrowserReply reply{{1, 2, 3, 4, 5}};
+    TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+    EXPECT_EQ(seen.fCalls, 1);
+}
+
 TEST_F(Tova2PackageRequestTest, RefusesWithoutASecondBufferOrAReply)
 {
     TReplySeen seen;
