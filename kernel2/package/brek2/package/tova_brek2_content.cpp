@@ -71,22 +71,22 @@ bool ShowLike(TContentHandlerTable* handlers, int32_t type, int32_t like)
     return handler != nullptr && TContentHandlerTable_SetHandler(handlers, type, handler, nullptr);
 }
 
-TContentSpec* SpecOf(const TContentGuess* guess)
+TContentSpec* LoadOf(const TContentGuess* guess)
 {
     return guess->fContent != nullptr ? guess->fContent->fSpec : nullptr;
 }
 
 void AbortContent(TContentGuess* guess)
 {
-    TContentSpec* spec = SpecOf(guess);
-    if (spec == nullptr) return;
-    TContentSpec_StoreError(spec, TOVA_CONTENT_E_TOO_LARGE);
-    TContentSpec_Abort(spec);
+    TContentSpec* load = LoadOf(guess);
+    if (load == nullptr) return;
+    TContentSpec_StoreError(load, TOVA_CONTENT_E_TOO_LARGE);
+    TContentSpec_Abort(load);
 }
 
-int32_t HubLimit(const TContentSpec* spec, int32_t type)
+int32_t HubLimit(const TContentSpec* load, int32_t type)
 {
-    const TContentHub* hub = spec->fHub;
+    const TContentHub* hub = load->fHub;
     if (hub == nullptr) return -1;
     for (int32_t i = 0; i < hub->fSizeLimitCount; ++i)
         if (hub->fSizeLimits[i].fMIMEType == type) return hub->fSizeLimits[i].fLength;
@@ -95,12 +95,12 @@ int32_t HubLimit(const TContentSpec* spec, int32_t type)
 
 void CheckSize(TContentGuess* guess, int32_t type)
 {
-    TContentSpec* spec = SpecOf(guess);
-    if (spec == nullptr) return;
+    TContentSpec* load = LoadOf(guess);
+    if (load == nullptr) return;
     int32_t limit = -1;
     if (type == TOVA_MIME_PDF) limit = TOVA_BREK2_PDF_LIMIT;
     else if (type == TOVA_BREK2_MIME_DDEXT) limit = TOVA_BREK2_DDEXT_LIMIT;
-    else if (type == TOVA_BREK2_MIME_FLASH) limit = HubLimit(spec, type);
+    else if (type == TOVA_BREK2_MIME_FLASH) limit = HubLimit(load, type);
     if (limit < 0) return;
     if (TContent_ContentLength(guess->fContent) > limit) AbortContent(guess);
 }
@@ -121,9 +121,9 @@ const char* URLExtension(const URLStringSpans& spans, int32_t* out_length)
 bool NameHasExtensionIn(TContent* content, const MIMEInfo* registry, const char* extension, int32_t length)
 {
     if (content == nullptr || content->fSpec == nullptr || extension == nullptr || length <= 0) return false;
-    TContentSpec* spec = content->fSpec;
+    TContentSpec* load = content->fSpec;
     TString name = tova_vhandle_nil;
-    TContentSpec_BuildFileName(spec, &name, TOVA_FILENAME_FROM_DISPOSITION);
+    TContentSpec_BuildFileName(load, &name, TOVA_FILENAME_FROM_DISPOSITION);
     if (name) {
         const int32_t n = TString_Length(name);
         const auto* text = static_cast<const char*>(tova_std_vhandle_lock(name));
@@ -133,7 +133,7 @@ bool NameHasExtensionIn(TContent* content, const MIMEInfo* registry, const char*
         tova_std_vhandle_free(name);
         return ends;
     }
-    TURLStringText url(spec->fURL);
+    TURLStringText url(load->fURL);
     URLStringSpans spans;
     URLString_SplitParts(url.Text(), url.Length(), &spans);
     int32_t own_length = 0;
