@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "package/brek/charref/tova_brek2_charref.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libwww/css/tova_style.h"
 
@@ -27,14 +28,6 @@ inline constexpr int32_t kBrek2Attr_Count = kBrekAttr_Count - 1;
 
 // ---- Numeric character references ----------------------------------------------------------------
 
-// The Shift_JIS code a decimal reference above 255 stands for: the value
-// itself, taken as a two-byte code, but the unassigned codes 63921 to 63996
-// and 63871 become the full-width space (33088).
-inline constexpr int32_t kBrek2_FullWidthSpaceSJIS = 33088;
-int32_t TBrowser_BREK2_ShiftJISReference(int32_t value);
-// The decimal value of a reference name "#digits" above 255 and no more than
-// two bytes; -1 for any other (hexadecimal ones, small values, names).
-int32_t TBrowser_BREK2_DecimalReference(const char* name, int32_t length);
 // The parser's reference procedure: a decimal reference above 255 in a
 // Shift_JIS document is that Shift_JIS code, high byte first; in any other
 // set it is U+3000 in that set. Every other reference is written as the

@@ -433,4 +433,19 @@ tova_bool TI18NChar_IsHiragana(const TI18NChar* ch)
 }
 tova_bool TI18NChar_IsKatakana(const TI18NChar* ch) { return InCell(ch, 0xA5, 0xA1, 0xF6) ? tova_true : tova_false; }
 
+tova_bool TI18NChar_IsRare(const TI18NChar* ch)
+{
+    if (ch->fKind != TOVA_CHARKIND_JIS_X0208) return tova_true;
+    const uint32_t code = EUCCode(ch);
+    const int32_t row = code != 0 ? int32_t(code >> 8) - 0xA0 : 0;
+    return (row >= 9 && row <= 15) || row > 84 || row < 1 ? tova_true : tova_false;
+}
+
+tova_bool TI18NChar_IsFirstLevelKanji(const TI18NChar* ch)
+{
+    const uint32_t code = EUCCode(ch);
+    const int32_t row = code != 0 ? int32_t(code >> 8) - 0xA0 : 0;
+    return row >= 16 && row <= 47 ? tova_true : tova_false;
+}
+
 }  // namespace tova2

@@ -50,5 +50,10 @@ tova_bool TI18NChar_IsJapaneseSymbol(const TI18NChar* ch);
 tova_bool TI18NChar_IsFullWidthDigit(const TI18NChar* ch);
 tova_bool TI18NChar_IsHiragana(const TI18NChar* ch);
 tova_bool TI18NChar_IsKatakana(const TI18NChar* ch);
+// Rare: a character outside JIS X 0208 (half-width kana, JIS X 0212,
+// user-defined and control codes) or in a row of it that ordinary text does
+// not use (rows 9 to 15, and past row 84). First-level kanji: rows 16 to 47.
+tova_bool TI18NChar_IsRare(const TI18NChar* ch);
+tova_bool TI18NChar_IsFirstLevelKanji(const TI18NChar* ch);
 
 }  // namespace tova2

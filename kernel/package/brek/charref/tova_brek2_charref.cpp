@@ -1,8 +1,8 @@
-// Operator package brek2: the values of its numeric character references,
-// which the page parser's and the HTML-mail filter's procedures share.
+// The values of the brek2 dialect's numeric character references, which the
+// page parsers' and the HTML-mail filters' procedures of both lines share.
 #include <cctype>
 
-#include "package/brek/tova_browser_brek2.h"
+#include "package/brek/charref/tova_brek2_charref.h"
 
 int32_t TBrowser_BREK2_ShiftJISReference(int32_t value)
 {
