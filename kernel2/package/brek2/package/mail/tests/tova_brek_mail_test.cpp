@@ -82,6 +82,11 @@ TEST_F(BREKMailTest, AHeaderIsKeptOnceUnlessReplacedAndMovesToTheEndWhenReplaced
     EXPECT_EQ(Header(mail, TOVA_BREKMAIL_TOKEN_T1), "");
     EXPECT_EQ(Order(mail), (std::vector<int32_t>{1, 20, 0}));
     TBREKMail_UnrefHeader(mail, TOVA_BREKMAIL_TOKEN_CID, 0);  // none: nothing to give back
+    const char* bytes = TBREKMail_RefHeader(mail, TOVA_BREKMAIL_TOKEN_S, 0, nullptr);  // no length asked
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes, 7), "subject");
+    TBREKMail_UnrefHeader(mail, TOVA_BREKMAIL_TOKEN_S, 0);
+    EXPECT_EQ(TBREKMail_RefHeader(mail, TOVA_BREKMAIL_TOKEN_CID, 0, nullptr), nullptr);
     TBREKMail_Delete(mail);
 }
 
