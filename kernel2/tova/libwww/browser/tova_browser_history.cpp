@@ -658,7 +658,7 @@ void DefaultAdd(TBrowserHistory* self, TBrowserPane* pane)
 {
     TVarBag* bag = &self->fVarBag;
     const TContent* doc = pane->fContent;
-    if (!doc || doc->fInclusion)
+    if (!doc || (TContent_By(doc) & TOVA_CONTENT_BY_INCLUSION))
         return;
     tova_bool keep_forward =
         IsSavedPage(doc) || (TContent_ByFlags(doc) & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B));

@@ -60,7 +60,6 @@ struct TContent {
     uint32_t fBy;  // the request's flags: origin bits 0x3C00, request bits 0xFFC000
     int32_t fReferences;
     uint32_t fFlags;             // TOVA_CONTENT_READING
-    uint32_t fLoadFlags;         // the load flags of a content made from a saved page
     int32_t fOwnType;            // the content's own type, -1: the load's (TOVA_CONTENT_TYPE_FAILED when it failed)
     tova_bool fConverted;        // the bytes were converted: fCoreType is the type they are now
     int32_t fCoreType;
@@ -78,7 +77,6 @@ struct TContent {
     tova_bool fKeptFormData;       // the page's form values may be given back from the history
     int32_t fPostKind;
     TFixedString fReferer;  // the content's own, nil none
-    tova_bool fInclusion;    // opened for an inclusion of a page, not as a page
     char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
     TContentRequestRecord fRequest;
     // The content's own progress: its wait in ms, the load done once complete;
