@@ -295,7 +295,7 @@ TFixedString TBrowser_PaneMakeI18NURL(TBrowser* browser, TBrowserPane* pane, int
     if (!pane || !pane->fContent || !TContent_URL(pane->fContent))
         return tova_handle_nil;
     if (out_charset)
-        *out_charset = pane->fContent->fURLCharset;
+        *out_charset = TContent_FragmentCharSetID(pane->fContent);
     return FixedString_NewFS(TContent_URL(pane->fContent));
 }
 

@@ -47,14 +47,6 @@ TFixedString FixedString_WithFragment(TFixedString url, const char* fragment, in
     return joined;
 }
 
-TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset)
-{
-    const int32_t fragment = int32_t(tova_strlen(content->fFragment));
-    *out_charset = fragment > 0 ? 0 : -1;
-    const TFixedString url = TContent_URL(content);
-    return url ? FixedString_WithFragment(url, content->fFragment, fragment) : tova_handle_nil;
-}
-
 tova_bool TBrowser_FormSavingOff(const TBrowser*) { return tova_false; }
 int32_t TBrowser_SavedPageKey(const TBrowser*, int32_t data_id) { return data_id; }
 

@@ -42,9 +42,6 @@ const TPageFormStore* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_cou
 tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request);
 
 // ---- Contents ------------------------------------------------------------------------------
-// The URL with its fragment ("#" between) and the fragment's character set
-// (-1 without a fragment); nil without a URL or memory.
-TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset);
 // The URL with the fragment of that length appended ("#" between); a new
 // reference on the URL when the fragment is empty, nil without memory.
 TFixedString FixedString_WithFragment(TFixedString url, const char* fragment, int32_t length);

@@ -40,8 +40,9 @@ void TContent_FinishWrite(TContent* content);
 // A content that shows the same document again without a fetch; none without memory.
 TContent* TContent_Duplicate(const TContent* content);
 void TContent_Abort(TContent* content);
-// 0, or -6 when the fragment does not fit.
-int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length);
+// The request's fragment (kept without its "#"; none when it has none) as
+// the content's, in the request's URL set; 0 without memory.
+tova_bool TContent_StoreRequestFragment(TContent* content, const TContentRequest* request);
 
 // ---- Document chain, page depot, page maker, page layout ---------------------------------
 inline constexpr int32_t TOVA_PARSER_NONE = 0;

@@ -77,13 +77,13 @@ struct TContent {
     tova_bool fKeptFormData;       // the page's form values may be given back from the history
     int32_t fPostKind;
     TFixedString fReferer;  // the content's own, nil none
-    char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
+    TString fFragment;         // percent-escaped with its "#", nil none
+    int32_t fFragmentCharset;  // and the set the URL was given in, -1 none
     TContentRequestRecord fRequest;
     // The content's own progress: its wait in ms, the load done once complete;
     // none: the content is complete at its first step.
     int32_t (*fProgress)(TContent* content);
     int32_t fId;
-    int32_t fURLCharset;  // the set the URL was given in, -1 none
 };
 // One progress step: its wait in ms.
 int32_t TContent_Progress(TContent* content);
@@ -109,6 +109,12 @@ tova_bool TContent_IsError(const TContent* content);
 TFixedString TContent_Referer(const TContent* content);
 void TContent_Time(const TContent* content, TTimeStamp* out_time);
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);
+// The content's fragment as the network's contents keep it (tova_content_fragment.h).
+tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset);
+TString TContent_FragmentText(const TContent* content);
+int32_t TContent_FragmentCharSetID(const TContent* content);
+[[nodiscard]] TString TContent_UnescapedFragment(const TContent* content);
+[[nodiscard]] TURLString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset);
 
 // A new content of the browser's own, one reference; nil without memory.
 [[nodiscard]] TContent* TContent_New();

@@ -1554,7 +1554,7 @@ TEST_F(KernelHostTest, SetLocationLoadsTheURLIntoTheMainWindow)
     (void)plat::LoopRunUntilIdle(200);
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
     ASSERT_NE(root->fContent ? root->fContent : root->fNextContent, nullptr);
-    EXPECT_EQ((root->fContent ? root->fContent : root->fNextContent)->fURLCharset,
+    EXPECT_EQ(TContent_FragmentCharSetID(root->fContent ? root->fContent : root->fNextContent),
               CharSet_LangSetDefault(KernelHostWnd()->Core()->Browser()->fLangSet))
         << "in the archetype set of the browser's language set";
     TContent* shown = root->fContent ? root->fContent : root->fNextContent;

@@ -220,7 +220,7 @@ TEST_F(BrowserApiTest, PaneSourceIsTheFinishedTextOfTheContent)
 TEST_F(BrowserApiTest, TheRootPanesURLTitleAndSecurity)
 {
     TContent* content = ShowPage("http://a.example/p");
-    content->fURLCharset = tova2::TOVA_CHARSET_UTF_8;
+    content->fFragmentCharset = tova2::TOVA_CHARSET_UTF_8;
     int32_t charset = -1;
     const TFixedString i18n = TBrowser_WindowMakeRootPaneI18NURL(&fBrowser, fWindow, &charset);
     EXPECT_EQ(Text(i18n), "http://a.example/p");
@@ -671,7 +671,7 @@ TEST_F(BrowserApiTest, TheURLInTheArchetypeSet)
     ASSERT_EQ(CharSet_LangSetDefault(CharSetInfo_GetLangSet(tova2::TOVA_CHARSET_EUC_JP)), tova2::TOVA_CHARSET_SHIFT_JIS);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.charset);
-        content->fURLCharset = row.charset;
+        content->fFragmentCharset = row.charset;
         const TFixedString made = TBrowser_PaneMakeURL(&fBrowser, fRoot);
         EXPECT_EQ(Text(made), row.made);
         (void)TFixedString_Delete(made);
