@@ -179,21 +179,7 @@ TContent* Content_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type,
 
 tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t length)
 {
-    TContentSpec* spec = content->fSpec;
-    if (CoreOf(content)->fMIMEType != TOVA_MIME_UNDECIDED)
-        spec->fFlags |= TOVA_SPEC_TYPE_KNOWN;
-    if (!TContentSpec_IsWriteOpen(spec))
-        TContentSpec_OpenWrite(spec, -1);
-    int32_t room = 0;
-    char* buffer = TContentSpec_WriteBuffer(spec, length, &room);
-    if (!buffer || room < length) {
-        TContentSpec_CommitWrite(spec, 0);
-        TContentSpec_StoreError(spec, TOVA_E_NOMEM);
-        return tova_false;
-    }
-    std::memcpy(buffer, bytes, size_t(length));
-    TContentSpec_CommitWrite(spec, length);
-    return tova_true;
+    return TContentSpec_AppendData(content->fSpec, bytes, length);
 }
 
 tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length)

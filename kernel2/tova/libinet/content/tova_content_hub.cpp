@@ -835,6 +835,24 @@ tova_bool ContentHub_Init(TContentHub* hub, TContentHubHostProc host_proc, void*
     return tova_true;
 }
 
+tova_bool TContentSpec_AppendData(TContentSpec* spec, const char* bytes, int32_t length)
+{
+    if (spec->fCore->fMIMEType != TOVA_MIME_UNDECIDED)
+        spec->fFlags |= TOVA_SPEC_TYPE_KNOWN;
+    if (!TContentSpec_IsWriteOpen(spec))
+        TContentSpec_OpenWrite(spec, -1);
+    int32_t room = 0;
+    char* buffer = TContentSpec_WriteBuffer(spec, length, &room);
+    if (!buffer || room < length) {
+        TContentSpec_CommitWrite(spec, 0);
+        TContentSpec_StoreError(spec, TOVA_E_NOMEM);
+        return tova_false;
+    }
+    std::memcpy(buffer, bytes, size_t(length));
+    TContentSpec_CommitWrite(spec, length);
+    return tova_true;
+}
+
 void ContentHub_Finalize(TContentHub* hub)
 {
     while (hub->fFirst) {

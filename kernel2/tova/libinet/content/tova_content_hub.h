@@ -259,6 +259,10 @@ void TContentSpec_OpenWrite(TContentSpec* spec, int32_t expected);
 char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_size);
 void TContentSpec_CommitWrite(TContentSpec* spec, int32_t written);
 void TContentSpec_CloseWrite(TContentSpec* spec);
+// Appends the bytes to the body, opening it for writing when needed (the
+// type counts as known once the core has one); 0 with error -6 stored when
+// no room can be had.
+tova_bool TContentSpec_AppendData(TContentSpec* spec, const char* bytes, int32_t length);
 
 // ---- Hub ----------------------------------------------------------------------------------
 

@@ -32,16 +32,18 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     return 0;
 }
 
-tova_bool TContent_Write(TContent* content, const char*, int32_t length)
+tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length)
 {
-    content->fSpec->fCore->fCurrentLength += length;
-    return 1;
+    return TContentSpec_AppendData(content->fSpec, text, length);
 }
 
 void TContent_FinishWrite(TContent* content)
 {
+    if (TContentSpec_IsWriteOpen(content->fSpec))
+        TContentSpec_CloseWrite(content->fSpec);
+    else
+        content->fSpec->fCore->fContentLength = TContent_CurrentLength(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-    content->fSpec->fCore->fContentLength = TContent_CurrentLength(content);
 }
 
 TContent* TContent_Duplicate(const TContent* content)

@@ -572,7 +572,7 @@ tova_bool TBrowserPane_LoadText(TBrowserPane* self, TFixedString url, int32_t ty
     TContent* content = TContent_Create(url, type ? type : TOVA_MIME_HTML, (flags & ~kOriginBits) | kGenerated);
     if (!content)
         return 0;
-    if (!TContent_Write(content, text, int32_t(tova_strlen(text)))) {
+    if (!TContent_WriteText(content, text, int32_t(tova_strlen(text)))) {
         TContent_Release(content);
         return 0;
     }

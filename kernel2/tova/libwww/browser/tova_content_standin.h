@@ -4,17 +4,16 @@
 // and one form of each operation they share. Each is the simplest form that
 // does its job: a content is complete once written.
 //
-// What the network's content keeps in its load (state, bytes, response,
-// URLs, type, method, error) this record keeps in a real load of the hub,
-// and its own fields that the network's content has carry that content's
-// names (fBy, fFlags, fOwnType, fReferer), so that readers need no change
-// when the record goes. The others have no place there yet: the fragment is
-// kept without its "#" as the browser's request stand-in hands it over; the
-// transfer record belongs to the HTTP channel; fMulti and fMultiContent wait
-// for the one multi-content; the HTML parser reads fText unlocked; the saved
-// pages' load flags, the virus check's scanned lengths, the parser's type
-// name and address, the kept form data and the test progress hook are the
-// browser's own.
+// What the network's content keeps in its load (state, bytes as they arrive
+// or are written, response, URLs, type, method, error) this record keeps in
+// a real load of the hub, and its own fields that the network's content has
+// carry that content's names (fBy, fFlags, fOwnType, fReferer, fFragment and
+// fFragmentCharset, fMultiContent), so that readers need no change when the
+// record goes; the inclusion and saved-page bits are its request flags. The
+// others have no place there yet: the transfer record belongs to the HTTP
+// channel; fMulti waits for the one multi-content; the virus check's scanned
+// lengths, the parser's type name, flags and address, the kept form data, the
+// references, the id and the test progress hook are the browser's own.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -69,8 +68,6 @@ struct TContent {
     const char* fAddress;      // the content's address as text, nil none
     int32_t fScannedLength;    // what the virus check passed of it
     int32_t fScannedDeclared;  // the scanned length once final, -1 before
-    const char* fText;        // what has arrived as plain bytes, nil none
-    int32_t fTextLength;
     tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
     TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none

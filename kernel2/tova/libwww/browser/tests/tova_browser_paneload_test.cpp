@@ -275,6 +275,11 @@ TEST_F(PaneLoadTest, AnEmptyPageWithoutURLIsBlank)
     EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(next), "about:blank", 11));
     EXPECT_TRUE(TContent_CheckDone(next));
     EXPECT_EQ(TContent_ContentLength(next), 13);
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(TContentCoreSpec_LockBody(next->fSpec->fCore, &bytes, &length)) << "the text is in the load";
+    EXPECT_EQ(std::string(bytes, size_t(length)), "<html></html>");
+    TContentCoreSpec_UnlockBody(next->fSpec->fCore);
     EXPECT_EQ(TContent_ByFlags(next) & 0x3C00u, 0x800u);
     EXPECT_EQ(fRoot->fPageLayout.fPendingX, -1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);

@@ -1,5 +1,6 @@
 // The HTML page maker over documents read by the HTML parser: the passes,
 // their marks and holds, the layout tree it builds, the element styles.
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
 #include <cstring>
@@ -125,8 +126,7 @@ struct Page {
     {
         fHTML = html;
         if (!NewContent()) return false;
-        fContent->fText = fHTML.data();
-        fContent->fTextLength = int32_t(fHTML.size());
+        if (!content_bytes_test::Receive(fContent, fHTML)) return false;
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, done ? tova_true : tova_false);
         if (!TTextHTMLParser_Begin(&fParser, &fParserClass, &fDoc, fContent, tova_false)) return false;
         for (int32_t call = 0; call < 1000; ++call) {
@@ -971,8 +971,7 @@ TEST_F(PageMakerTest, APageGrowsWithItsDocument)
     const size_t first = html.find("<p>two");
     fPage.fHTML = html;
     ASSERT_TRUE(fPage.NewContent());
-    fPage.fContent->fText = fPage.fHTML.data();
-    fPage.fContent->fTextLength = int32_t(first);
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML.data(), int32_t(first)));
     ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, fPage.fContent, tova_false));
     (void)TTextHTMLParser_Resume(&fPage.fParser);
     ASSERT_TRUE(fPage.Start());
@@ -980,7 +979,7 @@ TEST_F(PageMakerTest, APageGrowsWithItsDocument)
     const std::string part = fPage.Layout();
     EXPECT_NE(part.find("'one'"), std::string::npos) << part;
     EXPECT_EQ(part.find("'two'"), std::string::npos) << part;
-    fPage.fContent->fTextLength = int32_t(html.size());
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML));
     TContentSpec_ChangeFlag(fPage.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
     for (int32_t call = 0; call < 100; ++call)
         if (TTextHTMLParser_Resume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
