@@ -12,7 +12,7 @@
 // record goes; the inclusion and saved-page bits are its request flags. The
 // others have no place there yet: the transfer record belongs to the HTTP
 // channel; fMulti waits for the one multi-content; the virus check's scanned
-// lengths, the parser's type name, flags and address, the kept form data, the
+// lengths, the parser's type name and flags, the kept form data, the
 // references, the id and the test progress hook are the browser's own.
 #pragma once
 
@@ -65,10 +65,8 @@ struct TContent {
     const char* fCharsetName;  // the text's set, nil for other types
     uint32_t fMimeFlags;       // of the content type
     const char* fMimeName;     // the content type's name, nil none
-    const char* fAddress;      // the content's address as text, nil none
     int32_t fScannedLength;    // what the virus check passed of it
     int32_t fScannedDeclared;  // the scanned length once final, -1 before
-    tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
     TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
     tova_bool fKeptFormData;       // the page's form values may be given back from the history

@@ -15,10 +15,10 @@ namespace tova2 {
 namespace {
 
 // A content of what the parser reads: its bytes, type, type flags, states,
-// type name and address; false when its bytes could not be written (no memory).
+// type name and address (its URL); false when its bytes or address could not
+// be stored (no memory).
 bool FillContent(TContent* content, const char* text, int32_t length, int32_t type, uint32_t mime_flags,
-                 tova_bool done, tova_bool wait_for_reply, const char* mime_name, const char* address,
-                 tova_bool aborted)
+                 tova_bool done, const char* mime_name, const char* address, tova_bool aborted)
 {
     const bool written = content_bytes_test::Receive(content, text, length);
     content->fSpec->fCore->fMIMEType = type;
@@ -26,9 +26,14 @@ bool FillContent(TContent* content, const char* text, int32_t length, int32_t ty
     if (aborted)
         TContent_Abort(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
-    (void)wait_for_reply;
     content->fMimeName = mime_name;
-    content->fAddress = address;
+    if (!address)
+        return written;
+    const TFixedString url = FixedString_NewCS(address);
+    if (!url)
+        return false;
+    TContentSpec_StoreURL(content->fSpec, url);
+    TFixedString_Delete(url);
     return written;
 }
 
@@ -122,7 +127,7 @@ protected:
             TTextHTMLParser_Reset(&fParser);
             ASSERT_TRUE(TPageOutline_Restart(&fOutline));
         }
-        fBytesMissing = !FillContent(fContent, html.data(), int32_t(html.size()), 0, fMime, tova_true, tova_false,
+        fBytesMissing = !FillContent(fContent, html.data(), int32_t(html.size()), 0, fMime, tova_true,
                                      nullptr, nullptr, 0);
         ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, fContent, tova_false));
     }
@@ -434,7 +439,7 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     const std::string file = "fromfile()";
     TContent* loaded = TContent_New();
     ASSERT_NE(loaded, nullptr);
-    ASSERT_TRUE(FillContent(loaded, file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0));
+    ASSERT_TRUE(FillContent(loaded, file.data(), int32_t(file.size()), 0, 0, tova_true, nullptr, nullptr, 0));
     inclusion.fContent = loaded;
     inclusion.fFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_REPLY;
     TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
@@ -628,7 +633,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     fClass.fWrapperWord = 1;
     TContent* image = TContent_New();
     ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(FillContent(image, nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false));
+    ASSERT_TRUE(FillContent(image, nullptr, 0, 0, 0, tova_false, "image/png", "http://x/a.png", tova_false));
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, image, tova_false));
     EXPECT_TRUE(TContent_IsAbort(image));
     int32_t result = TOVA_HTML_CONTINUE_MORE;
@@ -643,7 +648,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     ASSERT_TRUE(TPageOutline_Restart(&fOutline));
     TContent* object = TContent_New();
     ASSERT_NE(object, nullptr);
-    ASSERT_TRUE(FillContent(object, nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false));
+    ASSERT_TRUE(FillContent(object, nullptr, 0, 0, 0, tova_false, "audio/x-mld", "m.mld", tova_false));
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, object, tova_false));
     EXPECT_FALSE(TContent_IsAbort(object));
     EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);
