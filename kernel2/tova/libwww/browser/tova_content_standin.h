@@ -70,7 +70,6 @@ struct TContent {
     const void* fMulti;     // the saved-page content the content is an item of, nil none
     TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
     tova_bool fKeptFormData;       // the page's form values may be given back from the history
-    int32_t fPostKind;
     TFixedString fReferer;  // the content's own, nil none
     TString fFragment;         // percent-escaped with its "#", nil none
     int32_t fFragmentCharset;  // and the set the URL was given in, -1 none
