@@ -276,6 +276,21 @@ TEST_F(HubTest, TheEnginesOwnContentIsWrittenAndFinished)
     TContent_Release(content);
 }
 
+TEST_F(HubTest, AppendingOpensALoadForWritingAndRefusesWhatItsWindowCannotHold)
+{
+    TContentSpec* spec = ContentSpec_Create(&fHub, nullptr);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_TRUE(TContentSpec_AppendData(spec, "abc", 3));
+    EXPECT_TRUE(TContentSpec_IsWriteOpen(spec));
+    EXPECT_EQ(spec->fCore->fContentLength, -1) << "no length announced";
+    EXPECT_EQ(spec->fCore->fCurrentLength, 3);
+    spec->fWindow = 5;
+    EXPECT_FALSE(TContentSpec_AppendData(spec, "defghi", 6)) << "two bytes of room in the window";
+    EXPECT_EQ(spec->fError, TOVA_E_NOMEM);
+    EXPECT_EQ(spec->fCore->fCurrentLength, 3);
+    TContentSpec_ChangeRefCount(spec, -1, tova_false);
+}
+
 TEST_F(HubTest, TheBrowsersWrittenContentReloadsAndReadsAsAStream)
 {
     TURLString url = URL("about:written");
