@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content_fragment.h"
-#include "tova/libinet/content/tova_content_neighbours.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
@@ -128,7 +128,7 @@ int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TCon
     uint32_t mode = ContentRequest_EffectiveCacheMode(request);
     request->fFlags = (request->fFlags & ~TOVA_CONTENT_CACHE_MASK) | (mode & TOVA_CONTENT_CACHE_MASK);
     if (request->fOrigin && request->fOrigin->fMultiContent) {
-        int32_t result = TMultiContent_OpenItemContent(request->fOrigin->fMultiContent, hub, request, out_content);
+        int32_t result = TMultiContent_OpenItemContent(request->fOrigin->fMultiContent, request, tova_pix_nil, out_content);
         if (result != TOVA_E_NOTFOUND)
             return result;
     }

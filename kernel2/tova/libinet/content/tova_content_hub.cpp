@@ -19,8 +19,11 @@ TContentSpec** BucketOf(TContentHub* hub, TURLString url)
     return &hub->fBuckets[bucket];
 }
 
+// A load without URL (an item of a multi-content asked for none) is in no bucket.
 void HashAdd(TContentHub* hub, TContentSpec* spec)
 {
+    if (!spec->fURL)
+        return;
     TContentSpec** head = BucketOf(hub, spec->fURL);
     spec->fBucketNext = *head;
     *head = spec;
@@ -28,7 +31,8 @@ void HashAdd(TContentHub* hub, TContentSpec* spec)
 
 void HashRemove(TContentHub* hub, TContentSpec* spec)
 {
-    for (TContentSpec** link = BucketOf(hub, spec->fURL); *link; link = &(*link)->fBucketNext) {
+    for (TContentSpec** link = spec->fURL ? BucketOf(hub, spec->fURL) : nullptr; link && *link;
+         link = &(*link)->fBucketNext) {
         if (*link == spec) {
             *link = spec->fBucketNext;
             break;
@@ -974,6 +978,10 @@ int32_t TContentHub_NewSpec(TContentHub* hub, TContentRequest* request, TContent
     *out_spec = spec;
     return TOVA_E_OK;
 }
+
+void TContentHub_AddSpec(TContentHub* hub, TContentSpec* spec) { ListAdd(hub, spec); }
+
+void TContentHub_UnhashSpec(TContentHub* hub, TContentSpec* spec) { HashRemove(hub, spec); }
 
 TURLString ContentHub_DefaultReferer(TContentHub* hub, TURLString target, TURLString referer, uint32_t)
 {

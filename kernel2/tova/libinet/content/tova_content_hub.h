@@ -332,6 +332,10 @@ TContentSpec* TContentHub_FindSpec(TContentHub* hub, const TContentRequest* requ
                                    uint32_t* out_cache_mode);
 int32_t TContentHub_OpenSpec(TContentHub* hub, TContentRequest* request, TContentSpec** out_spec);
 int32_t TContentHub_NewSpec(TContentHub* hub, TContentRequest* request, TContentSpec** out_spec);
+// Lists the load as active (and in the hash by its request key).
+void TContentHub_AddSpec(TContentHub* hub, TContentSpec* spec);
+// Takes a listed load out of the hash: no request shares it any more.
+void TContentHub_UnhashSpec(TContentHub* hub, TContentSpec* spec);
 TURLString ContentHub_DefaultReferer(TContentHub* hub, TURLString target, TURLString referer, uint32_t by);
 
 }  // namespace tova2
