@@ -215,4 +215,55 @@ TEST_F(MultiContentTest, AddingDataWithoutMemoryLeavesNothingBehind)
     TUserContent_Close(user);
 }
 
+TEST_F(MultiContentTest, OpeningAPendingRequestWithoutMemoryLeavesNothingBehind)
+{
+    TContentRequest request;
+    Request(&request, "http://p/part");
+    EXPECT_GT(Tova2FailEachAllocation(
+                  [&] {
+                      TMultiContent* multi = NewPlain();
+                      if (!multi)
+                          return false;
+                      TContent* content = nullptr;
+                      const int32_t opened = TMultiContent_OpenItemContent(multi, &request, tova_pix_nil, &content);
+                      if (opened == TOVA_E_OK) {
+                          EXPECT_EQ(content->fMultiContent, multi);
+                          EXPECT_EQ(content->fSpec->fRefCount, 2) << "the pending item's and the content's";
+                      } else {
+                          EXPECT_EQ(opened, TOVA_E_NOMEM);
+                      }
+                      TContent_Release(content);
+                      TMultiContent_Release(multi);
+                      return opened == TOVA_E_OK;
+                  },
+                  [] {}, [] {}),
+              3);
+    TContentRequest_Clear(&request);
+    EXPECT_GT(Tova2FailEachAllocation(
+                  [&] {
+                      TUserContent* user = UserContent_New(&fUserClass);
+                      TUserContent_Close(user);
+                      return user != nullptr;
+                  },
+                  [] {}, [] {}),
+              0);
+}
+
+TEST_F(MultiContentTest, DeletingTheRootItemClearsItsSlot)
+{
+    TUserContent* user = UserContent_New(&fUserClass);
+    ASSERT_NE(user, nullptr);
+    const tova_pix first = Add(user, "http://u/1", TOVA_MIME_TEXT_PLAIN, "one");
+    const tova_pix root = Add(user, "http://u/2", TOVA_MIME_TEXT_PLAIN, "two");
+    TUserContent_SetRootItem(user, root);
+    TMultiContent_DeleteItem(&user->fBase, root);
+    EXPECT_EQ(user->fRootItem, tova_pix_nil);
+    EXPECT_EQ(TUserContent_ListLength(user), 1);
+    TContent* content = nullptr;
+    ASSERT_EQ(TUserContent_OpenContentX(user, nullptr, 0, tova_pix_nil, &content), TOVA_E_OK);
+    EXPECT_EQ(content->fSpec, TMultiContent_ItemSpec(&user->fBase, first));
+    TContent_Release(content);
+    TUserContent_Close(user);
+}
+
 }  // namespace
