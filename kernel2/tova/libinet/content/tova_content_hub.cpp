@@ -836,7 +836,10 @@ tova_bool ContentHub_Init(TContentHub* hub, TContentHubHostProc host_proc, void*
     hub->fServerAuthLimit = -1;
     hub->fProxyAuthLimit = -1;
     hub->fRefererProc = ContentHub_DefaultReferer;
-    return tova_true;
+    hub->fSizeLimits = static_cast<TContentHubSizeLimit*>(
+        tova_std_memory_alloc(int32_t(sizeof(TContentHubSizeLimit)) * TOVA_CONTENTHUB_SIZE_LIMITS));
+    hub->fSizeLimitRoom = hub->fSizeLimits ? TOVA_CONTENTHUB_SIZE_LIMITS : 0;
+    return hub->fSizeLimits != nullptr;
 }
 
 tova_bool TContentSpec_AppendData(TContentSpec* spec, const char* bytes, int32_t length)
@@ -866,7 +869,7 @@ void ContentHub_Finalize(TContentHub* hub)
     if (hub->fSizeLimits)
         tova_std_memory_free(hub->fSizeLimits);
     hub->fSizeLimits = nullptr;
-    hub->fSizeLimitCount = 0;
+    hub->fSizeLimitCount = hub->fSizeLimitRoom = 0;
 }
 
 tova_bool TContentHub_RegisterChannel(TContentHubSlot* slots, int32_t scheme_id, TContentChannel* channel)
@@ -921,13 +924,17 @@ tova_bool TContentHub_SetSizeLimit(TContentHub* hub, int32_t mime_type, int32_t 
     }
     if (found)
         return tova_true;
-    auto size = int32_t(sizeof(TContentHubSizeLimit)) * (hub->fSizeLimitCount + 1);
-    auto* limits = static_cast<TContentHubSizeLimit*>(hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size)
-                                                                   : tova_std_memory_alloc(size));
-    if (!limits)
-        return tova_false;
-    limits[hub->fSizeLimitCount++] = {mime_type, length};
-    hub->fSizeLimits = limits;
+    if (hub->fSizeLimitCount == hub->fSizeLimitRoom) {
+        const int32_t room = hub->fSizeLimitRoom + TOVA_CONTENTHUB_SIZE_LIMITS;
+        const auto size = int32_t(sizeof(TContentHubSizeLimit)) * room;
+        auto* limits = static_cast<TContentHubSizeLimit*>(
+            hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size) : tova_std_memory_alloc(size));
+        if (!limits)
+            return tova_false;
+        hub->fSizeLimits = limits;
+        hub->fSizeLimitRoom = room;
+    }
+    hub->fSizeLimits[hub->fSizeLimitCount++] = {mime_type, length};
     return tova_true;
 }
 

@@ -75,6 +75,7 @@ inline constexpr int32_t TOVA_CONTENT_NO_TIMER = 0x7FFFFFFF;
 inline constexpr int32_t TOVA_CONTENT_FIRST_BLOCK_MAX = 204800;
 inline constexpr int32_t TOVA_CONTENTHUB_CHANNELS = 8;
 inline constexpr int32_t TOVA_CONTENTHUB_BUCKETS = 256;
+inline constexpr int32_t TOVA_CONTENTHUB_SIZE_LIMITS = 8;  // the size limits held without growing
 
 // ---- Channels -----------------------------------------------------------------------------
 
@@ -306,8 +307,9 @@ struct TContentHub {
     void* fHostArgument;
     const MIMEInfo* fMIMEInfo;
     const URLSchemeInfo* fSchemes;
-    TContentHubSizeLimit* fSizeLimits;  // nil: none yet
+    TContentHubSizeLimit* fSizeLimits;  // room for TOVA_CONTENTHUB_SIZE_LIMITS at least
     int32_t fSizeLimitCount;
+    int32_t fSizeLimitRoom;
     int32_t fRedirectLimit;  // negative: no limit
     int32_t fServerAuthLimit;  // -1 or 0: no limit
     int32_t fProxyAuthLimit;
@@ -318,6 +320,7 @@ struct TContentHub {
     uint32_t fPass;
 };
 
+// 0 when memory ran out (nothing is held then).
 [[nodiscard]] tova_bool ContentHub_Init(TContentHub* hub, TContentHubHostProc host_proc, void* host_argument,
                                         const MIMEInfo* mime, const URLSchemeInfo* schemes);
 void ContentHub_Finalize(TContentHub* hub);
