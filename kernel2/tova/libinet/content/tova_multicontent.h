@@ -59,8 +59,9 @@ struct TMultiContentClass {
     void (*fReleaseItem)(TMultiContent* multi, tova_pix item);
     // -2 working, 0 finished once the load is done, another value its error.
     int32_t (*fItemProgress)(TMultiContent* multi, TContentSpec* spec);
-    intptr_t fWord;  // the user content's item size
+    intptr_t fWord;  // the user content's item size, the MIME multipart's parse budget
     void (*fClearSlot)(TMultiContent* multi, tova_pix item);
+    TMultiContentReviverTable fOwnRevivers;  // the table of a kind that makes revivers
 };
 
 struct TMultiContent {
@@ -144,5 +145,46 @@ int32_t TUserContent_GetSetContentType(TUserContent* user, tova_pix item, int32_
 // The item of the URL when one is given (TOVA_E_NOTFOUND without one), else `item`.
 int32_t TUserContent_OpenContentX(TUserContent* user, const char* url, int32_t length, tova_pix item,
                                   TContent** out_content);
+
+// ---- MIME multipart contents ---------------------------------------------------------------
+
+// State bits: the low two 1 done, 2 waiting, 3 failed.
+inline constexpr uint32_t TOVA_MIMEMP_DONE = 1;
+inline constexpr uint32_t TOVA_MIMEMP_WAITING = 2;
+inline constexpr uint32_t TOVA_MIMEMP_FAILED = 3;
+inline constexpr uint32_t TOVA_MIMEMP_BOUNDARY_KNOWN = 4;
+inline constexpr uint32_t TOVA_MIMEMP_LINK_NAVIGATION = 8;  // its parts may answer link navigations
+inline constexpr uint32_t TOVA_CONTENT_BY_LINK = 0x8000;
+
+// A multipart message's parts as items, found by "Content-Location" or by
+// "cid:" URLs; the message is read through the MIME library as it arrives.
+struct TMIMEMultipartContent {
+    TMultiContent fBase;
+    uint32_t fState;
+    TContent* fSource;    // a duplicate of the message's content
+    TURLString fRootURI;  // nil: not known yet
+    void* fParse;         // the MIME library's parse of the source body, nil none
+    int32_t fGiven;       // the source bytes handed to it
+};
+
+// A MIME multipart item (copied in and out).
+struct TMIMEMultipartItem {
+    TContentSpec* fSpec;
+    TURLString fURL;         // the part's "Content-Location", absolute, nil none
+    TFixedString fContentID;  // with its angle brackets, nil none
+    tova_pix fPart;           // the part in the parse
+};
+
+// The reviver table's record: the request that loads the source again.
+struct TMIMEMultipartReviver {
+    TMultiContentReviver fHead;
+    TContentRequest fRequest;
+};
+
+void TMIMEMultipartContentClass_Init(TMultiContentClass* cls, TContentHub* hub, TTree* tree,
+                                     TMultiContentChannel* channel);
+[[nodiscard]] TMIMEMultipartContent* TMIMEMultipartContent_New(TMultiContentClass* cls, const TContent* source);
+// 1 done, 2 waiting for data, 3 failed.
+int32_t TMIMEMultipartContent_Progress(TMIMEMultipartContent* multi);
 
 }  // namespace tova2

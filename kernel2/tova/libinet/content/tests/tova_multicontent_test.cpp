@@ -1,5 +1,6 @@
 // Multi-contents and user contents: items and pending loads, the item
 // channel, the placeholder, revivers, and contents opened from inside.
+#include <cstring>
 #include <string>
 
 #include "content_hub_test_support.h"
@@ -264,6 +265,176 @@ TEST_F(MultiContentTest, DeletingTheRootItemClearsItsSlot)
     EXPECT_EQ(content->fSpec, TMultiContent_ItemSpec(&user->fBase, first));
     TContent_Release(content);
     TUserContent_Close(user);
+}
+
+// ---- MIME multipart contents ----------------------------------------------------------------
+
+const char kArchive[] =
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related; boundary=\"B\"; start=\"<root@x>\"\r\n\r\n"
+    "--B\r\nContent-Type: text/html\r\nContent-ID: <root@x>\r\nContent-Location: http://w/page.html\r\n\r\n"
+    "<img src=a.gif>\r\n"
+    "--B\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-Location: a.gif\r\n"
+    "Content-ID: <part1>\r\n\r\nR0lG\r\nODlh\r\n"
+    "--B\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+    "Content-Location: http://w/n.txt\r\n\r\na=3Db\r\n"
+    "--B--\r\n";
+
+class MIMEMultipartTest : public MultiContentTest {
+protected:
+    void SetUp() override
+    {
+        MultiContentTest::SetUp();
+        TMIMEMultipartContentClass_Init(&fMIMEClass, &fHub, &fTree, &fChannel);
+    }
+    // The message's content, written so far up to `length` bytes.
+    TContent* Message(int32_t length, bool done)
+    {
+        TContent* content = nullptr;
+        const TURLString url = URL("http://w/archive.mht");
+        EXPECT_EQ(Content_CreateForWriting(&fHub, url, TOVA_MIME_MULTIPART_RELATED, -2, 0, &content), TOVA_E_OK);
+        TFixedString_Delete(url);
+        if (content && length > 0) {
+            EXPECT_TRUE(TContent_AppendData(content, kArchive, length));
+        }
+        if (content && done)
+            TContent_FinishWrite(content);
+        return content;
+    }
+    TContent* OpenIn(TMIMEMultipartContent* multi, const char* url, int32_t* out_result, uint32_t flags = 0)
+    {
+        TContentRequest request;
+        Request(&request, url, flags);
+        TContent* content = nullptr;
+        *out_result = TMultiContent_OpenItemContent(&multi->fBase, &request, tova_pix_nil, &content);
+        TContentRequest_Clear(&request);
+        return content;
+    }
+
+    TMultiContentClass fMIMEClass;
+};
+
+TEST_F(MIMEMultipartTest, PartsAreFoundByLocationAndContentIDAndDecoded)
+{
+    TContent* source = Message(int32_t(sizeof kArchive - 1), true);
+    TMIMEMultipartContent* multi = TMIMEMultipartContent_New(&fMIMEClass, source);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_DONE));
+    EXPECT_EQ(multi->fBase.fItemCount, 3);
+    EXPECT_EQ(Text(multi->fRootURI), "cid:root@x") << "from the message's start parameter";
+
+    int32_t result = 0;
+    TContent* image = OpenIn(multi, "http://w/a.gif", &result);
+    ASSERT_EQ(result, TOVA_E_OK) << "its location resolved against the message's URL (the root is a cid:)";
+    EXPECT_EQ(Body(image->fSpec), "GIF89a");
+    EXPECT_EQ(TContent_ContentType(image), TOVA_MIME_IMAGE_GIF);
+    EXPECT_TRUE(TContent_CheckDone(image));
+    TContent* by_id = OpenIn(multi, "cid:part1", &result);
+    ASSERT_EQ(result, TOVA_E_OK);
+    EXPECT_EQ(by_id->fSpec, image->fSpec);
+    TContent* text = OpenIn(multi, "http://w/n.txt", &result);
+    ASSERT_EQ(result, TOVA_E_OK);
+    EXPECT_EQ(Body(text->fSpec), "a=b");
+    TContent* root = nullptr;
+    ASSERT_EQ(TMultiContent_OpenItemContent(&multi->fBase, nullptr, tova_pix_nil, &root), TOVA_E_OK);
+    EXPECT_EQ(Body(root->fSpec), "<img src=a.gif>") << "without a request: the root part";
+    EXPECT_EQ(OpenIn(multi, "http://w/none", &result), nullptr);
+    EXPECT_EQ(result, TOVA_E_NOTFOUND) << "the network then";
+    EXPECT_EQ(OpenIn(multi, "http://w/a.gif", &result, TOVA_CONTENT_BY_LINK), nullptr);
+    EXPECT_EQ(result, TOVA_E_NOTFOUND) << "a link navigation is not answered";
+    for (TContent* c : {image, by_id, text, root})
+        TContent_Release(c);
+    TContent_Release(source);
+    TMultiContent_Release(&multi->fBase);
+}
+
+TEST_F(MIMEMultipartTest, PartsArriveOneByOneAndAPendingRequestIsAnsweredLater)
+{
+    const std::string archive = kArchive;
+    // The second part's header has arrived and the first line of its body.
+    const auto second = int32_t(archive.find("R0lG\r\n")) + 6;
+    TContent* source = Message(second, false);
+    TMIMEMultipartContent* multi = TMIMEMultipartContent_New(&fMIMEClass, source);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_WAITING));
+    EXPECT_EQ(multi->fBase.fItemCount, 1) << "the first part is complete";
+    int32_t result = 0;
+    TContent* late = OpenIn(multi, "http://w/n.txt", &result);
+    ASSERT_EQ(result, TOVA_E_OK) << "a pending load while the message loads";
+    EXPECT_FALSE(TContent_CheckDone(late));
+    EXPECT_EQ(multi->fBase.fPendingCount, 1);
+    ASSERT_TRUE(TContent_AppendData(source, kArchive + second, int32_t(sizeof kArchive - 1) - second));
+    TContent_FinishWrite(source);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_DONE));
+    EXPECT_EQ(multi->fBase.fItemCount, 3);
+    EXPECT_TRUE(TContent_CheckDone(late)) << "the part took the pending load over";
+    EXPECT_EQ(Body(late->fSpec), "a=b");
+    EXPECT_EQ(multi->fBase.fPendingCount, 0);
+    TContent_Release(late);
+    TContent_Release(source);
+    TMultiContent_Release(&multi->fBase);
+}
+
+TEST_F(MIMEMultipartTest, WithoutStartTheFirstPartIsTheRootAndAMessageWithoutTypeFails)
+{
+    const std::string plain = "Content-Type: multipart/mixed; boundary=z\r\n\r\n--z\r\n"
+                              "Content-Location: http://w/first\r\n\r\none\r\n--z--\r\n";
+    TContent* source = nullptr;
+    const TURLString url = URL("http://w/m");
+    ASSERT_EQ(Content_CreateForWriting(&fHub, url, TOVA_MIME_MULTIPART_MIXED, -2, 0, &source), TOVA_E_OK);
+    TFixedString_Delete(url);
+    ASSERT_TRUE(TContent_AppendData(source, plain.data(), int32_t(plain.size())));
+    TContent_FinishWrite(source);
+    TMIMEMultipartContent* multi = TMIMEMultipartContent_New(&fMIMEClass, source);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_DONE));
+    EXPECT_EQ(Text(multi->fRootURI), "http://w/first");
+    TMultiContent_Release(&multi->fBase);
+    TContent_Release(source);
+
+    const TURLString bad_url = URL("http://w/bad");
+    ASSERT_EQ(Content_CreateForWriting(&fHub, bad_url, TOVA_MIME_MULTIPART_MIXED, -2, 0, &source), TOVA_E_OK);
+    TFixedString_Delete(bad_url);
+    ASSERT_TRUE(TContent_AppendData(source, "Subject: s\r\n\r\nbody", 18));
+    TContent_FinishWrite(source);
+    multi = TMIMEMultipartContent_New(&fMIMEClass, source);
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_FAILED));
+    int32_t result = 0;
+    EXPECT_EQ(OpenIn(multi, "http://w/first", &result), nullptr);
+    EXPECT_EQ(result, TOVA_E_GENERIC);
+    TMultiContent_Release(&multi->fBase);
+    TContent_Release(source);
+}
+
+TEST_F(MIMEMultipartTest, AReviverLoadsTheMessageAgainIntoANewMultipart)
+{
+    TContent* source = Message(int32_t(sizeof kArchive - 1), true);
+    TMIMEMultipartContent* multi = TMIMEMultipartContent_New(&fMIMEClass, source);
+    ASSERT_NE(multi, nullptr);
+    TMultiContentReviver* reviver = nullptr;
+    ASSERT_EQ(TMultiContent_MakeReviver(&multi->fBase, &reviver), TOVA_E_OK);
+    TMultiContentReviver* again = nullptr;
+    ASSERT_EQ(TMultiContent_MakeReviver(&multi->fBase, &again), TOVA_E_OK);
+    EXPECT_TRUE(reviver->fTable->fEqual(reviver, again));
+    TMultiContentReviver_Release(again);
+
+    fHTTP.fBody = kArchive;
+    TMultiContent* revived = nullptr;
+    ASSERT_EQ(reviver->fTable->fRevive(reviver, &revived), TOVA_E_OK);
+    RunHub();
+    auto* made = reinterpret_cast<TMIMEMultipartContent*>(revived);
+    EXPECT_EQ(Text(TContent_URL(made->fSource)), "http://w/archive.mht");
+    EXPECT_EQ(TMIMEMultipartContent_Progress(made), int32_t(TOVA_MIMEMP_DONE));
+    EXPECT_EQ(revived->fItemCount, 3);
+    TMultiContent_Release(revived);
+    TMultiContentReviver_Release(reviver);
+
+    TContent_SetMultiContent(multi->fSource, &multi->fBase);
+    EXPECT_EQ(TMultiContent_MakeReviver(&multi->fBase, &reviver), TOVA_E_INVAL) << "its source is an item itself";
+    TContent_SetMultiContent(multi->fSource, nullptr);
+    TContent_Release(source);
+    TMultiContent_Release(&multi->fBase);
 }
 
 }  // namespace
