@@ -165,6 +165,7 @@ struct TMIMEMultipartContent {
     TURLString fRootURI;  // nil: not known yet
     void* fParse;         // the MIME library's parse of the source body, nil none
     int32_t fGiven;       // the source bytes handed to it
+    int32_t fPendingSeen;  // the pending loads when it last read them
 };
 
 // A MIME multipart item (copied in and out).

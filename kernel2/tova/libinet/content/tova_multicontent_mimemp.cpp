@@ -100,11 +100,68 @@ bool IsCid(TURLString url)
     return text.Length() >= 4 && tova_ss_iequal_ss(text.Text(), 4, "cid:", 4);
 }
 
-// A new done load of the part's decoded body, or the pending load of its URL taking it.
+// Writes the part's decoded body beyond what the load holds; a complete part
+// also closes the load and makes it done with the part's type. False without
+// memory (the load's error then).
+bool Deliver(TContentSpec* spec, MIMEData* tree, tova_pix part, bool complete)
+{
+    int32_t length = 0;
+    const char* body = TMIMETree_RefBodyByPart(tree, part, 0, &length, nullptr, nullptr);
+    const int32_t have = spec->fCore->fCurrentLength;
+    bool ok = true;
+    if (length > have || (complete && !TContentSpec_IsWriteOpen(spec) && have == 0)) {
+        if (!TContentSpec_IsWriteOpen(spec))
+            TContentSpec_OpenWrite(spec, -1);
+        const int32_t wanted = length > have ? length - have : 0;
+        int32_t room = 0;
+        char* buffer = TContentSpec_WriteBuffer(spec, wanted, &room);
+        ok = buffer && room >= wanted;
+        if (ok && wanted > 0)
+            std::memcpy(buffer, body + have, size_t(wanted));
+        TContentSpec_CommitWrite(spec, ok ? wanted : 0);
+    }
+    if (body)
+        TMIMETree_UnrefBodyByPart(tree, part, 0);
+    if (!ok) {
+        TContentSpec_StoreError(spec, TOVA_E_NOMEM);
+        return false;
+    }
+    if (!complete)
+        return true;
+    if (TContentSpec_IsWriteOpen(spec))
+        TContentSpec_CloseWrite(spec);
+    const int32_t type = TMIMETree_PartContentType(tree, part);
+    spec->fCore->fMIMEType = type >= 0 ? type : TOVA_MIME_TEXT_PLAIN;
+    spec->fFlags |= TOVA_SPEC_TYPE_KNOWN | TOVA_SPEC_DONE;
+    spec->fSource = TOVA_SPEC_SOURCE_ENGINE;
+    return true;
+}
+
+// The part's "Content-Location" made absolute (nil none); false without memory.
+bool PartURL(TMIMEMultipartContent* self, MIMEData* tree, tova_pix part, TURLString* out_url)
+{
+    *out_url = tova_handle_nil;
+    int32_t length = 0;
+    bool held = false;
+    const tova_pix location = PartHeader(tree, part, "Content-Location");
+    const char* value = ValueText(tree, location, &length, &held);
+    bool ok = true;
+    if (value && length > 0) {
+        // A root that is no base (a "cid:" one) leaves the message's own URL as the base.
+        const URLSchemeInfo* schemes = self->fBase.fClass->fHub->fSchemes;
+        const bool root_is_base = self->fRootURI && !IsCid(self->fRootURI);
+        const TURLString base = root_is_base ? self->fRootURI : TContent_URL(self->fSource);
+        ok = URLString_MakeAbsoluteURL(base, value, length, schemes, out_url, nullptr) != TOVA_E_NOMEM;
+    }
+    ReleaseValue(tree, location, held);
+    return ok;
+}
+
+// The pending load of the URL taking the whole part, or a new done load of it; nil without memory.
 TContentSpec* PartSpec(TMIMEMultipartContent* self, MIMEData* tree, tova_pix part, TURLString url)
 {
     TMultiContent* multi = &self->fBase;
-    tova_pix pending = url ? TMultiContent_FindItemByURL(multi, url, tova_true) : tova_pix_nil;
+    const tova_pix pending = url ? TMultiContent_FindItemByURL(multi, url, tova_true) : tova_pix_nil;
     TContentSpec* spec = pending ? TMultiContent_ItemSpec(multi, pending) : nullptr;
     if (spec)
         TContentSpec_ChangeRefCount(spec, 1, tova_false);
@@ -112,28 +169,10 @@ TContentSpec* PartSpec(TMIMEMultipartContent* self, MIMEData* tree, tova_pix par
         return nullptr;
     if (!spec->fURL && url)
         TContentSpec_StoreURL(spec, url);
-    int32_t length = 0;
-    const char* body = TMIMETree_RefBodyByPart(tree, part, 0, &length, nullptr, nullptr);
-    if (!TContentSpec_IsWriteOpen(spec))
-        TContentSpec_OpenWrite(spec, length);
-    int32_t room = 0;
-    char* buffer = TContentSpec_WriteBuffer(spec, length, &room);
-    const bool copied = buffer && room >= length;
-    if (copied && length > 0)
-        std::memcpy(buffer, body, size_t(length));
-    if (body)
-        TMIMETree_UnrefBodyByPart(tree, part, 0);
-    TContentSpec_CommitWrite(spec, copied ? length : 0);
-    TContentSpec_CloseWrite(spec);
-    if (!copied) {
-        TContentSpec_StoreError(spec, TOVA_E_NOMEM);
+    if (!Deliver(spec, tree, part, true)) {
         TContentSpec_ChangeRefCount(spec, -1, tova_false);
         return nullptr;
     }
-    const int32_t type = TMIMETree_PartContentType(tree, part);
-    spec->fCore->fMIMEType = type >= 0 ? type : TOVA_MIME_TEXT_PLAIN;
-    spec->fFlags |= TOVA_SPEC_TYPE_KNOWN | TOVA_SPEC_DONE;
-    spec->fSource = TOVA_SPEC_SOURCE_ENGINE;
     if (pending)
         TMultiContent_DeleteItem(multi, pending);
     return spec;
@@ -144,22 +183,11 @@ bool AddPart(TMIMEMultipartContent* self, MIMEData* tree, tova_pix part)
 {
     TMultiContent* multi = &self->fBase;
     TMIMEMultipartItem rec{nullptr, tova_handle_nil, tova_handle_nil, part};
+    bool ok = PartURL(self, tree, part, &rec.fURL);
     int32_t length = 0;
     bool held = false;
-    const tova_pix location = PartHeader(tree, part, "Content-Location");
-    const char* value = ValueText(tree, location, &length, &held);
-    bool ok = true;
-    if (value && length > 0) {
-        // A root that is no base (a "cid:" one) leaves the message's own URL as the base.
-        const URLSchemeInfo* schemes = multi->fClass->fHub->fSchemes;
-        const bool root_is_base = self->fRootURI && !IsCid(self->fRootURI);
-        const TURLString base = root_is_base ? self->fRootURI : TContent_URL(self->fSource);
-        const int32_t made = URLString_MakeAbsoluteURL(base, value, length, schemes, &rec.fURL, nullptr);
-        ok = made != TOVA_E_NOMEM;
-    }
-    ReleaseValue(tree, location, held);
     const tova_pix id = PartHeader(tree, part, "Content-ID");
-    value = ValueText(tree, id, &length, &held);
+    const char* value = ValueText(tree, id, &length, &held);
     if (ok && value && length > 0)
         ok = (rec.fContentID = FixedString_NewSS(value, length)) != tova_handle_nil;
     ReleaseValue(tree, id, held);
@@ -189,7 +217,24 @@ bool KnownPart(TMultiContent* multi, tova_pix part)
     return false;
 }
 
-// Items for the leaf parts that are complete: followed by another part or in a finished message.
+// A pending load of the part that is still arriving gets what has been decoded of it.
+bool DeliverArriving(TMIMEMultipartContent* self, MIMEData* tree, tova_pix part)
+{
+    if (!self->fBase.fPendingCount)
+        return true;
+    TURLString url = tova_handle_nil;
+    if (!PartURL(self, tree, part, &url))
+        return false;
+    const tova_pix pending = url ? TMultiContent_FindItemByURL(&self->fBase, url, tova_true) : tova_pix_nil;
+    TContentSpec* spec = pending ? TMultiContent_ItemSpec(&self->fBase, pending) : nullptr;
+    const bool ok = !spec || Deliver(spec, tree, part, false);
+    if (url)
+        TFixedString_Delete(url);
+    return ok;
+}
+
+// Items for the leaf parts that are complete: followed by another part or in
+// a finished message; the one still arriving feeds the load waiting for it.
 bool AddParts(TMIMEMultipartContent* self, MIMEData* tree, tova_pix parent, bool finished)
 {
     TTree* parts = &tree->fTree;
@@ -198,7 +243,9 @@ bool AddParts(TMIMEMultipartContent* self, MIMEData* tree, tova_pix parent, bool
         if (TTree_FirstChild(parts, part)) {
             if (!AddParts(self, tree, part, complete))
                 return false;
-        } else if (complete && !KnownPart(&self->fBase, part) && !AddPart(self, tree, part)) {
+        } else if (KnownPart(&self->fBase, part)) {
+            continue;
+        } else if (!(complete ? AddPart(self, tree, part) : DeliverArriving(self, tree, part))) {
             return false;
         }
     }
@@ -424,7 +471,7 @@ int32_t TMIMEMultipartContent_Progress(TMIMEMultipartContent* self)
         return int32_t(state);
     const bool source_done = TContent_CheckDone(self->fSource);
     const int32_t arrived = TContent_CurrentLength(self->fSource);
-    if (arrived == self->fGiven && !source_done)
+    if (arrived == self->fGiven && !source_done && self->fBase.fPendingCount == self->fPendingSeen)
         return TOVA_MIMEMP_WAITING;
     auto* parse = static_cast<Parse*>(self->fParse);
     if (!parse) {
@@ -479,6 +526,7 @@ int32_t TMIMEMultipartContent_Progress(TMIMEMultipartContent* self)
         result = Fail(self);
     }
     TContentCoreSpec_UnlockBody(core);
+    self->fPendingSeen = self->fBase.fPendingCount;
     self->fState = (self->fState & ~3u) | result;
     return int32_t(result);
 }

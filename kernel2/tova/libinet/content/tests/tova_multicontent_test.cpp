@@ -437,4 +437,28 @@ TEST_F(MIMEMultipartTest, AReviverLoadsTheMessageAgainIntoANewMultipart)
     TMultiContent_Release(&multi->fBase);
 }
 
+TEST_F(MIMEMultipartTest, ABase64PartReachesItsWaitingLoadLineByLine)
+{
+    const std::string archive = kArchive;
+    const auto first_line = int32_t(archive.find("R0lG\r\n")) + 7;  // the break and one byte after it
+    TContent* source = Message(first_line, false);
+    TMIMEMultipartContent* multi = TMIMEMultipartContent_New(&fMIMEClass, source);
+    ASSERT_NE(multi, nullptr);
+    int32_t result = 0;
+    TContent* image = OpenIn(multi, "http://w/a.gif", &result);
+    ASSERT_EQ(result, TOVA_E_OK);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_WAITING));
+    EXPECT_EQ(Body(image->fSpec), "GIF") << "the first line decoded";
+    EXPECT_FALSE(TContent_CheckDone(image));
+    ASSERT_TRUE(TContent_AppendData(source, kArchive + first_line, int32_t(sizeof kArchive - 1) - first_line));
+    TContent_FinishWrite(source);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_DONE));
+    EXPECT_EQ(Body(image->fSpec), "GIF89a") << "the whole part once it ended";
+    EXPECT_TRUE(TContent_CheckDone(image));
+    EXPECT_EQ(TContent_ContentType(image), TOVA_MIME_IMAGE_GIF);
+    TContent_Release(image);
+    TContent_Release(source);
+    TMultiContent_Release(&multi->fBase);
+}
+
 }  // namespace
