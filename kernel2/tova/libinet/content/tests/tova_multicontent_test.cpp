@@ -461,4 +461,25 @@ TEST_F(MIMEMultipartTest, ABase64PartReachesItsWaitingLoadLineByLine)
     TMultiContent_Release(&multi->fBase);
 }
 
+TEST_F(MIMEMultipartTest, ARootAskedForBeforeItIsKnownIsServedThroughThePlaceholder)
+{
+    TContent* source = Message(0, false);
+    TMIMEMultipartContent* multi = TMIMEMultipartContent_New(&fMIMEClass, source);
+    ASSERT_NE(multi, nullptr);
+    TContent* root = nullptr;
+    ASSERT_EQ(TMultiContent_OpenItemContent(&multi->fBase, nullptr, tova_pix_nil, &root), TOVA_E_OK);
+    EXPECT_EQ(root->fSpec->fCore->fMIMEType, TOVA_MIME_PLACEHOLDER);
+    ASSERT_TRUE(TContent_AppendData(source, kArchive, int32_t(sizeof kArchive - 1)));
+    TContent_FinishWrite(source);
+    EXPECT_EQ(TMIMEMultipartContent_Progress(multi), int32_t(TOVA_MIMEMP_DONE));
+    RunHub();
+    EXPECT_TRUE(TContent_CheckDone(root));
+    EXPECT_EQ(Text(TContent_URL(root)), "cid:root@x");
+    EXPECT_EQ(Body(root->fSpec), "<img src=a.gif>");
+    EXPECT_EQ(TContent_ContentType(root), TOVA_MIME_TEXT_HTML);
+    TContent_Release(root);
+    TContent_Release(source);
+    TMultiContent_Release(&multi->fBase);
+}
+
 }  // namespace
