@@ -145,7 +145,7 @@ int32_t OperatorHostCore_SetUp(TOperatorHostCore* core)
     core->fPreviousHookUser = browser->fHTTP.fStreamHookUser;
     browser->fHTTP.fStreamHook = OperatorHostCore_HTTPLogHook;
     browser->fHTTP.fStreamHookUser = core;
-    browser->fContentClass.fTypeHook = ContentTypeHook;
+    browser->fContentTypeHook = ContentTypeHook;
     for (const int32_t type : kPDFContentTypes)
         TBrowser_SetContentSizeLimit(browser, type, kPDFContentLimit);
     if (core->fDisplay) {

@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "tova/libinet/content/tova_content_neighbours.h"
+#include "tova/libinet/content/tova_content_fragment.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
@@ -64,6 +65,8 @@ TContent* Content_Create(TContentHub*, const TContentRequest* request)
     content->fBy = request->fFlags;
     if (request->fReferer)
         content->fReferer = FixedString_NewFS(request->fReferer);
+    // The set is kept without a fragment too: it is the set the URL was given in.
+    content->fFragmentCharset = request->fURLCharset;
     if (request->fFragment && !TContent_StoreFragment(content, request->fFragment, request->fURLCharset)) {
         TContent_Release(content);
         return nullptr;
@@ -125,7 +128,7 @@ int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TCon
     uint32_t mode = ContentRequest_EffectiveCacheMode(request);
     request->fFlags = (request->fFlags & ~TOVA_CONTENT_CACHE_MASK) | (mode & TOVA_CONTENT_CACHE_MASK);
     if (request->fOrigin && request->fOrigin->fMultiContent) {
-        int32_t result = TMultiContent_OpenItemContent(request->fOrigin->fMultiContent, hub, request, out_content);
+        int32_t result = TMultiContent_OpenItemContent(request->fOrigin->fMultiContent, request, tova_pix_nil, out_content);
         if (result != TOVA_E_NOTFOUND)
             return result;
     }
@@ -176,21 +179,7 @@ TContent* Content_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type,
 
 tova_bool TContent_AppendData(TContent* content, const char* bytes, int32_t length)
 {
-    TContentSpec* spec = content->fSpec;
-    if (CoreOf(content)->fMIMEType != TOVA_MIME_UNDECIDED)
-        spec->fFlags |= TOVA_SPEC_TYPE_KNOWN;
-    if (!TContentSpec_IsWriteOpen(spec))
-        TContentSpec_OpenWrite(spec, -1);
-    int32_t room = 0;
-    char* buffer = TContentSpec_WriteBuffer(spec, length, &room);
-    if (!buffer || room < length) {
-        TContentSpec_CommitWrite(spec, 0);
-        TContentSpec_StoreError(spec, TOVA_E_NOMEM);
-        return tova_false;
-    }
-    std::memcpy(buffer, bytes, size_t(length));
-    TContentSpec_CommitWrite(spec, length);
-    return tova_true;
+    return TContentSpec_AppendData(content->fSpec, bytes, length);
 }
 
 tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length)
@@ -219,19 +208,8 @@ int32_t TContent_Progress(TContent* content, int32_t* out_sleep)
 
 tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset)
 {
-    TOVA_ASSERT(charset == TOVA_CHARSET_UTF_8 || CharSetInfo_GetLangSet(charset) != TOVA_I18N_LANGSET_UNIVERSAL);
-    ContentFreeString(&content->fFragment);
     content->fFragmentCharset = charset;
-    if (length <= 0)
-        return tova_true;
-    int32_t bound = tova_url_format_escape_ss(nullptr, bytes, length, charset);
-    auto* escaped = static_cast<char*>(tova_std_memory_alloc(bound + 1));
-    if (!escaped)
-        return tova_false;
-    int32_t escaped_length = tova_url_format_escape_ss(escaped, bytes, length, charset);
-    content->fFragment = String_NewSS(escaped, escaped_length);
-    tova_std_memory_free(escaped);
-    return content->fFragment != tova_vhandle_nil;
+    return ContentFragment_Store(&content->fFragment, bytes, length, charset);
 }
 
 tova_bool TContent_StoreFragment(TContent* content, TString fragment, int32_t charset)
@@ -253,44 +231,13 @@ tova_bool TContent_StoreFragment(TContent* content, TString fragment, int32_t ch
 TString TContent_FragmentText(const TContent* content) { return content->fFragment; }
 int32_t TContent_FragmentCharSetID(const TContent* content) { return content->fFragmentCharset; }
 
-TString TContent_UnescapedFragment(const TContent* content)
-{
-    if (!content->fFragment)
-        return tova_vhandle_nil;
-    int32_t length = TString_Length(content->fFragment);
-    auto* buffer = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (!buffer)
-        return tova_vhandle_nil;
-    int32_t decoded = tova_url_format_unescape_ss(
-        buffer, static_cast<const char*>(tova_std_vhandle_lock(content->fFragment)), length);
-    tova_std_vhandle_unlock(content->fFragment);
-    TString result = String_NewSS(buffer, decoded);
-    tova_std_memory_free(buffer);
-    return result;
-}
+TString TContent_UnescapedFragment(const TContent* content) { return ContentFragment_Unescaped(content->fFragment); }
 
 TURLString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset)
 {
     if (out_charset)
         *out_charset = content->fFragmentCharset;
-    TURLString url = TContent_URL(content);
-    if (!content->fFragment)
-        return url ? FixedString_NewFS(url) : tova_handle_nil;
-    TString fragment = TContent_UnescapedFragment(content);
-    if (!fragment)
-        return tova_handle_nil;
-    TString whole = String_NewSS(nullptr, 0);
-    tova_bool ok = whole != tova_vhandle_nil;
-    if (ok) {
-        TStringEditor editor;
-        TStringEditor_Open(whole, &editor);
-        ok = (!url || TStringEditor_InsertFS(whole, &editor, url)) && TStringEditor_InsertTS(whole, &editor, fragment);
-        TStringEditor_Close(whole, &editor);
-    }
-    TURLString result = ok ? FixedString_NewTS(whole) : tova_handle_nil;
-    ContentFreeString(&whole);
-    tova_std_vhandle_free(fragment);
-    return result;
+    return ContentFragment_MakeURL(TContent_URL(content), content->fFragment);
 }
 
 // ---- Stores ---------------------------------------------------------------------------------

@@ -19,8 +19,11 @@ TContentSpec** BucketOf(TContentHub* hub, TURLString url)
     return &hub->fBuckets[bucket];
 }
 
+// A load without URL (an item of a multi-content asked for none) is in no bucket.
 void HashAdd(TContentHub* hub, TContentSpec* spec)
 {
+    if (!spec->fURL)
+        return;
     TContentSpec** head = BucketOf(hub, spec->fURL);
     spec->fBucketNext = *head;
     *head = spec;
@@ -28,7 +31,8 @@ void HashAdd(TContentHub* hub, TContentSpec* spec)
 
 void HashRemove(TContentHub* hub, TContentSpec* spec)
 {
-    for (TContentSpec** link = BucketOf(hub, spec->fURL); *link; link = &(*link)->fBucketNext) {
+    for (TContentSpec** link = spec->fURL ? BucketOf(hub, spec->fURL) : nullptr; link && *link;
+         link = &(*link)->fBucketNext) {
         if (*link == spec) {
             *link = spec->fBucketNext;
             break;
@@ -832,6 +836,27 @@ tova_bool ContentHub_Init(TContentHub* hub, TContentHubHostProc host_proc, void*
     hub->fServerAuthLimit = -1;
     hub->fProxyAuthLimit = -1;
     hub->fRefererProc = ContentHub_DefaultReferer;
+    hub->fSizeLimits = static_cast<TContentHubSizeLimit*>(
+        tova_std_memory_alloc(int32_t(sizeof(TContentHubSizeLimit)) * TOVA_CONTENTHUB_SIZE_LIMITS));
+    hub->fSizeLimitRoom = hub->fSizeLimits ? TOVA_CONTENTHUB_SIZE_LIMITS : 0;
+    return hub->fSizeLimits != nullptr;
+}
+
+tova_bool TContentSpec_AppendData(TContentSpec* spec, const char* bytes, int32_t length)
+{
+    if (spec->fCore->fMIMEType != TOVA_MIME_UNDECIDED)
+        spec->fFlags |= TOVA_SPEC_TYPE_KNOWN;
+    if (!TContentSpec_IsWriteOpen(spec))
+        TContentSpec_OpenWrite(spec, -1);
+    int32_t room = 0;
+    char* buffer = TContentSpec_WriteBuffer(spec, length, &room);
+    if (!buffer || room < length) {
+        TContentSpec_CommitWrite(spec, 0);
+        TContentSpec_StoreError(spec, TOVA_E_NOMEM);
+        return tova_false;
+    }
+    std::memcpy(buffer, bytes, size_t(length));
+    TContentSpec_CommitWrite(spec, length);
     return tova_true;
 }
 
@@ -844,7 +869,7 @@ void ContentHub_Finalize(TContentHub* hub)
     if (hub->fSizeLimits)
         tova_std_memory_free(hub->fSizeLimits);
     hub->fSizeLimits = nullptr;
-    hub->fSizeLimitCount = 0;
+    hub->fSizeLimitCount = hub->fSizeLimitRoom = 0;
 }
 
 tova_bool TContentHub_RegisterChannel(TContentHubSlot* slots, int32_t scheme_id, TContentChannel* channel)
@@ -899,13 +924,17 @@ tova_bool TContentHub_SetSizeLimit(TContentHub* hub, int32_t mime_type, int32_t 
     }
     if (found)
         return tova_true;
-    auto size = int32_t(sizeof(TContentHubSizeLimit)) * (hub->fSizeLimitCount + 1);
-    auto* limits = static_cast<TContentHubSizeLimit*>(hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size)
-                                                                   : tova_std_memory_alloc(size));
-    if (!limits)
-        return tova_false;
-    limits[hub->fSizeLimitCount++] = {mime_type, length};
-    hub->fSizeLimits = limits;
+    if (hub->fSizeLimitCount == hub->fSizeLimitRoom) {
+        const int32_t room = hub->fSizeLimitRoom + TOVA_CONTENTHUB_SIZE_LIMITS;
+        const auto size = int32_t(sizeof(TContentHubSizeLimit)) * room;
+        auto* limits = static_cast<TContentHubSizeLimit*>(
+            hub->fSizeLimits ? tova_std_memory_realloc(hub->fSizeLimits, size) : tova_std_memory_alloc(size));
+        if (!limits)
+            return tova_false;
+        hub->fSizeLimits = limits;
+        hub->fSizeLimitRoom = room;
+    }
+    hub->fSizeLimits[hub->fSizeLimitCount++] = {mime_type, length};
     return tova_true;
 }
 
@@ -956,6 +985,10 @@ int32_t TContentHub_NewSpec(TContentHub* hub, TContentRequest* request, TContent
     *out_spec = spec;
     return TOVA_E_OK;
 }
+
+void TContentHub_AddSpec(TContentHub* hub, TContentSpec* spec) { ListAdd(hub, spec); }
+
+void TContentHub_UnhashSpec(TContentHub* hub, TContentSpec* spec) { HashRemove(hub, spec); }
 
 TURLString ContentHub_DefaultReferer(TContentHub* hub, TURLString target, TURLString referer, uint32_t)
 {

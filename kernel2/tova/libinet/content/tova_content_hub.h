@@ -75,6 +75,7 @@ inline constexpr int32_t TOVA_CONTENT_NO_TIMER = 0x7FFFFFFF;
 inline constexpr int32_t TOVA_CONTENT_FIRST_BLOCK_MAX = 204800;
 inline constexpr int32_t TOVA_CONTENTHUB_CHANNELS = 8;
 inline constexpr int32_t TOVA_CONTENTHUB_BUCKETS = 256;
+inline constexpr int32_t TOVA_CONTENTHUB_SIZE_LIMITS = 8;  // the size limits held without growing
 
 // ---- Channels -----------------------------------------------------------------------------
 
@@ -259,6 +260,10 @@ void TContentSpec_OpenWrite(TContentSpec* spec, int32_t expected);
 char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_size);
 void TContentSpec_CommitWrite(TContentSpec* spec, int32_t written);
 void TContentSpec_CloseWrite(TContentSpec* spec);
+// Appends the bytes to the body, opening it for writing when needed (the
+// type counts as known once the core has one); 0 with error -6 stored when
+// no room can be had.
+tova_bool TContentSpec_AppendData(TContentSpec* spec, const char* bytes, int32_t length);
 
 // ---- Hub ----------------------------------------------------------------------------------
 
@@ -302,8 +307,9 @@ struct TContentHub {
     void* fHostArgument;
     const MIMEInfo* fMIMEInfo;
     const URLSchemeInfo* fSchemes;
-    TContentHubSizeLimit* fSizeLimits;  // nil: none yet
+    TContentHubSizeLimit* fSizeLimits;  // room for TOVA_CONTENTHUB_SIZE_LIMITS at least
     int32_t fSizeLimitCount;
+    int32_t fSizeLimitRoom;
     int32_t fRedirectLimit;  // negative: no limit
     int32_t fServerAuthLimit;  // -1 or 0: no limit
     int32_t fProxyAuthLimit;
@@ -314,6 +320,7 @@ struct TContentHub {
     uint32_t fPass;
 };
 
+// 0 when memory ran out (nothing is held then).
 [[nodiscard]] tova_bool ContentHub_Init(TContentHub* hub, TContentHubHostProc host_proc, void* host_argument,
                                         const MIMEInfo* mime, const URLSchemeInfo* schemes);
 void ContentHub_Finalize(TContentHub* hub);
@@ -328,6 +335,10 @@ TContentSpec* TContentHub_FindSpec(TContentHub* hub, const TContentRequest* requ
                                    uint32_t* out_cache_mode);
 int32_t TContentHub_OpenSpec(TContentHub* hub, TContentRequest* request, TContentSpec** out_spec);
 int32_t TContentHub_NewSpec(TContentHub* hub, TContentRequest* request, TContentSpec** out_spec);
+// Lists the load as active (and in the hash by its request key).
+void TContentHub_AddSpec(TContentHub* hub, TContentSpec* spec);
+// Takes a listed load out of the hash: no request shares it any more.
+void TContentHub_UnhashSpec(TContentHub* hub, TContentSpec* spec);
 TURLString ContentHub_DefaultReferer(TContentHub* hub, TURLString target, TURLString referer, uint32_t by);
 
 }  // namespace tova2

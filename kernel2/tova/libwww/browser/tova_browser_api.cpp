@@ -295,7 +295,7 @@ TFixedString TBrowser_PaneMakeI18NURL(TBrowser* browser, TBrowserPane* pane, int
     if (!pane || !pane->fContent || !TContent_URL(pane->fContent))
         return tova_handle_nil;
     if (out_charset)
-        *out_charset = pane->fContent->fURLCharset;
+        *out_charset = TContent_FragmentCharSetID(pane->fContent);
     return FixedString_NewFS(TContent_URL(pane->fContent));
 }
 
@@ -361,11 +361,14 @@ int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserWindow* window, 
     if (!pane)
         pane = window->fRootPane;
     const TContent* content = pane ? pane->fContent : nullptr;
-    if (!content || !TContent_CheckDone(content) || !(content->fMimeFlags & kMimeText) || !content->fText)
+    if (!content || !TContent_CheckDone(content) || !(content->fMimeFlags & kMimeText) || !TContent_Content(content))
         return -1;
-    const int32_t length = content->fTextLength;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    (void)TContentCoreSpec_LockBody(content->fSpec->fCore, &bytes, &length);
     if (buffer && length > 0)
-        tova_mem_copy(buffer, content->fText, length);
+        tova_mem_copy(buffer, bytes, length);
+    TContentCoreSpec_UnlockBody(content->fSpec->fCore);
     return length;
 }
 

@@ -94,7 +94,13 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     }
     TTree_SetRoot(&browser->fLocalParams, browser->fRoot);
     browser->fLangSet = TBROWSER_LANGSET_JAPANESE;
-    TContentClass_Initialize(&browser->fContentClass);
+    browser->fMIMETreeReady = TTree_Init(&browser->fMIMETree);
+    if (!browser->fMIMETreeReady || !MIMEInfo_Init(&browser->fMIMEInfo, &browser->fMIMETree) ||
+        !ContentHub_Init(&browser->fContentHub, nullptr, browser, &browser->fMIMEInfo, &browser->fSchemes)) {
+        TBrowser_StandardFinalize(browser);
+        return tova_false;
+    }
+    browser->fContentHubReady = tova_true;
     // Installed now, asked only once the host switches the dialogs on.
     browser->fHTTP.fRedirect = TBrowser_RedirectProc;
     browser->fHTTP.fAuth = TBrowser_AuthProc;
@@ -174,6 +180,15 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         TPageDepotClass_Finalize(&browser->fDepotClass);
         browser->fDepotClassReady = tova_false;
     }
+    // The windows and their contents are gone: no load is left in the hub.
+    if (browser->fContentHubReady)
+        ContentHub_Finalize(&browser->fContentHub);
+    browser->fContentHubReady = tova_false;
+    if (browser->fMIMEInfo.fRoot)
+        MIMEInfo_Finalize(&browser->fMIMEInfo);
+    if (browser->fMIMETreeReady)
+        TMemNode_Done(&browser->fMIMETree.fBag.fNode);
+    browser->fMIMETreeReady = tova_false;
     if (browser->fTreeReady) {
         if (browser->fRoot != tova_pix_nil)
             TBrowser_DropLocalParams(browser, browser->fRoot);
@@ -216,12 +231,12 @@ tova_bool TBrowser_RegisterChannel(TBrowser* browser, int32_t in_id, void* in_ch
 {
     if (in_id == -1 || !in_channel)
         return tova_false;
-    return TContentClass_RegisterChannel(&browser->fContentClass, in_id, in_channel);
+    return TContentHub_RegisterChannel(browser->fContentHub.fSlots, in_id, static_cast<TContentChannel*>(in_channel));
 }
 
 void TBrowser_UnregisterChannel(TBrowser* browser, int32_t in_id)
 {
-    TContentClass_UnregisterChannel(&browser->fContentClass, in_id);
+    TContentHub_UnregisterChannel(browser->fContentHub.fSlots, in_id);
 }
 
 void TBrowser_SetAWSInterfaceX(TBrowser* browser, int32_t in_index, const void* in_display, const void* in_input)
@@ -242,12 +257,16 @@ void TBrowser_SetWindowDisplayInterface(TBrowser* browser, int32_t in_index, con
 
 void TBrowser_SetContentSizeLimit(TBrowser* browser, int32_t in_type, int32_t in_bytes)
 {
-    (void)TContentClass_SetSizeLimit(&browser->fContentClass, in_type, in_bytes);
+    (void)TContentHub_SetSizeLimit(&browser->fContentHub, in_type, in_bytes);
 }
 
 int32_t TBrowser_ContentSizeLimit(const TBrowser* browser, int32_t in_type)
 {
-    return TContentClass_SizeLimit(&browser->fContentClass, in_type);
+    const TContentHub& hub = browser->fContentHub;
+    for (int32_t i = 0; i < hub.fSizeLimitCount; ++i)
+        if (hub.fSizeLimits[i].fMIMEType == in_type)
+            return hub.fSizeLimits[i].fLength;
+    return -1;
 }
 
 void TBrowser_SetAWSInterface(TBrowser* browser, const void* in_display, const void* in_input)

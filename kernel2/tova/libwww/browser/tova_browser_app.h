@@ -85,7 +85,14 @@ struct TBrowser {
     TBrowserContentDispatchProc fContentDispatch;
     TTree fLocalParams;  // the local-parameter tree
     tova_bool fTreeReady;
-    TContentClass fContentClass;
+    // The contents' hub with its channels and size limits, made at the start
+    // over the browser's MIME registry and scheme class.
+    TContentHub fContentHub;
+    TTree fMIMETree;  // the registry's own tree
+    tova_bool fMIMETreeReady;
+    MIMEInfo fMIMEInfo;
+    tova_bool fContentHubReady;
+    TContentTypeHook fContentTypeHook;  // the host's, none: the hub's own
     THTTPChannelHooks fHTTP;
     TBrowserCharacterFallbackProc fCharacterFallback;
     int32_t fLangSet;

@@ -424,7 +424,7 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
             c->fScrollY = pane->fPageLayout.fScrollY;
             const TContentRequestRecord& r = doc->fRequest;
             if (doc->fSpec->fMethod == TOVA_CONTENT_METHOD_POST) {
-                c->fPostKind = doc->fPostKind;
+                c->fPostKind = doc->fSpec->fBodyEncoding;
                 if (!c->fPostData && r.fPostData) {
                     c->fPostData = String_NewSS(reinterpret_cast<const char*>(r.fPostData), r.fPostLength);
                     if (!c->fPostData)
@@ -658,7 +658,7 @@ void DefaultAdd(TBrowserHistory* self, TBrowserPane* pane)
 {
     TVarBag* bag = &self->fVarBag;
     const TContent* doc = pane->fContent;
-    if (!doc || doc->fInclusion)
+    if (!doc || (TContent_By(doc) & TOVA_CONTENT_BY_INCLUSION))
         return;
     tova_bool keep_forward =
         IsSavedPage(doc) || (TContent_ByFlags(doc) & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B));

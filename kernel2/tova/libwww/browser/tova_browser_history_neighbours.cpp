@@ -47,15 +47,50 @@ TFixedString FixedString_WithFragment(TFixedString url, const char* fragment, in
     return joined;
 }
 
-TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset)
-{
-    const int32_t fragment = int32_t(tova_strlen(content->fFragment));
-    *out_charset = fragment > 0 ? 0 : -1;
-    const TFixedString url = TContent_URL(content);
-    return url ? FixedString_WithFragment(url, content->fFragment, fragment) : tova_handle_nil;
-}
-
 tova_bool TBrowser_FormSavingOff(const TBrowser*) { return tova_false; }
 int32_t TBrowser_SavedPageKey(const TBrowser*, int32_t data_id) { return data_id; }
+
+void TMultiContent_AddRef(TMultiContent* multi) { ++multi->fRefs; }
+void TMultiContent_Release(TMultiContent* multi) { --multi->fRefs; }
+
+TContentSnapshot* TMultiContent_TakeSnapshot(TMultiContent* multi, tova_bool* out_nomem)
+{
+    *out_nomem = tova_false;
+    if (!multi || multi->fNoSnapshot)
+        return nullptr;
+    auto* s = static_cast<TContentSnapshot*>(tova_std_memory_alloc(int32_t(sizeof(TContentSnapshot))));
+    if (!s) {
+        *out_nomem = tova_true;
+        return nullptr;
+    }
+    *s = TContentSnapshot{1, multi, multi->fKey};
+    return s;
+}
+
+tova_bool TContentSnapshot_Equals(const TContentSnapshot* a, const TContentSnapshot* b)
+{
+    return a && b && a->fOf == b->fOf && a->fKey == b->fKey;
+}
+
+tova_bool TContentSnapshot_MatchesKey(const TContentSnapshot* snapshot, int32_t key)
+{
+    return snapshot && snapshot->fKey == key;
+}
+
+TMultiContent* TContentSnapshot_Revive(TContentSnapshot* snapshot)
+{
+    if (!snapshot || !snapshot->fOf)
+        return nullptr;
+    TMultiContent_AddRef(snapshot->fOf);
+    return snapshot->fOf;
+}
+
+void TContentSnapshot_AddRef(TContentSnapshot* snapshot) { ++snapshot->fRefs; }
+
+void TContentSnapshot_Release(TContentSnapshot* snapshot)
+{
+    if (snapshot && --snapshot->fRefs == 0)
+        tova_std_memory_free(snapshot);
+}
 
 }  // namespace tova2

@@ -9,7 +9,6 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/browser/tova_browser_cmd_neighbours.h"
-#include "tova/libinet/content/tova_content_neighbours.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 
 namespace tova2 {
@@ -37,14 +36,34 @@ struct TPageFormStore {
 // The forms of the page the pane's depot builds, in document order.
 const TPageFormStore* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_count);
 
-// ---- Multi-contents (tova_content_neighbours.h) ------------------------------------------
+// ---- Multi-contents and their snapshots (counted references) ------------------------------
+// The network's multi-contents are built beside the history (their revivers
+// are its snapshots) but reach the kernels with the contents' records; until
+// then a multi-content is its reference count and the key its snapshots match.
+struct TMultiContent {
+    int32_t fRefs;
+    int32_t fKey;           // what a snapshot of it matches
+    tova_bool fNoSnapshot;  // no snapshot can be taken of it
+};
+struct TContentSnapshot {
+    int32_t fRefs;
+    TMultiContent* fOf;
+    int32_t fKey;
+};
+void TMultiContent_AddRef(TMultiContent* multi);
+void TMultiContent_Release(TMultiContent* multi);
+// A new snapshot (one reference); nil when none can be taken, *out_nomem set on memory shortage.
+TContentSnapshot* TMultiContent_TakeSnapshot(TMultiContent* multi, tova_bool* out_nomem);
+tova_bool TContentSnapshot_Equals(const TContentSnapshot* a, const TContentSnapshot* b);
+tova_bool TContentSnapshot_MatchesKey(const TContentSnapshot* snapshot, int32_t key);
+// The multi-content the snapshot revives (one reference); nil when it cannot.
+TMultiContent* TContentSnapshot_Revive(TContentSnapshot* snapshot);
+void TContentSnapshot_AddRef(TContentSnapshot* snapshot);
+void TContentSnapshot_Release(TContentSnapshot* snapshot);
 // Opens the request inside the multi-content as the pane's pending document.
 tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request);
 
 // ---- Contents ------------------------------------------------------------------------------
-// The URL with its fragment ("#" between) and the fragment's character set
-// (-1 without a fragment); nil without a URL or memory.
-TFixedString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset);
 // The URL with the fragment of that length appended ("#" between); a new
 // reference on the URL when the fragment is empty, nil without memory.
 TFixedString FixedString_WithFragment(TFixedString url, const char* fragment, int32_t length);

@@ -380,7 +380,7 @@ tova_bool TBrowserMain_RemoveCommandHandlerByParam(TBrowserMain* self, const TBr
 
 int32_t TBrowser_ContentProgress(TBrowser* browser, int32_t* out_active)
 {
-    int32_t result = TContentClass_Progress(&browser->fContentClass, out_active);
+    int32_t result = TContentHub_Progress(&browser->fContentHub, out_active);
     result = std::min(result, HTTPStream_KeepAliveTimeout(browser));
     return std::min(result, SSL_Timeout(browser));
 }

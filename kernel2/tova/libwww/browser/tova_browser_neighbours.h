@@ -1,8 +1,7 @@
 // Stand-ins for the browser parts the instance and its loop reach before
-// those parts are built: the content class with its channel slots, the
-// window rings, and the waits of the connections, the
+// those parts are built: the window rings, and the waits of the connections, the
 // plug-in host and the helper applications. Each is the simplest form that
-// behaves as its part will towards the instance: no channels, no windows,
+// behaves as its part will towards the instance: no windows,
 // nothing to wait for.
 #pragma once
 
@@ -22,40 +21,9 @@ inline constexpr int32_t TBROWSER_WAIT_IDLE = 0x7FFFFFFF;
 // form knows no scheme table: any "letters:" head counts as a scheme (0).
 int32_t TContentRequest_SchemeId(const TContentRequest* request);
 
-// ---- Content class ----------------------------------------------------------------------
-inline constexpr int32_t TCONTENT_CHANNEL_SLOTS = 8;
-struct TContentChannelSlot {
-    int32_t fSchemeId;  // -1: free
-    void* fChannel;
-};
-struct TContentClass;
-using TContentClassProgressProc = int32_t (*)(TContentClass* self, int32_t* out_active);
-// The type the host decides for a content from its URL (none: the class's own).
+// ---- Contents -------------------------------------------------------------------------
+// The type the host decides for a content from its URL (none: the hub's own).
 using TContentTypeHook = int32_t (*)(TBrowser* browser, const char* url, int32_t length);
-inline constexpr int32_t TCONTENT_SIZE_LIMIT_SLOTS = 8;
-struct TContentSizeLimit {
-    int32_t fType;
-    int32_t fBytes;
-};
-struct TContentClass {
-    TContentChannelSlot fChannels[TCONTENT_CHANNEL_SLOTS];
-    // Progress of the contents; none: nothing is loading.
-    TContentClassProgressProc fProgressProc;
-    void* fProgressData;
-    TContentTypeHook fTypeHook;
-    TContentSizeLimit fSizeLimits[TCONTENT_SIZE_LIMIT_SLOTS];
-    int32_t fSizeLimitCount;
-};
-void TContentClass_Initialize(TContentClass* self);
-// The class's wait, the number of active contents in `out_active`.
-int32_t TContentClass_Progress(TContentClass* self, int32_t* out_active);
-tova_bool TContentClass_RegisterChannel(TContentClass* self, int32_t in_id, void* in_channel);
-void TContentClass_UnregisterChannel(TContentClass* self, int32_t in_id);
-void* TContentClass_Channel(TContentClass* self, int32_t in_id);
-// A type's limit replaces the one it had; 0 when every slot holds another type.
-tova_bool TContentClass_SetSizeLimit(TContentClass* self, int32_t in_type, int32_t in_bytes);
-// -1 when none was set for the type.
-int32_t TContentClass_SizeLimit(const TContentClass* self, int32_t in_type);
 // Keep-alive connections and the secure-connection class: nothing open.
 inline int32_t HTTPStream_KeepAliveTimeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }
 inline int32_t SSL_Timeout(TBrowser*) { return TBROWSER_WAIT_IDLE; }

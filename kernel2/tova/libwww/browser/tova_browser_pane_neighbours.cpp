@@ -20,27 +20,30 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     if (!content)
         return -6;
     content->fSpec->fMethod = request->fMethod;
-    content->fURLCharset = request->fURLCharset;
     content->fRequest.fPostData = request->fPostData;
     content->fRequest.fPostLength = request->fPostLength;
-    if (request->fFragment)
-        (void)TContent_StoreFragment(content, request->fFragment, request->fFragmentLength);
+    if (!TContent_StoreRequestFragment(content, request)) {
+        TContent_Release(content);
+        return -6;
+    }
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     *out_content = content;
     out_values[0] = out_values[1] = 0;
     return 0;
 }
 
-tova_bool TContent_Write(TContent* content, const char*, int32_t length)
+tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length)
 {
-    content->fSpec->fCore->fCurrentLength += length;
-    return 1;
+    return TContentSpec_AppendData(content->fSpec, text, length);
 }
 
 void TContent_FinishWrite(TContent* content)
 {
+    if (TContentSpec_IsWriteOpen(content->fSpec))
+        TContentSpec_CloseWrite(content->fSpec);
+    else
+        content->fSpec->fCore->fContentLength = TContent_CurrentLength(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-    content->fSpec->fCore->fContentLength = TContent_CurrentLength(content);
 }
 
 TContent* TContent_Duplicate(const TContent* content)
@@ -61,13 +64,19 @@ void TContent_Abort(TContent* content)
         TContentSpec_AddAbort(content->fSpec);
 }
 
-int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length)
+tova_bool TContent_StoreRequestFragment(TContent* content, const TContentRequest* request)
 {
-    if (length < 0 || length >= TOVA_CONTENT_FRAGMENT_MAX)
-        return -6;
-    tova_mem_copy(content->fFragment, fragment, length);
-    content->fFragment[length] = 0;
-    return 0;
+    const int32_t length = request->fFragment ? request->fFragmentLength : 0;
+    if (length <= 0)
+        return TContent_StoreFragmentSS(content, nullptr, 0, request->fURLCharset);
+    auto* text = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!text)
+        return tova_false;
+    text[0] = '#';
+    tova_mem_copy(text + 1, request->fFragment, length);
+    const tova_bool stored = TContent_StoreFragmentSS(content, text, length + 1, request->fURLCharset);
+    tova_std_memory_free(text);
+    return stored;
 }
 
 void TNetDocChain_Initialize(TNetDocChain* self, TBrowserPane* pane)

@@ -35,13 +35,16 @@ extern const TMIMERegistry kTova2PaneMimeTypes;
 // The default opener: a content for the request; 0, or -6 without memory.
 int32_t TContent_OpenForRequest(void* context, TBrowserPane* pane, const TContentRequest* request,
                                 TContent** out_content, intptr_t out_values[2]);
-tova_bool TContent_Write(TContent* content, const char* text, int32_t length);
+// Into the content's load, as the network's contents write; 0 when the text
+// cannot be written (no memory).
+tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length);
 void TContent_FinishWrite(TContent* content);
 // A content that shows the same document again without a fetch; none without memory.
 TContent* TContent_Duplicate(const TContent* content);
 void TContent_Abort(TContent* content);
-// 0, or -6 when the fragment does not fit.
-int32_t TContent_StoreFragment(TContent* content, const char* fragment, int32_t length);
+// The request's fragment (kept without its "#"; none when it has none) as
+// the content's, in the request's URL set; 0 without memory.
+tova_bool TContent_StoreRequestFragment(TContent* content, const TContentRequest* request);
 
 // ---- Document chain, page depot, page maker, page layout ---------------------------------
 inline constexpr int32_t TOVA_PARSER_NONE = 0;

@@ -123,7 +123,7 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
         return 0;
     if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(current), TOVA_MIME_FLAG_REBUILD))
         return SameButFragment(request->fURL, TContent_URL(current)) &&
-                       (current->fFragment[0] || HasFragment(request)) &&
+                       (TContent_FragmentText(current) || HasFragment(request)) &&
                        !(request->fFlags & kNotSameDocumentRebuilt) && (request->fFlags & kOriginBits) != kGenerated
                    ? 1
                    : 0;
@@ -157,8 +157,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
     TBrowserHistory* history = &self->fWindow->fHistory;
     TContent* content = self->fContent;
     TBrowserHistory_PaneUpdate(history, self, request);
-    if (TContent_StoreFragment(content, request->fFragment ? request->fFragment : "",
-                               request->fFragment ? request->fFragmentLength : 0) != 0)
+    if (!TContent_StoreRequestFragment(content, request))
         return -6;
     content->fBy = (content->fBy & 0xFF733FFFu) | (request->fFlags & kPassedBits);
     if (self->fRestoringEntry) {
@@ -573,7 +572,7 @@ tova_bool TBrowserPane_LoadText(TBrowserPane* self, TFixedString url, int32_t ty
     TContent* content = TContent_Create(url, type ? type : TOVA_MIME_HTML, (flags & ~kOriginBits) | kGenerated);
     if (!content)
         return 0;
-    if (!TContent_Write(content, text, int32_t(tova_strlen(text)))) {
+    if (!TContent_WriteText(content, text, int32_t(tova_strlen(text)))) {
         TContent_Release(content);
         return 0;
     }
@@ -674,7 +673,7 @@ void TBrowserPane_Renovate(TBrowserPane* self, int32_t mode)
     SaveInlineFrames(self, self->fDocChain.fConvParam);
     if (mode == 1) {
         TPageLayout* layout = &self->fPageLayout;
-        if (!self->fContent->fFragment[0]) {
+        if (!TContent_FragmentText(self->fContent)) {
             if (self->fFocusedEventTarget)
                 TBrowserPane_DeferScroll(self, -1, -1,
                                          TPageDepot_FocusedTargetIndex(&self->fPageDepot, self->fFocusedEventTarget));

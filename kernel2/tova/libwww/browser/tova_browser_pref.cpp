@@ -120,7 +120,7 @@ void ApplyFileChannel(TBrowser* browser, int32_t off)
 {
     if (off)
         TBrowser_UnregisterChannel(browser, TBROWSER_FILE_CHANNEL_ID);
-    else if (!TContentClass_Channel(&browser->fContentClass, TBROWSER_FILE_CHANNEL_ID))
+    else if (!TContentHub_ChannelByScheme(&browser->fContentHub, tova_handle_nil, TBROWSER_FILE_CHANNEL_ID))
         (void)TBrowser_RegisterChannel(browser, TBROWSER_FILE_CHANNEL_ID, &browser->fPrefTargets.fFileChannel);
 }
 

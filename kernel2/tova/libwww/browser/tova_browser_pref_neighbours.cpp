@@ -133,7 +133,7 @@ void* TBrowser_ChannelOfURL(TBrowser* browser, const char* url)
     static constexpr char kFile[] = "file:";
     constexpr int32_t length = int32_t(sizeof kFile - 1);
     if (url && tova_strlen(url) >= length && tova_ss_iequal_ss(url, length, kFile, length))
-        return TContentClass_Channel(&browser->fContentClass, TBROWSER_FILE_CHANNEL_ID);
+        return TContentHub_ChannelByScheme(&browser->fContentHub, tova_handle_nil, TBROWSER_FILE_CHANNEL_ID);
     return nullptr;
 }
 

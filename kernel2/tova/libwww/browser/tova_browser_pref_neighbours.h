@@ -95,7 +95,11 @@ void TVisitStore_DropExpired(TVisitStore* self);
 
 // ---- What the preferences reach, as one record of the browser ------------------------
 inline constexpr int32_t TBROWSER_FILE_CHANNEL_ID = 2;
+// The file channel the preferences switch on and off, until the network's
+// (tova_channel_local.h) reaches the kernels: a channel of the hub without
+// procedures, which opens no loads.
 struct TFileChannel {
+    TContentChannel fProcs;
     int32_t fOpened;
 };
 struct TBrowserPrefTargets {

@@ -298,7 +298,7 @@ tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser)
         return 0;
     auto* pane_class = static_cast<TBrowserPaneClass*>(block);
     auto* panes = reinterpret_cast<TBrowserPane*>(pane_class + 1);
-    TBrowserPaneClass_Initialize(pane_class, browser, panes, &browser->fContentClass, 0);
+    TBrowserPaneClass_Initialize(pane_class, browser, panes, &browser->fContentHub, 0);
     browser->fPaneClass = pane_class;
     const tova_bool ordinary = TBrowserWindowClass_Initialize(&browser->fWindowClass, pane_class, 0);
     const tova_bool viewer = TBrowserWindowClass_Initialize(&browser->fViewerClass, pane_class, 0);

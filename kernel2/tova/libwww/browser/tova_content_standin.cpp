@@ -1,6 +1,7 @@
 // Stand-ins behind tova_content_standin.h (see there).
 #include "tova/libwww/browser/tova_content_standin.h"
 
+#include "tova/libinet/content/tova_content_fragment.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
@@ -43,7 +44,7 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     content->fBy = flags & 0xFFFFFFFEu;
     content->fSpec->fCore->fMIMEType = mime_type;
     content->fRequest.fSecurity = -1;
-    content->fURLCharset = -1;
+    content->fFragmentCharset = -1;
     return content;
 }
 
@@ -55,6 +56,8 @@ void TContent_Release(TContent* content)
         return;
     if (content->fReferer)
         TFixedString_Delete(content->fReferer);
+    if (content->fFragment)
+        tova_std_vhandle_free(content->fFragment);
     TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
     tova_std_memory_free(content);
 }
@@ -102,6 +105,21 @@ void TContent_StoreContentType(TContent* content, int32_t type, tova_bool conten
     }
     content->fSpec->fCore->fMIMEType = content->fCoreType = type;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
+}
+
+tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset)
+{
+    content->fFragmentCharset = charset;
+    return ContentFragment_Store(&content->fFragment, bytes, length, charset);
+}
+TString TContent_FragmentText(const TContent* content) { return content->fFragment; }
+int32_t TContent_FragmentCharSetID(const TContent* content) { return content->fFragmentCharset; }
+TString TContent_UnescapedFragment(const TContent* content) { return ContentFragment_Unescaped(content->fFragment); }
+TURLString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset)
+{
+    if (out_charset)
+        *out_charset = content->fFragmentCharset;
+    return ContentFragment_MakeURL(TContent_URL(content), content->fFragment);
 }
 
 }  // namespace tova2

@@ -4,17 +4,16 @@
 // and one form of each operation they share. Each is the simplest form that
 // does its job: a content is complete once written.
 //
-// What the network's content keeps in its load (state, bytes, response,
-// URLs, type, method, error) this record keeps in a real load of the hub,
-// and its own fields that the network's content has carry that content's
-// names (fBy, fFlags, fOwnType, fReferer), so that readers need no change
-// when the record goes. The others have no place there yet: the fragment is
-// kept without its "#" as the browser's request stand-in hands it over; the
-// transfer record belongs to the HTTP channel; fMulti and fMultiContent wait
-// for the one multi-content; the HTML parser reads fText unlocked; the saved
-// pages' load flags, the virus check's scanned lengths, the parser's type
-// name and address, the kept form data and the test progress hook are the
-// browser's own.
+// What the network's content keeps in its load (state, bytes as they arrive
+// or are written, response, URLs, type, method, error) this record keeps in
+// a real load of the hub, and its own fields that the network's content has
+// carry that content's names (fBy, fFlags, fOwnType, fReferer, fFragment and
+// fFragmentCharset, fMultiContent), so that readers need no change when the
+// record goes; the inclusion and saved-page bits are its request flags. The
+// others have no place there yet: the transfer record belongs to the HTTP
+// channel; fMulti waits for the one multi-content; the virus check's scanned
+// lengths, the parser's type name and flags, the kept form data, the
+// references, the id and the test progress hook are the browser's own.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -60,32 +59,25 @@ struct TContent {
     uint32_t fBy;  // the request's flags: origin bits 0x3C00, request bits 0xFFC000
     int32_t fReferences;
     uint32_t fFlags;             // TOVA_CONTENT_READING
-    uint32_t fLoadFlags;         // the load flags of a content made from a saved page
     int32_t fOwnType;            // the content's own type, -1: the load's (TOVA_CONTENT_TYPE_FAILED when it failed)
     tova_bool fConverted;        // the bytes were converted: fCoreType is the type they are now
     int32_t fCoreType;
     const char* fCharsetName;  // the text's set, nil for other types
     uint32_t fMimeFlags;       // of the content type
     const char* fMimeName;     // the content type's name, nil none
-    const char* fAddress;      // the content's address as text, nil none
     int32_t fScannedLength;    // what the virus check passed of it
     int32_t fScannedDeclared;  // the scanned length once final, -1 before
-    const char* fText;        // what has arrived as plain bytes, nil none
-    int32_t fTextLength;
-    tova_bool fWaitForReply;
     const void* fMulti;     // the saved-page content the content is an item of, nil none
     TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
     tova_bool fKeptFormData;       // the page's form values may be given back from the history
-    int32_t fPostKind;
     TFixedString fReferer;  // the content's own, nil none
-    tova_bool fInclusion;    // opened for an inclusion of a page, not as a page
-    char fFragment[TOVA_CONTENT_FRAGMENT_MAX];  // empty: none
+    TString fFragment;         // percent-escaped with its "#", nil none
+    int32_t fFragmentCharset;  // and the set the URL was given in, -1 none
     TContentRequestRecord fRequest;
     // The content's own progress: its wait in ms, the load done once complete;
     // none: the content is complete at its first step.
     int32_t (*fProgress)(TContent* content);
     int32_t fId;
-    int32_t fURLCharset;  // the set the URL was given in, -1 none
 };
 // One progress step: its wait in ms.
 int32_t TContent_Progress(TContent* content);
@@ -111,6 +103,12 @@ tova_bool TContent_IsError(const TContent* content);
 TFixedString TContent_Referer(const TContent* content);
 void TContent_Time(const TContent* content, TTimeStamp* out_time);
 void TContent_StoreContentType(TContent* content, int32_t type, tova_bool content_only);
+// The content's fragment as the network's contents keep it (tova_content_fragment.h).
+tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset);
+TString TContent_FragmentText(const TContent* content);
+int32_t TContent_FragmentCharSetID(const TContent* content);
+[[nodiscard]] TString TContent_UnescapedFragment(const TContent* content);
+[[nodiscard]] TURLString TContent_MakeURLWithFragment(const TContent* content, int32_t* out_charset);
 
 // A new content of the browser's own, one reference; nil without memory.
 [[nodiscard]] TContent* TContent_New();

@@ -299,8 +299,7 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
             content = TContent_Duplicate(found_incl.fContent);
             if (!content)
                 return -1;
-            if (request->fFragment &&
-                TContent_StoreFragment(content, request->fFragment, request->fFragmentLength) != TOVA_E_OK) {
+            if (request->fFragment && !TContent_StoreRequestFragment(content, request)) {
                 TContent_Release(content);
                 return -1;
             }

@@ -79,7 +79,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
 // request's load bits over the item's.
 void CompleteRoot(TPageSaveContent* self, TContent* content)
 {
-    content->fLoadFlags |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
+    content->fBy |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
     const int32_t whole = TContent_ContentLength(content);
     const TContentCoreSpec* core = content->fSpec->fCore;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE,
@@ -205,7 +205,7 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
         if (request && TContent_URL(content) != request->fURL)
             continue;
         if (request)
-            content->fLoadFlags = (content->fLoadFlags & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
+            content->fBy = (content->fBy & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
                                   (request->fFlags & TOVA_CONTENT_LOAD_REQUEST_BITS);
         TContent_AddRef(content);
         *out = content;
@@ -297,7 +297,7 @@ int32_t TBrowser_WindowSavedPageType(TBrowser*, const TBrowserWindow* window)
 {
     if (!SavedPageOf(window))
         return 0;
-    return window->fRootPane->fContent->fLoadFlags & (TOVA_CONTENT_LOAD_BACK | TOVA_CONTENT_LOAD_FORWARD) ? 1 : 2;
+    return TContent_By(window->fRootPane->fContent) & (TOVA_CONTENT_LOAD_BACK | TOVA_CONTENT_LOAD_FORWARD) ? 1 : 2;
 }
 
 TFixedString TBrowser_WindowSavedPageDataID(TBrowser*, const TBrowserWindow* window)

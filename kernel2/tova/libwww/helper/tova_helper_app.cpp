@@ -64,7 +64,7 @@ int32_t ReportUnsupported(TContentHandlerTable* table, TContent* content, TBrows
     TBrowser* browser = table->fBrowser;
     TBrowser_PostLoadError(browser, 2, TOVA_BROWSER_ERR_NO_DOCUMENT, pane->fWindow, pane, TContent_URL(content), 0);
     TBrowser_PostContentError(browser, kUnsupportedError, -1, pane, TContent_URL(content),
-                              content->fLoadFlags & TOVA_CONTENT_LOAD_REQUEST_BITS, 0, 0);
+                              TContent_By(content), 0, 0);
     TBrowserPane_DropNextContent(pane, 3);
     return TOVA_E_NOTFOUND;
 }

@@ -565,15 +565,21 @@ int32_t TPageLayout_ScrollToFragment(TPageLayout* self, tova_bool* out_handled, 
     TBrowserPane* pane = self->fPane;
     TPageEditor* editor = &self->fEditor;
     const TContent* content = pane->fContent;
-    if (!content || !content->fFragment[0] || !(editor->fEditorFlag & TOVA_EDITOR_FLAG_FORMAT_DONE))
+    if (!content || !TContent_FragmentText(content) || !(editor->fEditorFlag & TOVA_EDITOR_FLAG_FORMAT_DONE))
         return 0;
-    // The content keeps its fragment without the '#'.
-    const char* text = content->fFragment;
-    const int32_t length = int32_t(std::strlen(text));
-    const int32_t skip = text[0] == '#' ? 1 : 0;
+    // The content keeps its fragment escaped, with its '#'.
+    const TString fragment = TContent_UnescapedFragment(content);
+    if (!fragment)
+        return 0;
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(fragment));
+    const int32_t length = TString_Length(fragment);
+    const int32_t skip = length > 0 && text[0] == '#' ? 1 : 0;
     char name[TOVA_CONTENT_FRAGMENT_MAX];
     int32_t name_length = 0;
-    if (!FragmentToPage(pane, text + skip, length - skip, name, int32_t(sizeof name), &name_length))
+    const bool named = FragmentToPage(pane, text + skip, length - skip, name, int32_t(sizeof name), &name_length);
+    tova_std_vhandle_unlock(fragment);
+    tova_std_vhandle_free(fragment);
+    if (!named)
         return 0;
     TPageNamedItem item;
     if (!TPageDepot_FindNamedItem(&pane->fPageDepot, name, name_length, &item)) {
@@ -630,7 +636,7 @@ int32_t TPageLayout_ApplyPendingScroll(TPageLayout* self, tova_bool in_redraw)
     const bool done = (self->fEditor.fEditorFlag & TOVA_EDITOR_FLAG_FORMAT_DONE) != 0;
     if (!self->fPendingFocusTarget && self->fPendingY < 0) {
         const TContent* content = self->fPane->fContent;
-        if (content && content->fFragment[0])
+        if (content && TContent_FragmentText(content))
             return (self->fFlag & TOVA_LAYOUT_POSITIONED) ? 0 : TPageLayout_PositionAtFragment(self, in_redraw);
         if (!(self->fFlag & TOVA_LAYOUT_POSITIONED) && (done || self->fAnchorIndex >= 0)) {
             self->fFlag |= TOVA_LAYOUT_POSITIONED;

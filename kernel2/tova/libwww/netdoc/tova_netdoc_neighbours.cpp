@@ -28,21 +28,12 @@ void TNetDocServices_Reset()
 
 const char* TContent_LockBytes(TContent* content, int32_t* out_length)
 {
-    *out_length = 0;
-    if (TContent_Content(content)) {
-        *out_length = TContent_CurrentLength(content);
-        return static_cast<const char*>(tova_std_vhandle_lock(TContent_Content(content)));
-    }
-    if (content->fText)
-        *out_length = content->fTextLength;
-    return content->fText;
+    const char* bytes = nullptr;
+    (void)TContentCoreSpec_LockBody(content->fSpec->fCore, &bytes, out_length);
+    return bytes;
 }
 
-void TContent_UnlockBytes(TContent* content)
-{
-    if (TContent_Content(content))
-        tova_std_vhandle_unlock(TContent_Content(content));
-}
+void TContent_UnlockBytes(TContent* content) { TContentCoreSpec_UnlockBody(content->fSpec->fCore); }
 
 tova_bool TContent_IsComplete(const TContent* content) { return TContent_CheckDone(content); }
 
@@ -55,7 +46,7 @@ tova_bool TContent_IsOpenForWriting(const TContent* content)
 
 int32_t TContent_AppendWrite(TContent* content, const char* text, int32_t length)
 {
-    return TContent_Write(content, text, length) ? 1 : 0;
+    return TContent_WriteText(content, text, length) ? 1 : 0;
 }
 
 void TContent_EndWrite(TContent* content) { TContent_FinishWrite(content); }

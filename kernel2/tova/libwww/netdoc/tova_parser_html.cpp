@@ -882,7 +882,7 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
         TOVA_ASSERT(!TPageInclusion_IsWaitForReply(&inclusion));
         TOVA_ASSERT(TContent_CheckDone(content));
         if (!content || !TContent_CheckDone(content) ||
-            content->fSpec->fCore->fMIMEType == TOVA_CONTENT_TYPE_FAILED || !content->fText)
+            content->fSpec->fCore->fMIMEType == TOVA_CONTENT_TYPE_FAILED || !TContent_Content(content))
             return kHandlerOK;
         // The file arrives in the set its tag names, else the one the user forced.
         int32_t file_charset = self->fDoc->fForcedCharSet >= 0 ? self->fDoc->fForcedCharSet : charset;
@@ -893,7 +893,12 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
             if (info)
                 file_charset = info->fBase.fID;
         }
-        return RunOrQueue(self, content->fText, content->fTextLength, 1, file_charset, defer);
+        const char* bytes = nullptr;
+        int32_t bytes_length = 0;
+        (void)TContentCoreSpec_LockBody(content->fSpec->fCore, &bytes, &bytes_length);
+        const int32_t result = RunOrQueue(self, bytes, bytes_length, 1, file_charset, defer);
+        TContentCoreSpec_UnlockBody(content->fSpec->fCore);
+        return result;
     }
     // A script with a file that was not fetched runs nothing: its text is
     // its own start tag read again, never script.
@@ -1815,9 +1820,12 @@ int32_t TTextHTMLParser_Continue(TTextHTMLParser* self, const char* data, int32_
         return TTextHTMLParser_Restart(self) ? TOVA_HTML_CONTINUE_RESTART : TOVA_HTML_CONTINUE_FAIL;
     }
     const int32_t length = *io_length;
+    // The data continues the content's text where the parser stopped: script
+    // lines count from that text's first byte.
+    self->fContentStart = data ? data - self->fOutline->fConsumed : nullptr;
     // One growth to the content's size, so that storing text rarely reallocates.
     TPageOutline* outline = self->fOutline;
-    const int32_t size = self->fContent ? self->fContent->fTextLength : 0;
+    const int32_t size = self->fContent ? TContent_CurrentLength(self->fContent) : 0;
     if (outline->fText && size > 0 && tova_std_vhandle_size(outline->fText) < size &&
         !tova_std_vhandle_realloc(outline->fText, size)) {
         TTextHTMLParser_EndDocument(self);
@@ -1847,8 +1855,17 @@ int32_t TTextHTMLParser_Resume(TTextHTMLParser* self)
     if (ScriptLoading(self) || !self->fContent)
         return 0;
     const int32_t done = self->fOutline->fConsumed;
-    int32_t length = self->fContent->fTextLength - done;
-    return TTextHTMLParser_Continue(self, self->fContent->fText + done, &length, TContent_CheckDone(self->fContent));
+    TContentCoreSpec* core = self->fContent->fSpec->fCore;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    // The body stays locked while the parser reads it.
+    if (!TContentCoreSpec_LockBody(core, &bytes, &length))
+        return TTextHTMLParser_Continue(self, nullptr, &length, TContent_CheckDone(self->fContent));
+    length -= done;
+    const int32_t result = TTextHTMLParser_Continue(self, bytes + done, &length, TContent_CheckDone(self->fContent));
+    self->fContentStart = nullptr;
+    TContentCoreSpec_UnlockBody(core);
+    return result;
 }
 
 void TTextHTMLParser_EndDocument(TTextHTMLParser* self)
@@ -1888,7 +1905,7 @@ void TTextHTMLParser_InitBase(TTextHTMLParser* self, const TTextHTMLParserClass*
     self->fDoc = doc;
     self->fContent = content;
     self->fOutline = doc->fOutline;
-    self->fContentStart = content ? content->fText : nullptr;
+    self->fContentStart = nullptr;
     TXXMLSchema_InitHTMLEntry(&self->fSchema);
     TRefExpander_Init(&self->fRefs, TRefExpander_DefaultTemplate(), self);
     if (cls->fAdjust)

@@ -269,9 +269,14 @@ tova_bool MediaWrapperParser_Begin(TTextHTMLParser* self, const TTextHTMLParserC
     if (!TTextHTMLParser_Begin(self, cls, doc, content, restart))
         return tova_false;
     const char* mime = content && content->fMimeName ? content->fMimeName : "";
-    const char* url = content && content->fAddress ? content->fAddress : "";
     const bool image = IsImageType(mime);
-    self->fWrapperText = MediaWrapperParser_MakeText(image, mime, tova_strlen(mime), url, tova_strlen(url));
+    // The page shows the content by its address, the URL of its load.
+    const TFixedString address = content ? TContent_URL(content) : tova_handle_nil;
+    const auto* url = address ? static_cast<const TFixedStringBlock*>(tova_std_handle_lock(address)) : nullptr;
+    self->fWrapperText =
+        MediaWrapperParser_MakeText(image, mime, tova_strlen(mime), url ? url->fText : "", url ? url->fLength : 0);
+    if (address)
+        tova_std_handle_unlock(address);
     if (!self->fWrapperText) {
         WrapperTidy(self);
         return tova_false;

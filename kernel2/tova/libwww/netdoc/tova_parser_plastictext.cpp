@@ -268,8 +268,13 @@ int32_t PlasticTextStep(TContentParser* parser)
     TContent* content = parser->fContent;
     if (content == nullptr)
         return 3;
-    return TPlasticTextParser_Data(Self(parser), content->fText, content->fTextLength,
-                                   parser->fCharSetState.fCurrent, TContent_CheckDone(content));
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    (void)TContentCoreSpec_LockBody(content->fSpec->fCore, &bytes, &length);
+    const int32_t result = TPlasticTextParser_Data(Self(parser), bytes, length, parser->fCharSetState.fCurrent,
+                                                   TContent_CheckDone(content));
+    TContentCoreSpec_UnlockBody(content->fSpec->fCore);
+    return result;
 }
 
 void PlasticTextStop(TContentParser* parser)

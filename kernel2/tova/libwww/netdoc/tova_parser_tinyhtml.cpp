@@ -435,16 +435,11 @@ tova_bool TSubResourceScanner_Setup(TSubResourceScanner* self, const TSubResourc
     return tova_true;
 }
 
-int32_t TSubResourceScanner_Step(TSubResourceScanner* self)
+namespace {
+
+// One scanning step over the bytes the content has so far.
+int32_t ScanStep(TSubResourceScanner* self, const char* data, int32_t length, tova_bool end)
 {
-    if (self->fDone & TOVA_SUBRES_DONE_FAILED)
-        return 3;
-    if (self->fDone & TOVA_SUBRES_DONE_FINISHED)
-        return 1;
-    TContent* content = self->fContent;
-    const char* data = content->fText;
-    const int32_t length = content->fTextLength;
-    const tova_bool end = TContent_CheckDone(content);
     const uint32_t started = tovaGetTickCountPeer();
     while (self->fReadOffset < length) {
         if (self->fTimeSlice > 0 && int32_t(tovaGetTickCountPeer() - started) >= self->fTimeSlice)
@@ -470,6 +465,27 @@ int32_t TSubResourceScanner_Step(TSubResourceScanner* self)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t TSubResourceScanner_Step(TSubResourceScanner* self)
+{
+    if (self->fDone & TOVA_SUBRES_DONE_FAILED)
+        return 3;
+    if (self->fDone & TOVA_SUBRES_DONE_FINISHED)
+        return 1;
+    TContent* content = self->fContent;
+    const tova_bool end = TContent_CheckDone(content);
+    TContentCoreSpec* core = content->fSpec->fCore;
+    const char* data = nullptr;
+    int32_t length = 0;
+    // The body stays locked while the scanner reads it.
+    if (!TContentCoreSpec_LockBody(core, &data, &length))
+        return ScanStep(self, nullptr, 0, end);
+    const int32_t result = ScanStep(self, data, length, end);
+    TContentCoreSpec_UnlockBody(core);
+    return result;
 }
 
 int32_t TSubResourceScanner_Token(TSubResourceScanner* self, const TXXMLToken* token)
@@ -726,9 +742,16 @@ int32_t TTinyHTMLParser_Resume(TTextHTMLParser* parser)
     if (!parser->fContent)
         return TOVA_HTML_CONTINUE_MORE;
     const int32_t done = parser->fOutline->fConsumed;
-    int32_t length = parser->fContent->fTextLength - done;
-    return TTinyHTMLParser_Continue(self, parser->fContent->fText + done, &length,
-                                    TContent_CheckDone(parser->fContent));
+    TContentCoreSpec* core = parser->fContent->fSpec->fCore;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    // The body stays locked while the parser reads it.
+    if (!TContentCoreSpec_LockBody(core, &bytes, &length))
+        return TTinyHTMLParser_Continue(self, nullptr, &length, TContent_CheckDone(parser->fContent));
+    length -= done;
+    const int32_t result = TTinyHTMLParser_Continue(self, bytes + done, &length, TContent_CheckDone(parser->fContent));
+    TContentCoreSpec_UnlockBody(core);
+    return result;
 }
 
 void TTinyHTMLParser_Finish(TTextHTMLParser* parser)

@@ -53,10 +53,13 @@ protected:
         gPrevious = {};
         HostCommLog_Set(&kRecordingLog);
         OperatorPackage_SetTypeDecision(-2);
+        // The browser's content hub, made at its start, holds the size limits.
+        ASSERT_TRUE(ContentHub_Init(&fBrowser.fContentHub, nullptr, &fBrowser, nullptr, nullptr));
     }
     void TearDown() override
     {
         HostCommLog_Set(nullptr);
+        ContentHub_Finalize(&fBrowser.fContentHub);
         Tova2MemoryTest::TearDown();
     }
     TBrowser fBrowser{};

@@ -601,8 +601,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
     ASSERT_NE(shown, nullptr);
     const char source[] = "<p>\x82\xA0";
-    shown->fText = source;
-    shown->fTextLength = 5;
+    ASSERT_TRUE(TContent_WriteText(shown, source, 5));
     shown->fMimeFlags = 0x1;  // a text type
     TContentSpec_ChangeFlag(shown->fSpec, TOVA_SPEC_DONE, tova_true);
     root->fContent = shown;
@@ -610,7 +609,12 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     ASSERT_EQ(text.fVt, TABI_VT_BSTR);
     EXPECT_EQ(std::u16string(text.fBstr), u"<p>\u3042") << "the code page's text";
     plat::BstrFree(text.fBstr);
-    shown->fTextLength = 0;
+    TContent* empty = TContent_Create(tova_handle_nil, 0, 0);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(TContent_WriteText(empty, "", 0));
+    empty->fMimeFlags = 0x1;
+    TContentSpec_ChangeFlag(empty->fSpec, TOVA_SPEC_DONE, tova_true);
+    root->fContent = empty;
     ASSERT_EQ(GetContentSourceText(&text), 0) << "an empty page is a source too";
     EXPECT_EQ(std::u16string(text.fBstr), u"");
     plat::BstrFree(text.fBstr);
@@ -627,6 +631,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     EXPECT_EQ(root->fPageLayout.fLastKey.fChar, 'a');
     EXPECT_EQ(root->fPageLayout.fKeys, before + 3);
     root->fContent = nullptr;
+    TContent_Release(empty);
     TContent_Release(shown);
 }
 
@@ -1554,7 +1559,7 @@ TEST_F(KernelHostTest, SetLocationLoadsTheURLIntoTheMainWindow)
     (void)plat::LoopRunUntilIdle(200);
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
     ASSERT_NE(root->fContent ? root->fContent : root->fNextContent, nullptr);
-    EXPECT_EQ((root->fContent ? root->fContent : root->fNextContent)->fURLCharset,
+    EXPECT_EQ(TContent_FragmentCharSetID(root->fContent ? root->fContent : root->fNextContent),
               CharSet_LangSetDefault(KernelHostWnd()->Core()->Browser()->fLangSet))
         << "in the archetype set of the browser's language set";
     TContent* shown = root->fContent ? root->fContent : root->fNextContent;

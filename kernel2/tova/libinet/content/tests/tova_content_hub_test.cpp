@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "content_hub_test_support.h"
-#include "tova/libinet/content/tova_content_neighbours.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libssl/cert/tova_cert.h"
 
 namespace {
@@ -274,6 +274,21 @@ TEST_F(HubTest, TheEnginesOwnContentIsWrittenAndFinished)
     EXPECT_EQ(TContent_Progress(content, &sleep), TOVA_CHANNEL_FINISHED);
     EXPECT_EQ(sleep, TOVA_CONTENT_NO_TIMER);
     TContent_Release(content);
+}
+
+TEST_F(HubTest, AppendingOpensALoadForWritingAndRefusesWhatItsWindowCannotHold)
+{
+    TContentSpec* spec = ContentSpec_Create(&fHub, nullptr);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_TRUE(TContentSpec_AppendData(spec, "abc", 3));
+    EXPECT_TRUE(TContentSpec_IsWriteOpen(spec));
+    EXPECT_EQ(spec->fCore->fContentLength, -1) << "no length announced";
+    EXPECT_EQ(spec->fCore->fCurrentLength, 3);
+    spec->fWindow = 5;
+    EXPECT_FALSE(TContentSpec_AppendData(spec, "defghi", 6)) << "two bytes of room in the window";
+    EXPECT_EQ(spec->fError, TOVA_E_NOMEM);
+    EXPECT_EQ(spec->fCore->fCurrentLength, 3);
+    TContentSpec_ChangeRefCount(spec, -1, tova_false);
 }
 
 TEST_F(HubTest, TheBrowsersWrittenContentReloadsAndReadsAsAStream)
@@ -672,21 +687,29 @@ namespace {
 TEST_F(HubTest, AContentAndItsDuplicatesHoldTheirMultiContent)
 {
     fHTTP.fWait = tova_true;
-    TMultiContent multi{1};
+    TMultiContentChannel channel;
+    TMultiContentChannel_Init(&channel, 0, 0);
+    TMultiContentClass cls;
+    UserContent_Initialize(&cls, &fHub, &fTree, &channel);
+    TUserContent* user = UserContent_New(&cls);
+    ASSERT_NE(user, nullptr);
+    TMultiContent* multi = &user->fBase;
     TContent* content = Open("http://a/m");
-    TContent_SetMultiContent(content, &multi);
+    TContent_SetMultiContent(content, multi);
     TContent* copy = TContent_Duplicate(content);
-    EXPECT_EQ(copy->fMultiContent, &multi);
-    EXPECT_EQ(multi.fRefs, 3);
+    EXPECT_EQ(copy->fMultiContent, multi);
+    EXPECT_EQ(multi->fRefCount, 3);
     TContentRequest request;
     Request(&request, "http://a/item", 0, 1, content);
     TContent* item = nullptr;
     ASSERT_EQ(TContent_OpenForRequest(&fHub, &request, &item), TOVA_E_OK) << "the multi-content knows no item";
+    EXPECT_EQ(item->fSpec->fChannel, &fHTTP.fProcs) << "the network loads it";
     TContentRequest_Clear(&request);
     TContent_Release(item);
     TContent_Release(copy);
     TContent_Release(content);
-    EXPECT_EQ(multi.fRefs, 1);
+    EXPECT_EQ(multi->fRefCount, 1);
+    TUserContent_Close(user);
 }
 
 }  // namespace

@@ -264,6 +264,30 @@ TEST_F(RequestTest, AContentsFragmentIsStoredEscapedAndGivenBackDecoded)
     TContent_Release(content);
 }
 
+TEST_F(RequestTest, AContentKeepsTheSetItsURLWasGivenInWithOrWithoutAFragment)
+{
+    fHTTP.fWait = tova_true;
+    for (const char* text : {"http://a/plain", "http://a/b#part"}) {
+        SCOPED_TRACE(text);
+        TURLString url = URL(text);
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_Setup(&request, &fHub, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
+                                        TOVA_CHARSET_SHIFT_JIS, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(url);
+        TContent* content = nullptr;
+        ASSERT_EQ(TContent_OpenForRequest(&fHub, &request, &content), TOVA_E_OK);
+        TContentRequest_Clear(&request);
+        EXPECT_EQ(TContent_FragmentCharSetID(content), TOVA_CHARSET_SHIFT_JIS);
+        int32_t charset = -1;
+        TURLString whole = TContent_MakeURLWithFragment(content, &charset);
+        EXPECT_EQ(Text(whole), text);
+        EXPECT_EQ(charset, TOVA_CHARSET_SHIFT_JIS);
+        TFixedString_Delete(whole);
+        TContent_Release(content);
+    }
+}
+
 TEST_F(RequestTest, TransferMovesTheReferencesAndClearsTheSource)
 {
     TContentRequest source, destination;

@@ -54,7 +54,9 @@ protected:
             if (!text) return -1;
             TContentCoreSpec_StoreHeader(core, text);
         }
-        if (receipt.day || receipt.msec) TContentCoreSpec_StoreTime(core, &receipt);
+        // The page's receipt time is the one given, or none (not the time its
+        // bytes were written here).
+        TContentCoreSpec_StoreTime(core, &receipt);
         if (!fPage.Start()) return -1;
         int32_t result = TOVA_PAGEMAKER_MORE;
         for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)

@@ -109,8 +109,10 @@ protected:
         TContent* c = TContent_Create(fixed, TOVA_MIME_HTML, flags);
         TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_DONE, 1);
-        if (fragment)
-            std::snprintf(c->fFragment, sizeof c->fFragment, "%s", fragment);
+        if (fragment) {
+            const std::string text = std::string("#") + fragment;
+            EXPECT_TRUE(TContent_StoreFragmentSS(c, text.data(), int32_t(text.size()), 0));
+        }
         fPages.push_back(c);
         return c;
     }

@@ -15,6 +15,17 @@ namespace browser_pane_test {
 
 using namespace tova2;
 
+// The content's fragment as it keeps it ("<none>" without one).
+inline std::string FragmentOf(const tova2::TContent* content)
+{
+    const tova2::TString fragment = tova2::TContent_FragmentText(content);
+    if (!fragment)
+        return "<none>";
+    std::string text(static_cast<const char*>(tova2::tova_std_vhandle_lock(fragment)),
+                     size_t(tova2::TString_Length(fragment)));
+    tova2::tova_std_vhandle_unlock(fragment);
+    return text;
+}
 inline std::vector<std::string> gHost;  // the display calls, in order
 inline tova_bool gSelectAnswer = 1;
 inline int32_t gFramesMade = 0;                 // what the host's frame set makes

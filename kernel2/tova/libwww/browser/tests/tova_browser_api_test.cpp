@@ -1,5 +1,6 @@
 // The host's calls on windows and panes: their checks, what they change and
 // what they start.
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libwww/browser/tova_browser_main.h"
@@ -37,8 +38,9 @@ protected:
         (void)TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         content->fMimeFlags = mime_flags;
-        content->fText = body;
-        content->fTextLength = body ? int32_t(std::strlen(body)) : 0;
+        if (body) {
+            EXPECT_TRUE(content_bytes_test::Receive(content, body));
+        }
         fRoot->fContent = content;
         return content;
     }
@@ -212,15 +214,15 @@ TEST_F(BrowserApiTest, PaneSourceIsTheFinishedTextOfTheContent)
     TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 1);
     fRoot->fContent->fMimeFlags = 0;
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not a text type";
-    fRoot->fContent->fMimeFlags = 1;
-    fRoot->fContent->fText = nullptr;
+    TContent_Release(fRoot->fContent);
+    ShowPage("http://a/");
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "no data";
 }
 
 TEST_F(BrowserApiTest, TheRootPanesURLTitleAndSecurity)
 {
     TContent* content = ShowPage("http://a.example/p");
-    content->fURLCharset = tova2::TOVA_CHARSET_UTF_8;
+    content->fFragmentCharset = tova2::TOVA_CHARSET_UTF_8;
     int32_t charset = -1;
     const TFixedString i18n = TBrowser_WindowMakeRootPaneI18NURL(&fBrowser, fWindow, &charset);
     EXPECT_EQ(Text(i18n), "http://a.example/p");
@@ -671,7 +673,7 @@ TEST_F(BrowserApiTest, TheURLInTheArchetypeSet)
     ASSERT_EQ(CharSet_LangSetDefault(CharSetInfo_GetLangSet(tova2::TOVA_CHARSET_EUC_JP)), tova2::TOVA_CHARSET_SHIFT_JIS);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.charset);
-        content->fURLCharset = row.charset;
+        content->fFragmentCharset = row.charset;
         const TFixedString made = TBrowser_PaneMakeURL(&fBrowser, fRoot);
         EXPECT_EQ(Text(made), row.made);
         (void)TFixedString_Delete(made);

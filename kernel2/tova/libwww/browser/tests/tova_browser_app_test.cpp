@@ -74,14 +74,15 @@ TEST_F(BrowserAppTest, Setters)
 {
     TBrowser browser{};
     ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
-    int channel = 0;
-    EXPECT_FALSE(TBrowser_RegisterChannel(&browser, -1, &channel));
+    TContentChannel procs{};
+    EXPECT_FALSE(TBrowser_RegisterChannel(&browser, -1, &procs));
     EXPECT_FALSE(TBrowser_RegisterChannel(&browser, 0, nullptr));
-    EXPECT_EQ(TContentClass_Channel(&browser.fContentClass, 0), nullptr);
-    EXPECT_TRUE(TBrowser_RegisterChannel(&browser, 2, &channel));
-    EXPECT_EQ(TContentClass_Channel(&browser.fContentClass, 2), &channel);
+    EXPECT_EQ(TContentHub_ChannelByScheme(&browser.fContentHub, tova_handle_nil, 0), nullptr);
+    EXPECT_TRUE(TBrowser_RegisterChannel(&browser, 2, &procs));
+    EXPECT_EQ(TContentHub_ChannelByScheme(&browser.fContentHub, tova_handle_nil, 2), &procs);
     TBrowser_UnregisterChannel(&browser, 2);
-    EXPECT_EQ(TContentClass_Channel(&browser.fContentClass, 2), nullptr);
+    EXPECT_EQ(TContentHub_ChannelByScheme(&browser.fContentHub, tova_handle_nil, 2), nullptr);
+    int channel = 0;
 
     EXPECT_EQ(TBrowser_CallWakeUp(&browser), 0);
     static int calls;
@@ -142,12 +143,13 @@ TEST_F(BrowserAppTest, ContentSizeLimits)
     TBrowser_SetContentSizeLimit(&browser, 29, 2097152);
     TBrowser_SetContentSizeLimit(&browser, 29, 512000);  // replaces, takes no second slot
     EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, 29), 512000);
-    constexpr int32_t kLast = 100 + TCONTENT_SIZE_LIMIT_SLOTS - 1;
+    constexpr int32_t kLast = 120;
     for (int32_t type = 100; type <= kLast; ++type)
         TBrowser_SetContentSizeLimit(&browser, type, type);
     EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, kLast - 1), kLast - 1);
-    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, kLast), -1);  // no slot left
+    EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, kLast), kLast) << "the hub keeps a limit of every type";
     EXPECT_EQ(TBrowser_ContentSizeLimit(&browser, 29), 512000);
+    EXPECT_EQ(browser.fContentHub.fSizeLimitCount, 1 + kLast - 100 + 1);
     TBrowser_StandardFinalize(&browser);
 }
 

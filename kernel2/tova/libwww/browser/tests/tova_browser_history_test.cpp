@@ -292,7 +292,7 @@ TEST_F(BrowserHistoryTest, AnInclusionOrAViewerWindowAddsNoEntry)
 {
     Visit("http://a/1");
     TContent* inclusion = Page("http://a/part");
-    inclusion->fInclusion = tova_true;
+    inclusion->fBy |= TOVA_CONTENT_BY_INCLUSION;
     Switch(fRoot, inclusion);
     EXPECT_EQ(fHistory->fLength, 1);
     fWindow->fWindowFlag |= TOVA_BRWIN_FLAG_VIEWER;

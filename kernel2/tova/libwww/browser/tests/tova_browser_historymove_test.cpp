@@ -89,13 +89,13 @@ TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
     ASSERT_TRUE(Answer(tova_true));
     EXPECT_EQ(Opened(fRoot), 0) << "the document is not loaded again";
-    EXPECT_STREQ(fRoot->fContent->fFragment, "");
+    EXPECT_FALSE(TContent_FragmentText(fRoot->fContent));
     EXPECT_EQ(UrlAt(0), "http://a/p");
     EXPECT_EQ(UrlAt(1), "http://a/p#part");
     EXPECT_EQ(fHistory->fTransitionEntry, tova_pix_nil);
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, 1, 1, 0, 0)) << "the history is idle again";
     ASSERT_TRUE(Answer(tova_true));
-    EXPECT_STREQ(fRoot->fContent->fFragment, "part");
+    EXPECT_EQ(Text(TContent_FragmentText(fRoot->fContent)), "#part");
     EXPECT_EQ(UrlAt(0), "http://a/p#part");
 }
 

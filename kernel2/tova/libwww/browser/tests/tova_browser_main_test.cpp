@@ -63,21 +63,30 @@ public:
         Tova2MemoryTest::SetUp();
         ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
         ASSERT_TRUE(TBrowserMain_Initialize(&main, &browser, &timers.fImpl, nullptr));
-        browser.fContentClass.fProgressProc = Round;
-        browser.fContentClass.fProgressData = this;
+        // One load of the browser's hub is under way: each scheduler step is a round.
+        channel.fProgress = Round;
+        channel.fClose = [](intptr_t, TContentSpec*) {};
+        channel.fAbort = [](intptr_t) {};
+        load = ContentSpec_Create(&browser.fContentHub, nullptr);
+        ASSERT_NE(load, nullptr);
+        load->fChannel = &channel;
+        load->fChannelState = reinterpret_cast<intptr_t>(this);
+        TContentHub_AddSpec(&browser.fContentHub, load);
     }
     void TearDown() override
     {
+        if (load)
+            TContentSpec_ChangeRefCount(load, -1, tova_false);
         TBrowserMain_Finalize(&main);
         TBrowser_StandardFinalize(&browser);
         Tova2MemoryTest::TearDown();
     }
-    static int32_t Round(TContentClass* cls, int32_t* out_active)
+    static int32_t Round(intptr_t state, TContentSpec*, int32_t* out_sleep)
     {
-        auto* self = static_cast<MainLoopTest*>(cls->fProgressData);
+        auto* self = reinterpret_cast<MainLoopTest*>(state);
         ++self->rounds;
-        *out_active = 0;
-        return self->onRound ? self->onRound() : 0;
+        *out_sleep = self->onRound ? self->onRound() : 0;
+        return 0;  // still loading
     }
     static TBrowserCommand Notice(int32_t reason)
     {
@@ -96,6 +105,8 @@ public:
     TBrowser browser{};
     TBrowserMain main{};
     FakeTimers timers;
+    TContentChannel channel{};
+    TContentSpec* load = nullptr;
     int rounds = 0;
     std::function<int32_t()> onRound;
 };
@@ -391,10 +402,8 @@ TEST_F(MainLoopTest, PreAndPostProgress)
 // loop back.
 TEST_F(MainLoopTest, MinimumWaitWhileLoading)
 {
-    browser.fContentClass.fProgressProc = [](TContentClass*, int32_t* active) {
-        *active = 1;
-        return 0;
-    };
+    load->fChannelWords[TOVA_SPEC_WORD_NETWORK] = 1;  // it waits on the network
+    onRound = [] { return 0; };
     EXPECT_EQ(TBrowser_AllProgress(&browser), 0) << "none by default";
     browser.fPref.fValue[TBROWSER_PREF_MIN_LOADING_WAIT] = 20;
     EXPECT_EQ(TBrowser_AllProgress(&browser), 20);

@@ -125,7 +125,7 @@ TEST_F(PaneLoadTest, AFragmentLinkChangesOnlyTheFragmentAndLoadsNothing)
         EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page", "part")));
         EXPECT_EQ(fRoot->fNextContent, nullptr);
         EXPECT_EQ(fRoot->fContent, content);
-        EXPECT_STREQ(content->fFragment, "part");
+        EXPECT_EQ(FragmentOf(content), "#part");
         EXPECT_TRUE(Queued(TOVA_BROWSER_CMD_CONTENT_ERROR).empty());
         const auto notices = Queued(TOVA_BROWSER_CMD_PANE_DOC_STATE);
         ASSERT_FALSE(notices.empty());
@@ -203,7 +203,8 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
     };
     TContent* content = Showing("http://h/page#x");
     for (const auto& c : cases) {
-        (void)TContent_StoreFragment(content, c.before, int32_t(std::strlen(c.before)));
+        const std::string before = *c.before ? std::string("#") + c.before : std::string();
+        ASSERT_TRUE(TContent_StoreFragmentSS(content, before.data(), int32_t(before.size()), 0));
         TContentRequest r{};
         r.fURL = FixedString_NewCS(c.url);
         r.fFragment = c.fragment;
@@ -274,6 +275,11 @@ TEST_F(PaneLoadTest, AnEmptyPageWithoutURLIsBlank)
     EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(next), "about:blank", 11));
     EXPECT_TRUE(TContent_CheckDone(next));
     EXPECT_EQ(TContent_ContentLength(next), 13);
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(TContentCoreSpec_LockBody(next->fSpec->fCore, &bytes, &length)) << "the text is in the load";
+    EXPECT_EQ(std::string(bytes, size_t(length)), "<html></html>");
+    TContentCoreSpec_UnlockBody(next->fSpec->fCore);
     EXPECT_EQ(TContent_ByFlags(next) & 0x3C00u, 0x800u);
     EXPECT_EQ(fRoot->fPageLayout.fPendingX, -1);
     EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, -1);

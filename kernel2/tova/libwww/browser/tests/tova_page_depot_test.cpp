@@ -675,7 +675,7 @@ TEST_F(PageDepotTest, EqualRequestsShareByShareMode)
     const TPageInclusion shared = Inclusion(copy);
     ASSERT_NE(shared.fContent, nullptr);
     EXPECT_NE(shared.fContent, Inclusion(object).fContent);
-    EXPECT_STREQ(shared.fContent->fFragment, "part");
+    EXPECT_EQ(FragmentOf(shared.fContent), "#part");
     EXPECT_EQ(shared.fURL, Inclusion(object).fURL);
     // ... and share mode 2 a load of its own.
     tova_pix own = tova_pix_nil;

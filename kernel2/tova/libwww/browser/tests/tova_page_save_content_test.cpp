@@ -116,7 +116,7 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_OK);
     EXPECT_EQ(TContent_ContentLength(got), 3);
     EXPECT_EQ(got->fSpec->fCore->fExpectedLength, 3);
-    EXPECT_EQ(got->fLoadFlags, TOVA_CONTENT_LOAD_INCLUSION | 0x20000u);
+    EXPECT_EQ(TContent_By(got), TOVA_CONTENT_LOAD_INCLUSION | 0x20000u);
     TTimeStamp visit{};
     TContent_Time(got, &visit);
     EXPECT_EQ(visit.day, 9);

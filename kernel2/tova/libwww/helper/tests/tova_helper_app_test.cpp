@@ -220,7 +220,7 @@ TEST_F(HelperTest, FirstRegisteredHelperOfATypeIsChosen)
 TEST_F(HelperTest, UnsupportedContentIsReportedForThePendingPane)
 {
     TContent* content = Pending(Content(kVideo, "http://a.jp/v.3gp", 0, 1));
-    content->fLoadFlags = 0x12345678;
+    content->fBy = 0x12345678;
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, content, &fPane), TOVA_E_NOTFOUND);
     EXPECT_EQ(fPane.fDropReason, 3);
     EXPECT_EQ(fPane.fNextContent, nullptr);

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace tova2;
 
@@ -40,6 +41,7 @@ protected:
     {
         TPageLayout_Teardown(&L());
         fPane->fContent = nullptr;
+        TContent_Release(fContent);
         Tova2MemoryTest::TearDown();
     }
     TPageLayout& L() { return fPane->fPageLayout; }
@@ -74,9 +76,12 @@ protected:
     }
     void Fragment(const char* text)
     {
-        std::memset(&fContent, 0, sizeof fContent);
-        std::strncpy(fContent.fFragment, text, sizeof fContent.fFragment - 1);
-        fPane->fContent = &fContent;
+        TContent_Release(fContent);
+        fContent = TContent_New();
+        ASSERT_NE(fContent, nullptr);
+        const std::string fragment = std::string("#") + text;
+        ASSERT_TRUE(TContent_StoreFragmentSS(fContent, fragment.data(), int32_t(fragment.size()), tova2::TOVA_CHARSET_UTF_8));
+        fPane->fContent = fContent;
     }
     tova_pix Append(tova_pix parent, uint32_t type, int32_t y)
     {
@@ -113,7 +118,7 @@ protected:
     uint32_t fOwner = 0;
     TBrowserWindow fWindow{};
     std::unique_ptr<TBrowserPane> fPane;
-    TContent fContent;
+    TContent* fContent = nullptr;
 };
 
 TEST_F(PageLayoutTest, MetricsLeaveRoomForTheBarsOnlyInAutoMode)

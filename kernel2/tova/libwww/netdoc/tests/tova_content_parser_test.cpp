@@ -1,5 +1,6 @@
 // Content parsers through their class record, the pane's document holder
 // and the history's state objects.
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/netdoc/tova_content_parser.h"
 
 #include <map>
@@ -66,8 +67,7 @@ protected:
     // A parser on an outline of its own, in the given character set.
     void StartParser(int32_t charset, const char* bytes = "")
     {
-        fContent->fText = bytes;
-        fContent->fTextLength = int32_t(std::char_traits<char>::length(bytes));
+        EXPECT_TRUE(content_bytes_test::Receive(fContent, bytes));
         fParser = TContentParser{};
         fParser.fClass = &fClass;
         fParser.fContent = fContent;

@@ -1,5 +1,6 @@
 // Network documents over a small parser that copies the content's bytes into
 // a record and runs a script where the content has a '|'.
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 #include <string>
@@ -99,8 +100,7 @@ protected:
     TContent* MakeContent(const char* text, tova_bool done = tova_true)
     {
         TContent* content = TContent_Create(fURL, 10, 0);
-        content->fText = text;
-        content->fTextLength = int32_t(std::char_traits<char>::length(text));
+        EXPECT_TRUE(content_bytes_test::Receive(content, text));
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         fContents[fContentCount++] = content;
         return content;

@@ -1,3 +1,4 @@
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/netdoc/tova_parser_html.h"
 
 #include <string>
@@ -14,21 +15,26 @@ namespace tova2 {
 namespace {
 
 // A content of what the parser reads: its bytes, type, type flags, states,
-// type name and address.
-void FillContent(TContent* content, const char* text, int32_t length, int32_t type, uint32_t mime_flags,
-                 tova_bool done, tova_bool wait_for_reply, const char* mime_name, const char* address,
-                 tova_bool aborted)
+// type name and address (its URL); false when its bytes or address could not
+// be stored (no memory).
+bool FillContent(TContent* content, const char* text, int32_t length, int32_t type, uint32_t mime_flags,
+                 tova_bool done, const char* mime_name, const char* address, tova_bool aborted)
 {
-    content->fText = text;
-    content->fTextLength = length;
+    const bool written = content_bytes_test::Receive(content, text, length);
     content->fSpec->fCore->fMIMEType = type;
     content->fMimeFlags = mime_flags;
     if (aborted)
         TContent_Abort(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
-    content->fWaitForReply = wait_for_reply;
     content->fMimeName = mime_name;
-    content->fAddress = address;
+    if (!address)
+        return written;
+    const TFixedString url = FixedString_NewCS(address);
+    if (!url)
+        return false;
+    TContentSpec_StoreURL(content->fSpec, url);
+    TFixedString_Delete(url);
+    return written;
 }
 
 class HTMLParserTest : public Tova2MemoryTest {
@@ -92,6 +98,8 @@ protected:
     int32_t Feed(const std::string& html, size_t chunk, int32_t max_calls = 100000)
     {
         Begin(html);
+        if (fBytesMissing)
+            return -1;
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_false);
         size_t consumed = 0;
         size_t arrived = 0;
@@ -119,7 +127,8 @@ protected:
             TTextHTMLParser_Reset(&fParser);
             ASSERT_TRUE(TPageOutline_Restart(&fOutline));
         }
-        FillContent(fContent, html.data(), int32_t(html.size()), 0, fMime, tova_true, tova_false, nullptr, nullptr, 0);
+        fBytesMissing = !FillContent(fContent, html.data(), int32_t(html.size()), 0, fMime, tova_true,
+                                     nullptr, nullptr, 0);
         ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, fContent, tova_false));
     }
     // Resumes until the parser ends or stops reading.
@@ -205,6 +214,7 @@ protected:
     TTextHTMLParserClass fClass{};
     TTextHTMLParser fParser{};
     TContent* fContent = nullptr;
+    bool fBytesMissing = false;  // the last begun content lacks its bytes (no memory)
     uint32_t fMime = 0;
     int32_t fScriptCharSet = -1;
     std::vector<std::string> fRan;
@@ -429,7 +439,7 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     const std::string file = "fromfile()";
     TContent* loaded = TContent_New();
     ASSERT_NE(loaded, nullptr);
-    FillContent(loaded, file.data(), int32_t(file.size()), 0, 0, tova_true, tova_false, nullptr, nullptr, 0);
+    ASSERT_TRUE(FillContent(loaded, file.data(), int32_t(file.size()), 0, 0, tova_true, nullptr, nullptr, 0));
     inclusion.fContent = loaded;
     inclusion.fFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_REPLY;
     TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
@@ -566,6 +576,7 @@ TEST_F(HTMLParserTest, OutOfMemoryEndsTheParseWithoutLeaks)
                 }
             TPageOutline_Teardown(&fOutline);
             fOutline = TPageOutline{};
+            content_bytes_test::Drop(fContent);
             return r == TOVA_HTML_CONTINUE_DONE;
         },
         [] {},
@@ -622,7 +633,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     fClass.fWrapperWord = 1;
     TContent* image = TContent_New();
     ASSERT_NE(image, nullptr);
-    FillContent(image, nullptr, 0, 0, 0, tova_false, tova_false, "image/png", "http://x/a.png", tova_false);
+    ASSERT_TRUE(FillContent(image, nullptr, 0, 0, 0, tova_false, "image/png", "http://x/a.png", tova_false));
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, image, tova_false));
     EXPECT_TRUE(TContent_IsAbort(image));
     int32_t result = TOVA_HTML_CONTINUE_MORE;
@@ -637,7 +648,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     ASSERT_TRUE(TPageOutline_Restart(&fOutline));
     TContent* object = TContent_New();
     ASSERT_NE(object, nullptr);
-    FillContent(object, nullptr, 0, 0, 0, tova_false, tova_false, "audio/x-mld", "m.mld", tova_false);
+    ASSERT_TRUE(FillContent(object, nullptr, 0, 0, 0, tova_false, "audio/x-mld", "m.mld", tova_false));
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, object, tova_false));
     EXPECT_FALSE(TContent_IsAbort(object));
     EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);

@@ -1,5 +1,6 @@
 // The plain-text content parser over contents that arrive whole or in
 // pieces: the document skeleton, the links and their addresses.
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/netdoc/tova_parser_plastictext.h"
 
 #include <string>
@@ -81,15 +82,15 @@ protected:
             return -1;
         int32_t r = 0;
         for (size_t cut : cuts) {
-            fContent->fText = fText.data();
-            fContent->fTextLength = int32_t(cut);
+            if (!content_bytes_test::Receive(fContent, fText.data(), int32_t(cut)))
+                return -1;
             TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_false);
             r = TContentParser_Step(&fParser.fBase);
             if (r != 0)
                 return r;
         }
-        fContent->fText = fText.data();
-        fContent->fTextLength = int32_t(fText.size());
+        if (!content_bytes_test::Receive(fContent, fText))
+            return -1;
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
         for (int guard = 0; guard < 1000 && (r = TContentParser_Step(&fParser.fBase)) == 0; ++guard) {
         }
@@ -222,8 +223,7 @@ TEST_F(PlasticTextTest, StopClosesTheDocument)
 {
     fText = "abc 031234";
     ASSERT_TRUE(StartParser(TOVA_CHARSET_US_ASCII));
-    fContent->fText = fText.data();
-    fContent->fTextLength = int32_t(fText.size());
+    ASSERT_TRUE(content_bytes_test::Receive(fContent, fText));
     TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_false);
     EXPECT_EQ(TContentParser_Step(&fParser.fBase), 0);
     TContentParser_Stop(&fParser.fBase);
@@ -239,6 +239,7 @@ TEST_F(PlasticTextTest, OutOfMemoryFailsTheParse)
                           "x 0312345678 a@b.cd http://a.b/ y 0398765432 c@d.ef http://c.d/ " + std::string(600, 'z'),
                           {});
                       EndParser();
+                      content_bytes_test::Drop(fContent);
                       return r == 1;
                   },
                   [&] {}),

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
+
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -76,8 +78,7 @@ protected:
     bool Begin(const std::string& html, tova_bool done = tova_true)
     {
         fText = html;
-        fContent->fText = fText.data();
-        fContent->fTextLength = int32_t(fText.size());
+        if (!content_bytes_test::Receive(fContent, fText)) return false;
         fContent->fSpec->fCore->fMIMEType = 0;
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, done);
         return TTinyHTMLParser_Begin(&fParser.fBase, &fClass.fBase, &fDoc, fContent, tova_false) != 0;
@@ -92,7 +93,7 @@ protected:
         size_t arrived = 0;
         for (int32_t call = 0; call < 100000; ++call) {
             arrived = std::min(html.size(), std::max(arrived, consumed) + chunk);
-            fContent->fTextLength = int32_t(arrived);
+            if (!content_bytes_test::Receive(fContent, html.data(), int32_t(arrived))) return -1;
             const tova_bool end = arrived == html.size();
             TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, end);
             int32_t length = int32_t(arrived - consumed);
@@ -403,6 +404,8 @@ TEST_F(TinyHTMLParserTest, OutOfMemoryLeavesNothingBehind)
                 TTinyHTMLParser_Reset(&fParser.fBase);
             TPageDepot_Tidy(&fHost.fPageDepot, tova_false);
             TPageOutline_Teardown(&fOutline);
+            // The content's bytes go too: each run writes them afresh.
+            content_bytes_test::Drop(fContent);
             return ok;
         },
         [&] {}, [] {});

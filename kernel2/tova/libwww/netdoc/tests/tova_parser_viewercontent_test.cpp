@@ -7,6 +7,7 @@
 
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/netdoc/tests/outline_dump_support.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_parser_plastictext.h"
@@ -67,7 +68,12 @@ tova_bool FakeInitialize(TContentParser* parser, TContent*, TNetDoc*, TPageOutli
 int32_t FakeStep(TContentParser* parser)
 {
     auto* self = reinterpret_cast<FakeMarkupParser*>(parser);
-    const std::string text(parser->fContent->fText, size_t(parser->fContent->fTextLength));
+    TContentCoreSpec* core = parser->fContent->fSpec->fCore;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    const bool locked = TContentCoreSpec_LockBody(core, &bytes, &length) != 0;
+    const std::string text = locked && bytes ? std::string(bytes, size_t(length)) : std::string();
+    if (locked) TContentCoreSpec_UnlockBody(core);
     if (text == "FAIL")
         return 3;
     const tova_pix p = Element(parser->fOutline, self->fBody, "p");
@@ -113,8 +119,7 @@ protected:
     {
         TContent* item = TContent_Create(fURL, 10, 0);
         ASSERT_NE(item, nullptr);
-        item->fText = text;
-        item->fTextLength = int32_t(strlen(text));
+        ASSERT_TRUE(content_bytes_test::Receive(item, text, int32_t(strlen(text))));
         TContentSpec_ChangeFlag(item->fSpec, TOVA_SPEC_DONE, tova_true);
         fViewer.fItems[fViewer.fCount++] = TViewerContentItem{item, type, -1, flags};
     }

@@ -1,5 +1,6 @@
 // The HTML page maker over documents read by the HTML parser: the passes,
 // their marks and holds, the layout tree it builds, the element styles.
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
@@ -686,8 +687,7 @@ TEST_F(PageMakerTest, APageGrowsWithItsDocument)
     const size_t first = html.find("<p>two");
     fPage.fHTML = html;
     ASSERT_TRUE(fPage.NewContent());
-    fPage.fContent->fText = fPage.fHTML.data();
-    fPage.fContent->fTextLength = int32_t(first);
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML.data(), int32_t(first)));
     ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, fPage.fContent, tova_false));
     (void)TTextHTMLParser_Resume(&fPage.fParser);
     ASSERT_TRUE(fPage.Start());
@@ -695,7 +695,7 @@ TEST_F(PageMakerTest, APageGrowsWithItsDocument)
     const std::string part = fPage.Layout();
     EXPECT_NE(part.find("'one'"), std::string::npos) << part;
     EXPECT_EQ(part.find("'two'"), std::string::npos) << part;
-    fPage.fContent->fTextLength = int32_t(html.size());
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML));
     TContentSpec_ChangeFlag(fPage.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
     for (int32_t call = 0; call < 100; ++call)
         if (TTextHTMLParser_Resume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;

@@ -2,6 +2,8 @@
 // parser, its depot and layout tree, and the page maker between them.
 #pragma once
 
+#include "tova/libwww/browser/tests/content_bytes_test_support.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -136,8 +138,7 @@ struct Page {
     {
         fHTML = html;
         if (!NewContent()) return false;
-        fContent->fText = fHTML.data();
-        fContent->fTextLength = int32_t(fHTML.size());
+        if (!content_bytes_test::Receive(fContent, fHTML)) return false;
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, done ? tova_true : tova_false);
         if (!TTextHTMLParser_Begin(&fParser, &fParserClass, &fDoc, fContent, tova_false)) return false;
         for (int32_t call = 0; call < 1000; ++call) {
