@@ -55,10 +55,35 @@ TEST_F(PdfWriterTest, TheCommonMoveAnswersTheOffsetBeforeItIsKept)
     EXPECT_EQ(cur, 10);
     EXPECT_EQ(TRingBuffer_Seek(0, 10, &cur, -4, 2), 6);
     EXPECT_EQ(cur, 6);
+    {
+        TovaExpectAsserts quiet;
+        cur = 10;
+        EXPECT_EQ(TRingBuffer_Seek(2, 10, &cur, -3, 1), 7);  // cur may stand at the tail
+        EXPECT_EQ(quiet.Count(), 0u);
+    }
     TovaExpectAsserts asserts;
-    EXPECT_EQ(TRingBuffer_Seek(0, 10, &cur, 1, 7), 6);  // an unknown mode keeps cur
-    EXPECT_EQ(cur, 6);
+    EXPECT_EQ(TRingBuffer_Seek(0, 10, &cur, 1, 7), 7);  // an unknown mode keeps cur
+    EXPECT_EQ(cur, 7);
     EXPECT_TRUE(asserts.Saw("whence"));
+    asserts.Clear();
+    cur = 11;
+    TRingBuffer_Seek(0, 10, &cur, 0, 1);
+    EXPECT_TRUE(asserts.Saw("in_head <= *inout_cur_off && *inout_cur_off <= in_tail"));
+}
+
+TEST_F(PdfWriterTest, TheGranularityIsAMultipleOf32AndNeverZero)
+{
+    const tova_vhandle handle = tova2::tova_std_vhandle_alloc(64);
+    ASSERT_TRUE(handle);
+    ::TWriterBuffer wb{};
+    ASSERT_TRUE(TGrowBuffer_InitHandle(&wb.fGrow, handle, 64));
+    TWriterBuffer_SetGranularity(&wb, 500);
+    EXPECT_EQ(wb.fGrow.fBlockSize, 512);
+    TWriterBuffer_SetGranularity(&wb, 0);
+    EXPECT_EQ(wb.fGrow.fBlockSize, 512);
+    TWriterBuffer_SetGranularity(&wb, 33);
+    EXPECT_EQ(wb.fGrow.fBlockSize, 64);
+    tova2::tova_std_vhandle_free(handle);
 }
 
 TEST_F(PdfWriterTest, AttachChecksItsMemoryAndCutsOffsetsToTheNewLength)
