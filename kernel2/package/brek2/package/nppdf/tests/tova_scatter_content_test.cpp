@@ -34,6 +34,10 @@ protected:
 
 TEST_F(ScatterContentTest, RangesAddedBeforeASendTravelInOneRequest)
 {
+    EXPECT_EQ(TScatterContent_LastOffset(fCache), -1);
+    EXPECT_EQ(TScatterContent_ContentLength(fCache), -1);
+    EXPECT_FALSE(TScatterContent_AddRange(fCache, 0, 0, tova_false));  // an empty range asks for nothing
+    EXPECT_FALSE(TScatterContent_AddRange(fCache, -1, 5, tova_false));
     TScatterContent_SetLastModified(fCache, String_NewCS("Sun, 03 Jan 2027 09:00:00 GMT"));
     ASSERT_TRUE(TScatterContent_AddRange(fCache, 0, 100, tova_false));
     ASSERT_TRUE(TScatterContent_AddRange(fCache, 200, 100, tova_false));

@@ -194,6 +194,8 @@ TEST_F(ScatterStateTest, BadFilesFailWithoutHarm)
     };
     const Case cases[] = {
         {Word(-1) + Word(-1) + Word(0) + Word(2) + "ab", TOVA_E_WOULDBLOCK, "0+2"},
+        {Word(-1) + Word(-1) + Word(0) + Word(0) + Word(5) + Word(1) + "x", TOVA_E_WOULDBLOCK, "0+0 5+1"},
+        {Word(-1) + Word(-1) + Word(0x7FFFFFF0) + Word(0x20), TOVA_E_NOMEM, ""},  // past the largest offset
         {Word(-7) + Word(-1) + Word(0) + Word(-5), TOVA_E_NOMEM, ""},        // a negative block length
         {Word(-1) + Word(-1) + Word(-3) + Word(2), TOVA_E_NOMEM, ""},        // a negative offset
         {Word(0x7FFFFFF0) + "abc", TOVA_E_NOMEM, ""},                          // a text no memory holds
