@@ -98,6 +98,20 @@ TEST_F(ScatterStateTest, TheFileHoldsTheCacheBigEndianInOffsetOrder)
     // Eight-byte buffers give the same file.
     EXPECT_EQ(WriteAll(cache, 0, 8, &result), want);
     EXPECT_EQ(result, 0);
+    // A writer that is done stays done.
+    TScatterContentWriter writer;
+    TScatterContent_BeginWrite(&writer, cache, 0);
+    std::vector<uint8_t> room(4096);
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* at = room.data();
+        int32_t free_length = 4096;
+        EXPECT_EQ(TScatterContent_Write(&writer, &at, &free_length), 0);
+        EXPECT_EQ(free_length, i == 0 ? 4096 - int32_t(want.size()) : 4096);
+    }
+    // The mode word comes back.
+    TScatterContent* copy = NewCache();
+    ReadAll(copy, want, 16);
+    EXPECT_TRUE(TScatterContent_IsNoRange(copy));
 }
 
 TEST_F(ScatterStateTest, AFileReadsBackIntoTheSameCacheWhateverTheChunks)
