@@ -194,6 +194,55 @@ TEST_F(DDExtTest, ElementsBreakingTheirLimitsAreDropped)
     TDDExtBookmarkRecord_Tidy(&bookmark);
 }
 
+TEST_F(DDExtTest, RecordsReadTheirValuesAndDefaults)
+{
+    const std::string name(128, 'n');  // at the limit: kept
+    std::string file = File(Tag("bookmarks", Bookmark(1, Tag("page", "1") + Tag("rotation", "45")) +
+                                                 Bookmark(2, Tag("page", "1") + Tag("rotation", "180"))),
+                            "http://example.test/a.pdf", "application/pdf", name);
+    const std::string extension = "<lastpage>3</lastpage>";
+    file.replace(file.find(extension), extension.size(), extension + Tag("last-modified", "Sun"));
+    file.replace(file.find("<complete>true"), 14, "<complete>false");
+    ASSERT_EQ(Read(file), 0);
+    TDDExtMediaRecord media{};
+    ASSERT_EQ(TDDExtTree_ReadMediaRecord(&fTree, &media), 0);
+    EXPECT_EQ(media.fComplete, 0);
+    EXPECT_TRUE(TString_EqualsCS(media.fLastModified, "Sun"));
+    EXPECT_EQ(TString_Length(media.fName), 128);
+    EXPECT_EQ(TDDExtTree_Checksum(media.fName, media.fObjectURI, -1), -1);
+    EXPECT_EQ(TDDExtTree_Checksum(media.fName, TString{}, 5), -1);
+    TDDExtMediaRecord_Tidy(&media);
+    const tova_pix list = TDDExtTree_Bookmarks(&fTree);
+    int32_t rotations[2] = {-1, -1};
+    int32_t i = 0;
+    for (tova_pix e = TTree_FirstChild(&fTree.fTree, list); e && i < 2; e = TTree_Next(&fTree.fTree, e), ++i) {
+        TDDExtBookmarkRecord b{};
+        ASSERT_EQ(TDDExtTree_ReadBookmarkRecord(&fTree, e, &b), 0);
+        rotations[i] = b.fRotation;
+        TDDExtBookmarkRecord_Tidy(&b);
+    }
+    EXPECT_EQ(rotations[0], 0);
+    EXPECT_EQ(rotations[1], 180);
+    // One byte past the limit drops the Name, and the file with it.
+    const std::string longer = File("", "http://example.test/a.pdf", "application/pdf", name + "n");
+    TDDExtTree tree;
+    ASSERT_TRUE(TDDExtTree_Init(&tree));
+    EXPECT_EQ(TDDExtTree_Read(&tree, longer.data(), int32_t(longer.size()), 0, nullptr, tova_true), -1);
+    EXPECT_EQ(TDDExtTree_FindChild(&tree, TDDExtTree_Media(&tree), TOVA_PDEELEM_NAME), tova_pix_nil);
+    TDDExtTree_Tidy(&tree);
+}
+
+TEST_F(DDExtTest, AnUnknownSizeOrChecksumPassesTheChecksumTest)
+{
+    std::string file = File("", "http://example.test/a.pdf", "application/pdf", "a.pdf", 1000, 7);
+    EXPECT_EQ(Read(file), -1);
+    file.replace(file.find("<size>1000"), 10, "<size>-1");
+    TDDExtTree tree;
+    ASSERT_TRUE(TDDExtTree_Init(&tree));
+    EXPECT_EQ(TDDExtTree_Read(&tree, file.data(), int32_t(file.size()), 0, nullptr, tova_true), 0);
+    TDDExtTree_Tidy(&tree);
+}
+
 TEST_F(DDExtTest, AddingElementsKeepsTheirRules)
 {
     const tova_pix media = TDDExtTree_MediaOrAdd(&fTree);
