@@ -150,6 +150,13 @@ TEST_F(PDFUtilDDExtTest, TheHostsNameIsStoredAsWrittenAndCountedUnescaped)
     ASSERT_EQ(TPDFUtil_BREK_MakeMediaElementInfo(&fViewer, &record), 0);
     EXPECT_EQ(record.fSize, 7);
     EXPECT_EQ(record.fChecksum, TPDFUtil_BREK_Checksum(one, record.fObjectURI, 7));
+    const TString moved = String_NewCS("http://example.test/moved.pdf");
+    EXPECT_TRUE(TPDFUtil_BREK_SetObjectURI(&fViewer, moved));
+    TDDExtMediaRecord_Tidy(&record);
+    ASSERT_EQ(TPDFUtil_BREK_MakeMediaElementInfo(&fViewer, &record), 0);
+    EXPECT_TRUE(TString_EqualsTS(record.fObjectURI, moved));
+    EXPECT_EQ(record.fChecksum, TPDFUtil_BREK_Checksum(one, moved, 7));
+    tova2::tova_std_vhandle_free(moved);
     EXPECT_EQ(TPDFUtil_BREK_Checksum(one, TString{}, 7), -1);
     EXPECT_EQ(TPDFUtil_BREK_Checksum(one, one, -1), -1);
     TDDExtMediaRecord_Tidy(&record);
