@@ -163,6 +163,20 @@ TEST_F(ScatterContentTest, AWholeAnswerSwitchesToWholeContentModeAtItsFirstKilob
     EXPECT_EQ(BlockBytes(fCache, TScatterContent_FindBlock(fCache, 2999)), std::string(3000, 'a'));
 }
 
+TEST_F(ScatterContentTest, AWholeBodyBesideKeptBlocksKeepsTheCurrentLengthTheirSum)
+{
+    TScatterContent_AddBlock(fCache, 9000, 10, nullptr, tova_true);
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 5000, 10, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    ScriptedNet::Answer(Sent(0), 200, "", std::string(2000, 'w'), true);
+    EXPECT_EQ(TScatterContent_WriteReceivedData(fCache), 0);
+    EXPECT_EQ(TScatterContent_WriteReceivedData(fCache), 0);
+    EXPECT_EQ(Blocks(fCache), "0+2000 9000+10");
+    EXPECT_EQ(TScatterContent_CurrentLength(fCache), 2010);
+    EXPECT_EQ(TScatterContent_CurrentLength(fCache), TScatterContent_DebugCurrentLength(fCache));
+    EXPECT_EQ(TScatterContent_LastOffset(fCache), 2000);
+}
+
 TEST_F(ScatterContentTest, NotSatisfiableDropsTheRangesAndAsksForTheWholeDocument)
 {
     ASSERT_TRUE(TScatterContent_AddRange(fCache, 0, 10, tova_false));
