@@ -8,6 +8,7 @@
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/util/tova_www_url.h"
+#include "tova/libtova/util/text/tova_www_text.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_pmaker.h"
@@ -200,24 +201,8 @@ tova_bool TPageMaker_HandleRobotsMeta(TPageMaker* self, tova_pix meta)
     if (name.Read(&doc->fOutline, meta, "name") != 1 || !NameIs(name, "robots") ||
         content.Read(&doc->fOutline, meta, "content") != 1)
         return tova_true;
-    const char* p = content.fText;
-    const char* end = p + content.fLength;
-    while (p <= end) {
-        const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
-        const char* stop = comma ? comma : end;
-        const char* a = p;
-        const char* b = stop;
-        while (a < b && uint8_t(*a) <= 0x20)
-            ++a;
-        while (b > a && uint8_t(b[-1]) <= 0x20)
-            --b;
-        const int32_t n = int32_t(b - a);
-        if (tova_ss_istreq_cs(a, n, "nofollow") || tova_ss_istreq_cs(a, n, "none")) {
-            depot->fFlag |= TOVA_DEPOT_NOFOLLOW;
-            break;
-        }
-        p = stop + 1;
-    }
+    if (WWWUtil_RobotsNoFollow(content.fText, content.fLength))
+        depot->fFlag |= TOVA_DEPOT_NOFOLLOW;
     return tova_true;
 }
 

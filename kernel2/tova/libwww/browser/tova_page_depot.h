@@ -284,6 +284,8 @@ struct TPageDepot {
     const TPageFormStore* fForms;
     int32_t fFormCount;
     TCSSParser* fCSSParser;  // the page's style sheets, nil until they are read
+    // The printer of the layout's style dumps (printf-like), nil: no dumps.
+    void (*fDebugProc)(const char* format, ...);
 };
 
 void TPageDepot_Bind(TPageDepot* depot, TPageDepotClass* cls, TBrowserPane* pane);

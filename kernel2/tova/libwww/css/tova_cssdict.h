@@ -52,5 +52,9 @@ void TCSSDict_FreeDeclLists(TCSSDict* dict, tova_pix node);
 void TCSSDict_FreeValueChain(TCSSDict* dict, tova_pix value);
 
 void TCSSDict_Dump(TCSSDict* dict, tova_bool verbose);
+// A tuple's typed value (enumeration byte TOVA_STYLE_ENUM_ANON) and the name
+// of a tuple type, as the dumps print them.
+void TCSSDict_DumpTupleValue(const TStyleTuple* tuple, TCSSMessageProc out);
+const char* TCSSDict_TupleTypeName(int32_t type);
 
 }  // namespace tova2

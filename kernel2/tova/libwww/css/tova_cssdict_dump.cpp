@@ -10,6 +10,11 @@ namespace {
 const char* const kTupleNames[] = {"EOL",    "ENUM",  "INTEGER", "FLOAT",       "BITFLAG",    "PIX",
                                    "COLOR",  "STRING", "URL",    "INTEGERPAIR", "FLOATPAIR", "CLIPRECT"};
 const char* const kUnitNames[] = {"PX", "EM", "EX", "PT", "%", "(none)", "", ""};
+void Fixed(TCSSMessageProc out, const char* format, int32_t v, const char* unit)
+{
+    out(format, v >> 8, (v & 0xFF) * 100 / 256, unit);
+}
+
 const char* const kSimpleNames[] = {"none",         "#id",         "attr",        "attr equal",
                                     "attr include", "attr dash match", "attr pseudo", "attr pseudo func"};
 
@@ -52,11 +57,6 @@ struct Dumper {
         else fOut("  fSelId.fTK   = *");
     }
 
-    void Fixed(const char* format, int32_t v, const char* unit)
-    {
-        fOut(format, v >> 8, (v & 0xFF) * 100 / 256, unit);
-    }
-
     void Value(tova_pix item)
     {
         const TCSSValue v = Read<TCSSValue>(item);
@@ -69,60 +69,7 @@ struct Dumper {
             else fOut("  fEnum        = (%d)", t.fEnum);
             return;
         }
-        const char* unit = kUnitNames[t.fFlag & TOVA_STYLE_UNITMASK];
-        const int32_t i = t.uObject.fInteger;
-        switch (t.fType) {
-        case TOVA_STYLE_TUPLE_INTEGER: fOut("  fInteger     = %d %s", i, unit); break;
-        case TOVA_STYLE_TUPLE_FLOAT: Fixed("  fFloat       = %d.%02d %s", i, unit); break;
-        case TOVA_STYLE_TUPLE_BITFLAG: fOut("  fBitFlag     = 0x%x", i); break;
-        case TOVA_STYLE_TUPLE_PIX: fOut("  fPix         = 0x%x", i); break;
-        case TOVA_STYLE_TUPLE_COLOR: fOut("  fColor       = 0x%06x (COLOR)", i); break;
-        case TOVA_STYLE_TUPLE_STRING:
-        case TOVA_STYLE_TUPLE_URL: {
-            const char* label = t.fType == TOVA_STYLE_TUPLE_STRING ? "  fString     = " : "  fURL        = ";
-            if (!i) {
-                fOut("%s(tova_nil)", label);
-            } else if (t.fType == TOVA_STYLE_TUPLE_STRING) {
-                const TFixedString s{uint32_t(i)};
-                const char* text = static_cast<const char*>(tova_std_handle_lock(s)) + TOVA_FIXED_STRING_HEADER;
-                fOut("%s\"%.*s\"", label, TFixedString_Length(s), text);
-                tova_std_handle_unlock(s);
-            } else {
-                const TString s{uint32_t(i)};
-                const char* text = static_cast<const char*>(tova_std_vhandle_lock(s));
-                fOut("%s\"%.*s\"", label, TString_Length(s), text);
-                tova_std_vhandle_unlock(s);
-            }
-            break;
-        }
-        case TOVA_STYLE_TUPLE_INTEGERPAIR:
-        case TOVA_STYLE_TUPLE_FLOATPAIR: {
-            const auto& p = t.uObject.fPair;
-            const char* ux = kUnitNames[p.fFlagX & TOVA_STYLE_UNITMASK];
-            const char* uy = kUnitNames[p.fFlagY & TOVA_STYLE_UNITMASK];
-            if (t.fType == TOVA_STYLE_TUPLE_INTEGERPAIR) {
-                fOut("  fX           = %d %s", p.fX, ux);
-                fOut("  fY           = %d %s", p.fY, uy);
-            } else {
-                Fixed("  fX           = %d.%02d %s", p.fX, ux);
-                Fixed("  fY           = %d.%02d %s", p.fY, uy);
-            }
-            break;
-        }
-        case TOVA_STYLE_TUPLE_CLIPRECT: {
-            static const char* const kSides[] = {"Top   ", "Right ", "Bottom", "Left  "};
-            const auto& r = t.uObject.fRect;
-            for (int32_t s = 0; s < 4; ++s) {
-                const int32_t u = r.fUnit[s] & TOVA_STYLE_UNITMASK;
-                if (u == TOVA_STYLE_UNIT_PERCENT) fOut("  %s   = %d %%", kSides[s], r.fValue[s]);
-                else fOut("  %s   = %d.%02d %s", kSides[s], r.fValue[s] >> 8, (r.fValue[s] & 0xFF) * 100 / 256,
-                          kUnitNames[u]);
-            }
-            break;
-        }
-        default:
-            TOVA_ASSERT(!"a tuple type the dump knows");
-        }
+        TCSSDict_DumpTupleValue(&t, fOut);
     }
 
     void Declarations(tova_pix item)
@@ -248,5 +195,67 @@ void TCSSDict_Dump(TCSSDict* dict, tova_bool verbose)
         }
     }
 }
+
+// The typed value of a tuple (its enumeration byte TOVA_STYLE_ENUM_ANON).
+void TCSSDict_DumpTupleValue(const TStyleTuple* tuple, TCSSMessageProc out)
+{
+    const TStyleTuple& t = *tuple;
+    const char* unit = kUnitNames[t.fFlag & TOVA_STYLE_UNITMASK];
+    const int32_t i = t.uObject.fInteger;
+    switch (t.fType) {
+    case TOVA_STYLE_TUPLE_INTEGER: out("  fInteger     = %d %s", i, unit); break;
+    case TOVA_STYLE_TUPLE_FLOAT: Fixed(out, "  fFloat       = %d.%02d %s", i, unit); break;
+    case TOVA_STYLE_TUPLE_BITFLAG: out("  fBitFlag     = 0x%x", i); break;
+    case TOVA_STYLE_TUPLE_PIX: out("  fPix         = 0x%x", i); break;
+    case TOVA_STYLE_TUPLE_COLOR: out("  fColor       = 0x%06x (COLOR)", i); break;
+    case TOVA_STYLE_TUPLE_STRING:
+    case TOVA_STYLE_TUPLE_URL: {
+        const char* label = t.fType == TOVA_STYLE_TUPLE_STRING ? "  fString     = " : "  fURL        = ";
+        if (!i) {
+            out("%s(tova_nil)", label);
+        } else if (t.fType == TOVA_STYLE_TUPLE_STRING) {
+            const TFixedString s{uint32_t(i)};
+            const char* text = static_cast<const char*>(tova_std_handle_lock(s)) + TOVA_FIXED_STRING_HEADER;
+            out("%s\"%.*s\"", label, TFixedString_Length(s), text);
+            tova_std_handle_unlock(s);
+        } else {
+            const TString s{uint32_t(i)};
+            const char* text = static_cast<const char*>(tova_std_vhandle_lock(s));
+            out("%s\"%.*s\"", label, TString_Length(s), text);
+            tova_std_vhandle_unlock(s);
+        }
+        break;
+    }
+    case TOVA_STYLE_TUPLE_INTEGERPAIR:
+    case TOVA_STYLE_TUPLE_FLOATPAIR: {
+        const auto& p = t.uObject.fPair;
+        const char* ux = kUnitNames[p.fFlagX & TOVA_STYLE_UNITMASK];
+        const char* uy = kUnitNames[p.fFlagY & TOVA_STYLE_UNITMASK];
+        if (t.fType == TOVA_STYLE_TUPLE_INTEGERPAIR) {
+            out("  fX           = %d %s", p.fX, ux);
+            out("  fY           = %d %s", p.fY, uy);
+        } else {
+            Fixed(out, "  fX           = %d.%02d %s", p.fX, ux);
+            Fixed(out, "  fY           = %d.%02d %s", p.fY, uy);
+        }
+        break;
+    }
+    case TOVA_STYLE_TUPLE_CLIPRECT: {
+        static const char* const kSides[] = {"Top   ", "Right ", "Bottom", "Left  "};
+        const auto& r = t.uObject.fRect;
+        for (int32_t s = 0; s < 4; ++s) {
+            const int32_t u = r.fUnit[s] & TOVA_STYLE_UNITMASK;
+            if (u == TOVA_STYLE_UNIT_PERCENT) out("  %s   = %d %%", kSides[s], r.fValue[s]);
+            else out("  %s   = %d.%02d %s", kSides[s], r.fValue[s] >> 8, (r.fValue[s] & 0xFF) * 100 / 256,
+                      kUnitNames[u]);
+        }
+        break;
+    }
+    default:
+        TOVA_ASSERT(tova_false);
+    }
+}
+
+const char* TCSSDict_TupleTypeName(int32_t type) { return type >= 0 && type < 12 ? kTupleNames[type] : ""; }
 
 }  // namespace tova2

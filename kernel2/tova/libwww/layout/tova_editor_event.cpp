@@ -6,6 +6,7 @@
 
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/layout/tova_editor_draw_private.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -381,6 +382,104 @@ tova_bool TPageEditor_IsObjectInRect(TPageEditor* self, tova_pix in_inline, cons
                   words.fContentHeight};
     (void)TPageEditor_ItemPagePosition(self, TTree_Parent(&self->fTree, object), &content.fX, &content.fY);
     return TEditorDraw_Meets(content, *in_rect);
+}
+
+// ---- View rectangles ------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kBlockTypeRoot = 0x40;
+constexpr int32_t kBindCell = 18, kBindMarquee = 33;
+
+// Where the rectangle of an item's box lies on the page, before the scroll.
+bool BoxPageRect(TPageEditor* self, tova_pix in_box, TRect* out_rect)
+{
+    TTree* tree = &self->fTree;
+    switch (TPageEditor_ItemTypeID(self, in_box)) {
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        const TEditorBlockItem block = TEditorDraw_ReadBlock(self, in_box);
+        TEditorDrawBlockParts parts;
+        TEditorDraw_BlockParts(self, block, &parts);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPagePosition(self, TTree_Parent(tree, in_box), &x, &y);
+        *out_rect = TEditorDraw_BorderBox(block, x, y);
+        TRect_Offset(out_rect, parts.fRelX, parts.fRelY);
+        TEditorDraw_GrowByOverflow(parts, out_rect);
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_TCELL: {
+        const auto cell = TEditorDraw_Read<TEditorCellItem>(self, in_box);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPagePosition(self, TTree_Parent(tree, in_box), &x, &y);
+        *out_rect = TRect{TEditorDraw_Place(x, cell.fX), TEditorDraw_Place(y, cell.fY), cell.fWidth, cell.fHeight};
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_INLINE: {
+        const tova_pix item = TEditorDraw_Read<TEditorInlineItem>(self, in_box).fParaItem;
+        if (!item)
+            return false;
+        const tova_pix paragraph = TTree_Parent(tree, item);
+        const uint32_t type = TPageEditor_ItemTypeID(self, item);
+        if (type == TOVA_EDITOR_TYPEID_IFRAME || type == TOVA_EDITOR_TYPEID_IMAGE || type == TOVA_EDITOR_TYPEID_INPUT) {
+            const TEditorReplacedWords words = ReplacedWords(self, item);
+            int32_t x = 0, y = 0;
+            (void)TPageEditor_ItemPagePosition(self, paragraph, &x, &y);
+            *out_rect = TRect{TEditorDraw_Place(x, words.fRect[0]), TEditorDraw_Place(y, words.fRect[1]), words.fRect[2],
+                              words.fRect[3]};
+            return true;
+        }
+        if (type != TOVA_EDITOR_TYPEID_OPENINLINE)
+            return false;
+        const auto para = TEditorDraw_Read<TEditorParagraphItem>(self, paragraph);
+        const tova_pix block_pix = TTree_Parent(tree, paragraph);
+        int32_t x = 0, y = 0;
+        (void)TPageEditor_ItemPagePosition(self, block_pix, &x, &y);
+        *out_rect = TRect{TEditorDraw_Place(x, para.fX), TEditorDraw_Place(y, para.fY), para.fWidth, para.fHeight};
+        if (TPageEditor_ItemTypeID(self, block_pix) == TOVA_EDITOR_TYPEID_BLOCK) {
+            TEditorDrawBlockParts parts;
+            TEditorDraw_BlockParts(self, TEditorDraw_ReadBlock(self, block_pix), &parts);
+            TEditorDraw_GrowByOverflow(parts, out_rect);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void TPageEditor_ElementViewRect(TPageEditor* self, tova_pix in_element, TRect* out_rect)
+{
+    *out_rect = TRect{0, 0, 0, 0};
+    if (TPageEditor_ItemTypeID(self, in_element) != TOVA_EDITOR_TYPEID_ELEMENT) {
+        TOVA_ASSERT_MSG(tova_false, "element->fType->fID == TOVA_EDITOR_TYPEID_ELEMENT");
+        return;
+    }
+    TTree* tree = &self->fTree;
+    const auto element = TEditorDraw_Read<TEditorElementItem>(self, in_element);
+    tova_pix box = element.fBox;
+    if (!box)
+        return;
+    if (element.fBindType == kBindCell)
+        box = TTree_Parent(tree, TTree_Parent(tree, box));
+    else if (element.fBindType == kBindMarquee)
+        box = TTree_Parent(tree, TTree_Parent(tree, TTree_Parent(tree, box)));
+    const TPageLayout* layout = self->fPageLayout;
+    if (TPageEditor_ItemTypeID(self, box) == TOVA_EDITOR_TYPEID_BLOCK &&
+        TEditorDraw_ReadBlock(self, box).fBlockType == kBlockTypeRoot) {
+        *out_rect = TRect{0, 0, layout ? layout->fViewWidth : 0, layout ? layout->fViewHeight : 0};
+        return;
+    }
+    if (!BoxPageRect(self, box, out_rect))
+        return;
+    if (layout)
+        TRect_Offset(out_rect, -layout->fScrollX, -layout->fScrollY);
+    if (element.fEventTarget && self->fPageDepot) {
+        const TDepotEventTarget target = TPageDepot_ReadEventTarget(self->fPageDepot, tova_pix(element.fEventTarget));
+        const int32_t width = TPageDepot_FocusFrameWidth(self->fPageDepot, &target);
+        if (width > 0)
+            TRect_Inset(out_rect, -width, -width);
+    }
 }
 
 }  // namespace tova2

@@ -64,6 +64,9 @@ tova_bool TPageEditor_IsRectInScrolledView(TPageEditor* self, const TRect* in_re
 tova_bool TPageEditor_ObjectBounds(TPageEditor* self, tova_pix in_item, TRect* out_rect);
 // Whether the inline's replaced object is visible and its content meets the
 // page rectangle.
+// The element's box rectangle in view coordinates, grown by its target's
+// outline width; empty for an element without a box or with an embed.
+void TPageEditor_ElementViewRect(TPageEditor* self, tova_pix in_element, TRect* out_rect);
 tova_bool TPageEditor_IsObjectInRect(TPageEditor* self, tova_pix in_inline, const TRect* in_rect);
 
 }  // namespace tova2

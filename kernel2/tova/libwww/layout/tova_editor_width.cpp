@@ -725,7 +725,10 @@ void TPageEditor_ContainingBlockSize(TPageEditor* self, tova_pix in_float_base, 
     } else {
         Check(TPageEditor_ItemTypeID(self, cb) == TOVA_EDITOR_TYPEID_BLOCK,
               "item->uObject.fType->fID == TOVA_EDITOR_TYPEID_BLOCK");
-        Check((ReadItem<TEditorBlockItem>(self, cb).fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE) != 0,
+        // An absolute box directly in the page takes the page root block as
+        // its containing block, which is not relatively positioned.
+        const TEditorBlockItem held = ReadItem<TEditorBlockItem>(self, cb);
+        Check(held.fBlockType == kBlockTypeRoot || (held.fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE) != 0,
               "item->uBlock.fBlockFlag & TOVA_EDITOR_BLOCK_RELATIVE");
     }
     if (TPageEditor_ItemTypeID(self, cb) != TOVA_EDITOR_TYPEID_BLOCK)

@@ -2,6 +2,7 @@
 // and its element style hook.
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
+#include "tova/libinet/meta/tova_meta.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_cssparser.h"
@@ -232,7 +233,7 @@ bool DocumentDone(THTMLPageMaker* maker)
     if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_IN_HEAD) && (maker->fOutline->fFlag & TOVA_OUTLINE_BODY_MERGED) &&
         !THTMLPageMaker_RestyleBody(maker))
         return false;
-    if (!TPageMaker_RefreshHeader(maker)) return false;
+    if (!MetaRefresh_FromHeader(maker)) return false;
 
     TPageDepot* depot = maker->fDepot;
     if (depot) TPageDepot_MarkLoadEnd(depot);

@@ -193,6 +193,12 @@ struct THTMLPageMaker {
     uint32_t fPaneScriptBits; // 0x200: scripts disabled in the pane
     int32_t fTableMode;       // the window's table-layout setting (1: flat)
     tova_bool fRightToLeft;   // the style store's text direction
+
+    // What the meta elements and the refresh header reach: the browser's
+    // page-maker switches (TOVA_PAGEMAKER_PREF_*) and the network's cookie
+    // store (nil: cookies of the page are dropped).
+    uint32_t fBrowserFlags;
+    struct THTTPCookieJar* fCookieJar;
 };
 
 // ---- Class and life cycle -----------------------------------------------------------------

@@ -18,7 +18,7 @@ enum : int32_t {
     kAttrBgproperties = 12, kAttrBorder = 13, kAttrBordercolor = 14, kAttrBottommargin = 15, kAttrCellpadding = 16,
     kAttrCellspacing = 17, kAttrClear = 25, kAttrColor = 29, kAttrContent = 33, kAttrCoords = 34, kAttrData = 35,
     kAttrDisabled = 40, kAttrFor = 43, kAttrFrame = 44, kAttrFrameborder = 45, kAttrHeight = 47, kAttrHidden = 48,
-    kAttrHref = 49, kAttrHspace = 51, kAttrId = 53, kAttrIsmap = 54, kAttrLeftmargin = 58, kAttrLink = 59,
+    kAttrHref = 49, kAttrHspace = 51, kAttrHttpEquiv = 52, kAttrId = 53, kAttrIsmap = 54, kAttrLeftmargin = 58, kAttrLink = 59,
     kAttrMarginheight = 62, kAttrMarginwidth = 63, kAttrMedia = 65, kAttrName = 68, kAttrNohref = 69,
     kAttrNoshade = 71, kAttrNowrap = 72, kAttrOnload = 84, kAttrOnunload = 93, kAttrRel = 97, kAttrRightmargin = 99,
     kAttrScroll = 105, kAttrShape = 108, kAttrSize = 109, kAttrSrc = 111, kAttrStart = 113, kAttrTabbable = 116,

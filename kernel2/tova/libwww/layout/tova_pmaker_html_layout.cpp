@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "tova/libinet/meta/tova_meta.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -461,19 +462,8 @@ bool LabelRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tov
 
 bool MetaRule(THTMLPageMaker* maker, tova_pix meta)
 {
-    const char* name = nullptr;
-    const char* content = nullptr;
-    int32_t name_length = 0;
-    int32_t content_length = 0;
-    if (Attr(maker, meta, kAttrName, &name, &name_length) && tova_ss_iequal_ss(name, name_length, "robots", 6) &&
-        Attr(maker, meta, kAttrContent, &content, &content_length)) {
-        bool no_follow = false;
-        for (int32_t i = 0; i < content_length && !no_follow; ++i)
-            no_follow = tova_ss_iequal_ss(content + i, content_length - i < 8 ? content_length - i : 8, "nofollow", 8) ||
-                        tova_ss_iequal_ss(content + i, content_length - i < 4 ? content_length - i : 4, "none", 4);
-        if (no_follow) TPageDepot_SetNoFollow(maker->fDepot);
-    }
-    return TPageMaker_HttpEquiv(maker, meta);
+    MetaRobots_Apply(maker, meta);
+    return MetaHTTPEquiv_Apply(maker, meta);
 }
 
 void TitleEnter(THTMLPageMaker* maker)

@@ -26,9 +26,6 @@ tova_bool THTMLPageMaker_FrameElement(THTMLPageMaker* maker, tova_pix element, t
     return THTMLPageMaker_GenericBox(maker, element, parent_box, style);
 }
 
-tova_bool TPageMaker_RefreshHeader(THTMLPageMaker*) { return tova_true; }
-tova_bool TPageMaker_HttpEquiv(THTMLPageMaker*, tova_pix) { return tova_true; }
-
 void TPageDepot_MarkLoadEnd(TPageDepot*) {}
 
 void THTMLPageMaker_AfterLoad(THTMLPageMaker*) { ++gTova2PageMakerAfterLoads; }

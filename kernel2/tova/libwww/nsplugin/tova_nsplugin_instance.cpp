@@ -8,7 +8,9 @@
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_focus.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
@@ -386,6 +388,12 @@ int16_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, TNSPluginE
     if (!instance || Uncertain(registry, instance))
         return 0;
     const TNSPluginInstance record = Read(registry, instance);
+    // An activation first brings the window's focus to the instance.
+    if (event->fKind == TOVA_NSPLUGIN_EVENT_ACTIVATE && record.fPane && record.fPane->fWindow) {
+        const tova_pix target = TPageDepot_FindFocusEntry(&record.fPane->fPageDepot, intptr_t(instance), 3);
+        if (target)
+            (void)TBrowserWindow_MoveFocusTo(record.fPane->fWindow, record.fPane, int32_t(target), 0, 0, 0);
+    }
     const TNSPlugin_Class cls = TNSPlugin_ReadClass(registry, TTree_Parent(Tree(registry), instance));
     return cls.fNPPFuncs.event ? cls.fNPPFuncs.event(NPPOf(record), event) : int16_t(0);
 }

@@ -4,6 +4,7 @@
 // destroyed with their page.
 #pragma once
 
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace tova2 {
@@ -110,5 +111,22 @@ void TNPNFunc_ClearTimer(NPP npp);
 
 // Destroys every instance the pane shows.
 void TNSPlugin_AbortPane(TNSPlugin* registry, TBrowserPane* pane, int32_t mode);
+
+// ---- Where instances show -------------------------------------------------------------------
+struct TPageEditor;
+// The embed box's rectangle in view coordinates: its place in the page less
+// the layout's scroll; empty without a layout item.
+void TNSPlugin_InstanceRect(TNSPlugin* registry, tova_pix instance, TRect* out_rect);
+// The pane redraws the instance's rectangle where it is visible.
+void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance);
+// After a scroll: every shown embed window of the pane whose box left the
+// visible rectangle is hidden.
+void TNSPlugin_HideHiddenWindows(TNSPlugin* registry, TBrowserPane* pane);
+// The instance of an element's embed box (an inline around an EMBED item),
+// nil for any other box.
+tova_pix TNSPlugin_ElementInstance(TPageEditor* editor, tova_pix element_box);
+// With `flag`: every browser window that shows a plug-in instance loads its
+// page again.
+void TNSPlugin_ReloadWindowsWithPlugins(TNSPlugin* registry, tova_bool flag);
 
 }  // namespace tova2

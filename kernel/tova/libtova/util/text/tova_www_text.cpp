@@ -1,6 +1,8 @@
 // Attribute readers shared by both kernel lines.
 #include "kernel/tova/libtova/util/text/tova_www_text.h"
 
+#include <cstring>
+
 #include "kernel/tova/libtova/clib/tova_clib_ctype.h"
 #include "kernel/tova/libtova/clib/tova_clib_format.h"
 #include "kernel/tova/libtova/clib/tova_clib_slice.h"
@@ -185,3 +187,25 @@ tova_bool WWWUtil_ParseBool(const char* text, int32_t length)
     return tova_true;
 }
 
+tova_bool WWWUtil_RobotsNoFollow(const char* text, int32_t length)
+{
+    if (text == nullptr)
+        return tova_false;
+    const char* p = text;
+    const char* end = text + length;
+    while (p <= end) {
+        const char* comma = static_cast<const char*>(memchr(p, ',', size_t(end - p)));
+        const char* stop = comma ? comma : end;
+        const char* a = p;
+        const char* b = stop;
+        while (a < b && uint8_t(*a) <= 0x20)
+            ++a;
+        while (b > a && uint8_t(b[-1]) <= 0x20)
+            --b;
+        const int32_t n = int32_t(b - a);
+        if (tova_ss_istreq_cs(a, n, "nofollow") || tova_ss_istreq_cs(a, n, "none"))
+            return tova_true;
+        p = stop + 1;
+    }
+    return tova_false;
+}

@@ -30,6 +30,10 @@ int32_t WWWUtil_LookupKeyword(const TWWWKeywordId (&table)[N], const char* text,
 tova_bool WWWUtil_ParseRefresh(const char* text, int32_t length, int32_t* out_delay, const char** out_target,
                                int32_t* out_target_length);
 
+// A robots meta content: whether one of its comma-separated words (blanks
+// trimmed, any case) is "nofollow" or "none".
+tova_bool WWWUtil_RobotsNoFollow(const char* text, int32_t length);
+
 // The colour of a value's digits, trimmed and no colour name: an optional '#',
 // then three parts of ceil(length / 3) characters whose first two are read as
 // hexadecimal (a character that is no digit, or a missing one, counts as 0).

@@ -20,12 +20,6 @@ constexpr int32_t kNameCount = int32_t(sizeof(kNames) / sizeof(kNames[0]));
 constexpr auto kEncodingData = TTokenTable_LayOut<1, true, TToken>(kTovaMIMETransferEncodings);
 constexpr auto kDispositionData = TTokenTable_LayOut<1, true, TToken>(kTovaMIMEDispositions);
 
-// The text equals the entry's name or a leading part of it, ignoring case.
-bool LeadsName(const TToken& entry, const char* text, int32_t length)
-{
-    return length <= entry.fLength && tova_ss_iequal_ss(entry.fName, length, text, length);
-}
-
 uint8_t FoldedFirst(const char* text, int32_t length)
 {
     if (text == nullptr || length <= 0) return 0;
@@ -36,11 +30,24 @@ uint8_t FoldedFirst(const char* text, int32_t length)
 const TToken* FirstLeading(const TToken* entries, const int32_t* candidates, const char* text, int32_t length)
 {
     for (const int32_t* k = candidates; *k >= 0; ++k)
-        if (LeadsName(entries[*k], text, length)) return &entries[*k];
+        if (const TToken* found = TMIMEToken_MatchEntry(entries, text, length, *k)) return found;
     return nullptr;
 }
 
 }  // namespace
+
+const TToken* TMIMEToken_MatchEntry(const TToken* table, const char* text, int32_t length, int32_t index)
+{
+    const TToken& entry = table[index];
+    return length >= 0 && length <= entry.fLength && tova_ss_iequal_ss(entry.fName, length, text, length) ? &entry
+                                                                                                          : nullptr;
+}
+
+const TToken* TMIMEToken_EntryAt(int32_t index, const TToken* table, int32_t count)
+{
+    const int16_t at = int16_t(index);
+    return at >= 0 && at < count ? &table[at] : nullptr;
+}
 
 const TToken* TMIMEToken_FindHeaderName(const char* text, int32_t length)
 {
