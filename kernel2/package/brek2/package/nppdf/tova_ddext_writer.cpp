@@ -4,7 +4,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 
-#include "tova_pdf_peer_standin.h"
+#include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
 namespace tova2 {
 

@@ -6,13 +6,16 @@
 #include "tova/libtova/memory/tova_memory.h"
 
 #include "tova_ddext_writer.h"
-#include "tova_pdf_peer_standin.h"
+#include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
 namespace tova2 {
 
 namespace {
 
 constexpr int32_t kNameMax = 128;
+// The file peer's open flags: read an existing file; write, created or replaced.
+constexpr int32_t kOpenRead = 1;
+constexpr int32_t kOpenReplace = 14;
 constexpr int32_t kLastPageMax = 9999;
 
 TDDExtTree* TreeOf(TPDFUtil* self) { return &self->fBREK.fTree; }
@@ -197,7 +200,7 @@ int32_t ReadWholeFile(const char* path, char** out_bytes, int32_t* out_length)
 {
     *out_bytes = nullptr;
     *out_length = 0;
-    const int32_t file = TPDFPeer_FileOpen(path, TOVA_PDFPEER_OPEN_READ);
+    const int32_t file = TPDFPeer_FileOpen(path, kOpenRead);
     if (file < 0) return TOVA_E_GENERIC;
     const int32_t size = TPDFPeer_FileSeek(file, 0, 2);
     int32_t result = TOVA_E_GENERIC;
@@ -527,7 +530,7 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* path, tova_bool
     int32_t result;
     int32_t counted = 0;
     if (to_file) {
-        const int32_t file = TPDFPeer_FileOpen(path, TOVA_PDFPEER_OPEN_WRITE_REPLACE);
+        const int32_t file = TPDFPeer_FileOpen(path, kOpenReplace);
         if (file < 0) return TOVA_E_GENERIC;
         result = TDDExtTree_Write(tree, reinterpret_cast<void*>(intptr_t(file)), TDDExtWriter_FileSink);
         TPDFPeer_FileClose(file);
