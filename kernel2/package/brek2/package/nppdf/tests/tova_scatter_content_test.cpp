@@ -93,6 +93,56 @@ TEST_F(ScatterContentTest, APartialAnswerBecomesABlockReadFromTheResponse)
     EXPECT_FALSE(TScatterContent_IsComplete(fCache));
 }
 
+struct Told {
+    std::string blocks;
+    std::vector<int32_t> needed;
+};
+
+TEST_F(ScatterContentTest, ItTellsOfBlocksNeedsAndRedirectsAndPrintsItsState)
+{
+    static Told told;
+    told = {};
+    TScatterContent_SetNotifyProcs(fCache, &told, [](void* u, int32_t off) { static_cast<Told*>(u)->needed.push_back(off); },
+                                   nullptr);
+    TScatterContent_SetBlockProc(fCache, [](void* u, int32_t off, int32_t len, int32_t doc, int32_t delta) {
+        static_cast<Told*>(u)->blocks += std::to_string(delta) + ":" + std::to_string(off) + "+" + std::to_string(len) +
+                                         "/" + std::to_string(doc) + " ";
+    });
+    TScatterContent_SetContentLength(fCache, 500);
+    TScatterContent_NotifyDataNeeded(fCache, 77);
+    EXPECT_EQ(told.needed, std::vector<int32_t>{77});
+    TScatterContent_AddBlock(fCache, 10, 5, "abcde", tova_false);
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 100, 3, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    TContent* sent = Sent(0);
+    sent->fSpec->fRedirectCount = 1;
+    const TFixedString final_url = FixedString_NewCS("http://cdn.test/doc.pdf");
+    TContentSpec_StoreURL(sent->fSpec, final_url);
+    TFixedString_ChangeRefCount(final_url, -1);
+    ScriptedNet::Answer(sent, 206, "Content-Range: bytes 100-102/500\r\n", "xyz", true);
+    TovaClearDebugText();
+    ASSERT_EQ(TScatterContent_WriteReceivedData(fCache), 0);
+    EXPECT_NE(TovaDebugText().find("available [100 102]"), std::string::npos);
+    EXPECT_TRUE(TFixedString_EqualsSS(TScatterContent_RedirectURL(fCache), "http://cdn.test/doc.pdf", 23));
+    EXPECT_EQ(TScatterContent_RedirectStatus(fCache), 206);
+    TovaClearDebugText();
+    TScatterContent_DebugPrint(fCache);
+    const std::string printed = TovaDebugText();
+    EXPECT_NE(printed.find("url = http://example.test/doc.pdf"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("redirect url = http://cdn.test/doc.pdf"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("CurrentLength / ContentLength = 8/500"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[10,5(0:0)][100,3(0:0)]"), std::string::npos) << printed;
+    // Purging drops unlocked data: the own block and the request with its block.
+    EXPECT_EQ(TScatterContent_Purge(fCache), 0);
+    EXPECT_EQ(told.blocks, "1:10+5/500 1:100+3/500 -1:10+5/500 -1:100+3/500 ");
+    // Later requests go to the final address.
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 200, 3, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    ASSERT_EQ(ScriptedNet::sOpened.size(), 2u);
+    EXPECT_EQ(ScriptedNet::sOpened[0].url, "http://example.test/doc.pdf");
+    EXPECT_EQ(ScriptedNet::sOpened[1].url, "http://cdn.test/doc.pdf");
+}
+
 TEST_F(ScatterContentTest, AnAnswerWithoutAContentRangeIsDropped)
 {
     ASSERT_TRUE(TScatterContent_AddRange(fCache, 0, 10, tova_false));

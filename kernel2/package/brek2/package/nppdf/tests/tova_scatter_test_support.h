@@ -19,6 +19,7 @@ struct ScriptedRequest {
     std::string range;  // "(none)" without the header
     std::string validator;
     TContent* content;
+    std::string url;
 };
 
 struct ScriptedNet {
@@ -26,7 +27,7 @@ struct ScriptedNet {
     static inline int32_t sProgress = 0;
     static inline int32_t sRefuse = 0;  // opens refused before one goes through
 
-    static int32_t Open(TBrowser*, TFixedString, const char* range, TString validator, TContent** out)
+    static int32_t Open(TBrowser*, TFixedString url, const char* range, TString validator, TContent** out)
     {
         *out = nullptr;
         if (sRefuse > 0) {
@@ -43,7 +44,13 @@ struct ScriptedNet {
             kept_validator.assign(text, size_t(TString_Length(validator)));
             tova2::tova_std_vhandle_unlock(validator);
         }
-        sOpened.push_back({range ? range : "(none)", kept_validator, content});
+        std::string kept_url;
+        if (url) {
+            const auto* block = static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(url));
+            kept_url.assign(block->fText, size_t(block->fLength));
+            tova2::tova_std_handle_unlock(url);
+        }
+        sOpened.push_back({range ? range : "(none)", kept_validator, content, kept_url});
         TContent_AddRef(content);  // the script's own reference
         *out = content;
         return TOVA_E_OK;
