@@ -163,14 +163,16 @@ TEST_F(ScatterContentTest, AMultipartAnswerAddsABlockPerPart)
     const std::string body =
         "preamble\r\n--XY\r\nContent-Type: application/pdf\r\nContent-Range: bytes 0-3/100\r\n\r\nABCD\r\n"
         "--XY\nRange: bytes 10-12/100\n\nEFG\n"
-        "--XY\r\ncontent-range: bytes 20-21/100\r\n\r\nHI--XY--\r\n";
+        "--XY\r\ncontent-range: bytes 20-20/100\r\n\r\nH\r\n--XY--\r\n"
+        // What follows the closing delimiter is not read.
+        "--XY\r\nContent-Range: bytes 50-51/100\r\n\r\nZZ\r\n";
     ScriptedNet::Answer(Sent(0), 206, "Content-Type: multipart/byteranges; boundary=\"XY\"\r\n", body, true);
     EXPECT_EQ(TScatterContent_WriteReceivedData(fCache), 0);
-    EXPECT_EQ(Blocks(fCache), "0+4 10+3 20+2");
+    EXPECT_EQ(Blocks(fCache), "0+4 10+3 20+1");
     EXPECT_EQ(BlockBytes(fCache, TScatterContent_FindBlock(fCache, 0)), "ABCD");
     EXPECT_EQ(BlockBytes(fCache, TScatterContent_FindBlock(fCache, 11)), "EFG");
-    EXPECT_EQ(BlockBytes(fCache, TScatterContent_FindBlock(fCache, 21)), "HI");
-    EXPECT_EQ(TScatterContent_LastOffset(fCache), 21);
+    EXPECT_EQ(BlockBytes(fCache, TScatterContent_FindBlock(fCache, 20)), "H");
+    EXPECT_EQ(TScatterContent_LastOffset(fCache), 20);
     // Blocks point into the one response.
     EXPECT_EQ(TScatterContent_BlockInfo(fCache, TScatterContent_FindBlock(fCache, 0)).fContentOffset,
               int32_t(body.find("ABCD")));
@@ -189,6 +191,15 @@ TEST_F(ScatterContentTest, AMultipartAnswerWithoutBoundaryFailsAndPartsNeverRead
                         "--XY\r\nContent-Range: bytes 0-99/100\r\n\r\nAB", true);
     EXPECT_EQ(TScatterContent_WriteReceivedData(fCache), 0);
     EXPECT_EQ(Blocks(fCache), "0+2");
+    // A delimiter right after a part's range data, without a line break, starts the next part.
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 5, 2, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    ScriptedNet::Answer(Sent(2), 206, "Content-Type: multipart/byteranges; boundary=XY\r\n",
+                        "--XY\r\nContent-Range: bytes 5-6/10\r\n\r\nCD--XY\r\nContent-Range: bytes 8-9/10\r\n\r\nEF--XY--",
+                        true);
+    EXPECT_EQ(TScatterContent_WriteReceivedData(fCache), 0);
+    EXPECT_EQ(Blocks(fCache), "0+2 5+2 8+2");
+    EXPECT_EQ(BlockBytes(fCache, TScatterContent_FindBlock(fCache, 9)), "EF");
 }
 
 TEST_F(ScatterContentTest, AWholeAnswerSwitchesToWholeContentModeAtItsFirstKilobyte)
