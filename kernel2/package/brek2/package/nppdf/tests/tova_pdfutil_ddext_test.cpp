@@ -241,7 +241,11 @@ TEST_F(PDFUtilDDExtTest, GoingToABookmarkSetsThePendingPosition)
     EXPECT_EQ(fViewer.fPendingPage, 2);
     EXPECT_EQ(fViewer.fPendingKind, TOVA_PDFUTIL_PENDING_LEFTBOTTOM);
     EXPECT_EQ(fViewer.fScale, 100);  // a rate of 1 is 100
-    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(&fViewer, 3), TOVA_E_NOTFOUND);
+    TDDExtBookmarkRecord corner{3, TString{}, 1, 0, 0, 100, 0, TOVA_DDEXT_ORIGIN_RIGHTBOTTOM};
+    ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fViewer, 3, &corner), 0);
+    ASSERT_EQ(TPDFUtil_BREK_GoBookmark(&fViewer, 3), 0);
+    EXPECT_EQ(fViewer.fPendingKind, TOVA_PDFUTIL_PENDING_RIGHTBOTTOM);
+    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(&fViewer, 4), TOVA_E_NOTFOUND);
     fViewer.fOption = TOVA_PDFUTIL_OPTION_ABORT;
     fViewer.fPageBytesPresent = tova_false;
     EXPECT_EQ(TPDFUtil_BREK_GoBookmark(&fViewer, 2), TOVA_E_GENERIC);
