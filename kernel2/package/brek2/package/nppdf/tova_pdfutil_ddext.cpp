@@ -61,19 +61,22 @@ TString FixedText(TFixedString fixed)
     return s;
 }
 
-// Replaces the parent's child element of that id by one holding the text.
+// Replaces the parent's child element of that id by one holding the text,
+// made before the old one goes so that a failure keeps the old one.
 int32_t ReplaceText(TDDExtTree* tree, tova_pix parent, int32_t id, const char* text, int32_t length)
 {
-    const TDDExtElement* entry = TDDExtElement_Of(id);
-    if (entry->fTextLimit > 0 && length > entry->fTextLimit) return TOVA_E_INVAL;
-    TDDExtTree_Remove(tree, TDDExtTree_FindChild(tree, parent, id));
-    return TDDExtTree_AddElementText(tree, parent, entry, text, length);
+    const tova_pix old = TDDExtTree_FindChild(tree, parent, id);
+    const int32_t added = TDDExtTree_AddElementText(tree, parent, TDDExtElement_Of(id), text, length);
+    if (added == TOVA_E_OK) TDDExtTree_Remove(tree, old);
+    return added;
 }
 
 int32_t ReplaceNumber(TDDExtTree* tree, tova_pix parent, int32_t id, int32_t value)
 {
-    TDDExtTree_Remove(tree, TDDExtTree_FindChild(tree, parent, id));
-    return TDDExtTree_AddElementNumber(tree, parent, TDDExtElement_Of(id), value);
+    const tova_pix old = TDDExtTree_FindChild(tree, parent, id);
+    const int32_t added = TDDExtTree_AddElementNumber(tree, parent, TDDExtElement_Of(id), value);
+    if (added == TOVA_E_OK) TDDExtTree_Remove(tree, old);
+    return added;
 }
 
 int32_t ReplaceBool(TDDExtTree* tree, tova_pix parent, int32_t id, bool value)
@@ -248,35 +251,52 @@ tova_pix ListOf(TDDExtTree* tree, int32_t entry_id)
     return entry_id == TOVA_PDEELEM_MARK ? TDDExtTree_Marks(tree) : TDDExtTree_Bookmarks(tree);
 }
 
+// Whether the node is an entry of that kind.
+bool IsEntry(TDDExtTree* tree, tova_pix e, int32_t entry_id)
+{
+    const TDDExtElement* element = TDDExtTree_ElementOf(tree, e);
+    return element && element->fID == entry_id;
+}
+
+// The highest number of an entry that reads (0 for none), or -6: a number
+// that cannot be read for memory is not taken for a missing one.
 int32_t HighestNumber(TDDExtTree* tree, int32_t entry_id)
 {
     int32_t highest = 0;
     const tova_pix list = ListOf(tree, entry_id);
     for (tova_pix e = list ? TTree_FirstChild(&tree->fTree, list) : tova_pix_nil; e; e = TTree_Next(&tree->fTree, e)) {
         int32_t n = 0;
-        if (TDDExtTree_ElementOf(tree, e) && TDDExtTree_ElementOf(tree, e)->fID == entry_id &&
-            TDDExtTree_EntryNumber(tree, e, &n) == TOVA_E_OK && n > highest)
-            highest = n;
+        if (!IsEntry(tree, e, entry_id)) continue;
+        const int32_t got = TDDExtTree_EntryNumber(tree, e, &n);
+        if (got == TOVA_E_NOMEM) return got;
+        if (got == TOVA_E_OK && n > highest) highest = n;
     }
     return highest;
 }
 
-tova_pix FindEntry(TDDExtTree* tree, int32_t entry_id, int32_t number)
+// 0 with the entry of that number (nil for none), or -6.
+int32_t FindEntry(TDDExtTree* tree, int32_t entry_id, int32_t number, tova_pix* out)
 {
+    *out = tova_pix_nil;
     const tova_pix list = ListOf(tree, entry_id);
     for (tova_pix e = list ? TTree_FirstChild(&tree->fTree, list) : tova_pix_nil; e; e = TTree_Next(&tree->fTree, e)) {
         int32_t n = 0;
-        if (TDDExtTree_ElementOf(tree, e) && TDDExtTree_ElementOf(tree, e)->fID == entry_id &&
-            TDDExtTree_EntryNumber(tree, e, &n) == TOVA_E_OK && n == number)
-            return e;
+        if (!IsEntry(tree, e, entry_id)) continue;
+        const int32_t got = TDDExtTree_EntryNumber(tree, e, &n);
+        if (got == TOVA_E_NOMEM) return got;
+        if (got == TOVA_E_OK && n == number) {
+            *out = e;
+            return TOVA_E_OK;
+        }
     }
-    return tova_pix_nil;
+    return TOVA_E_OK;
 }
 
 int32_t RemoveEntry(TDDExtTree* tree, int32_t entry_id, int32_t number)
 {
-    const tova_pix gone = FindEntry(tree, entry_id, number);
-    if (!gone) return TOVA_E_OK;
+    tova_pix gone = tova_pix_nil;
+    const int32_t found = FindEntry(tree, entry_id, number, &gone);
+    if (found != TOVA_E_OK || !gone) return found;
     const tova_pix list = TTree_Parent(&tree->fTree, gone);
     TDDExtTree_Remove(tree, gone);
     for (tova_pix e = TTree_FirstChild(&tree->fTree, list); e; e = TTree_Next(&tree->fTree, e)) {
@@ -605,18 +625,24 @@ int32_t TPDFUtil_BREK2_CopyMarkFromTree(TPDFUtil* self, TDDExtTree* other)
     TDDExtTree* tree = TreeOf(self);
     int32_t max_tree = HighestNumber(other, TOVA_PDEELEM_MARK);
     int32_t max_self = HighestNumber(tree, TOVA_PDEELEM_MARK);
+    if (max_tree < 0 || max_self < 0) return TOVA_E_NOMEM;
     ClampHighest(&max_tree, &max_self);
     TDDExtMarkRecord own[TOVA_DDEXT_NUMBER_MAXVALUE];
     int32_t i = 0;
     const tova_pix list = TDDExtTree_Marks(tree);
     for (tova_pix e = list ? TTree_FirstChild(&tree->fTree, list) : tova_pix_nil; e && i < max_self;
-         e = TTree_Next(&tree->fTree, e))
-        if (TDDExtTree_ReadMarkRecord(tree, e, &own[i]) == TOVA_E_OK) ++i;
+         e = TTree_Next(&tree->fTree, e)) {
+        const int32_t read = TDDExtTree_ReadMarkRecord(tree, e, &own[i]);
+        if (read == TOVA_E_NOMEM) return read;
+        if (read == TOVA_E_OK) ++i;
+    }
     const int32_t total = i;
     TOVA_ASSERT(i == max_self && i == total);
     int32_t next = max_self;
     for (int32_t j = 1; j <= max_tree; ++j) {
-        const tova_pix theirs = FindEntry(other, TOVA_PDEELEM_MARK, j);
+        tova_pix theirs = tova_pix_nil;
+        const int32_t found = FindEntry(other, TOVA_PDEELEM_MARK, j, &theirs);
+        if (found != TOVA_E_OK) return found;
         if (!theirs) return TOVA_E_GENERIC;
         TDDExtMarkRecord mark{};
         const int32_t read = TDDExtTree_ReadMarkRecord(other, theirs, &mark);
@@ -635,6 +661,7 @@ int32_t TPDFUtil_BREK2_CopyBookmarkFromTree(TPDFUtil* self, TDDExtTree* other)
     TDDExtTree* tree = TreeOf(self);
     int32_t max_tree = HighestNumber(other, TOVA_PDEELEM_BOOKMARK);
     int32_t max_self = HighestNumber(tree, TOVA_PDEELEM_BOOKMARK);
+    if (max_tree < 0 || max_self < 0) return TOVA_E_NOMEM;
     ClampHighest(&max_tree, &max_self);
     TDDExtBookmarkRecord own[TOVA_DDEXT_NUMBER_MAXVALUE] = {};
     int32_t i = 0;
@@ -650,7 +677,9 @@ int32_t TPDFUtil_BREK2_CopyBookmarkFromTree(TPDFUtil* self, TDDExtTree* other)
     if (result == TOVA_E_OK) TOVA_ASSERT(i == max_self && i == total);
     int32_t next = max_self;
     for (int32_t j = 1; j <= max_tree && result == TOVA_E_OK; ++j) {
-        const tova_pix theirs = FindEntry(other, TOVA_PDEELEM_BOOKMARK, j);
+        tova_pix theirs = tova_pix_nil;
+        result = FindEntry(other, TOVA_PDEELEM_BOOKMARK, j, &theirs);
+        if (result != TOVA_E_OK) break;
         if (!theirs) {
             result = TOVA_E_GENERIC;
             break;
@@ -683,7 +712,9 @@ int32_t TPDFUtil_BREK_BookmarksElementLength(TPDFUtil* self) { return HighestNum
 
 int32_t TPDFUtil_BREK_MakeBookmarkElementInfo(TPDFUtil* self, int32_t number, TDDExtBookmarkRecord* out_record)
 {
-    const tova_pix entry = FindEntry(TreeOf(self), TOVA_PDEELEM_BOOKMARK, number);
+    tova_pix entry = tova_pix_nil;
+    const int32_t found = FindEntry(TreeOf(self), TOVA_PDEELEM_BOOKMARK, number, &entry);
+    if (found != TOVA_E_OK) return found;
     if (!entry) return TOVA_E_NOTFOUND;
     return TDDExtTree_ReadBookmarkRecord(TreeOf(self), entry, out_record);
 }
@@ -691,7 +722,10 @@ int32_t TPDFUtil_BREK_MakeBookmarkElementInfo(TPDFUtil* self, int32_t number, TD
 int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, const TDDExtBookmarkRecord* record)
 {
     TDDExtTree* tree = TreeOf(self);
-    if (FindEntry(tree, TOVA_PDEELEM_BOOKMARK, number)) return TOVA_E_INVAL;
+    tova_pix taken = tova_pix_nil;
+    const int32_t found = FindEntry(tree, TOVA_PDEELEM_BOOKMARK, number, &taken);
+    if (found != TOVA_E_OK) return found;
+    if (taken) return TOVA_E_INVAL;
     const tova_pix list = TDDExtTree_BookmarksOrAdd(tree);
     const tova_pix entry = list ? TDDExtTree_AddElement(tree, list, TDDExtElement_Of(TOVA_PDEELEM_BOOKMARK)) : tova_pix_nil;
     if (!entry) return TOVA_E_NOMEM;
@@ -773,7 +807,9 @@ int32_t TPDFUtil_BREK_MarksElementLength(TPDFUtil* self) { return HighestNumber(
 
 int32_t TPDFUtil_BREK_MakeMarkElementInfo(TPDFUtil* self, int32_t number, TDDExtMarkRecord* out_record)
 {
-    const tova_pix entry = FindEntry(TreeOf(self), TOVA_PDEELEM_MARK, number);
+    tova_pix entry = tova_pix_nil;
+    const int32_t found = FindEntry(TreeOf(self), TOVA_PDEELEM_MARK, number, &entry);
+    if (found != TOVA_E_OK) return found;
     if (!entry) return TOVA_E_NOTFOUND;
     return TDDExtTree_ReadMarkRecord(TreeOf(self), entry, out_record);
 }
@@ -781,7 +817,10 @@ int32_t TPDFUtil_BREK_MakeMarkElementInfo(TPDFUtil* self, int32_t number, TDDExt
 int32_t TPDFUtil_BREK_AppendMarkElement(TPDFUtil* self, int32_t number, const TDDExtMarkRecord* record)
 {
     TDDExtTree* tree = TreeOf(self);
-    if (FindEntry(tree, TOVA_PDEELEM_MARK, number)) return TOVA_E_INVAL;
+    tova_pix taken = tova_pix_nil;
+    const int32_t found = FindEntry(tree, TOVA_PDEELEM_MARK, number, &taken);
+    if (found != TOVA_E_OK) return found;
+    if (taken) return TOVA_E_INVAL;
     const tova_pix list = TDDExtTree_MarksOrAdd(tree);
     const tova_pix entry = list ? TDDExtTree_AddElement(tree, list, TDDExtElement_Of(TOVA_PDEELEM_MARK)) : tova_pix_nil;
     if (!entry) return TOVA_E_NOMEM;

@@ -322,3 +322,64 @@ TEST_F(PDFUtilDDExtTest, AFailedAppendLeavesNoHalfBookmark)
 
 }  // namespace
 }  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+TEST_F(PDFUtilDDExtTest, SavingAndMergingWithoutMemoryLeaveNothingBehind)
+{
+    AddBookmark(1, 2, "kept");
+    TDDExtMarkRecord mark{0, 1, 5, 6, 1};
+    ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(&fViewer, 1, &mark), 0);
+    const int32_t length = TPDFUtil_BREK_SaveDDExtFileX(&fViewer, nullptr, tova_false);
+    ASSERT_GT(length, 0);
+    ASSERT_EQ(TPDFUtil_BREK_SaveDDExtFileX(&fViewer, fPath.c_str(), tova_true), 0);
+    Tova2FailEachAllocation(
+        [&] {
+            const int32_t counted = TPDFUtil_BREK_SaveDDExtFileX(&fViewer, nullptr, tova_false);
+            if (counted != length) {
+                EXPECT_LT(counted, 0);
+            }
+            return counted == length;
+        },
+        [] {});
+    std::string whole;
+    {
+        TPDFUtil other;
+        ASSERT_TRUE(TPDFUtil_StandinInit(&other));
+        other.fScatterContent = fStore;
+        ASSERT_EQ(TPDFUtil_BREK_MergeDDExtFile(&other, fPath.c_str(), 0), 0);
+        whole = Written(&other.fBREK.fTree);
+        TPDFUtil_StandinTidy(&other);
+    }
+    Tova2FailEachAllocation(
+        [&] {
+            TPDFUtil other;
+            if (!TPDFUtil_StandinInit(&other)) return false;
+            other.fScatterContent = fStore;
+            const int32_t merged = TPDFUtil_BREK_MergeDDExtFile(&other, fPath.c_str(), 0);
+            if (merged == 0) {
+                // The markup reader goes on past some failed allocations of its own.
+                std::string out;
+                if (TDDExtTree_Write(&other.fBREK.fTree, &out, Collect) == TOVA_E_EOF) {
+                    EXPECT_EQ(out, whole);
+                }
+            }
+            TPDFUtil_StandinTidy(&other);
+            return merged == 0 && !TovaAllocationFailureDelivered();
+        },
+        [] {});
+}
+
+TEST_F(PDFUtilDDExtTest, TheFormatterRefusesWhatItDoesNotKnow)
+{
+    ::TWriterBuffer wb{};
+    EXPECT_EQ(TDDExtWriter_Format(nullptr, nullptr, &wb), TOVA_E_EOF);
+    TDDExtWriterItem odd{7, "x", 1};
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TDDExtWriter_Format(nullptr, &odd, &wb), TOVA_E_GENERIC);
+    EXPECT_GT(asserts.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace tova2
