@@ -289,9 +289,9 @@ int32_t Renumber(TDDExtTree* tree, tova_pix entry, int32_t number)
     const tova_pix old = TDDExtTree_FindChild(tree, entry, TOVA_PDEELEM_NUMBER);
     TOVA_ASSERT(old != tova_pix_nil);
     if (!old) return TOVA_E_NOTFOUND;
-    TDDExtTree_Remove(tree, old);
     const int32_t added = TDDExtTree_AddElementNumber(tree, entry, TDDExtElement_Of(TOVA_PDEELEM_NUMBER), number);
     TOVA_ASSERT(added == TOVA_E_OK);
+    if (added == TOVA_E_OK) TDDExtTree_Remove(tree, old);
     return added;
 }
 

@@ -303,8 +303,7 @@ int32_t RemoveEntry(TDDExtTree* tree, int32_t entry_id, int32_t number)
         int32_t n = 0;
         if (TDDExtTree_EntryNumber(tree, e, &n) != TOVA_E_OK) break;
         if (n <= number) continue;
-        TDDExtTree_Remove(tree, TDDExtTree_FindChild(tree, e, TOVA_PDEELEM_NUMBER));
-        const int32_t added = TDDExtTree_AddElementNumber(tree, e, TDDExtElement_Of(TOVA_PDEELEM_NUMBER), n - 1);
+        const int32_t added = ReplaceNumber(tree, e, TOVA_PDEELEM_NUMBER, n - 1);
         if (added != TOVA_E_OK) return added;
     }
     return TOVA_E_OK;
