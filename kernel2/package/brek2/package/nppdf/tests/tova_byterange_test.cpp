@@ -81,6 +81,7 @@ TEST_F(ByteRangeTest, InsertKeepsTheListInOrderAndMergesWhatItReaches)
     };
     const Case cases[] = {
         {{{0, 100}, {100, 50}}, {{0, 150}}},             // touching grows the entry
+        {{{100, 50}, {0, 100}}, {{0, 150}}},             // from either side
         {{{0, 100}, {300, 10}}, {{0, 100}, {300, 10}}},  // a gap adds an entry after it
         {{{300, 10}, {0, 100}}, {{0, 100}, {300, 10}}},  // and before it
         {{{0, 10}, {50, 10}, {20, 10}}, {{0, 10}, {20, 10}, {50, 10}}},
@@ -203,6 +204,8 @@ TEST_F(ByteRangeTest, TheValidatorIsLastModifiedThenDateThenNow)
          "Sun, 03 Jan 2027 09:00:00 GMT"},
         {"Last-Modified: " + long_date + "\r\nDate: Mon, 04 Jan 2027 10:00:00 GMT\r\n",
          "Mon, 04 Jan 2027 10:00:00 GMT"},
+        {"Last-Modified: " + std::string(128, 'v') + "\r\nDate: Mon, 04 Jan 2027 10:00:00 GMT\r\n",
+         std::string(128, 'v')},
     };
     for (const Case& c : cases) {
         TString value{};

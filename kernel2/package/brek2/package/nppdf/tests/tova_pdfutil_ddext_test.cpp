@@ -383,3 +383,27 @@ TEST_F(PDFUtilDDExtTest, TheFormatterRefusesWhatItDoesNotKnow)
 
 }  // namespace
 }  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+TEST_F(PDFUtilDDExtTest, WithoutADocumentAddressTheIdentityIsLeftEmpty)
+{
+    TScatterContent* bare = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(bare, nullptr);
+    fViewer.fScatterContent = bare;
+    ASSERT_EQ(TPDFUtil_BREK2_SupplementDDExtFile(&fViewer), 0);
+    EXPECT_EQ(Written(&fViewer.fBREK.fTree),
+              "<media><Name></Name><objectURI></objectURI><size>0</size><extension><checksum></checksum>"
+              "<complete>false</complete></extension><type>application/pdf</type></media>");
+    fViewer.fScatterContent = fStore;
+    TScatterContent_Delete(bare);
+    // Without a content store the stored address is the document's.
+    TPDFUtil alone;
+    ASSERT_TRUE(TPDFUtil_StandinInit(&alone));
+    EXPECT_EQ(TPDFUtil_BREK2_SupplementDDExtFile(&alone), TOVA_E_GENERIC);
+    TPDFUtil_StandinTidy(&alone);
+}
+
+}  // namespace
+}  // namespace tova2
