@@ -87,7 +87,8 @@ protected:
 
 TEST_F(DDExtTest, AValidFileReadsAndWritesBackByteExact)
 {
-    const std::string file = File(Tag("bookmarks", Bookmark(1, Tag("title", "R&amp;D &lt;1") + Tag("page", "2"))) +
+    const std::string file = File(Tag("description", "any length of text, no limit") +
+                                  Tag("bookmarks", Bookmark(1, Tag("title", "R&amp;D &lt;1") + Tag("page", "2"))) +
                                   Tag("marks", Mark(1) + Mark(2)));
     ASSERT_EQ(Read(file), 0);
     EXPECT_EQ(Written(), file);
@@ -237,9 +238,15 @@ TEST_F(DDExtTest, AnUnknownSizeOrChecksumPassesTheChecksumTest)
     std::string file = File("", "http://example.test/a.pdf", "application/pdf", "a.pdf", 1000, 7);
     EXPECT_EQ(Read(file), -1);
     file.replace(file.find("<size>1000"), 10, "<size>-1");
+    file.replace(file.find("<lastpage>3</lastpage>"), 22, "");
     TDDExtTree tree;
     ASSERT_TRUE(TDDExtTree_Init(&tree));
     EXPECT_EQ(TDDExtTree_Read(&tree, file.data(), int32_t(file.size()), 0, nullptr, tova_true), 0);
+    TDDExtMediaRecord media{};
+    ASSERT_EQ(TDDExtTree_ReadMediaRecord(&tree, &media), 0);
+    EXPECT_EQ(media.fLastPage, 1);  // the default
+    EXPECT_EQ(media.fSize, -1);
+    TDDExtMediaRecord_Tidy(&media);
     TDDExtTree_Tidy(&tree);
 }
 
