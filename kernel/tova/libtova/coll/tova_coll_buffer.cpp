@@ -39,12 +39,10 @@ tova_bool TRingBuffer_SetBuffer(TRingBuffer* self, void* in_buf, int32_t in_len,
     return tova_true;
 }
 
-namespace {
-
 // Moves *io_off to a target inside low..limit and answers the unclamped target.
 // The write offset may not fall below the read offset: the unread bytes would
 // otherwise be counted negative.
-int64_t RingBuffer_Seek(int32_t* io_off, int32_t low, int32_t limit, int32_t amount, int32_t whence)
+int64_t TRingBuffer_SeekWithin(int32_t* io_off, int32_t low, int32_t limit, int32_t amount, int32_t whence)
 {
     TOVA_ASSERT(low <= limit);
     TOVA_ASSERT(low <= *io_off && *io_off <= limit);
@@ -63,18 +61,16 @@ int64_t RingBuffer_Seek(int32_t* io_off, int32_t low, int32_t limit, int32_t amo
     return target;
 }
 
-}  // namespace
-
 int32_t TRingBuffer_AdvanceRead(TRingBuffer* self, int32_t in_amount, int32_t in_whence)
 {
-    const int64_t new_off = RingBuffer_Seek(&self->fReadOff, 0, self->fWriteOff, in_amount, in_whence);
+    const int64_t new_off = TRingBuffer_SeekWithin(&self->fReadOff, 0, self->fWriteOff, in_amount, in_whence);
     TOVA_ASSERT(new_off == self->fReadOff);
     return self->fReadOff;
 }
 
 int32_t TRingBuffer_AdvanceWrite(TRingBuffer* self, int32_t in_amount, int32_t in_whence)
 {
-    const int64_t new_off = RingBuffer_Seek(&self->fWriteOff, self->fReadOff, self->fBufferLen, in_amount, in_whence);
+    const int64_t new_off = TRingBuffer_SeekWithin(&self->fWriteOff, self->fReadOff, self->fBufferLen, in_amount, in_whence);
     TOVA_ASSERT(new_off == self->fWriteOff);
     return self->fWriteOff;
 }

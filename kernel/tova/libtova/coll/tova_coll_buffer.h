@@ -24,6 +24,10 @@ tova_bool TRingBuffer_SetBuffer(TRingBuffer* self, void* in_buf, int32_t in_len,
 int32_t TRingBuffer_AdvanceRead(TRingBuffer* self, int32_t in_amount, int32_t in_whence);
 int32_t TRingBuffer_AdvanceWrite(TRingBuffer* self, int32_t in_amount, int32_t in_whence);
 void TRingBuffer_Compact(TRingBuffer* self);
+// The move both offsets make: *io_off goes to the target (amount from the
+// start, from *io_off or from limit, by whence) kept inside low..limit; the
+// target before it was kept there is answered.
+int64_t TRingBuffer_SeekWithin(int32_t* io_off, int32_t low, int32_t limit, int32_t amount, int32_t whence);
 inline int32_t TRingBuffer_ReadRemain(const TRingBuffer* self) { return self->fWriteOff - self->fReadOff; }
 inline int32_t TRingBuffer_ReadOffset(const TRingBuffer* self) { return self->fReadOff; }
 

@@ -55,31 +55,63 @@ tova_bool TWriterGenerator_Init(TWriterGenerator* generator, void* user_data, TW
 void TWriterGenerator_Tidy(TWriterGenerator* /*generator*/) {}
 
 // ---- Writer buffer ---------------------------------------------------------------------
+namespace {
+
+tova_vhandle Tank_Alloc(int32_t size)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+    return tova_std_vhandle_alloc(size);
+}
+
+void Tank_Free(tova_vhandle handle) { tova_std_vhandle_free(handle); }
+
+tova_vhandle OwnerHandle(void* owner) { return tova_vhandle{uint32_t(reinterpret_cast<uintptr_t>(owner))}; }
+
+void* Tank_Lock(void* owner, tova_bool lock)
+{
+    if (lock) return tova_std_vhandle_lock(OwnerHandle(owner));
+    tova_std_vhandle_unlock(OwnerHandle(owner));
+    return nullptr;
+}
+
+tova_bool Tank_Resize(void* owner, int32_t new_size)
+{
+    TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+    return tova_std_vhandle_realloc(OwnerHandle(owner), new_size);
+}
+
+constexpr TWriterMemory kTankMemory{Tank_Alloc, Tank_Free, Tank_Lock, Tank_Resize};
+
+}  // namespace
+
 tova_bool TWriterBuffer_Init(TWriterBuffer* buffer, int32_t size)
 {
+    return TWriterBuffer_InitIn(buffer, size, &kTankMemory);
+}
+
+tova_bool TWriterBuffer_InitIn(TWriterBuffer* buffer, int32_t size, const TWriterMemory* memory)
+{
+    buffer->fMemory = memory;
     buffer->fHandle = tova_vhandle_nil;
     TRingBuffer_Initialize(&buffer->fRing);
     buffer->fFinalFlush = tova_false;
     buffer->fThreshold = size;
-    if (size <= 0) return tova_false;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
-        buffer->fHandle = tova_std_vhandle_alloc(size);
-    }
+    if (size <= 0 || memory == nullptr) return tova_false;
+    buffer->fHandle = memory->fAlloc(size);
     if (!buffer->fHandle) return tova_false;
-    if (!TGrowBuffer_InitializeVHandle(&buffer->fGrow, buffer->fHandle, RoundUp32((size + 1) / 2))) {
-        tova_std_vhandle_free(buffer->fHandle);
+    // The manager may hand out more than asked; growth counts from what was asked.
+    if (!TGrowBuffer_Initialize(&buffer->fGrow, reinterpret_cast<void*>(uintptr_t(buffer->fHandle.fId)), memory->fLock,
+                                memory->fResize, size, RoundUp32((size + 1) / 2))) {
+        memory->fFree(buffer->fHandle);
         buffer->fHandle = tova_vhandle_nil;
         return tova_false;
     }
-    // The tank may hand out more than asked; growth counts from what was asked.
-    buffer->fGrow.fCapacity = size;
     return tova_true;
 }
 
 void TWriterBuffer_Tidy(TWriterBuffer* buffer)
 {
-    if (buffer->fHandle) tova_std_vhandle_free(buffer->fHandle);
+    if (buffer->fHandle) buffer->fMemory->fFree(buffer->fHandle);
     buffer->fHandle = tova_vhandle_nil;
     TRingBuffer_Initialize(&buffer->fRing);
 }
@@ -88,7 +120,6 @@ tova_bool TWriterBuffer_Reserve(TWriterBuffer* buffer, int32_t need)
 {
     // The grow policy may also shrink; never below what is buffered.
     if (need < buffer->fRing.fWriteOff) need = buffer->fRing.fWriteOff;
-    TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
     return TGrowBuffer_Reserve(&buffer->fGrow, need);
 }
 
@@ -174,12 +205,18 @@ void TWriterFormatter_Tidy(TWriterFormatter* formatter)
 // ---- Writer ----------------------------------------------------------------------------
 tova_bool TWriter_Init(TWriter* writer, TWriterGenerator* generator, TWriterFormatter* formatter)
 {
+    return TWriter_InitIn(writer, generator, formatter, &kTankMemory);
+}
+
+tova_bool TWriter_InitIn(TWriter* writer, TWriterGenerator* generator, TWriterFormatter* formatter,
+                         const TWriterMemory* memory)
+{
     writer->fFlags = uint32_t(State::TOVA_WRITER_ST_GENERATE);
     writer->fGenerator = generator;
     writer->fFormatter = formatter;
-    TWriterBuffer_Init(&writer->fBuffer, 0);  // a harmless empty buffer until the real one is made
+    TWriterBuffer_InitIn(&writer->fBuffer, 0, memory);  // a harmless empty buffer until the real one is made
     if (!generator || !formatter || !formatter->fClass || !formatter->fClass->fFormat) return tova_false;
-    return TWriterBuffer_Init(&writer->fBuffer, 4096);
+    return TWriterBuffer_InitIn(&writer->fBuffer, 4096, memory);
 }
 
 void TWriter_Tidy(TWriter* writer) { TWriterBuffer_Tidy(&writer->fBuffer); }

@@ -48,7 +48,18 @@ tova_bool TWriterGenerator_Init(TWriterGenerator* generator, void* user_data, TW
 void TWriterGenerator_Tidy(TWriterGenerator* generator);
 
 // ---- Writer buffer ---------------------------------------------------------------------
+// Where a writer buffer's block lives. The first line's tank serves by
+// default; a kernel running its own memory manager hands its procedures, the
+// grow buffer's two getting the handle's id in their owner word.
+struct TWriterMemory {
+    tova_vhandle (*fAlloc)(int32_t size);
+    void (*fFree)(tova_vhandle handle);
+    TGrowBufferLockProc fLock;
+    TGrowBufferResizeProc fResize;
+};
+
 struct TWriterBuffer {
+    const TWriterMemory* fMemory;
     tova_vhandle fHandle;
     TGrowBuffer fGrow;        // over fHandle
     TRingBuffer fRing;        // write offset: end of the buffered bytes; read offset: bytes flushed
@@ -59,6 +70,7 @@ struct TWriterBuffer {
 // A buffer of `size` bytes growing in blocks of half that size (rounded up to
 // 32); the threshold is `size`.
 tova_bool TWriterBuffer_Init(TWriterBuffer* buffer, int32_t size);
+tova_bool TWriterBuffer_InitIn(TWriterBuffer* buffer, int32_t size, const TWriterMemory* memory);
 void TWriterBuffer_Tidy(TWriterBuffer* buffer);
 
 // How a formatter writes: reserve room for `need` bytes in all (the write
@@ -134,6 +146,8 @@ inline TWriter_State TWriter_GetState(const TWriter* writer)
 // Both required; a buffer of 4096 bytes (blocks of 2048, threshold 4096).
 // Owners may lower fBuffer's threshold and block size afterwards.
 tova_bool TWriter_Init(TWriter* writer, TWriterGenerator* generator, TWriterFormatter* formatter);
+tova_bool TWriter_InitIn(TWriter* writer, TWriterGenerator* generator, TWriterFormatter* formatter,
+                         const TWriterMemory* memory);
 // -9 finished, -2 the slice ended or the output would block (run again), -6
 // out of memory, -1 any other failure. A negative slice has no limit.
 int32_t TWriter_Run(TWriter* writer, TWriterOutput* output, int32_t slice_ms);

@@ -8,6 +8,7 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/noredist/pdf/range/tova_scatter_range.h"
 
 struct TContent;
 struct TContentClass;
@@ -27,7 +28,6 @@ enum : uint32_t {
     TOVA_SCTREQ_FLAG_KEEP = 0x10,
 };
 
-inline constexpr int32_t TOVA_SCTRANGE_TO_END = 2147483647;
 
 using TScatterContentNoBlockProc = void (*)(void* client, int32_t offset);
 using TScatterContentResponseProc = void (*)(void* client, TContent* content);
@@ -138,6 +138,3 @@ tova_pix TScatterRangeList_Add(TScatterRangeListK* list, const TScatterRange* ra
 int32_t TScatterRangeList_TotalLength(TScatterRangeListK* list);
 void TScatterRangeList_Clip(TScatterRangeListK* list, const TScatterRange* range);
 tova_bool TScatterRangeList_Subtract(TScatterRangeListK* list, const TScatterRange* range);
-tova_bool TScatterRange_Intersect(const TScatterRange* a, const TScatterRange* b, TScatterRange* out);
-void TScatterRange_Union(const TScatterRange* a, const TScatterRange* b, TScatterRange* out);
-int32_t TScatterRange_Subtract(const TScatterRange* range, const TScatterRange* cut, TScatterRange out[2]);

@@ -12,13 +12,6 @@ inline bool iTScatterRequest_IsOpen(uint32_t flag)
     return (flag & (TOVA_SCTREQ_FLAG_OPENED | TOVA_SCTREQ_FLAG_DONE)) == TOVA_SCTREQ_FLAG_OPENED;
 }
 
-// A range to the end of the document must not overflow when its end is asked.
-inline int32_t iTScatterRange_End(const TScatterRange& r)
-{
-    const int64_t end = int64_t(r.off) + int64_t(r.len);
-    return end > TOVA_SCTRANGE_TO_END ? TOVA_SCTRANGE_TO_END : int32_t(end);
-}
-
 // A block's tree item. The glue keeps the record's address between calls and
 // reads it in place, so the record lives in fixed memory for the block's life;
 // tree items are 4-byte aligned and this one is only ever copied.
