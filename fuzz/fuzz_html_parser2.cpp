@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_outline2.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 #include "tova/libwww/netdoc/tova_parser_html.h"
 
 namespace {
@@ -53,22 +54,22 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
     TextHTMLParser_SetupClass(&cls);
     cls.fClassFlags = ((options & 32) ? TOVA_HTML_CLASS_XHTML : 0u) | ((options & 64) ? TOVA_HTML_CLASS_NAMESPACES : 0u);
     TContent* content = TContent_New();
-    if (!content)
-        return "<no memory>";
-    content->fText = text;
-    content->fTextLength = length;
-    content->fMimeFlags = (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u;
-    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
-    TTextHTMLParser parser{};
-    std::string tree = "<failed>";
-    if (TTextHTMLParser_Begin(&parser, &cls, &doc, content, tova_false)) {
-        fuzz2::Feed(&outline, text, length, bytewise, [&](const char* data, int32_t* io_length, tova_bool end) {
-            return TTextHTMLParser_Continue(&parser, data, io_length, end);
-        });
-        tree = Dump(&outline, outline.fTree.fRootPix);
-        TTextHTMLParser_Reset(&parser);
+    const bool written = content && (length <= 0 || TContent_WriteText(content, text, length));
+    std::string tree = written ? "<failed>" : "<no memory>";
+    if (written) {
+        content->fMimeFlags = (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u;
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
+        TTextHTMLParser parser{};
+        if (TTextHTMLParser_Begin(&parser, &cls, &doc, content, tova_false)) {
+            fuzz2::Feed(&outline, text, length, bytewise, [&](const char* data, int32_t* io_length, tova_bool end) {
+                return TTextHTMLParser_Continue(&parser, data, io_length, end);
+            });
+            tree = Dump(&outline, outline.fTree.fRootPix);
+            TTextHTMLParser_Reset(&parser);
+        }
     }
-    TContent_Release(content);
+    if (content)
+        TContent_Release(content);
     TBrowserPane_ClearTitle(&pane);
     for (TString s : {doc.fBaseURL, doc.fBaseTarget})
         if (s)

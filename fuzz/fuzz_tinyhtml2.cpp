@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_outline2.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -88,9 +89,9 @@ std::string Parse(Host* host, uint8_t options, const char* text, int32_t length,
     const TFixedString url = FixedString_NewCS("http://h.example/d/p.html");
     TContent* content = url ? TContent_Create(url, 0, 0) : nullptr;
     std::string tree = "<failed>";
-    if (content) {
-        content->fText = text;
-        content->fTextLength = length;
+    if (content && length > 0 && !TContent_WriteText(content, text, length))
+        tree = "<no memory>";
+    else if (content) {
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
         TTinyHTMLParser parser{};
         if (TTinyHTMLParser_Begin(&parser.fBase, &host->fClass.fBase, &doc, content, tova_false)) {

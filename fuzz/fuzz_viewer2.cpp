@@ -14,6 +14,7 @@
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane_neighbours.h"
 #include "tova/libwww/netdoc/tova_parser_plastictext.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
@@ -96,8 +97,10 @@ void Run(Classes* classes, uint8_t options, const char* text, int32_t length)
         TContent* item = TContent_Create(url, 10, 0);
         if (!item)
             break;
-        item->fText = text + start;
-        item->fTextLength = end - start;
+        if (end > start && !TContent_WriteText(item, text + start, end - start)) {
+            TContent_Release(item);
+            break;
+        }
         TContentSpec_ChangeFlag(item->fSpec, TOVA_SPEC_DONE, tova_true);
         const int32_t i = viewer.fCount;
         uint32_t flags = (options >> i) & 1 && i < 6 ? TOVA_VIEWERITEM_SYSTEM : 0u;
