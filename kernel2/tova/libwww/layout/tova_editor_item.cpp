@@ -65,8 +65,12 @@ tova_pix NewItem(TPageEditor* self, uint32_t type_ref, Fill fill)
     }
     if (pix == tova_pix_nil)
         return tova_pix_nil;
-    auto* record = static_cast<Record*>(TTree_LockItem(&self->fTree, pix));
-    fill(record);
+    // Filled in a local copy: the item may lie on a 4-byte bound only.
+    void* item = TTree_LockItem(&self->fTree, pix);
+    Record record;
+    std::memcpy(&record, item, sizeof(Record));
+    fill(&record);
+    std::memcpy(item, &record, sizeof(Record));
     TTree_UnlockItem(&self->fTree, pix);
     CountNew(self, IdOf(type_ref));
     return pix;
@@ -321,8 +325,11 @@ tova_pix TPageEditor_CreateIFrameItem(TPageEditor* self, tova_pix in_inline, con
 {
     const tova_pix pix = NewTemplateItem(self, TOVA_EDITOR_TYPEID_IFRAME, in_template);
     if (pix != tova_pix_nil) {
-        auto* r = static_cast<TEditorIFrameItem*>(TTree_LockItem(&self->fTree, pix));
-        r->fReplaced.fInline = in_inline;
+        TEditorIFrameItem r;
+        void* item = TTree_LockItem(&self->fTree, pix);
+        std::memcpy(&r, item, sizeof r);
+        r.fReplaced.fInline = in_inline;
+        std::memcpy(item, &r, sizeof r);
         TTree_UnlockItem(&self->fTree, pix);
     }
     return pix;

@@ -1,7 +1,6 @@
 // Copying item records in and out of the layout tree: the tree's items lie
 // on 4-byte bounds and may move while anything allocates, so a record is
-// read into a local or edited while pinned, never kept (item records hold
-// 32-bit words only).
+// read into a local or edited in a local copy while pinned, never kept.
 #pragma once
 
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -19,11 +18,16 @@ Record ReadItem(TPageEditor* self, tova_pix pix)
     return record;
 }
 
+// Edited in a local copy: records that hold pointers (the frames') need an
+// alignment the tree's items do not give.
 template <typename Record, typename Edit>
 void EditItem(TPageEditor* self, tova_pix pix, Edit edit)
 {
-    auto* record = static_cast<Record*>(TTree_LockItem(&self->fTree, pix));
-    edit(record);
+    void* item = TTree_LockItem(&self->fTree, pix);
+    Record record;
+    std::memcpy(&record, item, sizeof(Record));
+    edit(&record);
+    std::memcpy(item, &record, sizeof(Record));
     TTree_UnlockItem(&self->fTree, pix);
 }
 
