@@ -29,13 +29,13 @@ tova_pix FirstChild(TPageDepot* depot, tova_pix item)
 int32_t RunEngine(TPageDepot* depot, TPageScriptEngine* engine)
 {
     TBrowser* browser = DepotBrowser(depot);
-    if (browser && (browser->fFlags & TBROWSER_FLAG_SCRIPT_RUNNING))
+    if (browser && (browser->fFlags & TOVA_BROWSER_IN_SCRIPTPROGRESS))
         return TOVA_DEPOT_NO_WAIT;
     if (browser)
-        browser->fFlags |= TBROWSER_FLAG_SCRIPT_RUNNING;
+        browser->fFlags |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
     const int32_t delay = Class()->fRun ? Class()->fRun(engine) : TOVA_DEPOT_NO_WAIT;
     if (browser)
-        browser->fFlags &= ~TBROWSER_FLAG_SCRIPT_RUNNING;
+        browser->fFlags &= ~TOVA_BROWSER_IN_SCRIPTPROGRESS;
     return delay;
 }
 

@@ -15,9 +15,6 @@ struct TPageDepotEvent;
 union TPageScript;
 struct TPageScriptEvent;
 
-// Bit 1 of the browser's flag word: a script slice runs, none may nest in it.
-inline constexpr uint32_t TBROWSER_FLAG_SCRIPT_RUNNING = 0x2;
-
 // Page event types the scripts use (the depot's type table: id and name).
 enum : int32_t { TOVA_PAGEEVENT_LOAD = 9, TOVA_PAGEEVENT_ERROR = 12, TOVA_PAGEEVENT_SCRIPT_SCHEME = 26 };
 
