@@ -346,6 +346,15 @@ TEST_F(DepotScriptTest, StoppingEndsTheRunningScriptAndEveryDeferredOne)
     EXPECT_EQ(std::count(gEngine.log.begin(), gEngine.log.end(), "run"), 0);
 }
 
+TEST_F(DepotScriptTest, AbortingThePanesScriptsStopsItsDeferredOnes)
+{
+    ASSERT_TRUE(TPageDepot_DeferSchemeScript(fDepot, "T1", 2, 1));
+    TBrowserPane_AbortScripts(fRoot);
+    TPageDepot_QueueDeferredScripts(fDepot);
+    EXPECT_TRUE(gEngine.log.empty());
+    EXPECT_EQ(Queued(), 0);
+}
+
 TEST_F(DepotScriptTest, TidyingTheDepotEndsAPendingHandlerAndFreesDeferredTexts)
 {
     const tova_pix target = Element(kInput, kDocument);
