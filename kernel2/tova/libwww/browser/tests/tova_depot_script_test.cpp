@@ -17,7 +17,7 @@ constexpr tova_pix kInput = 5003;
 
 // The handlers' texts in the document: "F" returns false, "T" true, each
 // "W" takes one engine run more than one, "X" does not compile.
-constexpr char kPageText[] = "F T W X WW";
+constexpr char kPageText[] = "F T W X WW L:123456789012345678901234567890123456789_after";
 int32_t Offset(const char* handler) { return int32_t(std::string(kPageText).find(handler)); }
 
 const TDepotDocumentProcs kPage{
@@ -262,6 +262,22 @@ TEST_F(DepotScriptTest, WithoutAnEngineTheEventGoesOnWithoutItsScripts)
     EXPECT_EQ(gCalls.size(), 1u);
     EXPECT_TRUE(gEngine.log.empty());
     EXPECT_FALSE(TPageDepot_QueueSchemeScript(fDepot, "T", 1, 0, nullptr));
+    fRoot->fPaneFlag &= ~TOVA_PANE_NOSCRIPT;
+    fDepot->fFlag &= ~TOVA_DEPOT_STARTED;
+    EXPECT_FALSE(TPageDepot_NewEventScript(fDepot, &event, 0, handler, tova_pix_nil, target));
+    fDepot->fFlag |= TOVA_DEPOT_STARTED;
+    EXPECT_TRUE(gEngine.log.empty());
+}
+
+TEST_F(DepotScriptTest, TheDebugOutputShowsAHandlersFirstFortyBytes)
+{
+    const tova_pix target = Element(kInput, kDocument);
+    const std::string text = "L:123456789012345678901234567890123456789_after";
+    Handler(target, text.c_str());
+    TovaDebugText();
+    const TPageDepotEvent event = ClickOn(kInput);
+    ASSERT_TRUE(TPageDepot_QueueEvent(fDepot, &event));
+    EXPECT_NE(TovaDebugText().find("EVENT: script invoked: " + text.substr(0, 40) + "\n"), std::string::npos);
 }
 
 TEST_F(DepotScriptTest, AFunctionHandlerIsCalledAndNoneRunsNothing)
@@ -306,6 +322,20 @@ TEST_F(DepotScriptTest, AURLScriptRunsAsAScriptSchemeEventAtTheQueuesEnd)
     int32_t type = -1;
     TPageScript found;
     EXPECT_FALSE(TPageDepot_FindScriptEvent(fDepot, 2, 1u << TOVA_PAGEEVENT_CLICK, &type, &found));
+    // An event of the last type of the mask is looked at; one without a type is not.
+    const tova_pix second = TTree_Next(&fDepot->fTree, first);
+    const TPageEventType last{31, "last"};
+    TPageDepotEvent typed;
+    ASSERT_TRUE(DepotItem_Read(fDepot, second, &typed));
+    typed.fType = &last;
+    DepotItem_Write(fDepot, second, &typed);
+    ASSERT_TRUE(TPageDepot_FindScriptEvent(fDepot, 2, 1u << 31, &type, &found));
+    EXPECT_EQ(type, 31);
+    typed.fType = nullptr;
+    DepotItem_Write(fDepot, second, &typed);
+    EXPECT_FALSE(TPageDepot_FindScriptEvent(fDepot, 2, ~0u, &type, &found));
+    typed.fType = event.fType;
+    DepotItem_Write(fDepot, second, &typed);
     ASSERT_TRUE(TPageDepot_FindScriptEvent(fDepot, 2, 1u << TOVA_PAGEEVENT_SCRIPT_SCHEME, &type, &found));
     EXPECT_EQ(type, TOVA_PAGEEVENT_SCRIPT_SCHEME);
     EXPECT_EQ(found.uScheme.fCode, 2);
@@ -370,8 +400,24 @@ TEST_F(DepotScriptTest, TidyingTheDepotEndsAPendingHandlerAndFreesDeferredTexts)
 
 TEST_F(DepotScriptTest, AllocationFailuresLeaveNothingBehind)
 {
-    Tova2FailEachAllocation([&] { return TPageDepot_QueueSchemeScript(fDepot, "T", 1, 0, nullptr) != 0; },
-                            [&] { EXPECT_EQ(Queued(), 0); });
+    // Each success (the last, or one that got by a failed allocation) holds a compiled record.
+    const auto records_hold = [&] {
+        for (tova_pix q = TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot); q; q = TTree_Next(&fDepot->fTree, q)) {
+            TPageScript script{};
+            EXPECT_TRUE(DepotItem_Read(fDepot, TTree_FirstChild(&fDepot->fTree, q), &script));
+            EXPECT_EQ(script.fType, TOVA_PAGESCRIPT_SCHEME);
+            EXPECT_NE(script.uScheme.fCode, 0);
+        }
+    };
+    int32_t queued = 0;
+    Tova2FailEachAllocation(
+        [&] {
+            const bool ok = TPageDepot_QueueSchemeScript(fDepot, "T", 1, 0, nullptr) != 0;
+            queued += ok ? 1 : 0;
+            return ok;
+        },
+        [&] { EXPECT_EQ(Queued(), queued); }, records_hold);
+    records_hold();
     Tova2FailEachAllocation([&] { return TPageDepot_DeferSchemeScript(fDepot, "T1", 2, 1) != 0; }, [] {});
     TPageDepot_TidyDeferredScripts(fDepot);
 }
