@@ -113,40 +113,53 @@ tova_bool TPageDepot_NewEventScript(TPageDepot* depot, TPageDepotEvent* event, i
     return tova_true;
 }
 
+namespace {
+
+// A step of the record's code (none: finished at once); once the engine has
+// run it through, `end` ends it and the record keeps no code.
+template <typename EndProc>
+tova_bool RunRecord(TPageDepot* depot, tova_pix item, TPageScript* script, TPageScriptEngine* engine, intptr_t* code,
+                    int32_t* out_delay, EndProc end)
+{
+    *out_delay = TOVA_DEPOT_NO_WAIT;
+    if (!*code)
+        return tova_true;
+    if (!StepCode(depot, engine, *code, out_delay))
+        return tova_false;
+    end(*code);
+    *code = 0;
+    DepotItem_Write(depot, item, script);
+    return tova_true;
+}
+
+}  // namespace
+
 tova_bool TPageScript_RunEvent(TPageDepot* depot, tova_pix item, TPageScript* script, TPageDepotEvent* event,
                                int32_t* out_delay)
 {
     TOVA_ASSERT_MSG(script->fType == TOVA_PAGESCRIPT_EVENT, "script->fType == TOVA_PAGESCRIPT_EVENT");
-    TPageScriptEvent* record = &script->uEvent;
     *out_delay = TOVA_DEPOT_NO_WAIT;
-    if (script->fType != TOVA_PAGESCRIPT_EVENT || !record->fCode)
+    if (script->fType != TOVA_PAGESCRIPT_EVENT)
         return tova_true;
-    if (!StepCode(depot, record->fEngine, record->fCode, out_delay))
-        return tova_false;
-    const tova_bool returned_false =
-        Class()->fEndHandler ? Class()->fEndHandler(record->fEngine, record->fCode) : tova_false;
-    if (returned_false && event)
-        event->fFlags |= TOVA_PAGEEVENT_FLAG_PREVENTED;
-    record->fCode = 0;
-    DepotItem_Write(depot, item, script);
-    return tova_true;
+    TPageScriptEvent* record = &script->uEvent;
+    return RunRecord(depot, item, script, record->fEngine, &record->fCode, out_delay, [&](intptr_t code) {
+        if (Class()->fEndHandler && Class()->fEndHandler(record->fEngine, code) && event)
+            event->fFlags |= TOVA_PAGEEVENT_FLAG_PREVENTED;
+    });
 }
 
 tova_bool TPageScript_RunScheme(TPageDepot* depot, tova_pix item, TPageScript* script, TPageDepotEvent*,
                                 int32_t* out_delay)
 {
     TOVA_ASSERT_MSG(script->fType == TOVA_PAGESCRIPT_SCHEME, "script->fType == TOVA_PAGESCRIPT_SCHEME");
-    TPageScriptScheme* record = &script->uScheme;
     *out_delay = TOVA_DEPOT_NO_WAIT;
-    if (script->fType != TOVA_PAGESCRIPT_SCHEME || !record->fCode)
+    if (script->fType != TOVA_PAGESCRIPT_SCHEME)
         return tova_true;
-    if (!StepCode(depot, record->fEngine, record->fCode, out_delay))
-        return tova_false;
-    if (Class()->fEndScheme)
-        Class()->fEndScheme(record->fEngine, record->fCode);
-    record->fCode = 0;
-    DepotItem_Write(depot, item, script);
-    return tova_true;
+    TPageScriptScheme* record = &script->uScheme;
+    return RunRecord(depot, item, script, record->fEngine, &record->fCode, out_delay, [&](intptr_t code) {
+        if (Class()->fEndScheme)
+            Class()->fEndScheme(record->fEngine, code);
+    });
 }
 
 tova_bool TPageDepot_QueueSchemeScript(TPageDepot* depot, const char* text, int32_t length, intptr_t value,
