@@ -263,10 +263,12 @@ TEST_F(DepotScriptTest, WithoutAnEngineTheEventGoesOnWithoutItsScripts)
     EXPECT_TRUE(gEngine.log.empty());
     EXPECT_FALSE(TPageDepot_QueueSchemeScript(fDepot, "T", 1, 0, nullptr));
     fRoot->fPaneFlag &= ~TOVA_PANE_NOSCRIPT;
+    const tova_pix queued = DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event);
     fDepot->fFlag &= ~TOVA_DEPOT_STARTED;
-    EXPECT_FALSE(TPageDepot_NewEventScript(fDepot, &event, 0, handler, tova_pix_nil, target));
+    EXPECT_FALSE(TPageDepot_NewEventScript(fDepot, &event, 0, handler, queued, target));
     fDepot->fFlag |= TOVA_DEPOT_STARTED;
     EXPECT_TRUE(gEngine.log.empty());
+    EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, queued), tova_pix_nil);
 }
 
 TEST_F(DepotScriptTest, TheDebugOutputShowsAHandlersFirstFortyBytes)
