@@ -20,17 +20,6 @@ constexpr tova_pix kInput = 5003;
 constexpr char kPageText[] = "F T W X WW L:123456789012345678901234567890123456789_after";
 int32_t Offset(const char* handler) { return int32_t(std::string(kPageText).find(handler)); }
 
-const TDepotDocumentProcs kPage{
-    .fPosition = nullptr,
-    .fFollowing = nullptr,
-    .fPreceding = nullptr,
-    .fCompleteCount = nullptr,
-    .fText = [](TBrowserPane*, int32_t* out_length) -> const char* {
-        *out_length = int32_t(sizeof kPageText - 1);
-        return kPageText;
-    },
-    .fOutline = nullptr,
-};
 
 struct FakeThread {
     std::string text;
@@ -109,7 +98,8 @@ protected:
         gEngine = FakeEngine{};
         gEngine.browser = &fBrowser;
         gCalls.clear();
-        gTova2DepotDocument = &kPage;
+        gFakePageText = kPageText;
+        gTova2DepotDocument = &kFakeTextDocument;
         gTova2PageScriptClass = &kEngine;
         TPageDepotModuleProcs procs{};
         procs.fActivate = [](TPageDepotModuleState*, void*, intptr_t, TBrowserPane*) -> tova_bool { return tova_true; };
