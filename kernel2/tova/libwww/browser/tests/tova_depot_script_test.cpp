@@ -360,6 +360,10 @@ TEST_F(DepotScriptTest, StoppingEndsTheRunningScriptAndEveryDeferredOne)
     ASSERT_TRUE(TPageDepot_DeferSchemeScript(fDepot, "T2", 2, 2));
     TPageDepot_StopScripts(fDepot);
     EXPECT_EQ(gEngine.log.back(), "end scheme 1");
+    // The ended record runs no code: asking for none finds nothing.
+    int32_t type = -1;
+    TPageScript found;
+    EXPECT_FALSE(TPageDepot_FindScriptEvent(fDepot, 0, ~0u, &type, &found));
     TPageDepot_QueueDeferredScripts(fDepot);
     EXPECT_EQ(Queued(), 1);
     // The stopped script's event finishes without running.
