@@ -4,6 +4,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_depot_script.h"
 
 namespace tova2 {
 
@@ -596,6 +597,7 @@ TBrowserPane* TBrowserPane_NewWindow(TBrowserPane* self, TFixedString name, cons
 void TBrowserPane_AbortScripts(TBrowserPane* self)
 {
     TNetDocChain_StopScripts(&self->fDocChain);
+    TPageDepot_StopScripts(&self->fPageDepot);
     TPageDepot_ResetModules(&self->fPageDepot);
 }
 

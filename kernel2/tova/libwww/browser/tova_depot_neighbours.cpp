@@ -56,12 +56,6 @@ void TDepotStyleStore_Tidy(TDepotStyleStore* store)
 
 // ---- Forms, images and scripts ----------------------------------------------------------
 void TPageDepot_HideFormWindowsOutside(TPageDepot*, const int32_t*) {}
-void TPageDepot_TidyScriptTask(TPageDepot* depot, tova_pix queued)
-{
-    while (const tova_pix task = queued ? TTree_FirstChild(&depot->fTree, queued) : tova_pix_nil)
-        TTree_Remove(&depot->fTree, task);
-}
-void TPageDepot_TidyScripts(TPageDepot*) {}
 void TPageDepot_ApplyModeChange(TPageDepot*) {}
 void* TPageDepot_DocumentTree(TPageDepot*) { return nullptr; }
 intptr_t TPageDepot_DocumentValue(TPageDepot*) { return 0; }
@@ -118,35 +112,6 @@ void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit,
             visit(&view, user);
         }
     }
-}
-
-tova_bool TPageDepot_HasScriptTask(TPageDepot* depot, tova_pix queued)
-{
-    return queued && TTree_FirstChild(&depot->fTree, queued) ? tova_true : tova_false;
-}
-
-int32_t TPageDepot_ContinueScriptTask(TPageDepot* depot, tova_pix queued, int32_t* wait)
-{
-    const tova_pix task = queued ? TTree_FirstChild(&depot->fTree, queued) : tova_pix_nil;
-    TPageQueuedEvent record;
-    if (!DepotItem_Read(depot, task, &record))
-        return 1;
-    ++record.fDispatched;
-    if (record.fSteps > 0)
-        --record.fSteps;
-    DepotItem_Write(depot, task, &record);
-    *wait = record.fWait;
-    return record.fSteps == 0 ? 1 : 0;
-}
-
-int32_t TPageDepot_RunScriptEvent(TPageDepot* depot, tova_pix queued, int32_t* wait)
-{
-    return TPageDepot_ContinueScriptTask(depot, queued, wait);
-}
-
-int32_t TPageDepot_RunScriptHandler(TPageDepot* depot, TPageDepotEvent*, tova_pix)
-{
-    return TPageDepot_IsStarted(depot) ? 1 : 0;
 }
 
 void TPageDepot_RadioClick(TPageDepot*, intptr_t) {}

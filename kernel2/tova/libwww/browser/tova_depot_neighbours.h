@@ -62,8 +62,6 @@ struct TPageImageFields {
     int32_t fTypeWord;
     int32_t fImage[8];
 };
-void TPageDepot_TidyScriptTask(TPageDepot* depot, tova_pix event);
-void TPageDepot_TidyScripts(TPageDepot* depot);
 // A pending browsing-mode change of the pane's window.
 void TPageDepot_ApplyModeChange(TPageDepot* depot);
 // What a module's activation is given of the pane's document: its tree and a further value.
@@ -205,21 +203,6 @@ tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString u
 using TDepotListenerVisitProc = void (*)(const TDepotLinkView* listener, void* user);
 // Each link and map listener of the page's event targets, in document order.
 void TPageDepot_VisitListeners(TPageDepot* depot, TDepotListenerVisitProc visit, void* user);
-// The script task the depot's script runner keeps under a queued event
-// (TPageDepot_ContinueScriptTask), in its simplest form: it finishes after
-// its steps, reporting its wait until then.
-struct TPageQueuedEvent {
-    int32_t fSteps;  // the continuations it takes to finish; each lowers it by one
-    int32_t fWait;   // the wait it reports while unfinished
-    int32_t fDispatched;
-};
-// 1 when the task under the queued event (if any) is finished; else 0 with *wait.
-int32_t TPageDepot_ContinueScriptTask(TPageDepot* depot, tova_pix queued, int32_t* wait);
-// An event of type 26: its task, run as the task above.
-int32_t TPageDepot_RunScriptEvent(TPageDepot* depot, tova_pix queued, int32_t* wait);
-tova_bool TPageDepot_HasScriptTask(TPageDepot* depot, tova_pix queued);
-// Runs a script listener's handler (compiled on first use); the depot's result.
-int32_t TPageDepot_RunScriptHandler(TPageDepot* depot, TPageDepotEvent* event, tova_pix listener);
 // The form code's clicks on a radio button and a check box.
 void TPageDepot_RadioClick(TPageDepot* depot, intptr_t input);
 void TPageDepot_CheckboxClick(TPageDepot* depot, intptr_t input);

@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -341,8 +342,8 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
         ReleaseAnchorNames(depot);
         TPageDepot_TidyForms(depot);
         TPageDepot_EndStyleSheetChain(depot);
-        ForEachUnder(depot, depot->fEventQueueRoot, [&](tova_pix pix) { TPageDepot_TidyScriptTask(depot, pix); });
-        TPageDepot_TidyScripts(depot);
+        ForEachUnder(depot, depot->fEventQueueRoot, [&](tova_pix pix) { TPageDepot_TidyEventScript(depot, pix); });
+        TPageDepot_TidyDeferredScripts(depot);
         TPageDepot_EndVirusCheck(depot, keep);
         TPageDepot_TidyInclusions(depot, keep);
         TPageDepot_TidyPluginInclusions(depot, keep);

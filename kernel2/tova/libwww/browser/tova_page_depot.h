@@ -286,6 +286,7 @@ struct TPageDepot {
     TCSSParser* fCSSParser;  // the page's style sheets, nil until they are read
     // The printer of the layout's style dumps (printf-like), nil: no dumps.
     void (*fDebugProc)(const char* format, ...);
+    tova_pix fDeferredScriptRoot;  // URL scripts waiting for the document, none until the first
 };
 
 void TPageDepot_Bind(TPageDepot* depot, TPageDepotClass* cls, TBrowserPane* pane);

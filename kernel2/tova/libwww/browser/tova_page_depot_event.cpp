@@ -8,6 +8,7 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
@@ -650,10 +651,10 @@ int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotE
 {
     *out_wait = TOVA_DEPOT_NO_WAIT;
     if (event->fType && event->fType->fId == TOVA_PAGEEVENT_SCRIPTTASK) {
-        if (!TPageDepot_RunScriptEvent(depot, queued, out_wait))
+        if (!TPageDepot_RunEventScript(depot, queued, event, out_wait))
             return 0;
     } else {
-        if (TPageDepot_HasScriptTask(depot, queued) && !TPageDepot_ContinueScriptTask(depot, queued, out_wait))
+        if (!TPageDepot_RunEventScript(depot, queued, event, out_wait))
             return 0;
         while (event->fCurrentItem && ItemParent(depot, event->fCurrentItem)) {
             const tova_pix target = ItemEventTarget(depot, event->fCurrentItem);
@@ -678,7 +679,7 @@ int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotE
                     }
                     if ((l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT ||
                          (l.fListenerFlag & TOVA_LISTENER_LEFT_TASK)) &&
-                        !TPageDepot_ContinueScriptTask(depot, queued, out_wait))
+                        !TPageDepot_RunEventScript(depot, queued, event, out_wait))
                         return 0;
                     if (l.fListenerFlag & TOVA_LISTENER_STOP)
                         event->fFlags |= TOVA_PAGEEVENT_FLAG_STOPPED;
@@ -708,12 +709,12 @@ int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotE
         if (depot->fClass && depot->fClass->fAfterEvent)
             depot->fClass->fAfterEvent(depot, depot->fClass->fAfterEventArgument);
     }
-    TPageDepot_TidyScriptTask(depot, queued);
+    TPageDepot_TidyEventScript(depot, queued);
     return 1;
 }
 
 void TPageDepot_DispatchToListener(TPageDepot* depot, tova_pix event_target, tova_pix handle, TDepotListener* l,
-                                   tova_pix, TPageDepotEvent* event)
+                                   tova_pix queued, TPageDepotEvent* event)
 {
     switch (l->fEventListenerType) {
     case TOVA_PAGEEVENT_LISTENER_TYPE_SRC: FollowLink(depot, *l, event); break;
@@ -721,7 +722,10 @@ void TPageDepot_DispatchToListener(TPageDepot* depot, tova_pix event_target, tov
     case TOVA_PAGEEVENT_LISTENER_TYPE_RADIO: TPageDepot_RadioClick(depot, l->fValue1); break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX: TPageDepot_CheckboxClick(depot, l->fValue1); break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE: ObserveState(depot, event_target, *l, event); break;
-    case TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT: TPageDepot_RunScriptHandler(depot, event, handle); break;
+    case TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT:
+        // Without an engine the event goes on without its scripts.
+        TPageDepot_NewEventScript(depot, event, 0, handle, queued, event_target);
+        break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK:
         // The procedure reaches its own data after the fields by the handle;
         // the flags it sets on its copy are the listener's.

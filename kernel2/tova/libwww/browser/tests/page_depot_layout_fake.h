@@ -103,6 +103,20 @@ inline const TDepotLayoutProcs kFakeLayout{
     .fRedrawItem = [](TBrowserPane*, tova_pix item) { gFake.redrawn.push_back(item); },
 };
 
+// A document that is only its text (gFakePageText), for the script listeners' sources.
+inline const char* gFakePageText = "";
+inline const TDepotDocumentProcs kFakeTextDocument{
+    .fPosition = nullptr,
+    .fFollowing = nullptr,
+    .fPreceding = nullptr,
+    .fCompleteCount = nullptr,
+    .fText = [](TBrowserPane*, int32_t* out_length) -> const char* {
+        *out_length = int32_t(std::char_traits<char>::length(gFakePageText));
+        return gFakePageText;
+    },
+    .fOutline = nullptr,
+};
+
 class DepotPageTest : public browser_pane_test::PaneTest {
 protected:
     void SetUp() override

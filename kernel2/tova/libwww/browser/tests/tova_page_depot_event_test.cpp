@@ -347,22 +347,10 @@ TEST_F(PageEventTest, WithoutALayoutAnEventGoesStraightToItsEnd)
     EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
 }
 
-const char kPageText[] = "<a onclick=\"go(1)\">";
-
-const TDepotDocumentProcs kPage{
-    .fPosition = nullptr,
-    .fFollowing = nullptr,
-    .fPreceding = nullptr,
-    .fCompleteCount = nullptr,
-    .fText = [](TBrowserPane*, int32_t* out_length) -> const char* {
-        *out_length = int32_t(sizeof kPageText - 1);
-        return kPageText;
-    },
-};
-
 TEST_F(PageEventTest, AScriptListenerHoldsItsTextUntilItsHandlerIsCompiled)
 {
-    gTova2DepotDocument = &kPage;
+    gFakePageText = "<a onclick=\"go(1)\">";
+    gTova2DepotDocument = &kFakeTextDocument;
     const tova_pix target = Element(kLink, kDocument);
     EXPECT_EQ(TPageDepot_MakeScriptListener(fDepot, 0x8, 12, 100, 0), tova_pix_nil);  // past the text's end
     EXPECT_EQ(TPageDepot_MakeScriptListener(fDepot, 0x8, -1, 2, 0), tova_pix_nil);

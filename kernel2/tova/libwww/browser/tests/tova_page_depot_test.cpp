@@ -1,6 +1,7 @@
 // The page depot: its class, set-up and tidy, the progress step, the depot
 // module, anchors, slots and host windows; the inclusions with their sharing,
 // checks and host queries; the virus check of their URLs.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
+#include "tova/libwww/browser/tova_depot_script.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
@@ -56,6 +58,32 @@ TPageDepotModuleProcs LoggingProcs()
     return procs;
 }
 
+// A URL script's code in the fake engine: it takes its steps to finish;
+// the engine wants to run again after 40 ms (the wait of the one that waits).
+struct TPageQueuedEvent {
+    int32_t fSteps;
+    int32_t fWait;
+    int32_t fDispatched;
+};
+const TPageScriptClass kStepScripts = {
+    .fCompileScheme = nullptr,
+    .fRun = [](TPageScriptEngine*) -> int32_t { return 40; },
+    .fEndScheme = nullptr,
+    .fTargetObject = nullptr,
+    .fReleaseTargetObject = nullptr,
+    .fCompileHandler = nullptr,
+    .fEndHandler = nullptr,
+    .fIsRunnable = [](TPageScriptEngine*, intptr_t code) -> tova_bool {
+        auto* task = reinterpret_cast<TPageQueuedEvent*>(code);
+        ++task->fDispatched;
+        if (task->fSteps > 0)
+            --task->fSteps;
+        return task->fSteps > 0 ? tova_true : tova_false;
+    },
+    .fReleaseFunction = nullptr,
+    .fTidy = nullptr,
+};
+
 class PageDepotTest : public PaneTest {
 protected:
     void SetUp() override
@@ -67,6 +95,7 @@ protected:
     {
         fBrowser.fDepotClass.fModuleCount = 0;
         gTova2DepotDisplay = nullptr;
+        gTova2PageScriptClass = nullptr;
         fBrowser.fVirusCheckerFactory = nullptr;
         PaneTest::TearDown();
     }
@@ -108,13 +137,20 @@ protected:
         incl.fContent = content;
         TPageDepot_WriteInclusion(fDepot, pix, &incl);
     }
-    // A queued page event whose script task takes the task's steps to finish.
+    // A queued page event whose URL script takes the task's steps to finish
+    // (the task is its code, kept until the fixture ends).
     tova_pix Queue(const TPageQueuedEvent& task)
     {
+        gTova2PageScriptClass = &kStepScripts;
+        fTasks.push_back(std::make_unique<TPageQueuedEvent>(task));
         const TPageDepotEvent event{};
+        TPageScript script{};
+        script.uScheme.fType = TOVA_PAGESCRIPT_SCHEME;
+        script.uScheme.fCode = reinterpret_cast<intptr_t>(fTasks.back().get());
         const tova_pix queued = DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event);
-        return queued && DepotItem_Append(fDepot, queued, &task) ? queued : tova_pix_nil;
+        return queued && DepotItem_Append(fDepot, queued, &script) ? queued : tova_pix_nil;
     }
+    std::vector<std::unique_ptr<TPageQueuedEvent>> fTasks;
     int32_t Count(tova_pix root)
     {
         int32_t n = 0;
