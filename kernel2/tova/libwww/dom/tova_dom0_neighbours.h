@@ -78,6 +78,19 @@ struct TDOMPageLayout {
     tova_pix (*fParent)(void* layout, tova_pix item);
     void (*fChangeStyle)(void* layout, tova_pix item, int32_t property, int32_t name, const char* text, int32_t length,
                          const char* base, int32_t origin);
+    // The stacking change walks the item tree itself: each item's layout
+    // type id, an element's box (an image's inner box), an element's own
+    // style (TPageEditor_ReadStyle over the element's style, not the
+    // computed one), a float base's flags and its stacking item, that
+    // item's z-index, and the repaint of the visible area.
+    TTree* fItems;  // nil: not reached
+    uint32_t (*fKind)(void* layout, tova_pix item);
+    tova_pix (*fBox)(void* layout, tova_pix item);
+    tova_bool (*fReadOwnStyle)(void* layout, tova_pix element, TStyleTuple* inout_buffer);
+    uint32_t (*fBaseFlags)(void* layout, tova_pix base, tova_pix* out_stacking);
+    int32_t (*fZIndex)(void* layout, tova_pix stacking);
+    void (*fSetZIndex)(void* layout, tova_pix stacking, int32_t value);
+    void (*fInvalidate)(void* layout, int32_t width, int32_t height);
 };
 
 // The browser pane's fields behind a TDOMPane.
