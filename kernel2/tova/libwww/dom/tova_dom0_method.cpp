@@ -86,6 +86,19 @@ int32_t TDOMBind_RequestOrigin(TJSThread* state, TJSObject, uint32_t* out_mask)
             return TOVA_DOM_ORIGIN_HANDLER;
         }
     }
+    // A "javascript:" URL's script runs as a queued event of its own.
+    if (TDOMPane* pane = bind->fSelfPane; pane && pane->fBrowser && pane->fBrowser->fFindScriptEvent) {
+        int32_t type = -1;
+        TDOMPageScriptWords script{};
+        if (pane->fBrowser->fFindScriptEvent(pane, state, 1u << TOVA_DOM_EVENT_SCRIPT_SCHEME, &type, &script) &&
+            type == TOVA_DOM_EVENT_SCRIPT_SCHEME && script.fType == TOVA_PAGESCRIPT_SCHEME) {
+            if (script.fNoRequest)
+                return TOVA_DOM_ORIGIN_SCRIPT_URL;
+            if (out_mask)
+                *out_mask = (script.fRequestWord >> 14) & 0x3FF;
+            return TOVA_DOM_ORIGIN_SCRIPT_URL_EVENTS;
+        }
+    }
     return TOVA_DOM_ORIGIN_PAGE;
 }
 

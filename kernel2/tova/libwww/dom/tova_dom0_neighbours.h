@@ -93,6 +93,17 @@ struct TDOMPageLayout {
     void (*fInvalidate)(void* layout, int32_t width, int32_t height);
 };
 
+// The head of a page script record (TPageScript) of the depot: a URL
+// script (fType TOVA_PAGESCRIPT_SCHEME) holds whether a request record came
+// with it and that record's third word.
+struct TDOMPageScriptWords {
+    int32_t fType;
+    int32_t fNoRequest;
+    uint32_t fRequestWord;
+};
+inline constexpr int32_t TOVA_PAGESCRIPT_SCHEME = 1;
+inline constexpr int32_t TOVA_DOM_EVENT_SCRIPT_SCHEME = 26;
+
 // The browser pane's fields behind a TDOMPane.
 struct TDOMPaneBrowser {
     TFixedString fWindowName;  // one reference, nil when none
@@ -105,6 +116,11 @@ struct TDOMPaneBrowser {
     int32_t fStops;              // how often loading was stopped, the last flags
     uint32_t fStopFlags;
     const TDOMPageLayout* fLayout;  // nil: no page layout yet
+    // The depot's queued event whose script record runs the state's code
+    // (TPageDepot_FindScriptEvent over the event type ids of the mask, a bit
+    // per id): its type id and the record's first words; false for none.
+    tova_bool (*fFindScriptEvent)(TDOMPane* pane, TJSThread* state, uint32_t type_mask, int32_t* out_type,
+                                  TDOMPageScriptWords* out_script);
 };
 void TDOMPaneBrowser_Finalize(TDOMPaneBrowser* pane);
 

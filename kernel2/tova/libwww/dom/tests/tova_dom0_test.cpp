@@ -1122,6 +1122,48 @@ TEST_F(Dom2Test, StyleSheetMembersAreNotServed)
     TJSThread_Finalize(thr);
 }
 
+TEST_F(Dom0Test, AURLScriptTellsWhetherARequestCameWithIt)
+{
+    static TJSThread* running;
+    static int32_t type;
+    static TDOMPageScriptWords words;
+    static uint32_t asked;
+    fBrowser[2].fFindScriptEvent = [](TDOMPane*, TJSThread* state, uint32_t mask, int32_t* out_type,
+                                      TDOMPageScriptWords* out) -> tova_bool {
+        asked = mask;
+        if (state != running)
+            return tova_false;
+        *out_type = type;
+        *out = words;
+        return tova_true;
+    };
+    static constexpr struct {
+        int32_t type, kind, noRequest;
+        uint32_t word;
+        int32_t origin;
+        uint32_t mask;
+    } kCases[] = {
+        {26, TOVA_PAGESCRIPT_SCHEME, 1, 0xFFFFFFFF, TOVA_DOM_ORIGIN_SCRIPT_URL, 0},
+        {26, TOVA_PAGESCRIPT_SCHEME, 0, (0x2A5u << 14) | 0x3FFFu | 0x1000000u, TOVA_DOM_ORIGIN_SCRIPT_URL_EVENTS, 0x2A5},
+        {26, 0, 1, 0, TOVA_DOM_ORIGIN_PAGE, 0},  // a handler's record
+        {9, TOVA_PAGESCRIPT_SCHEME, 1, 0, TOVA_DOM_ORIGIN_PAGE, 0},
+    };
+    TJSThread* thr = Start("0");
+    ASSERT_NE(thr, nullptr);
+    for (const auto& c : kCases) {
+        type = c.type;
+        words = {c.kind, c.noRequest, c.word};
+        for (TJSThread* r : {thr, static_cast<TJSThread*>(nullptr)}) {
+            running = r;
+            uint32_t mask = 77;
+            EXPECT_EQ(TDOMBind_RequestOrigin(thr, 0, &mask), r ? c.origin : TOVA_DOM_ORIGIN_PAGE) << c.type;
+            EXPECT_EQ(mask, r ? c.mask : 0u) << c.type;
+            EXPECT_EQ(asked, 1u << 26);
+        }
+    }
+    TJSThread_Finalize(thr);
+}
+
 // ---- zIndex ------------------------------------------------------------------------------------------
 // A layout item as the fake's hooks see it.
 struct FakeItem {
