@@ -796,8 +796,15 @@ int32_t Open(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
         if (!made)
             return TJSThread_ResultNull(state), 0;
         TDOMValue window;
-        if (TDOMBind_GetWindowObj(bind, state, 0, &window, made, tova_false))
+        if (TDOMBind_GetWindowObj(bind, state, 0, &window, made, tova_false)) {
             TJSThread_ResultTaken(state, &window);
+            return 0;
+        }
+        // The host learns that the window it made stays without a script object.
+        const TDOMBrowserWindow* opened = made->fBrowser ? made->fBrowser->fWindow : nullptr;
+        if (opened && opened->fNoWindowObject)
+            opened->fNoWindowObject(opened->fHostHandle);
+        TJSThread_SetMemoryError(state);
         return 0;
     }
     if (param)

@@ -60,6 +60,10 @@ struct TDOMBrowserWindow {
     uint32_t fFlags;  // 1 stops timers, 8 in-place loads
     const TDOMBrowserCommands* fCommands;
     const char* fHomeURL;  // nil: none set
+    // The host's handle of the window and the host's procedure for a window
+    // a script opened whose script object could not be made; nil: none.
+    void* fHostHandle;
+    void (*fNoWindowObject)(void* host_handle);
 };
 enum : uint32_t {
     TOVA_DOM_WINDOW_STOPS_TIMERS = 0x1,

@@ -779,6 +779,42 @@ TEST_F(Dom0Test, OpenReusesANamedPaneOrWaitsForTheNewWindow)
     TJSThread_Finalize(thr);
 }
 
+
+TEST_F(Dom0Test, ANewWindowWithoutItsObjectIsHandedBackToTheHost)
+{
+    static std::vector<void*> told;
+    told.clear();
+    TDOMBrowserWindow opened{};
+    opened.fHostHandle = &opened;
+    opened.fNoWindowObject = [](void* handle) { told.push_back(handle); };
+    TDOMPaneBrowser browser{};
+    browser.fWindow = &opened;
+    TDOMPane made{};
+    made.fURL = "http://a.example/dir/new.html";
+    made.fBrowser = &browser;
+    bool refused = false;
+    for (int n = 1; n < 64 && !refused; ++n) {
+        told.clear();
+        TJSThread* thr = Start("open('new.html') ? 'window' : 'none'");
+        ASSERT_NE(thr, nullptr);
+        ASSERT_EQ(Step(thr, 2), "waiting");
+        TDOMBind_DialogAnswered(&fBind, reinterpret_cast<intptr_t>(&made), nullptr, 0);
+        TovaFailAllocationAt(n);
+        const std::string outcome = Step(thr);
+        TovaFailAllocationAt(0);
+        TJSThread_Finalize(thr);
+        TDOMBind_AbandonDialog(&fBind);  // a run that failed before taking the answer leaves it
+        refused = !told.empty();
+        if (refused) {
+            EXPECT_EQ(told, std::vector<void*>{&opened});
+            EXPECT_EQ(outcome, "memory error");
+        } else if (outcome == "window") {
+            break;  // the failure came too late to reach the window's object
+        }
+    }
+    EXPECT_TRUE(refused);
+}
+
 // ---- Navigation and the rest ----------------------------------------------------------------------
 TEST_F(Dom0Test, HistoryMovesReachTheBrowser)
 {
