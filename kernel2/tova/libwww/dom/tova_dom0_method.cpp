@@ -10,6 +10,7 @@
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/token/tova_token.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 
@@ -113,14 +114,19 @@ const URLSchemeInfo* SchemesOf(const TDOMBind* bind)
 
 // The text resolved against the base into a new block; nil when it does not
 // resolve (*out_nomem when memory ran out).
-char* Resolve(TDOMBind* bind, const char* base, const char* text, int32_t length, bool* out_nomem)
+char* Resolve(TJSThread* state, TDOMBind* bind, const TDOMPane* caller, const char* base, const char* text,
+              int32_t length, bool* out_nomem)
 {
     *out_nomem = false;
     const TURLString base_url = base ? FixedString_NewCS(base) : tova_handle_nil;
     TURLString resolved = tova_handle_nil;
-    const int32_t result = base && !base_url ? TOVA_E_NOMEM
-                                             : URLString_MakeAbsoluteURL(base_url, text, length, SchemesOf(bind),
-                                                                         &resolved, nullptr);
+    // The script's text is in the context's set; the query goes out in the
+    // calling document's.
+    const int32_t doc_charset = caller && caller->fOutline ? caller->fOutline->fCharSet : -1;
+    const int32_t result =
+        base && !base_url ? TOVA_E_NOMEM
+                          : WWWUtil_ResolveURLForDoc(base_url, text, length, state->fContext->fCharSet, doc_charset,
+                                                     SchemesOf(bind), &resolved, nullptr);
     if (base_url)
         TFixedString_Delete(base_url);
     if (result != TOVA_E_OK) {
@@ -147,7 +153,7 @@ int32_t TDOMBind_LoadURL(TJSThread* state, TJSObject object, TDOMPane* pane, TDO
 {
     TDOMBind* bind = TDOMBind_OfState(state);
     bool nomem = false;
-    char* url = Resolve(bind, base, text, length, &nomem);
+    char* url = Resolve(state, bind, self_pane, base, text, length, &nomem);
     if (!url) {
         if (nomem)
             TJSThread_SetMemoryError(state);
@@ -832,7 +838,7 @@ int32_t Open(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
     char* resolved = nullptr;
     if (url) {
         bool nomem = false;
-        resolved = Resolve(bind, BaseOf(caller ? caller : pane), url, int32_t(std::strlen(url)), &nomem);
+        resolved = Resolve(state, bind, caller, BaseOf(caller ? caller : pane), url, int32_t(std::strlen(url)), &nomem);
         if (!resolved) {
             release();
             if (nomem)

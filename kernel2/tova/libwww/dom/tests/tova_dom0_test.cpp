@@ -13,6 +13,7 @@
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/testing/tova_test_clock.h"
@@ -813,6 +814,34 @@ TEST_F(Dom0Test, ANewWindowWithoutItsObjectIsHandedBackToTheHost)
         }
     }
     EXPECT_TRUE(refused);
+}
+
+TEST_F(Dom0Test, AScriptURLGoesOutInTheCallingDocumentsSet)
+{
+    // The script's texts are UTF-8: a Latin e with acute, a hiragana a.
+    static constexpr struct {
+        int32_t charset;
+        const char* query;
+        const char* url;
+    } kCases[] = {
+        {TOVA_CHARSET_UTF_8, "\xC3\xA9", "http://a.example/dir/a.html?q=%C3%A9"},
+        {TOVA_CHARSET_ISO_8859_1, "\xC3\xA9", "http://a.example/dir/a.html?q=%E9"},
+        {TOVA_CHARSET_SHIFT_JIS, "\xE3\x81\x82", "http://a.example/dir/a.html?q=%82%A0"},
+    };
+    for (const auto& c : kCases) {
+        fOutline.fCharSet = c.charset;
+        for (const char* call : {"location = '", "open('"}) {
+            const std::string text = std::string(call) + "a.html?q=" + c.query + "'" + (call[0] == 'o' ? ", '')" : "");
+            gCommands.clear();
+            TJSThread* thr = Start(text);
+            ASSERT_NE(thr, nullptr);
+            Step(thr, 2);
+            TJSThread_Finalize(thr);
+            TDOMBind_AbandonDialog(&fBind);
+            ASSERT_EQ(gCommands.size(), 1u) << text;
+            EXPECT_EQ(gCommands[0].fText, c.url) << c.charset << " " << call;
+        }
+    }
 }
 
 // ---- Navigation and the rest ----------------------------------------------------------------------
