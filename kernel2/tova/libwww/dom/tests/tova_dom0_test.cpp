@@ -814,6 +814,22 @@ TEST_F(Dom0Test, ANewWindowWithoutItsObjectIsHandedBackToTheHost)
         }
     }
     EXPECT_TRUE(refused);
+    // A host without the procedure: the script still learns of the failure.
+    opened.fNoWindowObject = nullptr;
+    for (int n = 1; n < 64; ++n) {
+        TJSThread* thr = Start("open('new.html') ? 'window' : 'none'");
+        ASSERT_NE(thr, nullptr);
+        ASSERT_EQ(Step(thr, 2), "waiting");
+        TDOMBind_DialogAnswered(&fBind, reinterpret_cast<intptr_t>(&made), nullptr, 0);
+        TovaFailAllocationAt(n);
+        const std::string outcome = Step(thr);
+        TovaFailAllocationAt(0);
+        TJSThread_Finalize(thr);
+        TDOMBind_AbandonDialog(&fBind);
+        if (outcome == "window")
+            break;
+        EXPECT_EQ(outcome, "memory error");
+    }
 }
 
 TEST_F(Dom0Test, AScriptURLGoesOutInTheCallingDocumentsSet)
@@ -842,6 +858,17 @@ TEST_F(Dom0Test, AScriptURLGoesOutInTheCallingDocumentsSet)
             EXPECT_EQ(gCommands[0].fText, c.url) << c.charset << " " << call;
         }
     }
+    // A calling page without its document yet sends the query in US-ASCII.
+    gCommands.clear();
+    TPageOutline* outline = fPane.fOutline;
+    fPane.fOutline = nullptr;
+    TJSThread* thr = Start("0");
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(TDOMBind_LoadURL(thr, 0, &fPane, &fPane, fPane.fURL, 0, "b.html?q=a", 10), 1);
+    TJSThread_Finalize(thr);
+    fPane.fOutline = outline;
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/b.html?q=a");
 }
 
 // ---- Navigation and the rest ----------------------------------------------------------------------
@@ -1301,6 +1328,9 @@ protected:
         fDeep = Add(root, {3, 0, 0, 0, 7});
         Element(other, Positioned(root, fDeep), 1);
         Element(inheriting, Add(root, {15}), 1);
+        // After a subtree that ends in a leaf: the walk climbs back to it.
+        fLate = Add(root, {3, 0, 0, 0, 3});
+        Element(fDiv, Positioned(root, fLate), 1);
         Point(fDivItem, fDiv);
     }
     void TearDown() override
@@ -1343,7 +1373,7 @@ protected:
 
     FakeTree fItems;
     TDOMPageLayout fLayout{};
-    tova_pix fParent = 0, fInner = 0, fDeep = 0, fDiv = 0;
+    tova_pix fParent = 0, fInner = 0, fDeep = 0, fDiv = 0, fLate = 0;
     std::vector<tova_pix> fStack;
 };
 
@@ -1368,6 +1398,7 @@ TEST_F(ZIndexTest, AWriteRestacksTheBoxAndItsInheritingDescendants)
         EXPECT_EQ(Order(), c.order) << c.source << " after " << order;
         EXPECT_EQ(z, std::to_string(ItemOf(&fItems, fStack[0]).fZ)) << c.source;
         EXPECT_EQ(ItemOf(&fItems, fDeep).fZ, 7) << c.source;  // below a child that does not inherit
+        EXPECT_EQ(ItemOf(&fItems, fLate).fZ, ItemOf(&fItems, fStack[0]).fZ) << c.source;
     }
     EXPECT_EQ(fItems.fRepaints.size(), std::size(kCases));
     EXPECT_EQ(fItems.fRepaints.back(), (std::pair<int32_t, int32_t>{230, 310}));
