@@ -793,18 +793,25 @@ TEST_F(Dom0Test, ANewWindowWithoutItsObjectIsHandedBackToTheHost)
     TDOMPane made{};
     made.fURL = "http://a.example/dir/new.html";
     made.fBrowser = &browser;
-    bool refused = false;
-    for (int n = 1; n < 64 && !refused; ++n) {
-        told.clear();
+    // The answered open with allocation attempt n failing: the script's outcome.
+    auto open_failing_at = [&](int n) {
         TJSThread* thr = Start("open('new.html') ? 'window' : 'none'");
-        ASSERT_NE(thr, nullptr);
-        ASSERT_EQ(Step(thr, 2), "waiting");
+        EXPECT_NE(thr, nullptr);
+        if (!thr)
+            return std::string("no state");
+        EXPECT_EQ(Step(thr, 2), "waiting");
         TDOMBind_DialogAnswered(&fBind, reinterpret_cast<intptr_t>(&made), nullptr, 0);
         TovaFailAllocationAt(n);
         const std::string outcome = Step(thr);
         TovaFailAllocationAt(0);
         TJSThread_Finalize(thr);
         TDOMBind_AbandonDialog(&fBind);  // a run that failed before taking the answer leaves it
+        return outcome;
+    };
+    bool refused = false;
+    for (int n = 1; n < 64 && !refused; ++n) {
+        told.clear();
+        const std::string outcome = open_failing_at(n);
         refused = !told.empty();
         if (refused) {
             EXPECT_EQ(told, std::vector<void*>{&opened});
@@ -817,15 +824,7 @@ TEST_F(Dom0Test, ANewWindowWithoutItsObjectIsHandedBackToTheHost)
     // A host without the procedure: the script still learns of the failure.
     opened.fNoWindowObject = nullptr;
     for (int n = 1; n < 64; ++n) {
-        TJSThread* thr = Start("open('new.html') ? 'window' : 'none'");
-        ASSERT_NE(thr, nullptr);
-        ASSERT_EQ(Step(thr, 2), "waiting");
-        TDOMBind_DialogAnswered(&fBind, reinterpret_cast<intptr_t>(&made), nullptr, 0);
-        TovaFailAllocationAt(n);
-        const std::string outcome = Step(thr);
-        TovaFailAllocationAt(0);
-        TJSThread_Finalize(thr);
-        TDOMBind_AbandonDialog(&fBind);
+        const std::string outcome = open_failing_at(n);
         if (outcome == "window")
             break;
         EXPECT_EQ(outcome, "memory error");
@@ -1471,6 +1470,41 @@ TEST_F(ZIndexTest, ToIntegerReadsDecimalTextAndIntegers)
     TJSValue_SetBool(&in, true);
     DOM2_ToInteger(&in, &out);
     EXPECT_EQ(out.fWord1, 0);
+}
+
+TEST_F(ZIndexTest, EachBoxKindIsServedAsItsKindAsks)
+{
+    const TDOMAttrRecord* z = DOM2_LookupAttr("zIndex", 6, 0);
+    const tova_pix root = TTree_Parent(&fItems.fTree, fParent);
+    const tova_pix block = Positioned(root, fStack[2]);
+    const tova_pix base = TTree_Parent(&fItems.fTree, block);
+    const tova_pix loose = Positioned(root, fStack[2], 0x11);
+    static constexpr struct {
+        uint32_t kind;
+        bool served;
+        const char* read;  // nil: the value is left as it was
+    } kCases[] = {
+        {12, true, nullptr}, {17, true, nullptr}, {11, false, nullptr}, {18, false, nullptr},
+        {22, true, "5"},     {10, true, "5"},     {0, false, "undefined"},  // a box in a relative base
+    };
+    for (const auto& c : kCases) {
+        const tova_pix box = c.kind == 0    ? loose
+                             : c.kind == 10 ? block
+                                            : Add(base, {c.kind, c.kind == 22 ? block : tova_pix_nil});
+        TDOMValue v;
+        TJSValue_SetInt(&v, 42);
+        EXPECT_EQ(DOM2_RWAttr(&fLayout, box, z, &v, tova_true, nullptr), c.served) << c.kind;
+        EXPECT_EQ(Show(v), c.read ? c.read : "42") << c.kind;
+        TJSValue_Release(&v);
+        // A write leaves the written value alone, served or not.
+        TJSValue_SetInt(&v, 5);
+        EXPECT_EQ(DOM2_RWAttr(&fLayout, box, z, &v, tova_false, nullptr), c.served) << c.kind;
+        EXPECT_EQ(Show(v), "5") << c.kind;
+    }
+    TDOMValue v;
+    TJSValue_SetInt(&v, 1);
+    EXPECT_FALSE(DOM2_RWAttr(&fLayout, block, DOM2_LookupAttr("top", 3, 0), &v, tova_false, nullptr));
+    EXPECT_EQ(ItemOf(&fItems, fStack[2]).fZ, 5);
 }
 
 }  // namespace
