@@ -185,7 +185,15 @@ int32_t WWWUtil_ResolveURL(TURLString base, const char* text, int32_t length, in
                            const URLSchemeInfo* schemes, const TBrowserPane* pane, TURLString* out_url,
                            int32_t* out_charset)
 {
-    int32_t query = pane ? TBrowserPane_DocCharSet(pane, 0) : charset;
+    return WWWUtil_ResolveURLForDoc(base, text, length, charset, pane ? TBrowserPane_DocCharSet(pane, 0) : charset,
+                                    schemes, out_url, out_charset);
+}
+
+int32_t WWWUtil_ResolveURLForDoc(TURLString base, const char* text, int32_t length, int32_t charset,
+                                 int32_t doc_charset, const URLSchemeInfo* schemes, TURLString* out_url,
+                                 int32_t* out_charset)
+{
+    int32_t query = doc_charset;
     if (query >= 0 && CharSetInfo_GetLangSet(query) == TOVA_I18N_LANGSET_UNIVERSAL)
         query = TOVA_CHARSET_UTF_8;
     if (query < 0)

@@ -47,6 +47,10 @@ char* WWWUtil_DecodeAttrCS(const char* text, int32_t length, const TBrowserPane*
 int32_t WWWUtil_ResolveURL(TURLString base, const char* text, int32_t length, int32_t charset,
                            const URLSchemeInfo* schemes, const TBrowserPane* pane, TURLString* out_url,
                            int32_t* out_charset);
+// The same with the document's set given (-1: none).
+int32_t WWWUtil_ResolveURLForDoc(TURLString base, const char* text, int32_t length, int32_t charset,
+                                 int32_t doc_charset, const URLSchemeInfo* schemes, TURLString* out_url,
+                                 int32_t* out_charset);
 // The same after the text's character references are decoded;
 // TOVA_E_INVAL when they cannot be, TOVA_E_NOMEM when memory runs out.
 int32_t WWWUtil_ResolveURLText(TURLString base, const char* text, int32_t length, int32_t charset,

@@ -10,6 +10,7 @@
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/token/tova_token.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 
@@ -86,6 +87,19 @@ int32_t TDOMBind_RequestOrigin(TJSThread* state, TJSObject, uint32_t* out_mask)
             return TOVA_DOM_ORIGIN_HANDLER;
         }
     }
+    // A "javascript:" URL's script runs as a queued event of its own.
+    if (TDOMPane* pane = bind->fSelfPane; pane && pane->fBrowser && pane->fBrowser->fFindScriptEvent) {
+        int32_t type = -1;
+        TDOMPageScriptWords script{};
+        if (pane->fBrowser->fFindScriptEvent(pane, state, 1u << TOVA_DOM_EVENT_SCRIPT_SCHEME, &type, &script) &&
+            type == TOVA_DOM_EVENT_SCRIPT_SCHEME && script.fType == TOVA_PAGESCRIPT_SCHEME) {
+            if (script.fNoRequest)
+                return TOVA_DOM_ORIGIN_SCRIPT_URL;
+            if (out_mask)
+                *out_mask = (script.fRequestWord >> 14) & 0x3FF;
+            return TOVA_DOM_ORIGIN_SCRIPT_URL_EVENTS;
+        }
+    }
     return TOVA_DOM_ORIGIN_PAGE;
 }
 
@@ -100,14 +114,19 @@ const URLSchemeInfo* SchemesOf(const TDOMBind* bind)
 
 // The text resolved against the base into a new block; nil when it does not
 // resolve (*out_nomem when memory ran out).
-char* Resolve(TDOMBind* bind, const char* base, const char* text, int32_t length, bool* out_nomem)
+char* Resolve(TJSThread* state, TDOMBind* bind, const TDOMPane* caller, const char* base, const char* text,
+              int32_t length, bool* out_nomem)
 {
     *out_nomem = false;
     const TURLString base_url = base ? FixedString_NewCS(base) : tova_handle_nil;
     TURLString resolved = tova_handle_nil;
-    const int32_t result = base && !base_url ? TOVA_E_NOMEM
-                                             : URLString_MakeAbsoluteURL(base_url, text, length, SchemesOf(bind),
-                                                                         &resolved, nullptr);
+    // The script's text is in the context's set; the query goes out in the
+    // calling document's.
+    const int32_t doc_charset = caller && caller->fOutline ? caller->fOutline->fCharSet : -1;
+    const int32_t result =
+        base && !base_url ? TOVA_E_NOMEM
+                          : WWWUtil_ResolveURLForDoc(base_url, text, length, state->fContext->fCharSet, doc_charset,
+                                                     SchemesOf(bind), &resolved, nullptr);
     if (base_url)
         TFixedString_Delete(base_url);
     if (result != TOVA_E_OK) {
@@ -134,7 +153,7 @@ int32_t TDOMBind_LoadURL(TJSThread* state, TJSObject object, TDOMPane* pane, TDO
 {
     TDOMBind* bind = TDOMBind_OfState(state);
     bool nomem = false;
-    char* url = Resolve(bind, base, text, length, &nomem);
+    char* url = Resolve(state, bind, self_pane, base, text, length, &nomem);
     if (!url) {
         if (nomem)
             TJSThread_SetMemoryError(state);
@@ -783,8 +802,15 @@ int32_t Open(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
         if (!made)
             return TJSThread_ResultNull(state), 0;
         TDOMValue window;
-        if (TDOMBind_GetWindowObj(bind, state, 0, &window, made, tova_false))
+        if (TDOMBind_GetWindowObj(bind, state, 0, &window, made, tova_false)) {
             TJSThread_ResultTaken(state, &window);
+            return 0;
+        }
+        // The host learns that the window it made stays without a script object.
+        const TDOMBrowserWindow* opened = made->fBrowser ? made->fBrowser->fWindow : nullptr;
+        if (opened && opened->fNoWindowObject)
+            opened->fNoWindowObject(opened->fHostHandle);
+        TJSThread_SetMemoryError(state);
         return 0;
     }
     if (param)
@@ -812,7 +838,7 @@ int32_t Open(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
     char* resolved = nullptr;
     if (url) {
         bool nomem = false;
-        resolved = Resolve(bind, BaseOf(caller ? caller : pane), url, int32_t(std::strlen(url)), &nomem);
+        resolved = Resolve(state, bind, caller, BaseOf(caller ? caller : pane), url, int32_t(std::strlen(url)), &nomem);
         if (!resolved) {
             release();
             if (nomem)

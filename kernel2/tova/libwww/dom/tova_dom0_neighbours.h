@@ -60,6 +60,10 @@ struct TDOMBrowserWindow {
     uint32_t fFlags;  // 1 stops timers, 8 in-place loads
     const TDOMBrowserCommands* fCommands;
     const char* fHomeURL;  // nil: none set
+    // The host's handle of the window and the host's procedure for a window
+    // a script opened whose script object could not be made; nil: none.
+    void* fHostHandle;
+    void (*fNoWindowObject)(void* host_handle);
 };
 enum : uint32_t {
     TOVA_DOM_WINDOW_STOPS_TIMERS = 0x1,
@@ -78,7 +82,31 @@ struct TDOMPageLayout {
     tova_pix (*fParent)(void* layout, tova_pix item);
     void (*fChangeStyle)(void* layout, tova_pix item, int32_t property, int32_t name, const char* text, int32_t length,
                          const char* base, int32_t origin);
+    // The stacking change walks the item tree itself: each item's layout
+    // type id, an element's box (an image's inner box), an element's own
+    // style (TPageEditor_ReadStyle over the element's style, not the
+    // computed one), a float base's flags and its stacking item, that
+    // item's z-index, and the repaint of the visible area.
+    TTree* fItems;  // nil: not reached
+    uint32_t (*fKind)(void* layout, tova_pix item);
+    tova_pix (*fBox)(void* layout, tova_pix item);
+    tova_bool (*fReadOwnStyle)(void* layout, tova_pix element, TStyleTuple* inout_buffer);
+    uint32_t (*fBaseFlags)(void* layout, tova_pix base, tova_pix* out_stacking);
+    int32_t (*fZIndex)(void* layout, tova_pix stacking);
+    void (*fSetZIndex)(void* layout, tova_pix stacking, int32_t value);
+    void (*fInvalidate)(void* layout, int32_t width, int32_t height);
 };
+
+// The head of a page script record (TPageScript) of the depot: a URL
+// script (fType TOVA_PAGESCRIPT_SCHEME) holds whether a request record came
+// with it and that record's third word.
+struct TDOMPageScriptWords {
+    int32_t fType;
+    int32_t fNoRequest;
+    uint32_t fRequestWord;
+};
+inline constexpr int32_t TOVA_PAGESCRIPT_SCHEME = 1;
+inline constexpr int32_t TOVA_DOM_EVENT_SCRIPT_SCHEME = 26;
 
 // The browser pane's fields behind a TDOMPane.
 struct TDOMPaneBrowser {
@@ -92,6 +120,11 @@ struct TDOMPaneBrowser {
     int32_t fStops;              // how often loading was stopped, the last flags
     uint32_t fStopFlags;
     const TDOMPageLayout* fLayout;  // nil: no page layout yet
+    // The depot's queued event whose script record runs the state's code
+    // (TPageDepot_FindScriptEvent over the event type ids of the mask, a bit
+    // per id): its type id and the record's first words; false for none.
+    tova_bool (*fFindScriptEvent)(TDOMPane* pane, TJSThread* state, uint32_t type_mask, int32_t* out_type,
+                                  TDOMPageScriptWords* out_script);
 };
 void TDOMPaneBrowser_Finalize(TDOMPaneBrowser* pane);
 

@@ -602,13 +602,8 @@ int32_t DOM2_RWAttr_DOMString_style(TDOMBind* bind, TJSThread* state, TJSObject 
     // The body's style is the page's root item's.
     if (TDOMUtil_ElementIs(pane->fOutline, node, "body") && layout && layout->fParent)
         item = layout->fParent(layout->fLayout, item);
-    if (info == RecordOf("zIndex")) {
-        // The stacking change of the layout is not reached yet.
-        tovaDebugPrintfPeer("DOM2: z-index\n");
-        if (mode == TOVA_DOM_ATTR_GET)
-            TJSValue_SetUndefined(value);
-        return 1;
-    }
+    if (info == RecordOf("zIndex"))
+        return DOM2_ZIndex(state, pane, item, value, mode);
     if (mode != TOVA_DOM_ATTR_GET) {
         DOM2_ChangeStyle(state, object, pane, item, value, info);
         return 1;

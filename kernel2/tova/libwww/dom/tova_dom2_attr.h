@@ -68,6 +68,20 @@ char* DOM2_Shorthand_outline(const TDOMPageLayout* layout, tova_pix item, const 
 void DOM2_ChangeStyle(TJSThread* state, TJSObject element, TDOMPane* pane, tova_pix item, const TDOMValue* value,
                       const TDOMAttrRecord* info);
 
+// ---- The stacking change (tova_dom2_zindex.cpp) ------------------------------------------------
+// zIndex of the element's layout item: a read of its box, or a write to its
+// box and to those of the inheriting descendants; false when a write fails.
+tova_bool DOM2_ZIndex(TJSThread* state, TDOMPane* pane, tova_pix item, TDOMValue* value, int32_t mode);
+// One box: true when served (table parts serve without effect).
+tova_bool DOM2_RWAttr(const TDOMPageLayout* layout, tova_pix box, const TDOMAttrRecord* info, TDOMValue* value,
+                      tova_bool get, TJSThread* state);
+// The element item holds the property as "inherit" in its own style; without
+// it only visibility counts as inherited.
+tova_bool DOM2_IsInherit(const TDOMPageLayout* layout, tova_pix item, const TDOMAttrRecord* info);
+// A string is read as a signed decimal, an integer taken as it is, anything
+// else is 0; the result is an integer value.
+void DOM2_ToInteger(const TDOMValue* value, TDOMValue* out);
+
 // ---- Family routines ------------------------------------------------------------------------------
 int32_t DOM2_RWAttr_DOMString_style(TDOMBind*, TJSThread*, TJSObject, const TDOMAttrRecord*, TDOMValue*, int32_t);
 int32_t DOM2_ROAttr_DOMString(TDOMBind*, TJSThread*, TJSObject, const TDOMAttrRecord*, TDOMValue*, int32_t);

@@ -14,6 +14,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_values.h"
 
@@ -247,6 +248,15 @@ int32_t TDOMBind_PageEngineProgress(TDOMPageScriptEngine* page, tova_bool script
 
 void TDOMBind_PageEngineFlush(TDOMPageScriptEngine* page, TJSThread* state)
 {
+    if (page->fBound) {
+        // The text the run wrote goes to the documents before its state does.
+        TJSThread setup{};
+        setup.fClass = page->fOwner->fEngine;
+        setup.fContext = page->fContext;
+        TDOMBind_FlushWrites(&page->fDOMBind, state ? state : &setup);
+        TJSThread_ClearResults(&setup);
+        TJSThread_ClearError(&setup);
+    }
     if (state)
         TJSThread_Finalize(state);
     TJSGC_CollectTemporary(page->fOwner->fEngine);

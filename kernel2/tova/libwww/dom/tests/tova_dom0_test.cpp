@@ -13,6 +13,7 @@
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/testing/tova_test_clock.h"
@@ -779,6 +780,96 @@ TEST_F(Dom0Test, OpenReusesANamedPaneOrWaitsForTheNewWindow)
     TJSThread_Finalize(thr);
 }
 
+
+TEST_F(Dom0Test, ANewWindowWithoutItsObjectIsHandedBackToTheHost)
+{
+    static std::vector<void*> told;
+    told.clear();
+    TDOMBrowserWindow opened{};
+    opened.fHostHandle = &opened;
+    opened.fNoWindowObject = [](void* handle) { told.push_back(handle); };
+    TDOMPaneBrowser browser{};
+    browser.fWindow = &opened;
+    TDOMPane made{};
+    made.fURL = "http://a.example/dir/new.html";
+    made.fBrowser = &browser;
+    // The answered open with allocation attempt n failing: the script's outcome.
+    auto open_failing_at = [&](int n) {
+        TJSThread* thr = Start("open('new.html') ? 'window' : 'none'");
+        EXPECT_NE(thr, nullptr);
+        if (!thr)
+            return std::string("no state");
+        EXPECT_EQ(Step(thr, 2), "waiting");
+        TDOMBind_DialogAnswered(&fBind, reinterpret_cast<intptr_t>(&made), nullptr, 0);
+        TovaFailAllocationAt(n);
+        const std::string outcome = Step(thr);
+        TovaFailAllocationAt(0);
+        TJSThread_Finalize(thr);
+        TDOMBind_AbandonDialog(&fBind);  // a run that failed before taking the answer leaves it
+        return outcome;
+    };
+    bool refused = false;
+    for (int n = 1; n < 64 && !refused; ++n) {
+        told.clear();
+        const std::string outcome = open_failing_at(n);
+        refused = !told.empty();
+        if (refused) {
+            EXPECT_EQ(told, std::vector<void*>{&opened});
+            EXPECT_EQ(outcome, "memory error");
+        } else if (outcome == "window") {
+            break;  // the failure came too late to reach the window's object
+        }
+    }
+    EXPECT_TRUE(refused);
+    // A host without the procedure: the script still learns of the failure.
+    opened.fNoWindowObject = nullptr;
+    for (int n = 1; n < 64; ++n) {
+        const std::string outcome = open_failing_at(n);
+        if (outcome == "window")
+            break;
+        EXPECT_EQ(outcome, "memory error");
+    }
+}
+
+TEST_F(Dom0Test, AScriptURLGoesOutInTheCallingDocumentsSet)
+{
+    // The script's texts are UTF-8: a Latin e with acute, a hiragana a.
+    static constexpr struct {
+        int32_t charset;
+        const char* query;
+        const char* url;
+    } kCases[] = {
+        {TOVA_CHARSET_UTF_8, "\xC3\xA9", "http://a.example/dir/a.html?q=%C3%A9"},
+        {TOVA_CHARSET_ISO_8859_1, "\xC3\xA9", "http://a.example/dir/a.html?q=%E9"},
+        {TOVA_CHARSET_SHIFT_JIS, "\xE3\x81\x82", "http://a.example/dir/a.html?q=%82%A0"},
+    };
+    for (const auto& c : kCases) {
+        fOutline.fCharSet = c.charset;
+        for (const char* call : {"location = '", "open('"}) {
+            const std::string text = std::string(call) + "a.html?q=" + c.query + "'" + (call[0] == 'o' ? ", '')" : "");
+            gCommands.clear();
+            TJSThread* thr = Start(text);
+            ASSERT_NE(thr, nullptr);
+            Step(thr, 2);
+            TJSThread_Finalize(thr);
+            TDOMBind_AbandonDialog(&fBind);
+            ASSERT_EQ(gCommands.size(), 1u) << text;
+            EXPECT_EQ(gCommands[0].fText, c.url) << c.charset << " " << call;
+        }
+    }
+    // A calling page without its document yet sends the query in US-ASCII.
+    gCommands.clear();
+    TPageOutline* outline = fPane.fOutline;
+    fPane.fOutline = nullptr;
+    TJSThread* thr = Start("0");
+    ASSERT_NE(thr, nullptr);
+    EXPECT_EQ(TDOMBind_LoadURL(thr, 0, &fPane, &fPane, fPane.fURL, 0, "b.html?q=a", 10), 1);
+    TJSThread_Finalize(thr);
+    fPane.fOutline = outline;
+    ASSERT_EQ(gCommands.size(), 1u);
+    EXPECT_EQ(gCommands[0].fText, "http://a.example/dir/b.html?q=a");
+}
+
 // ---- Navigation and the rest ----------------------------------------------------------------------
 TEST_F(Dom0Test, HistoryMovesReachTheBrowser)
 {
@@ -1122,6 +1213,299 @@ TEST_F(Dom2Test, StyleSheetMembersAreNotServed)
     TJSThread_Finalize(thr);
 }
 
+TEST_F(Dom0Test, AURLScriptTellsWhetherARequestCameWithIt)
+{
+    static TJSThread* running;
+    static int32_t type;
+    static TDOMPageScriptWords words;
+    static uint32_t asked;
+    fBrowser[2].fFindScriptEvent = [](TDOMPane*, TJSThread* state, uint32_t mask, int32_t* out_type,
+                                      TDOMPageScriptWords* out) -> tova_bool {
+        asked = mask;
+        if (state != running)
+            return tova_false;
+        *out_type = type;
+        *out = words;
+        return tova_true;
+    };
+    static constexpr struct {
+        int32_t type, kind, noRequest;
+        uint32_t word;
+        int32_t origin;
+        uint32_t mask;
+    } kCases[] = {
+        {26, TOVA_PAGESCRIPT_SCHEME, 1, 0xFFFFFFFF, TOVA_DOM_ORIGIN_SCRIPT_URL, 0},
+        {26, TOVA_PAGESCRIPT_SCHEME, 0, (0x2A5u << 14) | 0x3FFFu | 0x1000000u, TOVA_DOM_ORIGIN_SCRIPT_URL_EVENTS, 0x2A5},
+        {26, 0, 1, 0, TOVA_DOM_ORIGIN_PAGE, 0},  // a handler's record
+        {9, TOVA_PAGESCRIPT_SCHEME, 1, 0, TOVA_DOM_ORIGIN_PAGE, 0},
+    };
+    TJSThread* thr = Start("0");
+    ASSERT_NE(thr, nullptr);
+    for (const auto& c : kCases) {
+        type = c.type;
+        words = {c.kind, c.noRequest, c.word};
+        for (TJSThread* r : {thr, static_cast<TJSThread*>(nullptr)}) {
+            running = r;
+            uint32_t mask = 77;
+            EXPECT_EQ(TDOMBind_RequestOrigin(thr, 0, &mask), r ? c.origin : TOVA_DOM_ORIGIN_PAGE) << c.type;
+            EXPECT_EQ(mask, r ? c.mask : 0u) << c.type;
+            EXPECT_EQ(asked, 1u << 26);
+        }
+    }
+    TJSThread_Finalize(thr);
+}
+
+// ---- zIndex ------------------------------------------------------------------------------------------
+// A layout item as the fake's hooks see it.
+struct FakeItem {
+    uint32_t fKind;
+    tova_pix fBox;       // an element's box, an image's inner box
+    uint32_t fFlags;     // a float base's
+    tova_pix fStacking;  // a float base's stacking item
+    int32_t fZ;          // a stacking item's
+    int32_t fOwnStyle;   // an element's own zIndex: 0 none, 1 "inherit", 2 another keyword
+};
+struct FakeTree {
+    TTree fTree;
+    std::vector<std::pair<int32_t, int32_t>> fRepaints;
+};
+FakeItem ItemOf(void* layout, tova_pix pix)
+{
+    TTree* tree = &static_cast<FakeTree*>(layout)->fTree;
+    FakeItem item;
+    std::memcpy(&item, TTree_LockItem(tree, pix), sizeof item);
+    TTree_UnlockItem(tree, pix);
+    return item;
+}
+void SetZ(void* layout, tova_pix pix, int32_t z)
+{
+    TTree* tree = &static_cast<FakeTree*>(layout)->fTree;
+    FakeItem item = ItemOf(layout, pix);
+    item.fZ = z;
+    std::memcpy(TTree_LockItem(tree, pix), &item, sizeof item);
+    TTree_UnlockItem(tree, pix);
+}
+tova_bool OwnStyle(void* layout, tova_pix pix, TStyleTuple* inout)
+{
+    const int32_t own = ItemOf(layout, pix).fOwnStyle;
+    if (!own || inout->fName != 81)
+        return tova_false;
+    inout->fType = TOVA_STYLE_TUPLE_ENUM;
+    inout->fEnum = uint8_t(own == 1 ? TOVA_DOM2_KEYWORD_INHERIT : TOVA_STYLE_ENUM_AUTO);
+    return tova_true;
+}
+uint32_t BaseFlags(void* layout, tova_pix pix, tova_pix* out)
+{
+    *out = ItemOf(layout, pix).fStacking;
+    return ItemOf(layout, pix).fFlags;
+}
+
+class ZIndexTest : public Dom2Test {
+protected:
+    void SetUp() override
+    {
+        Dom2Test::SetUp();
+        ASSERT_TRUE(TTree_Init(&fItems.fTree));
+        fItems.fRepaints.clear();
+        fLayout = {&fItems, ReadStyle, LayoutParent, ChangeStyle, &fItems.fTree,
+                   [](void* l, tova_pix p) { return ItemOf(l, p).fKind; },
+                   [](void* l, tova_pix p) { return ItemOf(l, p).fBox; }, OwnStyle, BaseFlags,
+                   [](void* l, tova_pix p) { return ItemOf(l, p).fZ; }, SetZ,
+                   [](void* l, int32_t w, int32_t h) { static_cast<FakeTree*>(l)->fRepaints.push_back({w, h}); }};
+        fBrowser[2].fLayout = &fLayout;
+        const tova_pix root = Add(tova_pix_nil, {0});
+        TTree_SetRoot(&fItems.fTree, root);
+        fParent = Add(root, {3});
+        for (int32_t z : {0, 1, 5, 9})
+            fStack.push_back(Add(fParent, {3, 0, 0, 0, z}));
+        fInner = Add(fParent, {3, 0, 0, 0, 2});
+        // The div, an inheriting child, a child that does not inherit with an
+        // inheriting grandchild, and a table part.
+        fDiv = Element(root, Positioned(root, fStack[0]), 0);
+        const tova_pix inheriting = Element(fDiv, Positioned(root, fInner), 1);
+        const tova_pix other = Element(fDiv, Positioned(root, fInner), 2);
+        fDeep = Add(root, {3, 0, 0, 0, 7});
+        Element(other, Positioned(root, fDeep), 1);
+        Element(inheriting, Add(root, {15}), 1);
+        // After a subtree that ends in a leaf: the walk climbs back to it.
+        fLate = Add(root, {3, 0, 0, 0, 3});
+        Element(fDiv, Positioned(root, fLate), 1);
+        Point(fDivItem, fDiv);
+    }
+    void TearDown() override
+    {
+        TMemNode_Done(&fItems.fTree.fBag.fNode);
+        Dom2Test::TearDown();
+    }
+    tova_pix Add(tova_pix parent, FakeItem item)
+    {
+        const tova_pix pix = TTree_AddNode(&fItems.fTree, int32_t(sizeof item));
+        std::memcpy(TTree_LockItem(&fItems.fTree, pix), &item, sizeof item);
+        TTree_UnlockItem(&fItems.fTree, pix);
+        if (parent != tova_pix_nil)
+            TTree_ChainChildBefore(&fItems.fTree, parent, tova_pix_nil, pix);
+        return pix;
+    }
+    // A block box in an absolutely positioned float base of that stacking item.
+    tova_pix Positioned(tova_pix root, tova_pix stacking, uint32_t flags = 0x12)
+    {
+        return Add(Add(root, {7, 0, flags, stacking}), {10});
+    }
+    tova_pix Element(tova_pix parent, tova_pix box, int32_t own) { return Add(parent, {1, box, 0, 0, 0, own}); }
+    void Point(tova_pix outline_item, tova_pix layout_item)
+    {
+        TOutlineElement element;
+        void* at = TTree_LockItem(&fOutline.fTree, outline_item);
+        std::memcpy(&element, at, sizeof element);
+        element.fEditorElement = layout_item;
+        std::memcpy(at, &element, sizeof element);
+        TTree_UnlockItem(&fOutline.fTree, outline_item);
+    }
+    // The z-index of each stacking item under the parent, in chain order.
+    std::string Order()
+    {
+        std::string out;
+        for (tova_pix p = TTree_FirstChild(&fItems.fTree, fParent); p; p = TTree_Next(&fItems.fTree, p))
+            out += (out.empty() ? "" : " ") + std::to_string(ItemOf(&fItems, p).fZ);
+        return out;
+    }
+
+    FakeTree fItems;
+    TDOMPageLayout fLayout{};
+    tova_pix fParent = 0, fInner = 0, fDeep = 0, fDiv = 0, fLate = 0;
+    std::vector<tova_pix> fStack;
+};
+
+TEST_F(ZIndexTest, AWriteRestacksTheBoxAndItsInheritingDescendants)
+{
+    EXPECT_EQ(Order(), "0 1 5 9 2");
+    EXPECT_EQ(Run("s.zIndex"), "0");
+    static constexpr struct {
+        const char* source;
+        const char* order;
+    } kCases[] = {
+        {"s.zIndex = 5; s.zIndex", "1 5 5 5 9"},  // after every sibling of 5 or less
+        {"s.zIndex = '-3'; s.zIndex", "-3 -3 1 5 9"},
+        {"s.zIndex = 'high'; s.zIndex", "0 0 1 5 9"},  // no number: 0
+        {"s.zIndex = '12px'; s.zIndex", "1 5 9 12 12"},
+        {"s.zIndex = 2.5; s.zIndex", "0 0 1 5 9"},  // neither string nor integer: 0
+        {"s.zIndex = '9'; s.zIndex", "1 5 9 9 9"},
+    };
+    for (const auto& c : kCases) {
+        const std::string order = Order();
+        const std::string z = Run(c.source);
+        EXPECT_EQ(Order(), c.order) << c.source << " after " << order;
+        EXPECT_EQ(z, std::to_string(ItemOf(&fItems, fStack[0]).fZ)) << c.source;
+        EXPECT_EQ(ItemOf(&fItems, fDeep).fZ, 7) << c.source;  // below a child that does not inherit
+        EXPECT_EQ(ItemOf(&fItems, fLate).fZ, ItemOf(&fItems, fStack[0]).fZ) << c.source;
+    }
+    EXPECT_EQ(fItems.fRepaints.size(), std::size(kCases));
+    EXPECT_EQ(fItems.fRepaints.back(), (std::pair<int32_t, int32_t>{230, 310}));
+}
+
+TEST_F(ZIndexTest, ABoxOutsideAPositionedBaseHasNoZIndex)
+{
+    static constexpr struct {
+        uint32_t kind, flags;
+        const char* outcome;
+    } kCases[] = {
+        {10, 0x11, "undefined 0 1 5 9 2"},    // a relative base: no context, the write fails
+        {19, 0x12, "0 1 5 5 5 9 5"},          // an inline finds its base further up
+        {14, 0x12, "undefined 0 1 5 5 9 5"},  // a table part serves without effect
+        {25, 0x12, "undefined 0 1 5 9 2"},    // no box kind at all: the write fails
+    };
+    for (const auto& c : kCases) {
+        TearDown();
+        SetUp();
+        const tova_pix root = TTree_Parent(&fItems.fTree, fParent);
+        tova_pix box = Add(Add(root, {7, 0, c.flags, fStack[0]}), {10});
+        if (c.kind == 19)
+            box = Add(Add(box, {18}), {19});
+        else if (c.kind != 10)
+            box = Add(TTree_Parent(&fItems.fTree, box), {c.kind});
+        const tova_pix element = Element(root, box, 0);
+        Element(element, Positioned(root, fInner), 1);
+        Point(fDivItem, element);
+        const std::string read = Run("typeof s.zIndex == 'string' ? s.zIndex : typeof s.zIndex");
+        Run("s.zIndex = 5");
+        EXPECT_EQ(read + " " + Order() + (fItems.fRepaints.empty() ? "" : " " + std::to_string(ItemOf(&fItems, fInner).fZ)),
+                  c.outcome)
+            << c.kind;
+    }
+}
+
+TEST_F(ZIndexTest, InheritanceFollowsTheOwnStyle)
+{
+    const TDOMAttrRecord* z = DOM2_LookupAttr("zIndex", 6, 0);
+    const TDOMAttrRecord* visibility = DOM2_LookupAttr("visibility", 10, 0);
+    const tova_pix none = Element(fDiv, 0, 0), inherit = Element(fDiv, 0, 1), other = Element(fDiv, 0, 2);
+    EXPECT_FALSE(DOM2_IsInherit(&fLayout, none, z));
+    EXPECT_TRUE(DOM2_IsInherit(&fLayout, inherit, z));
+    EXPECT_FALSE(DOM2_IsInherit(&fLayout, other, z));
+    EXPECT_TRUE(DOM2_IsInherit(&fLayout, none, visibility));
+    TDOMAttrRecord outside = *z;
+    EXPECT_FALSE(DOM2_IsInherit(&fLayout, inherit, &outside));
+}
+
+TEST_F(ZIndexTest, ToIntegerReadsDecimalTextAndIntegers)
+{
+    static constexpr struct {
+        const char* text;
+        int32_t value;
+    } kCases[] = {{"42", 42}, {"-7x", -7}, {"+3", 3}, {"", 0}, {"x1", 0}, {"-2147483648", INT32_MIN},
+                  {"2147483648", INT32_MAX}, {"-99999999999", INT32_MIN}};
+    for (const auto& c : kCases) {
+        TDOMValue in, out;
+        const int32_t n = int32_t(strlen(c.text));
+        TJSValue_SetString(&in, TJSString_New(c.text, n), n);
+        DOM2_ToInteger(&in, &out);
+        TJSValue_Release(&in);
+        EXPECT_EQ(out.fKind, JS_PRM_INT) << c.text;
+        EXPECT_EQ(out.fWord1, c.value) << c.text;
+    }
+    TDOMValue in, out;
+    TJSValue_SetInt(&in, -12);
+    DOM2_ToInteger(&in, &out);
+    EXPECT_EQ(out.fWord1, -12);
+    TJSValue_SetBool(&in, true);
+    DOM2_ToInteger(&in, &out);
+    EXPECT_EQ(out.fWord1, 0);
+}
+
+TEST_F(ZIndexTest, EachBoxKindIsServedAsItsKindAsks)
+{
+    const TDOMAttrRecord* z = DOM2_LookupAttr("zIndex", 6, 0);
+    const tova_pix root = TTree_Parent(&fItems.fTree, fParent);
+    const tova_pix block = Positioned(root, fStack[2]);
+    const tova_pix base = TTree_Parent(&fItems.fTree, block);
+    const tova_pix loose = Positioned(root, fStack[2], 0x11);
+    static constexpr struct {
+        uint32_t kind;
+        bool served;
+        const char* read;  // nil: the value is left as it was
+    } kCases[] = {
+        {12, true, nullptr}, {17, true, nullptr}, {11, false, nullptr}, {18, false, nullptr},
+        {22, true, "5"},     {10, true, "5"},     {0, false, "undefined"},  // a box in a relative base
+    };
+    for (const auto& c : kCases) {
+        const tova_pix box = c.kind == 0    ? loose
+                             : c.kind == 10 ? block
+                                            : Add(base, {c.kind, c.kind == 22 ? block : tova_pix_nil});
+        TDOMValue v;
+        TJSValue_SetInt(&v, 42);
+        EXPECT_EQ(DOM2_RWAttr(&fLayout, box, z, &v, tova_true, nullptr), c.served) << c.kind;
+        EXPECT_EQ(Show(v), c.read ? c.read : "42") << c.kind;
+        TJSValue_Release(&v);
+        // A write leaves the written value alone, served or not.
+        TJSValue_SetInt(&v, 5);
+        EXPECT_EQ(DOM2_RWAttr(&fLayout, box, z, &v, tova_false, nullptr), c.served) << c.kind;
+        EXPECT_EQ(Show(v), "5") << c.kind;
+    }
+    TDOMValue v;
+    TJSValue_SetInt(&v, 1);
+    EXPECT_FALSE(DOM2_RWAttr(&fLayout, block, DOM2_LookupAttr("top", 3, 0), &v, tova_false, nullptr));
+    EXPECT_EQ(ItemOf(&fItems, fStack[2]).fZ, 5);
+}
 
 }  // namespace
 }  // namespace tova2

@@ -14,6 +14,7 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
+#include "tova/libwww/dom/tova_dom1_neighbours.h"
 #include "tova/libwww/dom/tova_dom_engine.h"
 
 namespace tova2 {
@@ -232,6 +233,41 @@ TEST_F(DomEngineTest, AllocationFailuresLeaveNoEngineBehind)
         },
         [] {}, [] {});
     EXPECT_GT(failed, 0);
+}
+
+TEST_F(DomEngineTest, EndingARunHandsOverTheTextItsWindowsHold)
+{
+    static std::vector<std::string> writes;
+    writes.clear();
+    static constexpr TDOM1PageProcs kPage = [] {
+        TDOM1PageProcs page{};
+        page.fHasNetDoc = [](TDOMPane*) -> tova_bool { return tova_true; };
+        page.fWrite = [](TDOMPane*, const char* text, int32_t length, int32_t, const char*, TJSThread*) {
+            writes.emplace_back(text, size_t(length));
+            return int32_t(TOVA_E_OK);
+        };
+        return page;
+    }();
+    gTova2DOM1Page = &kPage;
+    TDOMScriptEngine engine;
+    ASSERT_TRUE(TDOMBind_ClassInitialize(&engine, nullptr, nullptr));
+    TDOMPageScriptEngine page;
+    ASSERT_TRUE(TDOMBind_PageEngineNew(&page, &engine, &fPane));
+    TDOMWindowRecord* window = TDOMObj_GetWindowPix(engine.fEngine, TJSContext_GlobalObject(page.fContext));
+    ASSERT_NE(window, nullptr);
+    // With the run's state and without one (the end of a run that never started).
+    for (const char* text : {"late", "later"}) {
+        TJSThread* state = std::strcmp(text, "late") == 0 ? TDOMBind_PageEngineEval(&page, "0", 1, 0) : nullptr;
+        window->fPending = TJSString_New(text, int32_t(std::strlen(text)));
+        ASSERT_NE(window->fPending, 0u);
+        TDOMBind_PageEngineFlush(&page, state);
+        EXPECT_EQ(window->fPending, 0u);
+        EXPECT_EQ(writes.back(), text);
+    }
+    EXPECT_EQ(writes.size(), 2u);
+    TDOMBind_PageEngineDelete(&page);
+    TDOMBind_ClassFinalize(&engine);
+    gTova2DOM1Page = nullptr;
 }
 
 }  // namespace
