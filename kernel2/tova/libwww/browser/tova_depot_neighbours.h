@@ -73,7 +73,6 @@ intptr_t TPageDepot_DocumentValue(TPageDepot* depot);
 void TPageDepot_ClearDocumentScriptFlag(TPageDepot* depot);
 
 // ---- Fonts and style sheets ---------------------------------------------------------------
-void TPageDepot_ReleaseFonts(TPageDepot* depot);
 void TPageDepot_EndStyleSheetChain(TPageDepot* depot);
 
 // ---- The layout's boxes, as the depot's timers and focus targets read them ------------------

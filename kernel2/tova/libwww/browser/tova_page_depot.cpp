@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_depot_font.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
@@ -337,7 +338,7 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
     if (depot->fFlag & TOVA_DEPOT_STARTED) {
         TPageDepot_TidyTargetListeners(depot);
         ReleaseSlots(depot);
-        TPageDepot_ReleaseFonts(depot);
+        TPageDepot_TidyFonts(depot);
         ReleaseAnchorNames(depot);
         TPageDepot_TidyForms(depot);
         TPageDepot_EndStyleSheetChain(depot);
