@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_depot_font.h"
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -341,7 +342,7 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
         TPageDepot_TidyFonts(depot);
         ReleaseAnchorNames(depot);
         TPageDepot_TidyForms(depot);
-        TPageDepot_EndStyleSheetChain(depot);
+        TPageDepot_TidySheetChain(depot);
         ForEachUnder(depot, depot->fEventQueueRoot, [&](tova_pix pix) { TPageDepot_TidyScriptTask(depot, pix); });
         TPageDepot_TidyScripts(depot);
         TPageDepot_EndVirusCheck(depot, keep);
