@@ -146,6 +146,11 @@ TEST_F(DepotFontTest, ExactMatchNeedsANamedDefinitionAndNoFallback)
     EXPECT_EQ(TPageDepot_MatchFontDef(&kTable, nullptr, tova_true, "Ba", 2, &style, kSet), nullptr);
     EXPECT_EQ(TPageDepot_MatchFontDef(&kTable, nullptr, tova_true, "Bar", 3, &style, 9), nullptr);
     EXPECT_EQ(TPageDepot_MatchFontDef(&kTable, nullptr, tova_false, "Bar", 3, &style, kSet), &kDefs[0]);
+    // No table, or a table without fallbacks, has nothing to give.
+    EXPECT_EQ(TPageDepot_MatchFontDef(nullptr, nullptr, tova_false, nullptr, 0, &style, kSet), nullptr);
+    const TPageFontTable bare = {{}, kDefs, 1, kFallbacks, 0};
+    const TElementFontStyle upright = Style(12);
+    EXPECT_EQ(TPageDepot_ChooseFontDef(&bare, nullptr, nullptr, 0, &upright, kSet), nullptr);
     TovaExpectAsserts asserts;
     EXPECT_EQ(TPageDepot_MatchFontDef(&kTable, nullptr, tova_true, nullptr, 0, &style, kSet), nullptr);
     EXPECT_EQ(asserts.Count(), 1);

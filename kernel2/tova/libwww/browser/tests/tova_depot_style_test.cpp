@@ -230,6 +230,10 @@ TEST_F(DepotStyleTest, MediaMatchWhenTheyShareABitOrEitherIsAll)
     EXPECT_FALSE(TPageDepot_MediaMatches(fDepot, 0));
     TCSSParserSettings_SetMediaTypes(&fSettings, 0x1);
     EXPECT_TRUE(TPageDepot_MediaMatches(fDepot, 0x40));
+    // Without a dictionary any named medium applies.
+    fDepot->fCSSParser = nullptr;
+    EXPECT_TRUE(TPageDepot_MediaMatches(fDepot, 0x40));
+    EXPECT_FALSE(TPageDepot_MediaMatches(fDepot, 0));
 }
 
 TEST_F(DepotStyleTest, NoMemoryEndsTheChainWithoutLeaks)
