@@ -57,7 +57,7 @@ protected:
     // shares its inclusion when the chain asks for it.
     TContent* Sheet(const char* name, const std::string& text, bool done = true)
     {
-        const std::string url_text = std::string("http://p.example/dir/") + name;
+        const std::string url_text = fSheetDirectory + name;
         const TFixedString url = FixedString_NewCS(url_text.c_str());
         tova_pix pix = tova_pix_nil;
         EXPECT_EQ(TPageDepot_RequestStyleSheet(fDepot, url, &pix), TOVA_E_OK);
@@ -107,6 +107,7 @@ protected:
     TCSSParserOwner fOwner{};
     TCSSParser fCSS{};
     TContent* fLast = nullptr;
+    std::string fSheetDirectory = "http://p.example/dir/";
 };
 
 TEST_F(DepotStyleTest, ImportsAreFoundAsTheTextWritesThem)
@@ -198,6 +199,22 @@ TEST_F(DepotStyleTest, ThePagesOwnURLIsNothingToLoad)
     EXPECT_EQ(inclusion, tova_pix_nil);
     EXPECT_EQ(TPageDepot_RequestStyleSheet(fDepot, tova_handle_nil, &inclusion), TOVA_E_INVAL);
     EXPECT_TRUE(gParsed.empty());
+}
+
+TEST_F(DepotStyleTest, AnHTTPSheetOfAnHTTPSPageIsSkipped)
+{
+    TContent_Release(fRoot->fContent);
+    const TFixedString page = FixedString_NewCS("https://p.example/dir/page.html");
+    fRoot->fContent = TContent_Create(page, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+    TFixedString_Delete(page);
+    fPageURL = TBrowserPane_ContentURL(fRoot);
+    fSheetDirectory = "https://p.example/dir/";
+    Sheet("b.css", "B{}");
+    const std::string style = "@import 'http://q.example/x.css'; @import 'b.css'; S{}";
+    EXPECT_EQ(Style(style), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(Imports(), (std::vector<std::string>{"https://p.example/dir/b.css"}));
+    EXPECT_EQ(Style(style), TOVA_E_OK);
+    EXPECT_EQ(gParsed, (std::vector<std::string>{"B{}", style}));
 }
 
 TEST_F(DepotStyleTest, SettingsTurnLinkedSheetsImportsAndStyleElementsOff)
