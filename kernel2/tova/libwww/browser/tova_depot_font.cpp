@@ -64,8 +64,6 @@ bool SameStyle(const TElementFontStyle& a, const TElementFontStyle& b)
            a.fZero2 == b.fZero2 && a.fWeight == b.fWeight;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 bool NamesEqual(const char* a, const char* b, int32_t length)
 {
     return int32_t(tova_strlen(a)) == length && tova_mem_compare(a, b, length) == 0;
@@ -176,18 +174,11 @@ const TPageFontDef* TPageDepot_ChooseFontDef(const TPageFontTable* table, const 
         int32_t end = at;
         while (end < family_length && family[end] != ',')
             ++end;
-        int32_t start = at, stop = end;
-        while (start < stop && IsSpace(family[start]))
-            ++start;
-        while (stop > start && IsSpace(family[stop - 1]))
-            --stop;
-        if (stop - start >= 2 && (family[start] == '"' || family[start] == '\'') && family[stop - 1] == family[start]) {
-            ++start;
-            --stop;
-        }
-        if (stop > start)
-            if (const TPageFontDef* def =
-                    TPageDepot_MatchFontDef(table, pane, tova_true, family + start, stop - start, style, charset))
+        const char* name = family + at;
+        int32_t length = end - at;
+        DepotText_StripQuoted(&name, &length);
+        if (length > 0)
+            if (const TPageFontDef* def = TPageDepot_MatchFontDef(table, pane, tova_true, name, length, style, charset))
                 return def;
         at = end + 1;
     }

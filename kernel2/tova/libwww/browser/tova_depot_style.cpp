@@ -2,6 +2,7 @@
 // walk that waits for every sheet, and the parse in post-order.
 #include "tova/libwww/browser/tova_depot_style.h"
 
+#include "kernel/tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/i18n/tova_i18n.h"
@@ -27,20 +28,7 @@ bool SettingOff(const TPageDepot* depot, uint32_t bit)
     return depot->fPane && (depot->fPane->fSettings.fFlagB & bit) != 0;
 }
 
-uint8_t ToLower(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; }
-
-bool IsWhite(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-bool StartsWithNoCase(const char* text, int32_t length, const char* word)
-{
-    const int32_t n = int32_t(tova_strlen(word));
-    if (length < n)
-        return false;
-    for (int32_t i = 0; i < n; ++i)
-        if (ToLower(uint8_t(text[i])) != uint8_t(word[i]))
-            return false;
-    return true;
-}
+bool IsWhite(uint8_t c) { return tova_iswhite(c) != 0; }
 
 TPageSheetRecord ReadRecord(TPageDepot* depot, tova_pix pix)
 {
@@ -222,7 +210,7 @@ tova_bool TPageDepot_ScanImports(TPageDepot* depot, tova_pix record, const char*
     while (at < length) {
         int32_t found = -1;
         for (int32_t i = at; i + keyword <= length && found < 0; ++i)
-            if (StartsWithNoCase(text + i, length - i, kImport))
+            if (tova_ss_iprefix_cs(text + i, length - i, kImport))
                 found = i;
         if (found < 0)
             break;
@@ -234,7 +222,8 @@ tova_bool TPageDepot_ScanImports(TPageDepot* depot, tova_pix record, const char*
         if (at >= length)
             break;
         int32_t start, stop;
-        if (text[at] == '"' || text[at] == '\'') {
+        const bool quoted = text[at] == '"' || text[at] == '\'';
+        if (quoted) {
             const char quote = text[at];
             start = at + 1;
             stop = start;
@@ -244,7 +233,7 @@ tova_bool TPageDepot_ScanImports(TPageDepot* depot, tova_pix record, const char*
                 break;
             at = stop + 1;
         } else {
-            if (!StartsWithNoCase(text + at, length - at, "url("))
+            if (!tova_ss_iprefix_cs(text + at, length - at, "url("))
                 continue;
             start = at + 4;
             stop = start;
@@ -253,16 +242,12 @@ tova_bool TPageDepot_ScanImports(TPageDepot* depot, tova_pix record, const char*
             if (stop >= length)
                 break;
             at = stop + 1;
-            while (start < stop && IsWhite(uint8_t(text[start])))
-                ++start;
-            while (stop > start && IsWhite(uint8_t(text[stop - 1])))
-                --stop;
-            if (stop - start >= 2 && (text[start] == '"' || text[start] == '\'') && text[stop - 1] == text[start]) {
-                ++start;
-                --stop;
-            }
         }
-        if (!AddImport(depot, record, text + start, stop - start, base))
+        const char* url = text + start;
+        int32_t url_length = stop - start;
+        if (!quoted)
+            DepotText_StripQuoted(&url, &url_length);
+        if (!AddImport(depot, record, url, url_length, base))
             return tova_false;
     }
     return tova_true;
