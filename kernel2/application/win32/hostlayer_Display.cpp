@@ -526,16 +526,17 @@ CSK3Font* Display_CreateFont(void* ignored, const TDisplayFontDescriptor* descri
 {
     (void)ignored, (void)ignored2, (void)ignored3;
     auto* font = new CSK3Font;
+    // No descriptor: the page's default font, in the default face.
     const TDisplayFontRecord* record = descriptor ? Display_FontRecord(descriptor->fFontId) : nullptr;
-    if (!record)
+    if (descriptor && !record)
         return font;
     plat::text::FontRequest r;
-    r.face = record->fFace;
+    r.face = record ? record->fFace : std::string();
     r.height = height;
     r.weight = 400;
     r.italic = style && (style->fSlant == 1 || style->fSlant == 2);
-    r.charset = uint8_t(record->fCharSet);
-    font->fCharSet = record->fCharSet;
+    r.charset = uint8_t(record ? record->fCharSet : 0);
+    font->fCharSet = record ? record->fCharSet : 0;
     // A face the platform cannot make still gives a font (drawn with the default face).
     font->fFont = plat::text::FontNew(r);
     return font;

@@ -442,6 +442,15 @@ TEST_F(DisplayTest, JapaneseFontsMeasureTheFirstLeadBytesThroughTheTwoByteTable)
     none->fCharSet = 134;
     EXPECT_EQ(Display_CharWidths(nullptr, none, nullptr, widths), 0);
     Display_DeleteFont(nullptr, none);
+    // No descriptor: the default face, measured like any other.
+    CSK3Font* plain = Display_CreateFont(nullptr, nullptr, 16, nullptr, &style, nullptr);
+    ASSERT_NE(plain, nullptr);
+    TDisplayFontMetrics plain_metrics{};
+    Display_FontMetrics(nullptr, plain, &plain_metrics);
+    EXPECT_GT(plain_metrics.fHeight, 0);
+    EXPECT_EQ(Display_CharWidths(nullptr, plain, nullptr, widths), 1);
+    EXPECT_GT(widths['W'], 0);
+    Display_DeleteFont(nullptr, plain);
 }
 
 TEST_F(DisplayTest, PictogramsInColouredTextTakeTheirOwnColours)

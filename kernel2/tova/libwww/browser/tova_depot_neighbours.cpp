@@ -61,10 +61,6 @@ void* TPageDepot_DocumentTree(TPageDepot*) { return nullptr; }
 intptr_t TPageDepot_DocumentValue(TPageDepot*) { return 0; }
 void TPageDepot_ClearDocumentScriptFlag(TPageDepot*) {}
 
-// ---- Fonts, style sheets --------------------------------------------------------
-void TPageDepot_ReleaseFonts(TPageDepot*) {}
-void TPageDepot_EndStyleSheetChain(TPageDepot* depot) { depot->fStyleSheetChain = tova_pix_nil; }
-
 // ---- The layout's boxes and the browser's settings ----------------------------------------
 const TDepotLayoutProcs* gTova2DepotLayout = nullptr;
 const TDepotBrowserSettings* gTova2DepotSettings = nullptr;

@@ -70,10 +70,6 @@ intptr_t TPageDepot_DocumentValue(TPageDepot* depot);
 // Clears bit 0x10 of the document's flag word (a script's pending item was dropped).
 void TPageDepot_ClearDocumentScriptFlag(TPageDepot* depot);
 
-// ---- Fonts and style sheets ---------------------------------------------------------------
-void TPageDepot_ReleaseFonts(TPageDepot* depot);
-void TPageDepot_EndStyleSheetChain(TPageDepot* depot);
-
 // ---- The layout's boxes, as the depot's timers and focus targets read them ------------------
 // The layout (which the depot cannot link) installs its procedures here;
 // none installed: no item has a box, and nothing is drawn or told.

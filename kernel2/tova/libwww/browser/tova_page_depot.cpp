@@ -10,8 +10,10 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_depot_font.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libtova/util/tova_www_util.h"
@@ -338,10 +340,10 @@ void TPageDepot_Tidy(TPageDepot* depot, tova_bool keep)
     if (depot->fFlag & TOVA_DEPOT_STARTED) {
         TPageDepot_TidyTargetListeners(depot);
         ReleaseSlots(depot);
-        TPageDepot_ReleaseFonts(depot);
+        TPageDepot_TidyFonts(depot);
         ReleaseAnchorNames(depot);
         TPageDepot_TidyForms(depot);
-        TPageDepot_EndStyleSheetChain(depot);
+        TPageDepot_TidySheetChain(depot);
         ForEachUnder(depot, depot->fEventQueueRoot, [&](tova_pix pix) { TPageDepot_TidyEventScript(depot, pix); });
         TPageDepot_TidyDeferredScripts(depot);
         TPageDepot_EndVirusCheck(depot, keep);

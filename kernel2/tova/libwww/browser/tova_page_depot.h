@@ -381,6 +381,10 @@ void TPageDepot_TidyInclusions(TPageDepot* depot, tova_bool keep);
 // A procedure inclusion: its release procedure runs with its argument at tidy.
 int32_t TPageDepot_NewProcInclusion(TPageDepot* depot, TPageInclusionReleaseProc release, void* argument,
                                     tova_pix* out_handle);
+// Requests the URL as an inclusion of the type, shared with an equal one,
+// and binds it: the request's result, or -6 or -8 when no request is made.
+int32_t TPageDepot_RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_t charset, int16_t type,
+                                  int32_t kind, tova_pix* out_handle);
 int32_t TPageDepot_RequestScript(TPageDepot* depot, TURLString url, tova_pix* out_handle);
 int32_t TPageDepot_RequestObject(TPageDepot* depot, TURLString base, const char* text, int32_t length,
                                  tova_pix* out_handle);

@@ -77,4 +77,17 @@ tova_pix DepotItem_Append(TPageDepot* depot, tova_pix root, const T* record, int
     return pix;
 }
 
+// A name or URL of a style text without its white space around it and
+// without a pair of equal quotes (single or double) around the rest.
+inline void DepotText_StripQuoted(const char** io_text, int32_t* io_length)
+{
+    tova_ss_strip(io_text, io_length);
+    const char* text = *io_text;
+    const int32_t n = *io_length;
+    if (n >= 2 && (text[0] == '"' || text[0] == '\'') && text[n - 1] == text[0]) {
+        ++*io_text;
+        *io_length = n - 2;
+    }
+}
+
 }  // namespace tova2

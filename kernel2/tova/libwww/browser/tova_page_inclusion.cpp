@@ -450,6 +450,12 @@ int32_t RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_
 
 }  // namespace
 
+int32_t TPageDepot_RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_t charset, int16_t type,
+                                  int32_t kind, tova_pix* out_handle)
+{
+    return RequestAndBind(depot, url, flags, charset, type, kind, out_handle);
+}
+
 int32_t TPageDepot_RequestScript(TPageDepot* depot, TURLString url, tova_pix* out_handle)
 {
     *out_handle = tova_pix_nil;

@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_aws_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_font.h"
 #include "tova/libwww/layout/tova_draw_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_form_neighbours.h"
@@ -109,17 +110,18 @@ void StoreDisplay(TPageEditor* self, tova_pix in_inline, const int32_t display[3
 
 enum { kColor = 0, kUnderlineColor = 1, kTextDecor = 2 };
 
-TPageFontItem FontItemOf(TPageEditor* self, uint32_t font)
+TPageFont FontItemOf(TPageEditor* self, uint32_t font)
 {
-    TPageFontItem item{};
-    TPageDepot_FontItem(self->fPageDepot, font, &item);
+    TPageFont item{};
+    if (font && self->fPageDepot)
+        TPageDepot_ReadFont(self->fPageDepot, font, &item);
     return item;
 }
 
 // The line metrics every inline operation sets from the computed style.
 void SetLineMetrics(TPageEditor* self, const TElementStyleView* view, TEditorInlineStyle* style)
 {
-    const TPageFontItem font = FontItemOf(self, view->fFont);
+    const TPageFont font = FontItemOf(self, view->fFont);
     int32_t px = -1;
     int32_t percent = 100;
     TElementStyle_LineHeight(view, &px, &percent);
@@ -355,7 +357,7 @@ tova_bool TPageEditor_ApplyBlockInlineStyle(TPageEditor* self, tova_pix in_eleme
     uint32_t color = 0;
     WithView(self, in_element, [&](const TElementStyleView* view) {
         SetLineMetrics(self, view, &r.fStyle);
-        const TPageFontItem font = FontItemOf(self, view->fFont);
+        const TPageFont font = FontItemOf(self, view->fFont);
         r.fStyle.fBaseline = -r.fStyle.fAscent - (r.fStyle.fLineHeight - font.fMetrics[2]) / 2;
         color = TElementStyle_Color(view);
         own_decor = TElementStyle_TextDecoration(view);
@@ -534,7 +536,7 @@ tova_bool TPageEditor_MeasureListMarker(TPageEditor* self, TEditorListMarker* in
         int32_t length = 0;
         TPageEditor_FormatListMarker(self, type, m.fOrdinal, text, &length);
         m.fWidth = TPageDepot_MeasureText(self->fPageDepot, m.fFont, text, length);
-        const TPageFontItem font = FontItemOf(self, m.fFont);
+        const TPageFont font = FontItemOf(self, m.fFont);
         m.fAscent = font.fMetrics[0];
         m.fDescent = font.fMetrics[1];
     }
@@ -597,7 +599,7 @@ tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* self, tova_pix in_element, t
     r.fStyle.fVerticalAlign = m.fAscent;
     TOVA_ASSERT_MSG(r.fStyle.fVerticalAlignEnum != TOVA_STYLE_ENUM_ANON,
                     "p_style_ex->fVerticalAlignEnum != TOVA_STYLE_ENUM_ANON");
-    const TPageFontItem font = FontItemOf(self, r.fStyle.fFont);
+    const TPageFont font = FontItemOf(self, r.fStyle.fFont);
     const int32_t a = std::max(m.fAscent, font.fMetrics[0]);
     const int32_t d = std::max(m.fDescent, font.fMetrics[1]);
     r.fStyle.fLineHeight = std::max(r.fStyle.fLineHeight, a + d);

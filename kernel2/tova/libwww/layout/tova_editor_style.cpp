@@ -7,6 +7,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_font.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include <cstring>
@@ -22,26 +23,36 @@ bool PaneFlag(const TPageEditor* self, uint32_t flag)
 
 int32_t PageCharset(const TPageEditor* self) { return self->fPane ? self->fPane->fCharset : 0; }
 
+// The depot's font of the request; 0 without a depot or memory.
+uint32_t DepotFont(TPageEditor* self, uint32_t family, const TElementFontStyle* request)
+{
+    return self->fPageDepot ? TPageDepot_GetFont(self->fPageDepot, TFixedString{family}, request, PageCharset(self))
+                            : 0;
+}
+
+tova_bool ReadFont(TPageEditor* self, uint32_t font, TPageFont* out)
+{
+    return font && self->fPageDepot ? TPageDepot_ReadFont(self->fPageDepot, font, out) : tova_false;
+}
+
 TEditorFontMetrics MetricsOf(TPageEditor* self, uint32_t font)
 {
-    TPageFontItem item{};
-    TPageDepot_FontItem(self->fPageDepot, font, &item);
+    TPageFont item{};
+    ReadFont(self, font, &item);
     return TEditorFontMetrics{item.fMetrics[0], item.fMetrics[1], item.fMetrics[2], item.fMetrics[3]};
 }
 
 TEditorParentFont ParentFontOf(TPageEditor* self, uint32_t font)
 {
-    TPageFontItem item{};
-    if (!font || !TPageDepot_FontItem(self->fPageDepot, font, &item)) {
+    TPageFont item{};
+    if (!ReadFont(self, font, &item)) {
         // No parent font: the defaults' font stands in.
         uint32_t family = 0;
         TElementFontStyle request;
         TElementStyle_DefaultFontStyle(self->fElementStyles, &family, &request);
-        TPageDepot_FontItem(self->fPageDepot, TPageDepot_FindFont(self->fPageDepot, family, &request,
-                                                                 PageCharset(self)),
-                            &item);
+        ReadFont(self, DepotFont(self, family, &request), &item);
     }
-    return TEditorParentFont{item.fSizeWord, item.fMetrics[2], item.fMetrics[3], item.fWeight};
+    return TEditorParentFont{item.fStyle.fFontSize, item.fMetrics[2], item.fMetrics[3], item.fStyle.fWeight};
 }
 
 uint32_t FindFontOf(TPageEditor* self, const TElementStyleView* view)
@@ -49,7 +60,7 @@ uint32_t FindFontOf(TPageEditor* self, const TElementStyleView* view)
     uint32_t family = 0;
     TElementFontStyle request;
     TElementStyle_FontStyle(view, &family, &request);
-    return TPageDepot_FindFont(self->fPageDepot, family, &request, PageCharset(self));
+    return DepotFont(self, family, &request);
 }
 
 // Drops a copy view without storing it.

@@ -364,8 +364,9 @@ int32_t TPageEditor_WrapTextFragment(TPageEditor* self, TEditorWrapState* in_sta
             st->fCurInline = record.fInline;
             const TEditorInlineStyle style = WrapInlineStyle(self, record.fInline);
             st->fFont = style.fFontHandle;
-            st->fFontRec = TPageFontItem{};
-            TPageDepot_FontItem(self->fPageDepot, st->fFont, &st->fFontRec);
+            st->fFontRec = TPageFont{};
+            if (st->fFont && self->fPageDepot)
+                TPageDepot_ReadFont(self->fPageDepot, st->fFont, &st->fFontRec);
             st->fSpaceWidth = TPageDepot_MeasureText(self->fPageDepot, st->fFont, " ", 1) + st->fWordSpacing;
             st->fCurTextHeight = st->fFontRec.fMetrics[0] + st->fFontRec.fMetrics[1];
         }

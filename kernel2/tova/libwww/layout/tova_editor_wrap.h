@@ -8,6 +8,7 @@
 // minimum and maximum widths to the table layout.
 #pragma once
 
+#include "tova/libwww/browser/tova_depot_font.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_lines_neighbours.h"
 
@@ -73,7 +74,7 @@ struct TEditorWrapState {
     int32_t fNoWrap;
     int32_t fPre;
     uint32_t fFont;
-    TPageFontItem fFontRec;
+    TPageFont fFontRec;
     int32_t fClear;
     int32_t fTextVariant;
     tova_pix fCurText;

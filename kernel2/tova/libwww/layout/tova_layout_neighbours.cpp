@@ -16,61 +16,6 @@ int32_t TCSSParser_MarqueeSpeed(const TCSSParser*, int32_t which)
     return which >= 0 && which < 3 ? kSpeeds[which] : kSpeeds[TOVA_MARQUEE_SPEED_NORMAL];
 }
 
-namespace {
-
-constexpr int32_t kFontItems = 64;
-TPageFontItem gFonts[kFontItems];
-int32_t gFontCount = 0;
-
-int32_t StepPixels(int32_t step)
-{
-    static const int32_t kSteps[] = {9, 10, 13, 16, 18, 24, 32};  // -8 to -2
-    if (step < -8)
-        step = -8;
-    if (step > -2)
-        step = -2;
-    return kSteps[step + 8];
-}
-
-bool SameRequest(const TPageFontItem& item, uint32_t family, const TElementFontStyle* request)
-{
-    return item.fFamily == family && item.fRequest.fFontSize == request->fFontSize &&
-           item.fRequest.fStyle == request->fStyle && item.fRequest.fWeight == request->fWeight;
-}
-
-}  // namespace
-
-uint32_t TPageDepot_FindFont(TPageDepot*, uint32_t family, const TElementFontStyle* request, int32_t)
-{
-    for (int32_t i = 0; i < gFontCount; ++i)
-        if (SameRequest(gFonts[i], family, request))
-            return uint32_t(i + 1);
-    if (gFontCount == kFontItems)
-        return 0;
-    TPageFontItem& item = gFonts[gFontCount];
-    item = TPageFontItem{};
-    item.fFamily = family;
-    item.fRequest = *request;
-    item.fSizeWord = request->fFontSize;
-    int32_t px = request->fFontSize < 0 ? StepPixels(request->fFontSize) : request->fFontSize;
-    if (px == 0)
-        px = 1;
-    item.fMetrics[0] = px * 4 / 5;
-    item.fMetrics[1] = px - item.fMetrics[0];
-    item.fMetrics[2] = px;
-    item.fMetrics[3] = px / 2;
-    item.fWeight = request->fWeight;
-    return uint32_t(++gFontCount);
-}
-
-tova_bool TPageDepot_FontItem(TPageDepot*, uint32_t font, TPageFontItem* out_item)
-{
-    if (font == 0 || font > uint32_t(gFontCount))
-        return tova_false;
-    *out_item = gFonts[font - 1];
-    return tova_true;
-}
-
 int32_t TPageDepot_NewBackgroundImage(TPageDepot*, uint32_t url, tova_pix, uint32_t* out_image)
 {
     *out_image = url;

@@ -1,6 +1,6 @@
 // Stand-ins of neighbours the layout reads until their modules are built:
 // the browser's three marquee speeds that the style-sheet parser reaches
-// through its page depot, the page depot's font table, background images,
+// through its page depot, the page depot's background images,
 // blinking elements and image records, the page layout view's canvas, the
 // editor preferences' visibility and position hooks.
 #pragma once
@@ -27,22 +27,6 @@ inline constexpr int32_t TOVA_MARQUEE_SPEED_SLOW = 2;
 // parser's page depot gives them; the stand-in answers the browser's
 // built-in 3, 6 and 12.
 int32_t TCSSParser_MarqueeSpeed(const TCSSParser* parser, int32_t which);
-
-// ---- The page depot's fonts ----------------------------------------------------------
-// A font item as the layout reads it.
-struct TPageFontItem {
-    uint32_t fFamily;
-    TElementFontStyle fRequest;
-    int32_t fSizeWord;   // the request's size: pixels, or a negative size step
-    int32_t fMetrics[4];  // ascent, descent, height, x-height
-    int32_t fWeight;      // 0 to 8 for 100 to 900
-};
-// The font item for a request, made when missing: a negative size is a size
-// step of the browser's table (-5 the default, 16 pixels), size 0 becomes
-// 1. 0 when no more items can be made.
-uint32_t TPageDepot_FindFont(TPageDepot* depot, uint32_t family, const TElementFontStyle* request, int32_t charset);
-// False for 0 or an unknown item.
-tova_bool TPageDepot_FontItem(TPageDepot* depot, uint32_t font, TPageFontItem* out_item);
 
 // ---- Background images -----------------------------------------------------------------
 // The depot's background image inclusion for a URL on behalf of a box; 0 or

@@ -1,6 +1,7 @@
 // Stand-ins of the line code's neighbours (see the header).
 #include "tova/libwww/layout/tova_lines_neighbours.h"
 
+#include "tova/libwww/browser/tova_depot_font.h"
 #include "tova/libwww/layout/tova_editor_private.h"
 
 #include <climits>
@@ -9,8 +10,8 @@ namespace tova2 {
 
 int32_t TPageDepot_MeasureText(TPageDepot* depot, uint32_t font, const char* text, int32_t length)
 {
-    TPageFontItem item{};
-    const int32_t height = TPageDepot_FontItem(depot, font, &item) ? item.fMetrics[2] : 16;
+    TPageFont item{};
+    const int32_t height = font && depot && TPageDepot_ReadFont(depot, font, &item) ? item.fMetrics[2] : 16;
     const int32_t per_byte = height / 2 > 0 ? height / 2 : 1;
     return text != nullptr && length > 0 ? per_byte * length : 0;
 }

@@ -9,6 +9,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
@@ -217,7 +218,7 @@ int32_t THTMLPageMaker_StyleLink(THTMLPageMaker* maker, tova_pix element, tova_b
     });
     if (out_of_memory) return TOVA_PAGEMAKER_PASS_NOMEM;
     // The depot keeps the resolved URL until it is tidied.
-    const bool applies = media_given ? TPageDepot_MediaApplies(depot, media) != 0 : true;
+    const bool applies = media_given ? TPageDepot_MediaMatches(depot, media) != 0 : true;
     if (!url || !sheet || alternate || !applies || !css) return 0;
     if (apply) return TPageDepot_ApplyLinkedSheet(depot, url);
     depot->fFlag |= TOVA_DEPOT_LOADS_STYLESHEET;
@@ -294,7 +295,7 @@ int32_t THTMLPageMaker_PrepareLeave(THTMLPageMaker* maker, tova_pix item, void*)
         if (!maker->fDepot) return 0;
         AttrText media;
         if (media.Read(maker, item, kAttrMedia) && media.fLength > 0 &&
-            !TPageDepot_MediaApplies(maker->fDepot, TPageDepot_MediaMask(maker->fDepot, media.fText, media.fLength)))
+            !TPageDepot_MediaMatches(maker->fDepot, TPageDepot_MediaMask(maker->fDepot, media.fText, media.fLength)))
             return 0;
         AttrText type;
         if (type.Read(maker, item, kAttrType) && !tova_ss_iequal_ss(type.fText, type.fLength, "text/css", 8)) return 0;

@@ -72,21 +72,6 @@ tova_bool TPageDepot_HasImageDecoder(TPageDepot*, int32_t mime_id)
     return tova_false;
 }
 
-int32_t TPageDepot_RequestStyleSheet(TPageDepot* depot, TURLString url, tova_pix* out_inclusion)
-{
-    depot->fFlag |= TOVA_DEPOT_LOADS_STYLESHEET;
-    *out_inclusion = tova_pix_nil;
-    if (!url) return -8;
-    if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_STYLESHEET, url, nullptr, 0x440, out_inclusion) < 0)
-        return TOVA_E_NOMEM;
-    LogRequest(TOVA_PAGEINCL_TYPE_STYLESHEET, 0x440, url);
-    return 0;
-}
-
-int32_t TPageDepot_ApplyLinkedSheet(TPageDepot* depot, TURLString) { depot->fFlag |= TOVA_DEPOT_LOADS_STYLESHEET; return 0; }
-
-int32_t TPageDepot_ApplyStyleText(TPageDepot*, const char*, int32_t, TURLString) { return 0; }
-
 uint32_t TPageDepot_MediaMask(TPageDepot*, const char* text, int32_t length)
 {
     uint32_t mask = 0;
@@ -101,12 +86,6 @@ uint32_t TPageDepot_MediaMask(TPageDepot*, const char* text, int32_t length)
         while (i < length && text[i] != ',') ++i;
     }
     return mask;
-}
-
-tova_bool TPageDepot_MediaApplies(TPageDepot* depot, uint32_t mask)
-{
-    if (!depot->fCSSParser || !depot->fCSSParser->fSettings) return mask != 0;
-    return TCSSParserSettings_MediaMatches(depot->fCSSParser->fSettings, mask);
 }
 
 }  // namespace tova2

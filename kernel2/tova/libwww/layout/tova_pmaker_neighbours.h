@@ -41,13 +41,7 @@ tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const c
 tova_bool TPageImageInclusion_IsSettled(TPageDepot* depot, tova_pix inclusion);
 // The MIME id has an image decoder in the depot's class.
 tova_bool TPageDepot_HasImageDecoder(TPageDepot* depot, int32_t mime_id);
-// 0, -6 or -8 (nothing to load).
-int32_t TPageDepot_RequestStyleSheet(TPageDepot* depot, TURLString url, tova_pix* out_inclusion);
-// The loaded sheet of the URL applied to the page's rules: 0 or -6, -2 while it loads.
-int32_t TPageDepot_ApplyLinkedSheet(TPageDepot* depot, TURLString url);
-int32_t TPageDepot_ApplyStyleText(TPageDepot* depot, const char* text, int32_t length, TURLString base);
-// The media mask of a media attribute, and whether it applies to the depot.
+// The media mask of a media attribute.
 uint32_t TPageDepot_MediaMask(TPageDepot* depot, const char* text, int32_t length);
-tova_bool TPageDepot_MediaApplies(TPageDepot* depot, uint32_t mask);
 
 }  // namespace tova2

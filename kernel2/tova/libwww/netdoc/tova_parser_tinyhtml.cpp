@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
 
 namespace tova2 {
@@ -320,7 +321,7 @@ bool Classify(TSubResourceScanner* self, const TElementInfo* info, TagAttributes
         tova_slice media{};
         if (!attrs.Get("media", &media))
             media = tova_slice{"screen", 6};
-        if (!depot || !TPageDepot_MediaApplies(depot, TPageDepot_MediaMask(depot, media.s, media.len)))
+        if (!depot || !TPageDepot_MediaMatches(depot, TPageDepot_MediaMask(depot, media.s, media.len)))
             return false;
         if (attrs.Get("type", &value) && !Named(value, "text/css"))
             return false;

@@ -7,6 +7,7 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/layout/tests/layout_depot_fonts.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -105,6 +106,7 @@ protected:
         fPane->fDisplay.fVisibleHeight = 320;
         TPageLayout_Setup(&L(), &fOwner, fPane.get());
         ASSERT_TRUE(TPageLayout_Start(&L()));
+        fFonts.Start(fPane.get());
         TPageLayout_SetFrameMargins(&L(), 0, 0, TOVA_LAYOUT_SCROLL_NO);
         TPageLayout_UpdateMetrics(&L());
         E()->fDocument = &fDocument;
@@ -123,6 +125,7 @@ protected:
             tova2::tova_std_vhandle_free(fDocument.fText);
         TPageLayout_Teardown(&L());
         TPageEditor_FreeItemStats(E());
+        fFonts.Stop();
         Tova2MemoryTest::TearDown();
     }
     TPageLayout& L() { return fPane->fPageLayout; }
@@ -156,7 +159,7 @@ protected:
         const tova_pix pix = TPageEditor_NewChildInline(E(), parent, tova_pix_nil);
         TElementFontStyle request{};
         request.fFontSize = 16;
-        const uint32_t font = TPageDepot_FindFont(nullptr, 0, &request, 0);
+        const uint32_t font = TPageDepot_GetFont(&fPane->fPageDepot, tova_handle_nil, &request, 0);
         tova_pix ref = Read<TEditorInlineItem>(pix).fStyle;
         EditStyle<TEditorInlineStyle>(&ref, TOVA_EDITOR_STYLEEX_INLINE, [&](TEditorInlineStyle* s) {
             s->fFontHandle = font;
@@ -275,6 +278,7 @@ protected:
 
     uint32_t fOwner = 0;
     TBrowserWindow fWindow{};
+    layout_depot_fonts::DepotFonts fFonts;
     std::unique_ptr<TBrowserPane> fPane;
     TEditorDocument fDocument{};
     std::string fText;

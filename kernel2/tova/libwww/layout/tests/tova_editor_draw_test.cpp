@@ -116,7 +116,7 @@ TEST_F(EditorDrawPageTest, TheFocusedLinkIsHighlightedAndBlinkingTextHidesInTheO
     for (const Case& c : cases) {
         Edit<TEditorInlineItem>(fLink, [&](TEditorInlineItem* r) { r->fDisplayStyle[2] = int32_t(c.fDecor); });
         EditInlineBox(fLink, [](TEditorInlineBoxStyle* s) { s->fBack.fBackgroundColor = TOVA_STYLE_NO_COLOR; });
-        fPane->fPageDepot.fFlag = c.fOffPhase ? 0x8 : 0;
+        fPane->fPageDepot.fFlag = (fPane->fPageDepot.fFlag & ~TOVA_DEPOT_BLINK_PHASE) | (c.fOffPhase ? uint32_t(TOVA_DEPOT_BLINK_PHASE) : 0u);
         Draw(&second_line);
         std::vector<std::string> texts;
         const std::vector<std::string> drawn = Drawn();

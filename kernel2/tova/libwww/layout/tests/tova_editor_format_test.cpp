@@ -4,6 +4,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/layout/tests/layout_depot_fonts.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -311,7 +312,9 @@ TEST_F(EditorFormatTest, AParagraphWrappedALineAtATimeIsResumedByTheNextRuns)
     font_request.fFontSize = 16;
     TEditorInlineStyle style;
     TPageEditor_CopyStyleEx(E(), tova_pix_nil, &style, TOVA_EDITOR_STYLEEX_INLINE);
-    style.fFontHandle = TPageDepot_FindFont(nullptr, 0, &font_request, 0);
+    layout_depot_fonts::DepotFonts fonts;
+    E()->fPageDepot = fonts.Start(fPane.get());
+    style.fFontHandle = TPageDepot_GetFont(E()->fPageDepot, tova_handle_nil, &font_request, 0);
     style.fLineHeight = 16;
     style.fAscent = 12;
     style.fDescent = 4;
@@ -359,6 +362,8 @@ TEST_F(EditorFormatTest, AParagraphWrappedALineAtATimeIsResumedByTheNextRuns)
     EXPECT_EQ(Read<TEditorBlockItem>(block).fHeight, 64);
     E()->fDocument = nullptr;
     tova2::tova_std_vhandle_free(document.fText);
+    E()->fPageDepot = nullptr;
+    fonts.Stop();
 }
 
 TEST_F(EditorFormatTest, EnteringABlockResolvesItsWidthByItsKind)

@@ -1,6 +1,7 @@
 // Frames and inline frames in the layout: frame sets divide their panes at
 // the rectangles their rows and columns give, frames load their documents
 // into the panes, inline frames reserve their box and get a pane of their own.
+#include "tova/libwww/layout/tests/layout_depot_fonts.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 
 #include <cstring>
@@ -81,11 +82,15 @@ protected:
         fEditor.fDocument = &fDocument;
         fNetDoc.fBaseURL = FixedString_NewCS("http://host/dir/");
         ASSERT_TRUE(TPageEditor_Init(&fEditor));
+        ASSERT_TRUE(TPageDepot_Setup(&fRoot->fPageDepot, tova_false));
+        gTova2DepotFonts = &layout_depot_fonts::kSizedFonts;
     }
     void TearDown() override
     {
         TPageEditor_Tidy(&fEditor);
         TPageEditor_FreeItemStats(&fEditor);
+        TPageDepot_Tidy(&fRoot->fPageDepot, tova_false);
+        gTova2DepotFonts = nullptr;
         for (tova_pix& ref : fRefs)
             TElementStyle_Release(&ref, &fStyles);
         TElementStyleStore_Finalize(&fStyles);

@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/layout/tests/layout_depot_fonts.h"
 #include "tova/libwww/browser/tova_aws_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -45,6 +46,7 @@ protected:
         fPane->fSettings.fMag = TOVA_MAG_ONE;
         fPane->fSettings.fTextMag = TOVA_MAG_ONE;
         fEditor.fPane = fPane.get();
+        fEditor.fPageDepot = fFonts.Start(fPane.get());
         fLayout = std::make_unique<TPageLayout>();
         std::memset(static_cast<void*>(fLayout.get()), 0, sizeof(TPageLayout));
         fLayout->fCanvasWidth = 100;
@@ -66,6 +68,7 @@ protected:
             TElementStyle_Release(&ref, &fStyles);
         TPageEditor_TidyItems(&fEditor);
         TElementStyleStore_Finalize(&fStyles);
+        fFonts.Stop();
         Tova2MemoryTest::TearDown();
     }
 
@@ -168,6 +171,7 @@ protected:
     TElementStyleStore fStyles{};
     TPageEditor fEditor{};
     TNetDoc fNetDoc{};
+    layout_depot_fonts::DepotFonts fFonts;
     std::unique_ptr<TBrowserPane> fPane;
     std::unique_ptr<TPageLayout> fLayout;
     tova_pix fRoot = tova_pix_nil;
@@ -402,7 +406,7 @@ TEST_F(EditorInlineTest, AListMarkerIsMeasuredByItsKind)
     uint32_t family = 0;
     TElementFontStyle request;
     TElementStyle_DefaultFontStyle(&fStyles, &family, &request);
-    const uint32_t font = TPageDepot_FindFont(nullptr, family, &request, 0);
+    const uint32_t font = TPageDepot_GetFont(fEditor.fPageDepot, TFixedString{family}, &request, 0);
     for (const Case& c : cases) {
         TEditorListMarker m{c.type, 3, font, c.image, 0, 0, 0, tova_false};
         EXPECT_EQ(TPageEditor_MeasureListMarker(&fEditor, &m), c.want_result);

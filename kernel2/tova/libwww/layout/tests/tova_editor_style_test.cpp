@@ -4,6 +4,7 @@
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/layout/tests/layout_depot_fonts.h"
 #include "tova/libtova/util/tova_www_neighbours.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -31,6 +32,7 @@ protected:
         fPane->fSettings.fMag = 2 * TOVA_MAG_ONE;
         fPane->fSettings.fTextMag = 3 * TOVA_MAG_ONE;
         fEditor.fPane = fPane.get();
+        fEditor.fPageDepot = fFonts.Start(fPane.get());
     }
     void TearDown() override
     {
@@ -38,6 +40,7 @@ protected:
             TElementStyle_Release(&ref, &fStyles);
         TPageEditor_TidyItems(&fEditor);
         TElementStyleStore_Finalize(&fStyles);
+        fFonts.Stop();
         Tova2MemoryTest::TearDown();
     }
 
@@ -95,6 +98,7 @@ protected:
     TPageEditor fEditor{};
     TNetDoc fNetDoc{};
     std::unique_ptr<TBrowserPane> fPane;
+    layout_depot_fonts::DepotFonts fFonts;
     std::vector<tova_pix> fRefs;
     std::vector<tova_pix> fElements;
 };
@@ -255,8 +259,8 @@ TEST_F(EditorStyleTest, APreparedStyleInheritsAndResolvesAgainstTheParentsFont)
     TElementStyleView view;
     tova_pix computed = ReadElement(inner).fComputedStyle;
     TElementStyle_OpenView(&view, &computed, &fStyles);
-    TPageFontItem font{};
-    EXPECT_TRUE(TPageDepot_FontItem(nullptr, view.fFont, &font));
+    TPageFont font{};
+    EXPECT_TRUE(TPageDepot_ReadFont(fEditor.fPageDepot, view.fFont, &font));
     TElementStyle_CloseView(&view);
     EXPECT_EQ(font.fMetrics[2], 48);
     // Without the network document nothing is computed.
@@ -479,11 +483,11 @@ TEST_F(EditorStyleTest, AnElementWithoutStylesGetsAComputedStyleThatCarriesTheDe
     ASSERT_NE(computed, tova_pix_nil);
     TElementStyleView view;
     TElementStyle_OpenView(&view, &computed, &fStyles);
-    TPageFontItem font{};
-    EXPECT_TRUE(TPageDepot_FontItem(nullptr, view.fFont, &font));
+    TPageFont font{};
+    EXPECT_TRUE(TPageDepot_ReadFont(fEditor.fPageDepot, view.fFont, &font));
     EXPECT_EQ(view.fMask, 0u);
     TElementStyle_CloseView(&view);
-    EXPECT_EQ(font.fSizeWord, -5);
+    EXPECT_EQ(font.fStyle.fFontSize, -5);
     ReleaseElements();
 }
 

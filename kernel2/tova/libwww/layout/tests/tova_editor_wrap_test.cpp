@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/layout/tests/layout_depot_fonts.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 
 #include <climits>
@@ -42,6 +43,7 @@ protected:
         std::memset(static_cast<void*>(fPane.get()), 0, sizeof(TBrowserPane));
         TPageEditor_Setup(&fEditor, nullptr, fPane.get());
         ASSERT_TRUE(TPageEditor_Init(&fEditor));
+        fFonts.Start(fPane.get());
         fContext = TPageEditor_AppendContext(&fEditor, tova_pix_nil, 0, 0);
         fBase = TPageEditor_AppendFloatBase(&fEditor, fContext);
         fBlock = TPageEditor_AppendBlock(&fEditor, fBase, tova_pix_nil, 0x10);
@@ -67,6 +69,7 @@ protected:
             tova2::tova_std_vhandle_free(fDocument.fText);
         TPageEditor_Tidy(&fEditor);
         TPageEditor_FreeItemStats(&fEditor);
+        fFonts.Stop();
         Tova2MemoryTest::TearDown();
     }
 
@@ -98,7 +101,7 @@ protected:
     {
         TElementFontStyle request{};
         request.fFontSize = px;
-        const uint32_t font = TPageDepot_FindFont(nullptr, 0, &request, 0);
+        const uint32_t font = TPageDepot_GetFont(fEditor.fPageDepot, tova_handle_nil, &request, 0);
         EditInlineStyle(inline_pix, [&](TEditorInlineStyle* s) {
             s->fFontHandle = font;
             s->fLineHeight = px;
@@ -203,6 +206,7 @@ protected:
         return out;
     }
 
+    layout_depot_fonts::DepotFonts fFonts;
     std::unique_ptr<TBrowserPane> fPane;
     TPageEditor fEditor{};
     TEditorDocument fDocument{};

@@ -444,11 +444,11 @@ TEST_F(PageMakerTest, SubResourcesAreRequestedAsTheLoadPassMeetsThem)
     struct Case {
         const char* fHead;
         const char* fBody;
-        std::vector<std::string> fRequests;  // type:flags:URL
+        std::vector<std::string> fRequests;  // type:flags:URL, a style sheet's type:URL
     } cases[] = {
         {"", "<img src=a.gif><img src=' /b.png'>", {"0:1056:http://site.example/dir/a.gif", "0:1056:http://site.example/b.png"}},
-        {"<link rel=stylesheet href=s.css>", "", {"2:1088:http://site.example/dir/s.css"}},
-        {"<link rel=STYLESHEET href=s.css type=text/css>", "", {"2:1088:http://site.example/dir/s.css"}},
+        {"<link rel=stylesheet href=s.css>", "", {"2:http://site.example/dir/s.css"}},
+        {"<link rel=STYLESHEET href=s.css type=text/css>", "", {"2:http://site.example/dir/s.css"}},
         {"<link rel='alternate stylesheet' href=s.css>", "", {}},
         {"<link rel=stylesheet href=s.css type=text/plain>", "", {}},
         {"<link rel=icon href=s.css>", "", {}},
@@ -456,7 +456,7 @@ TEST_F(PageMakerTest, SubResourcesAreRequestedAsTheLoadPassMeetsThem)
         {"", "<form><input type=image src=go.gif><input type=text src=no.gif></form>",
          {"0:1056:http://site.example/dir/go.gif"}},
         {"<link rel=stylesheet href=p.css media=print><link rel=stylesheet href=h.css media='print, screen'>", "",
-         {"2:1088:http://site.example/dir/h.css"}},
+         {"2:http://site.example/dir/h.css"}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Fresh());
@@ -468,6 +468,19 @@ TEST_F(PageMakerTest, SubResourcesAreRequestedAsTheLoadPassMeetsThem)
         for (int32_t i = 0; i < gTova2PageMakerRequests.fCount; ++i)
             made.push_back(std::to_string(gTova2PageMakerRequests.fTypes[i]) + ":" +
                            std::to_string(gTova2PageMakerRequests.fFlags[i]) + ":" + gTova2PageMakerRequests.fURLs[i]);
+        // The style sheets are the depot's own inclusions (its request flags are its own).
+        TPageDepot* depot = fPage.fEditor.fPageDepot;
+        for (tova_pix at = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); at;
+             at = TTree_Next(&depot->fTree, at)) {
+            TPageInclusion incl{};
+            ASSERT_TRUE(TPageDepot_ReadInclusion(depot, at, &incl));
+            if (incl.fRequestedType != TOVA_PAGEINCL_TYPE_STYLESHEET)
+                continue;
+            char url[128] = {};
+            tova_format_fixed_string(url, incl.fURL);
+            ASSERT_NE(incl.fContent, nullptr);
+            made.push_back(std::string("2:") + url);
+        }
         EXPECT_EQ(made, c.fRequests) << c.fHead << c.fBody;
     }
 }

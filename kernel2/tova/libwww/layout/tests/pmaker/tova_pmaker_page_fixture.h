@@ -22,6 +22,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tests/layout_depot_fonts.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -86,6 +87,7 @@ struct Page {
         if (!TPageDepot_Setup(fEditor.fPageDepot, tova_false)) return false;
         fDepotUp = true;
         fEditor.fPageDepot->fCSSParser = &fCSS;
+        gTova2DepotFonts = &layout_depot_fonts::kSizedFonts;
         fHTMLPane.fShowFrames = fHTMLPane.fShowTables = fHTMLPane.fShowIFrames = fHTMLPane.fShowEmbeds = tova_true;
         fDoc.fOutline = &fOutline;
         fDoc.fPane = &fHTMLPane;
@@ -111,6 +113,7 @@ struct Page {
         for (TString s : {fDoc.fBaseURL, fDoc.fBaseTarget})
             if (s) tova2::tova_std_vhandle_free(s);
         if (fDepotUp) TPageDepot_Tidy(fEditor.fPageDepot, tova_false);
+        gTova2DepotFonts = nullptr;
         if (fDepotClassUp) TPageDepotClass_Finalize(&fDepotClass);
         if (fEditorUp) TPageEditor_Tidy(&fEditor);
         if (fEditorSetUp) TPageEditor_FreeItemStats(&fEditor);
