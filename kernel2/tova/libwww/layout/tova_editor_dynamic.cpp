@@ -358,12 +358,8 @@ tova_bool TPageEditor_RestyleControlDefault(TPageEditor* self, tova_pix in_eleme
     struct Look {
         uint32_t fFont, fText, fBackground;
     };
-    const int32_t charset = self->fPane ? self->fPane->fCharset : 0;
     const Look look = ReadComputedStyle(self, in_element, [&](const TElementStyleView* view) {
-        uint32_t family = 0;
-        TElementFontStyle request;
-        TElementStyle_FontStyle(view, &family, &request);
-        return Look{TPageDepot_FindFont(depot, family, &request, charset), TElementStyle_Color(view),
+        return Look{TPageEditor_FontOfStyle(self, view), TElementStyle_Color(view),
                     TElementStyle_BackgroundColor(view)};
     });
     TPageInputControlPart& part = record.uControl;

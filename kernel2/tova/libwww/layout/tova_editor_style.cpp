@@ -55,14 +55,6 @@ TEditorParentFont ParentFontOf(TPageEditor* self, uint32_t font)
     return TEditorParentFont{item.fStyle.fFontSize, item.fMetrics[2], item.fMetrics[3], item.fStyle.fWeight};
 }
 
-uint32_t FindFontOf(TPageEditor* self, const TElementStyleView* view)
-{
-    uint32_t family = 0;
-    TElementFontStyle request;
-    TElementStyle_FontStyle(view, &family, &request);
-    return DepotFont(self, family, &request);
-}
-
 // Drops a copy view without storing it.
 void DiscardCopy(TElementStyleView* view)
 {
@@ -89,6 +81,14 @@ void ResolvePairAxis(TPageEditor* self, TStyleTuple* pair, uint16_t* flag_axis, 
 }
 
 }  // namespace
+
+uint32_t TPageEditor_FontOfStyle(TPageEditor* self, const TElementStyleView* view)
+{
+    uint32_t family = 0;
+    TElementFontStyle request;
+    TElementStyle_FontStyle(view, &family, &request);
+    return DepotFont(self, family, &request);
+}
 
 // ---- Conversions ----------------------------------------------------------------------
 void TPageEditor_FloatTupleToPixels(TPageEditor*, TStyleTuple* inout_tuple, int32_t in_factor)
@@ -173,7 +173,7 @@ tova_bool ResolveComputedCopy(TPageEditor* self, tova_pix in_element, tova_pix c
         return tova_false;
     const TEditorParentFont against = ParentFontOf(self, against_font);
     TPageEditor_ResolveFontSize(self, &copy, &against);
-    const uint32_t font = FindFontOf(self, &copy);
+    const uint32_t font = TPageEditor_FontOfStyle(self, &copy);
     if (font == 0) {
         DiscardCopy(&copy);
         return tova_false;
@@ -233,7 +233,7 @@ tova_bool TPageEditor_RecomputeElementStyle(TPageEditor* self, tova_pix in_eleme
         return tova_false;
     TElementStyleView view;
     TElementStyle_OpenView(&view, &computed, store);
-    const uint32_t first_font = FindFontOf(self, &view);
+    const uint32_t first_font = TPageEditor_FontOfStyle(self, &view);
     TElementStyle_CloseView(&view);
     if (first_font == 0)
         return tova_false;

@@ -17,6 +17,8 @@ struct TEditorFontMetrics {
 
 tova_bool TPageEditor_PrepareElementStyle(TPageEditor* self, tova_pix in_element);
 tova_bool TPageEditor_RecomputeElementStyle(TPageEditor* self, tova_pix in_element);
+// The depot's font of a computed style (0 without a depot or memory).
+uint32_t TPageEditor_FontOfStyle(TPageEditor* self, const TElementStyleView* view);
 void TPageEditor_ResolveStyleLengths(TPageEditor* self, TElementStyleView* inout_copy, uint32_t in_font);
 void TPageEditor_ResolveTupleLength(TPageEditor* self, TStyleTuple* inout_tuple, const TEditorFontMetrics* in_font);
 // factor x value / 256, the tuple becoming an integer tuple in pixels.
