@@ -116,6 +116,10 @@ TEST_F(MailTemplateTest, ATemplateIsParsedIntoItsRootAndParts)
     EXPECT_STREQ(png.fFileName, "b.png");
     EXPECT_STREQ(png.fContentId, "");
     EXPECT_NE(gif.fType, png.fType);
+    const std::string longer = Template({Picture(std::string(300, 'i'), std::string(300, 'n'))});
+    ASSERT_EQ(ParseMailTemplate(longer.data(), &fTemplate, int32_t(longer.size())), 1);
+    EXPECT_EQ(std::string(fTemplate.fParts[0].fContentId), std::string(256, 'i'));
+    EXPECT_EQ(std::string(fTemplate.fParts[0].fFileName), std::string(256, 'n'));
 }
 
 TEST_F(MailTemplateTest, OnlyVersionOneRelatedMessagesAreTemplates)
@@ -199,7 +203,8 @@ TEST_F(MailTemplateTest, TheInfoFileIsReadIntoTheViewer)
     Write("template001/MailInfo.txt",
           std::string(Read("template001/MailInfo.txt")) + "body_img=cid:s skip.gif 3 0\r\nbody_img=cid:n skip.gif -5 0\r\n"
                                                           "body_img=cid:far skip.gif 11 0\r\nbody_img=cid:z skip.gif 3\r\n"
-                                                          "no value\r\nbody_img=cid:m none.gif\r\n");
+                                                          "no value\r\nbody_img=cid:m none.gif\r\n"
+                                                          "body_img=" + std::string(261, 'L') + " skip.gif\r\n");
     ASSERT_EQ(MailBox_ReadList(), 1);
     TMailViewer* viewer = MailViewer_New();
     ASSERT_NE(viewer, nullptr);
@@ -211,7 +216,8 @@ TEST_F(MailTemplateTest, TheInfoFileIsReadIntoTheViewer)
         int32_t length;
     };
     static constexpr TSeen kSeen[] = {{"cid:p1@x", 8}, {"cid:s", 7}, {"cid:n", -1}};
-    ASSERT_EQ(viewer->fContentCount, 3) << "beyond the file, three fields or a missing file add nothing";
+    ASSERT_EQ(viewer->fContentCount, 4) << "beyond the file, three fields or a missing file add nothing";
+    EXPECT_EQ(std::string(viewer->fContents[3].fURL), std::string(260, 'L')) << "a long id is cut";
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_STREQ(viewer->fContents[i].fURL, kSeen[i].url);
         EXPECT_EQ(viewer->fContents[i].fLength, kSeen[i].length) << kSeen[i].url;
