@@ -461,4 +461,10 @@ int32_t PDFHost_ErrorReported(const TPDFHostCore* core, int32_t code)
     return 0;
 }
 
+void PDFHost_ClearReportedErrors()
+{
+    if (gCore)
+        gCore->fReportedCount = 0;
+}
+
 }  // namespace tova2
