@@ -370,7 +370,9 @@ void OpenPDFFromURL(const char* url)
     if (!viewer || !gState || !url ||
         (viewer->fProgressingWindows && viewer->fProgressingWindows(viewer->fUser) != 0))
         return;
-    PDFHost_ClearReportedErrors();
+    TPDFHostCore* core = PDFHost_Core();
+    if (core)
+        core->fReportedCount = 0;
     char decoded[kPDFFiles_PathBytes];
     const int32_t length = static_cast<int32_t>(std::strlen(url));
     if (length >= kPDFFiles_PathBytes)
@@ -381,14 +383,21 @@ void OpenPDFFromURL(const char* url)
     gState->fDDFLoaded = ExtensionFilePath(path, ddfPath, sizeof ddfPath) && CanOpen(ddfPath) && AskToLoad(ddfPath)
                              ? tova_true
                              : tova_false;
-    if (viewer->fViewer) {
-        if (!viewer->fReset || viewer->fReset(viewer->fViewer))
-            OpenLocalPDF(viewer, path);
+    // The viewer the host core was told of, else the one bound.
+    TPDFFilesViewer live = *viewer;
+    if (!live.fViewer && core)
+        live.fViewer = core->fViewer;
+    if (live.fViewer) {
+        if (!live.fReset || live.fReset(live.fViewer))
+            OpenLocalPDF(&live, path);
         return;
     }
     if (viewer->fLoadHolderPage)
         viewer->fLoadHolderPage(viewer->fUser);
-    std::snprintf(gState->fPendingPath, sizeof gState->fPendingPath, "%s", path);
+    if (core) {
+        std::snprintf(core->fPendingPath, sizeof core->fPendingPath, "%s", path);
+        core->fOpenRequested = tova_true;
+    }
     const TPDFHostSide* host = PDFHost_Side();
     if (host && host->fWakeUp)
         host->fWakeUp(host->fUser);

@@ -19,7 +19,6 @@ struct TPDFFilesState {
     tova_bool fRedistChanged;
     tova_bool fDataChanged;
     int32_t fRedistFlag;
-    char fPendingPath[kPDFFiles_PathBytes];
     char fStoredName[kPDFFiles_PathBytes];
     char fStoredURI[kPDFFiles_PathBytes];
     int32_t fStoredSize;
@@ -28,6 +27,7 @@ struct TPDFFilesState {
 // Binds the viewer and the state the operations act on (nil: none).
 void PDFFiles_Bind(const TPDFFilesViewer* viewer, TPDFFilesState* state);
 
+// A document waiting for the viewer goes to the host core's pending path.
 void OpenPDFFromURL(const char* url);
 void OpenLocalPDF(const TPDFFilesViewer* viewer, const char* path);
 int32_t LoadPDFExtensionFile(const TPDFFilesViewer* viewer, const char* path);

@@ -376,7 +376,8 @@ TEST_F(PDFFilesTest, ADocumentURLAsksBeforeItsExtensionFileIsLoaded)
     PDFFiles_Bind(&none, &fState);
     OpenPDFFromURL(("file:///" + doc).c_str());
     EXPECT_EQ(fFake.calls, (std::vector<std::string>{"holder page", "wake up"}));
-    EXPECT_EQ(std::string(fState.fPendingPath), doc);
+    EXPECT_EQ(std::string(fCore.fPendingPath), doc);
+    EXPECT_TRUE(fCore.fOpenRequested);
 }
 
 }  // namespace
