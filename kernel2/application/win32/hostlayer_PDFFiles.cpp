@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <strings.h>
 
@@ -491,12 +492,7 @@ int32_t WritePDFDownloadPage(const TPDFFilesViewer* viewer, const char* pagePath
         char* page = n > 0 ? static_cast<char*>(tova_std_memory_alloc(n + 1)) : nullptr;
         if (page) {
             std::snprintf(page, static_cast<size_t>(n) + 1, kPage, htmlName, htmlData, htmlName);
-            const plat::FileHandle file =
-                plat::FileOpen(pagePath, plat::FileAccess::Write, plat::FileCreation::CreateAlways);
-            if (file != plat::kNoFile) {
-                written = plat::FileWrite(file, page, static_cast<size_t>(n)) == n;
-                written = plat::FileClose(file) && written;
-            }
+            written = plat::WriteWholeFile(pagePath, std::string_view(page, static_cast<size_t>(n)));
             Free(page);
         }
     }
