@@ -284,6 +284,27 @@ TEST_F(PDFFilesTest, SavedTextsAreEscapedOnce)
     EXPECT_EQ(fFake.texts[kPDFExt_Bookmark + 1], "&quot;t&quot;");
 }
 
+TEST_F(PDFFilesTest, WithoutMemoryNothingIsSavedAndTheFlagsStay)
+{
+    fFake.url = fFolder + "/a.pdf";
+    fFake.bookmarks = 1;
+    Tova2FailEachAllocation(
+        [&] {
+            fFake.calls.clear();
+            fFake.texts = {{kPDFExt_ObjectURI, "http://h/a.pdf"}, {kPDFExt_Name, "A&B"}, {kPDFExt_Bookmark, "<t>"}};
+            fState.fDataChanged = tova_true;
+            std::remove((fFolder + "/a.html").c_str());
+            return SavePDFData(2 | 4) == 0 && Read(fFolder + "/a.html") != "<missing>";
+        },
+        [&] {
+            if (fFake.calls.empty()) {
+                EXPECT_TRUE(fState.fDataChanged) << "a failed save keeps the flags";
+            } else {
+                EXPECT_EQ(Read(fFolder + "/a.html"), "<missing>") << "only the page is left out";
+            }
+        });
+}
+
 TEST_F(PDFFilesTest, SavingWithThePageFlagWritesTheDownloadPage)
 {
     fFake.url = fFolder + "/a.pdf";
