@@ -155,6 +155,7 @@ TEST(PDFFilesPaths, PathsAreCutAtTheLastSeparator)
         {"dir.d/name", "dir.d", "name", "", "name"},
         {"C:a.pdf", "C:", "a", "pdf", "a.pdf"},
         {"plain", "", "plain", "", "plain"},
+        {".pdf", "", "", "pdf", ".pdf"},
         {"", "", "", "", ""},
     };
     for (const TRow& row : kRows) {
@@ -168,8 +169,12 @@ TEST(PDFFilesPaths, PathsAreCutAtTheLastSeparator)
         ASSERT_TRUE(PathFileName(row.text, out, sizeof out));
         EXPECT_STREQ(out, row.file) << row.text;
     }
-    char small[5];
-    EXPECT_FALSE(PathFileName("abc.pdf", small, sizeof small));
+    // A result fits with its NUL or not at all.
+    char small[8];
+    EXPECT_TRUE(PathFileName("abc.pdf", small, 8));
+    EXPECT_FALSE(PathFileName("abc.pdf", small, 7));
+    EXPECT_TRUE(PathBaseName("abcd", small, 5));
+    EXPECT_FALSE(PathBaseName("abcd", small, 4));
     EXPECT_STREQ(StripFileScheme("FILE:///C:/a.pdf"), "C:/a.pdf");
     EXPECT_STREQ(StripFileScheme("file://host/a.pdf"), "file://host/a.pdf");
     EXPECT_STREQ(StripURLScheme("http://host/a"), "host/a");
@@ -256,6 +261,7 @@ TEST_F(PDFFilesTest, TheExtensionFileIsSavedBesideTheDocumentOrInTheTemporaryFol
         {fFolder + "/a.txt", 2, 0, 27, ""},
         {"", 0, 0, 27, ""},
         {doc, 0, 5, 27, fFake.temp + "\\a.ddf"},
+        {fFolder + "/" + std::string(1100, 'x') + ".pdf", 2, 0, 27, ""},
     };
     for (const TRow& row : kRows) {
         fFake.calls.clear();
@@ -341,6 +347,8 @@ TEST_F(PDFFilesTest, ALocalDocumentOpensWithItsExtensionFileWhenAsked)
     const TRow kRows[] = {
         {"d/a.pdf", true, 2, 0, {"load d/a.ddf", "jump 1", "open d/a.pdf 92 1", "history cleared"}},
         {"d/a.pdf", true, 0, 0, {"load d/a.ddf", "default", "open d/a.pdf 92 1", "history cleared"}},
+        {"d/a.pdf", true, 1, 0, {"load d/a.ddf", "jump 1", "open d/a.pdf 92 1", "history cleared"}},
+        {".pdf", true, 0, 0, {"load .pdf.ddf", "default", "open .pdf 92 1", "history cleared"}},
         {"d/a.pdf", true, 2, 3, {"load d/a.ddf", "default", "open d/a.pdf 92 1", "history cleared"}},
         {"d/a.pAf", false, 0, 0, {"view 0 0 0 100 0 0", "clear mark", "partial d/a.pAf", "history cleared"}},
         {"d/a.PDF", false, 0, 0, {"view 0 0 0 100 0 0", "clear mark", "history cleared"}},
