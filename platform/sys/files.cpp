@@ -231,6 +231,16 @@ bool WriteWholeFile(std::string_view path, std::string_view content)
     return FileClose(file.release());
 }
 
+bool AppendToFile(std::string_view path, std::string_view content)
+{
+    File file;
+    if (!file.open(path, FileAccess::Write, FileCreation::OpenAlways) || FileSeek(file.handle(), 0, SeekOrigin::End) < 0)
+        return false;
+    if (FileWrite(file.handle(), content.data(), content.size()) != static_cast<int64_t>(content.size()))
+        return false;
+    return FileClose(file.release());
+}
+
 std::optional<std::string> CreatePrivateTempFile(std::string_view prefix)
 {
     const std::string folder = RuntimeFolder();

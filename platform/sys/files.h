@@ -72,6 +72,9 @@ bool CreateFolder(std::string_view path);
 [[nodiscard]] std::optional<std::string> ReadWholeFile(std::string_view path);
 // Replaces the file's content; true when all of it was written.
 bool WriteWholeFile(std::string_view path, std::string_view content);
+// Adds the content at the end of the file, made when missing; true when all
+// of it was written.
+bool AppendToFile(std::string_view path, std::string_view content);
 
 // Makes a new empty file that only this user may read or write, under a
 // name nobody can foresee, in this user's private folder (RuntimeFolder()):

@@ -461,4 +461,6 @@ int32_t PDFHost_ErrorReported(const TPDFHostCore* core, int32_t code)
     return 0;
 }
 
+TPDFHostCore* PDFHost_Core() { return gCore; }
+
 }  // namespace tova2

@@ -174,6 +174,8 @@ void PDFHost_SplashTimer();
 int32_t PDFHost_SaveToTempPDF(void* viewer);
 int32_t PDFHost_ZoomTypeFromDDF(int32_t zoomType);
 int32_t PDFHost_ErrorReported(const TPDFHostCore* core, int32_t code);
+// The host core bound with the host side, nil for none.
+TPDFHostCore* PDFHost_Core();
 // The plain file name of a document (no folder part, no "." or ".." name),
 // cut at its last "." and given ".pdf"; false when nothing of it is left.
 tova_bool PDFHost_TempFileName(const char* location, const char* serverName, char* out, int32_t size);

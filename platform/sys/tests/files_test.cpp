@@ -179,6 +179,14 @@ TEST_F(FilesTest, APipeWithNoOneAtItsOtherEndIsOpenedWithoutWaiting)
     EXPECT_EQ(plat::FileOpen(path("pipe"), plat::FileAccess::Write, plat::FileCreation::OpenExisting), plat::kNoFile);
 }
 
+TEST_F(FilesTest, AppendingAddsAtTheEndAndMakesAMissingFile)
+{
+    ASSERT_TRUE(plat::AppendToFile(path("log.txt"), "one\r\n"));
+    ASSERT_TRUE(plat::AppendToFile(path("log.txt"), "two\r\n"));
+    EXPECT_EQ(plat::ReadWholeFile(path("log.txt")), "one\r\ntwo\r\n");
+    EXPECT_FALSE(plat::AppendToFile(path("none/log.txt"), "x"));
+}
+
 TEST_F(FilesTest, LengthOfOrdinaryFilesOnly)
 {
     put("seven.txt", "1234567");

@@ -1,6 +1,7 @@
 // Second-line host layer: the mail list and message pages.
 #include "application/win32/pages/hostpages_MailBox.h"
 
+#include "application/win32/pages/hostpages_MailTemplate.h"
 #include "application/win32/pages/hostpages_Text.h"
 #include "tova/libtova/memory/tova_memory.h"
 
@@ -243,22 +244,31 @@ int32_t MailBox_OpenTemplate(const char* path, const char* location)
         Free(data);
         return -1;
     }
-    TKernelMailMessage message;
-    if (!KernelHostCore_ParseMail(data, length, &message)) {
+    CMailTemplate message{};
+    if (!ParseMailTemplate(data, &message, length)) {
         Free(data);
         return Refuse(132);
     }
-    // The kernel's text of the text part is the same bytes here (the
-    // template comes in the kernel's own character set).
-    const int32_t converted = message.fText ? message.fTextLength : 0;
-    if (message.fPartsSize + message.fTextLength + converted > kContent_Limit) {
+    int32_t partsSize = 0;
+    for (int32_t i = 0; i < message.fPartCount; ++i)
+        partsSize += message.fParts[i].fLength;
+    // The kernel's text of the body is the same bytes here (the template
+    // comes in the kernel's own character set).
+    const int32_t converted = message.fRootBodyLength;
+    if (partsSize + message.fRootBodyLength + converted > kContent_Limit) {
+        MailTemplate_Free(&message);
         Free(data);
         return Refuse(133);
     }
     char subject[64];
     CutSubject(message.fSubject, subject, sizeof subject);
-    gMail.fInitialEntry = KernelHostCore_UnpackMail(&message, subject, folder);
+    // A template that could not be stored is not shown as loaded.
+    int32_t index = -1;
+    const int32_t saved = SaveMailTemplate(&message, folder, subject, &index);
     Free(data);
+    if (!saved)
+        return Refuse(132);
+    gMail.fInitialEntry = index;
     if (!MailBox_ReadList())
         return -1;
     ClipaViewer_Delete(gMail.fViewer);

@@ -1,9 +1,8 @@
 // Second-line host layer: stand-ins for what the card and mail pages use of
 // the host core and host window objects (CKernelHostCore, CKernelHostWnd),
-// of the operator package's card record, card viewer and card MIME reader,
-// and of the host core's mail unpacking, until the host core serves them and
-// the package is built. Each is the
-// simplest working form behind the name the pages call.
+// and of the operator package's card record, card viewer and card MIME
+// reader, until the host core serves them and the package is built. Each is
+// the simplest working form behind the name the pages call.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -131,19 +130,5 @@ struct TClipaMIMEReader {
 // A multipart body read into its parts (the data is not copied): false
 // when it is no multipart message.
 tova_bool ClipaMIMEReader_Read(TClipaMIMEReader* reader, const char* data, int32_t length);
-
-// ---- Mail unpacking (CKernelHostCore) --------------------------------------------------
-struct TKernelMailMessage {
-    char fSubject[256];
-    const char* fText;  // the text part, into the template
-    int32_t fTextLength;
-    int32_t fPartsSize;  // the sizes of all other parts
-};
-// Parses a decorated-mail template: false when it is no mail message.
-tova_bool KernelHostCore_ParseMail(const char* data, int32_t length, TKernelMailMessage* message);
-// Writes the mail box folder's files for the message under its subject:
-// a new "MailList.txt" entry and its sub-folder with "MailInfo.txt" and the
-// text as "body.txt". The entry to show at once (negative: none).
-int32_t KernelHostCore_UnpackMail(const TKernelMailMessage* message, const char* subject, const char* folder);
 
 }  // namespace tova2

@@ -111,7 +111,7 @@ void CKernelHostCore::SetLocation(const char* url, int32_t reloadIfSame)
         if (fPDF.fPDFMode == 1 && EndsWithPDF(escaped, tova_strlen(escaped))) {
             if (!reloadIfSame)
                 NavigationStarts();
-            HostPDF_OpenLocalFile(escaped);
+            OpenPDFFromURL(escaped);
             tova_std_memory_free(escaped);
             return;
         }

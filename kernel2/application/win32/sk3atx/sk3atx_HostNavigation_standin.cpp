@@ -13,8 +13,6 @@ namespace {
 constexpr size_t kKeptText = 512;
 
 struct Kept {
-    char fPDFFile[kKeptText];
-    bool fPDFOpened;
     char fLocalPath[kKeptText];
     bool fLocalPathSet;
     int32_t fKey;
@@ -23,7 +21,7 @@ struct Kept {
     const char* fTemplateURL;
     char fPlayer[8];
 };
-Kept gKept = {{}, false, {}, false, -1, 0, nullptr, nullptr, {}};
+Kept gKept = {{}, false, -1, 0, nullptr, nullptr, {}};
 
 void Keep(char (&to)[kKeptText], const char* text)
 {
@@ -40,12 +38,6 @@ void Played(char call)
 
 }  // namespace
 
-void HostPDF_OpenLocalFile(const char* url)
-{
-    Keep(gKept.fPDFFile, url);
-    gKept.fPDFOpened = true;
-}
-const char* HostPDF_OpenedFile() { return gKept.fPDFOpened ? gKept.fPDFFile : nullptr; }
 tova_bool HostPDF_IsLoaded() { return gKept.fPDFLoaded; }
 void OperatorCore_SetLocalPath(const char* path)
 {
@@ -85,7 +77,7 @@ const char* HostNavigationStandIn_PlayerCalls() { return gKept.fPlayer; }
 void HostNavigationStandIn_Reset(tova_bool pdf_loaded, const char* card_url, const char* template_url)
 {
     CClipaSnipData_EndCaptureView();
-    gKept = Kept{{}, false, {}, false, -1, pdf_loaded, card_url, template_url, {}};
+    gKept = Kept{{}, false, -1, pdf_loaded, card_url, template_url, {}};
 }
 
 }  // namespace tova2

@@ -1,9 +1,8 @@
 // Stand-ins for what the host's navigation, key handling and contents
-// capture reach of parts not built yet: the PDF viewer's opening of a local
-// file and whether it shows a document, the operator layer's local path and
-// key input, the snippet card's and the decorated-mail template's page URLs
-// and the snippet card's capture view, and the animation player's rewind
-// and play. Each keeps what it is given, so that the host's choices show.
+// capture reach of parts not built yet: whether the PDF viewer shows a
+// document, the operator layer's local path and key input, the snippet
+// card's and the decorated-mail template's page URLs and the snippet card's
+// capture view, and the animation player's rewind and play. Each keeps what it is given, so that the host's choices show.
 #pragma once
 
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
@@ -15,9 +14,6 @@ struct TBrowser;
 struct TBrowserPane;
 struct CBrowserViewHolder;
 
-// Opens the local file in the PDF viewer.
-void HostPDF_OpenLocalFile(const char* url);
-const char* HostPDF_OpenedFile();  // the last file opened, none
 // 1 while the PDF viewer shows a document.
 tova_bool HostPDF_IsLoaded();
 // The local path the operator layer's core keeps for the page being opened.

@@ -264,6 +264,16 @@ void PDFSearchResult(void*, int32_t result) { (void)KernelHostWnd()->PDF_NotifyS
 void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChanged(); }
 void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void PDFWakeUp(void* user) { (void)TBrowser_CallWakeUp(static_cast<CKernelHostCore*>(user)->Browser()); }
+int32_t PDFProgressingWindows(void* user)
+{
+    return TBrowser_NumOfProgressingWindows(static_cast<CKernelHostCore*>(user)->Browser());
+}
+void PDFClearHistory(void* user)
+{
+    CBrowserViewHolder* view = KernelHostWnd()->MainView();
+    if (view)
+        (void)TBrowser_WindowHistoryClear(static_cast<CKernelHostCore*>(user)->Browser(), view->fWindow, 1, 1);
+}
 int32_t PDFPassword(void*, char* out, int32_t size) { return KernelHostWnd()->PDF_NotifyPDFPassword(out, size); }
 tova_bool PDFTemporaryPath(void*, char* out, int32_t size)
 {
@@ -354,6 +364,11 @@ void CKernelHostCore::SetUpHostServices()
                             .fSetTimer = PDFSetTimer,
                             .fKillTimer = PDFKillTimer};
     PDFHost_SetHost(&fPDFHost, &fPDF);
+    fPDFFilesViewer = TPDFFilesViewer{};
+    fPDFFilesViewer.fProgressingWindows = PDFProgressingWindows;
+    fPDFFilesViewer.fClearHistory = PDFClearHistory;
+    fPDFFilesViewer.fUser = this;
+    PDFFiles_Bind(&fPDFFilesViewer, &fPDFFiles);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
     KernelHostWnd_SetServices(&fHostWndServices);
     PeerTime_SetDateSource(TerminalDate);
@@ -364,6 +379,7 @@ void CKernelHostCore::TearDownHostServices()
     FormControls_SetHost(nullptr);
     PlayerHost_SetHost(nullptr);
     PDFHost_SetHost(nullptr, nullptr);
+    PDFFiles_Bind(nullptr, nullptr);
     KernelHostWnd_SetServices(nullptr);
     PeerTime_SetDateSource(nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/hostlayer_FormControls.h"
+#include "application/win32/hostlayer_PDFFiles.h"
 #include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
@@ -177,6 +178,9 @@ public:
     CHostKeyListener fKeyListener{this};
     // The PDF notices' words; its PDF mode is the one PDF_SetPDFMode writes.
     TPDFHostCore fPDF{};
+    // The local documents' words and what they use of the browser core.
+    TPDFFilesState fPDFFiles{};
+    TPDFFilesViewer fPDFFilesViewer{};
     // The communication log of the page being loaded; the network peers'
     // texts reach it while the core runs.
     CHTTPLog fHTTPLog;

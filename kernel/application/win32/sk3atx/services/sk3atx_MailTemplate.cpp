@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <strings.h>
 
@@ -54,14 +55,8 @@ enum class TWriteMode { Create, Append };
 
 bool WriteFile(const char* path, TWriteMode mode, const void* data, size_t length)
 {
-    const plat::FileHandle file = plat::FileOpen(
-        path, plat::FileAccess::Write,
-        mode == TWriteMode::Append ? plat::FileCreation::OpenAlways : plat::FileCreation::CreateAlways);
-    if (file == plat::kNoFile)
-        return false;
-    bool written = mode == TWriteMode::Create || plat::FileSeek(file, 0, plat::SeekOrigin::End) >= 0;
-    written = written && (length == 0 || plat::FileWrite(file, data, length) == static_cast<int64_t>(length));
-    return plat::FileClose(file) && written;
+    const std::string_view content(static_cast<const char*>(data), length);
+    return mode == TWriteMode::Append ? plat::AppendToFile(path, content) : plat::WriteWholeFile(path, content);
 }
 
 // The name before "=" of non-empty line `index` of the list (false when

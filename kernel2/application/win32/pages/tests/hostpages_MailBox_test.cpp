@@ -25,6 +25,13 @@ int32_t RecordBox(void*, const char* text, const char*, int32_t)
     return 1;
 }
 
+// A decorated-mail template with the subject and a body of its own.
+std::string RelatedTemplate(const std::string& subject)
+{
+    return "MIME-Version: 1.0\r\nSubject: " + subject +
+           "\r\nContent-Type: multipart/related; boundary=B\r\n\r\n--B\r\nContent-Type: text/html\r\n\r\nbody\r\n--B--\r\n";
+}
+
 std::string Part(const TClipaViewer* viewer, int32_t part)
 {
     return viewer->fParts[part] ? std::string(viewer->fParts[part], size_t(viewer->fPartLengths[part])) : std::string();
@@ -67,6 +74,17 @@ protected:
         ASSERT_NE(file, nullptr) << path;
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
+    }
+    std::string Read(const std::string& name)
+    {
+        FILE* file = std::fopen((fBox + name).c_str(), "rb");
+        std::string text;
+        char block[256];
+        for (size_t n = 0; file && (n = std::fread(block, 1, sizeof block, file)) > 0;)
+            text.append(block, n);
+        if (file)
+            std::fclose(file);
+        return text;
     }
     // One message "m" whose info file is the text given.
     int32_t ShowMessage(const std::string& info)
@@ -282,8 +300,9 @@ TEST_F(MailBoxTest, PreviewModeReadsTheEditorsFiles)
 TEST_F(MailBoxTest, TemplatesAreCheckedForSizeAndShown)
 {
     auto make = [](size_t size, size_t body, const std::string& subject = "s") {
-        std::string head = "MIME-Version: 1.0\r\nSubject: " + subject + "\r\nX-Pad: ";
-        std::string tail = "\r\n\r\n" + std::string(body, 'b');
+        std::string head = "MIME-Version: 1.0\r\nSubject: " + subject +
+                           "\r\nContent-Type: multipart/related; boundary=B\r\nX-Pad: ";
+        std::string tail = "\r\n\r\n--B\r\nContent-Type: text/html\r\n\r\n" + std::string(body, 'b') + "\r\n--B--\r\n";
         return head + std::string(size - head.size() - tail.size(), 'p') + tail;
     };
     struct TRow {
@@ -324,7 +343,7 @@ TEST_F(MailBoxTest, TemplatesAreCheckedForSizeAndShown)
 
 TEST_F(MailBoxTest, ATemplateOpenedWithoutMemoryShowsNothing)
 {
-    Write("../t.eml", "MIME-Version: 1.0\r\nSubject: s\r\n\r\nbody");
+    Write("../t.eml", RelatedTemplate("s"));
     int32_t result = 0;
     Tova2FailEachAllocation(
         [&] {
@@ -336,7 +355,10 @@ TEST_F(MailBoxTest, ATemplateOpenedWithoutMemoryShowsNothing)
         [&] {
             EXPECT_EQ(result, -1);
             EXPECT_FALSE(MailBox_State()->fShown);
-        });
+        },
+        // The template is stored; a message page that cannot be read in
+        // full gives way to the list page.
+        [&] { EXPECT_EQ(Read("MailList.txt"), "template001=s\r\n"); });
 }
 
 TEST_F(MailBoxTest, ATemplateLargerThanMemoryIsRefusedForItsSize)
@@ -366,7 +388,7 @@ TEST_F(MailBoxTest, TemplateSubjectsAreCutToTwentyBytes)
     };
     for (const TRow& row : kRows) {
         std::system(("rm -rf " + fBox + "*").c_str());
-        Write("../t.eml", "MIME-Version: 1.0\r\nSubject: " + row.subject + "\r\n\r\nbody");
+        Write("../t.eml", RelatedTemplate(row.subject));
         ASSERT_EQ(MailBox_OpenTemplate((fDocuments + "/t.eml").c_str(), "loc"), 0) << row.subject;
         ASSERT_EQ(MailBox_State()->fEntryCount, 1);
         EXPECT_EQ(std::string(MailBox_State()->fEntries[0].fSubject), row.kept);

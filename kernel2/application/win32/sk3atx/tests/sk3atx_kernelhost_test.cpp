@@ -1567,18 +1567,25 @@ TEST_F(KernelHostTest, SetLocationLoadsTheURLIntoTheMainWindow)
     EXPECT_EQ(FixedText(TContent_URL(shown)), "http://a.example/page");
 }
 
+// The local PDF document waiting for the viewer to be made, none.
+const char* PendingPDF()
+{
+    const TPDFHostCore& pdf = KernelHostWnd()->Core()->fPDF;
+    return pdf.fOpenRequested && pdf.fPendingPath[0] ? pdf.fPendingPath : nullptr;
+}
+
 TEST_F(KernelHostTest, SetLocationOfLocalFilesAndDoubleByteURLs)
 {
     struct Row {
         const char* url;
         int32_t pdf_mode;
         const char* loaded;      // the load posted, "<none>"
-        const char* viewer;      // the file the PDF viewer opened, none
+        const char* viewer;      // the document waiting for the PDF viewer, none
         const char* local_path;  // the operator layer's local path, none
     };
     const Row rows[] = {
-        {"file://C:/doc/a.PDF", 1, "<none>", "file:///C:/doc/a.PDF", nullptr},
-        {"file:///C:/doc/a.pdf", 1, "<none>", "file:///C:/doc/a.pdf", nullptr},
+        {"file://C:/doc/a.PDF", 1, "<none>", "C:/doc/a.PDF", nullptr},
+        {"file:///C:/doc/a.pdf", 1, "<none>", "C:/doc/a.pdf", nullptr},
         {"FILE://C:/doc/a.pdf", 0, "file:///C:/doc/a.pdf", nullptr, "C:/doc/a.pdf"},
         {"file:///C:/doc/a.htm", 1, "file:///C:/doc/a.htm", nullptr, "C:/doc/a.htm"},
         {"file://", 1, "file://", nullptr, nullptr},
@@ -1590,9 +1597,10 @@ TEST_F(KernelHostTest, SetLocationOfLocalFilesAndDoubleByteURLs)
         Start();
         HostNavigationStandIn_Reset(0, nullptr, nullptr);
         ASSERT_EQ(PDF_SetPDFMode(row.pdf_mode), 0);
+        KernelHostWnd()->Core()->fPDF.fPendingPath[0] = 0;
         SetLocation(row.url);
         EXPECT_EQ(PostedLoad(), row.loaded);
-        EXPECT_STREQ(HostPDF_OpenedFile(), row.viewer);
+        EXPECT_STREQ(PendingPDF(), row.viewer);
         EXPECT_STREQ(OperatorCore_LocalPath(), row.local_path);
         EndBrowser();
     }
@@ -1628,7 +1636,7 @@ TEST_F(KernelHostTest, ANavigationEndsARunningMeasurement)
     for (const auto& [reload, ends] : {std::pair{1, 0u}, std::pair{0, 1u}}) {
         gCalls.clear();
         ASSERT_EQ(AdjustCommOverload("file://C:/a.pdf", 9600), SK3ATX_S_OK);
-        EXPECT_STREQ(HostPDF_OpenedFile(), "file:///C:/a.pdf");
+        EXPECT_STREQ(PendingPDF(), "C:/a.pdf");
         KernelHostWnd()->Core()->SetLocation("file://C:/b.pdf", reload);
         EXPECT_EQ(gCalls.size(), ends) << reload;
         AbortAdjustCommOverload();
