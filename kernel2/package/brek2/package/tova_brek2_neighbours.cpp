@@ -1,6 +1,7 @@
 // Stand-ins of the browser core's procedures the operator package wraps.
 #include "package/brek2/package/tova_brek2_neighbours.h"
 
+#include "package/brek2/package/tova_brek2_network.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -53,6 +54,12 @@ void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_l
                         element != nullptr ? element : "", int(attribute != nullptr ? attribute_length : 0),
                         attribute != nullptr ? attribute : "", int(value != nullptr ? value_length : 0),
                         value != nullptr ? value : "");
+}
+
+TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser)
+{
+    static TBrek2ProxyDate sProxyDate{};
+    return browser != nullptr ? &sProxyDate : nullptr;
 }
 
 }  // namespace tova2

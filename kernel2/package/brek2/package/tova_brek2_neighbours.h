@@ -37,4 +37,10 @@ char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pan
 void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_length, const char* attribute,
                             int32_t attribute_length, const char* value, int32_t value_length);
 
+struct TBrek2ProxyDate;
+
+// The proxy date the package's browser record keeps. Until the package
+// set-up makes that record, one record serves the kernel's one browser.
+TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser);
+
 }  // namespace tova2

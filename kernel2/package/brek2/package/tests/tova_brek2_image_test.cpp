@@ -28,7 +28,7 @@ const std::string kGIF = "GIF89a" + kGIFBody + ";";
 
 const std::string kJPEG = std::string("\xFF\xD8", 2) + std::string("\xFF\xE0\x00\x06JFIF", 8) +
                           std::string("\xFF\xFE\x00\x04hi", 6) + std::string("\xFF\xDA\x00\x04\x01\x02", 6) +
-                          std::string("\x12\xFF\x00\x34\xFF\xD3\x56", 7) + std::string("\xFF\xD9", 2);
+                          std::string("\x12\xFF\x00\x34\xFF\xD0\x56\xFF\xD7", 9) + std::string("\xFF\xD9", 2);
 
 int32_t End(const std::string& bytes) { return TBrowser_BREK2_ImageEnd(bytes.data(), int32_t(bytes.size())); }
 
