@@ -62,4 +62,12 @@ TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser)
     return browser != nullptr ? &sProxyDate : nullptr;
 }
 
+const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel*, int32_t* out_length)
+{
+    if (out_length != nullptr) *out_length = 0;
+    return nullptr;
+}
+
+tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser*, TFixedString) { return tova_false; }
+
 }  // namespace tova2

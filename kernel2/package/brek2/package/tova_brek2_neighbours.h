@@ -4,6 +4,8 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libtova/string/tova_fixed_string.h"
+
 namespace tova2 {
 
 struct TBrowser;
@@ -42,5 +44,13 @@ struct TBrek2ProxyDate;
 // The proxy date the package's browser record keeps. Until the package
 // set-up makes that record, one record serves the kernel's one browser.
 TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser);
+
+struct THTTPChannel;
+
+// The raw header of the request a channel holds (nil: none kept), and
+// whether a request is the pay-per-view downloader's. Until the channel
+// keeps its request's header and the downloader is built: none, and never.
+const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel* channel, int32_t* out_length);
+tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser* browser, TFixedString url);
 
 }  // namespace tova2

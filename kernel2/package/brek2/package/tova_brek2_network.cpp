@@ -143,6 +143,30 @@ int32_t TBrowser_BREK2_PrivateKeyEncrypt(TSSL* ssl, intptr_t key, int32_t key_le
     return posted;
 }
 
+int32_t TBrowser_BREK2_Redirect(TBrowser* browser, THTTPChannel* channel, int32_t status, intptr_t argument,
+                                int32_t method, TURLString url, TURLString target_url)
+{
+    if (status == 303 || status == 307) return TOVA_BREK2_E_REDIRECT_REFUSED;
+    int32_t header_length = 0;
+    const char* header = TBrowser_BREK2_ChannelRequestHeader(channel, &header_length);
+    if (TBrowser_BREK2_IsRangeHeader(header, header_length) || TBrowser_BREK2_IsPPVRequest(browser, url))
+        return TOVA_E_NOTFOUND;
+    if (!target_url || !(TURLString_StartsWith(target_url, "http:", 5) || TURLString_StartsWith(target_url, "https:", 6)))
+        return TOVA_BREK2_E_REDIRECT_REFUSED;
+    return TBrowser_RedirectProc(browser, channel, status, argument, method, url, target_url) ? TOVA_E_OK
+                                                                                             : TOVA_E_NOMEM;
+}
+
+int32_t TBrowser_BREK2_AuthPrompt(TBrowser* browser, THTTPChannel* channel, intptr_t retry, intptr_t proxy_retry,
+                                  const char* realm, const char* challenge, TURLString url, TURLString url2,
+                                  intptr_t value)
+{
+    if (TBrowser_BREK2_IsPPVRequest(browser, url)) return TOVA_E_NOTFOUND;
+    if (retry != 0 || proxy_retry != 0) return TOVA_BREK2_E_AUTH_REPEATED;
+    return TBrowser_AuthProc(browser, channel, retry, proxy_retry, realm, challenge, url, url2, value) ? TOVA_E_OK
+                                                                                                      : TOVA_E_NOMEM;
+}
+
 int32_t TBrowser_BREK2_CheckTransition(TBrowserPane* pane, TURLString target_url, TURLString current_url)
 {
     if (!target_url) return -1;

@@ -16,6 +16,7 @@ struct TBrowser;
 struct TBrowserPane;
 struct TContent;
 struct TSSL;
+struct THTTPChannel;
 
 // The date a proxy gave with its answer to a CONNECT: valid once the
 // command that carries it has run.
@@ -28,6 +29,8 @@ inline constexpr int32_t TOVA_BREK2_CMD_PROXY_DATE = 103;
 inline constexpr int32_t TOVA_BREK2_E_CONNECT_LINE = -192;
 inline constexpr int32_t TOVA_BREK2_CLIENT_KEY_BLOCK = 127;
 inline constexpr int32_t TOVA_BREK2_LOAD_ERROR_TRANSITION = 7;
+inline constexpr int32_t TOVA_BREK2_E_REDIRECT_REFUSED = -181;
+inline constexpr int32_t TOVA_BREK2_E_AUTH_REPEATED = -184;
 
 // The raw response-header procedure of the HTTP stream class: reads the
 // proxy's date from a CONNECT answer (0), -192 when its first line is not
@@ -46,6 +49,19 @@ int32_t TBrowser_BREK2_MakeClientKeyBlock(const uint8_t* data, int32_t length, u
 // itself never leaves the certificate store: the host signs with its own.
 int32_t TBrowser_BREK2_PrivateKeyEncrypt(TSSL* ssl, intptr_t key, int32_t key_length, const uint8_t* data,
                                          int32_t length, void* browser);
+
+// The HTTP channel's redirect procedure: 303 and 307 are never followed
+// (-181), nor is a ranged request or one of the pay-per-view downloader
+// (-5), nor a target other than "http:" or "https:" (-181); the rest goes to
+// the browser's own procedure: 0, -6 when it could not post.
+int32_t TBrowser_BREK2_Redirect(TBrowser* browser, THTTPChannel* channel, int32_t status, intptr_t argument,
+                                int32_t method, TURLString url, TURLString target_url);
+// The HTTP channel's authentication prompt: -5 for the pay-per-view
+// downloader, -184 for a repeated attempt (either retry set), else the
+// browser's own prompt: 0, -6 when it could not post.
+int32_t TBrowser_BREK2_AuthPrompt(TBrowser* browser, THTTPChannel* channel, intptr_t retry, intptr_t proxy_retry,
+                                  const char* realm, const char* challenge, TURLString url, TURLString url2,
+                                  intptr_t value);
 
 // The URL-transition check of the HTML page maker: -1 without a target; a
 // change between HTTPS and another scheme or to another host or port posts

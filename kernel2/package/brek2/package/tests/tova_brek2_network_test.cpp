@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 
@@ -205,6 +206,51 @@ TEST_F(Tova2Brek2NetworkTest, ATransitionToAnotherSiteIsALoadError)
         if (target) TFixedString_Delete(target);
         if (current) TFixedString_Delete(current);
     }
+}
+
+TEST_F(Tova2Brek2NetworkTest, RedirectsOnlyToTheWebAndNeverFor303Or307)
+{
+    struct Row {
+        int32_t fStatus;
+        const char* fTarget;
+        int32_t fAnswer;
+    };
+    const Row rows[] = {
+        {302, "http://b/next", 0},
+        {301, "HTTPS://b/next", 0},
+        {302, "ftp://b/file", -181},
+        {302, "javascript:alert(1)", -181},
+        {302, nullptr, -181},
+        {303, "http://b/next", -181},
+        {307, "http://b/next", -181},
+    };
+    THTTPChannel channel{};
+    const TFixedString url = FixedString_NewCS("http://a/page");
+    for (const Row& r : rows) {
+        const TFixedString target = r.fTarget ? FixedString_NewCS(r.fTarget) : tova_handle_nil;
+        EXPECT_EQ(TBrowser_BREK2_Redirect(&fBrowser, &channel, r.fStatus, 0, 0, url, target), r.fAnswer) << r.fTarget;
+        EXPECT_EQ(TBrowser_CommandNum(&fBrowser), r.fAnswer == 0 ? 1 : 0) << r.fTarget;
+        if (r.fAnswer == 0) {
+            EXPECT_EQ(Queued(0).fCode, TOVA_BROWSER_CMD_REDIRECT);
+        }
+        const TBrowserCommandFilter all{TOVA_BROWSER_FILTER_ALL, 0, 0};
+        TBrowser_CancelCommands(&fBrowser, &all);
+        if (target) TFixedString_Delete(target);
+    }
+    TFixedString_Delete(url);
+}
+
+TEST_F(Tova2Brek2NetworkTest, APasswordIsAskedOnceOnly)
+{
+    THTTPChannel channel{};
+    const TFixedString url = FixedString_NewCS("http://a/private");
+    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 1, 0, "realm", "Basic", url, url, 0), -184);
+    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 1, "realm", "Basic", url, url, 0), -184);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 0, "realm", "Basic", url, url, 0), 0);
+    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+    EXPECT_EQ(Queued(0).fCode, TOVA_BROWSER_CMD_AUTH);
+    TFixedString_Delete(url);
 }
 
 class Tova2Brek2PdtfTest : public Tova2MemoryTest {
