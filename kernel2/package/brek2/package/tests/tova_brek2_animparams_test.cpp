@@ -121,6 +121,9 @@ TEST_F(Tova2Brek2AnimParamsTest, BytesThatAreNoRecordAreRefused)
     auto outside = good;
     outside[12 + 7 + 1 + 8] = 6;  // loop's offset past the seven text bytes with its length 4
     rows.push_back({"a slice outside the text", outside, false});
+    auto far = good;
+    far[12 + 7 + 1 + 10] = 1;  // loop's offset 65536
+    rows.push_back({"an offset far past the text", far, false});
     auto negative = good;
     negative[12 + 7 + 1 + 12] = 0xFF;  // loop's length
     rows.push_back({"a negative length", negative, false});
@@ -136,6 +139,29 @@ TEST_F(Tova2Brek2AnimParamsTest, BytesThatAreNoRecordAreRefused)
         }
         TBrek2AnimParams_Release(nullptr, &read.fHead);
     }
+}
+
+TEST_F(Tova2Brek2AnimParamsTest, EmptyAndLongValuesComeBackAsTheyWent)
+{
+    const std::string colour(70000, 'c');
+    List list{{"loop", ""}, {"bgcolor", colour.c_str()}, {"quality", "best"}};
+    TBrek2AnimParams record;
+    ASSERT_TRUE(TBrek2AnimParams_FromList(&record, &list.fList));
+    uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(TBrowser_BREK2_SerializeParams(&record, &bytes, &length));
+    const uint8_t* values = bytes + 12 + 70004 + 1;
+    EXPECT_EQ(std::vector<uint8_t>(values + 16, values + 24), (std::vector<uint8_t>{0x70, 0x11, 0x01, 0, 4, 0, 0, 0}))
+        << "quality at 70000 = 0x11170";
+    TBrek2AnimParams back;
+    ASSERT_TRUE(TBrowser_BREK2_DeserializeParams(&back, bytes, length));
+    EXPECT_EQ(Slice(back, TOVA_BREK2_PARAM_LOOP), "");
+    EXPECT_EQ(back.fSlice[TOVA_BREK2_PARAM_LOOP].fOffset, 0);
+    EXPECT_EQ(Slice(back, TOVA_BREK2_PARAM_BGCOLOR), colour);
+    EXPECT_EQ(Slice(back, TOVA_BREK2_PARAM_QUALITY), "best");
+    tova2::tova_std_memory_free(bytes);
+    TBrek2AnimParams_Release(nullptr, &back.fHead);
+    TBrek2AnimParams_Release(nullptr, &record.fHead);
 }
 
 TEST_F(Tova2Brek2AnimParamsTest, OutOfMemoryLeavesNoText)

@@ -17,6 +17,7 @@ TEST(Tova2Brek2Link, PhoneNumbers)
         bool fLong, fVideo, fPhone;
     };
     const std::string long_extra = "tel:0312345678/" + std::string(120, '1');
+    const std::string longest = "tel:0312345678/" + std::string(128 - 11, '1');
     const Row rows[] = {
         {"tel:12", false, false, false},
         {"tel:123", false, false, true},
@@ -25,11 +26,13 @@ TEST(Tova2Brek2Link, PhoneNumbers)
         {" TEL:03-1234-5678 ", false, false, true},
         {"tel-av:0312345678", false, false, false},
         {"tel-av:0312345678", false, true, true},
+        {"tel-av:123", false, true, true},
         {"tel:12345678901234567890123456", false, false, true},
         {"tel:123456789012345678901234567", false, false, false},
         {"tel:0312345678/123", false, false, false},
         {"tel:0312345678/123", true, false, true},
         {long_extra.c_str(), true, false, false},
+        {longest.c_str(), true, false, true},
         {"tel:0312345678 x", true, false, false},
         {"tel:tel:0312345678", false, false, false},
         {"tel:", false, false, false},

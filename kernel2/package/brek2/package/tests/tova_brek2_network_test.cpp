@@ -104,6 +104,9 @@ TEST_F(Tova2Brek2NetworkTest, WhichConnectAnswersCarryTheDate)
         {"blanks before the status", "HTTP/1.1   200 Connection established" + date, 0, true},
         {"another status", "HTTP/1.1 407 Connection Established" + date, 0, false},
         {"another text", "HTTP/1.1 200 OK" + date, 0, false},
+        {"a long other text", "HTTP/1.1 200 Tunnel made for you just now" + date, 0, false},
+        {"the text ending the line", "HTTP/1.1 200 Connection Established\nDate: Sun, 06 Nov 1994 08:49:37 GMT\n\n", 0,
+         true},
         {"a first line not complete", "HTTP/1.1 200 Connection Established", -192, false},
         {"a first line without a blank", "HTTP/1.1\r\nDate: x\r\n", -192, false},
         {"a date that is none", "HTTP/1.1 200 Connection Established\r\nDate: soon\r\n\r\n", 0, false},
@@ -131,7 +134,7 @@ TEST_F(Tova2Brek2NetworkTest, TheClientKeyBlockPadsTheDataToOneKey)
     EXPECT_EQ(std::vector<uint8_t>(block, block + 127), expected);
     EXPECT_EQ(block[127], 0x5A);
 
-    ASSERT_EQ(TBrowser_BREK2_MakeClientKeyBlock(data.data(), 0, block), 127);
+    ASSERT_EQ(TBrowser_BREK2_MakeClientKeyBlock(nullptr, 0, block), 127);
     EXPECT_EQ(block[125], 0xFF);
     EXPECT_EQ(block[126], 0x00) << "no data: all padding";
 
@@ -198,6 +201,7 @@ TEST_F(Tova2Brek2NetworkTest, ATransitionToAnotherSiteIsALoadError)
         if (r.fAnswer == -2) {
             const TBrowserCommand c = Queued(0);
             EXPECT_EQ(c.fCode, TOVA_BROWSER_CMD_ERROR_NOTICE);
+            EXPECT_EQ(c.fErrorNotice.fKind, 1);
             EXPECT_EQ(c.fErrorNotice.fReason, TOVA_BREK2_LOAD_ERROR_TRANSITION);
             EXPECT_TRUE(TFixedString_EqualsSS(c.fErrorNotice.fURL, r.fTarget, int32_t(std::strlen(r.fTarget))));
         }
@@ -206,6 +210,27 @@ TEST_F(Tova2Brek2NetworkTest, ATransitionToAnotherSiteIsALoadError)
         if (target) TFixedString_Delete(target);
         if (current) TFixedString_Delete(current);
     }
+}
+
+TEST_F(Tova2Brek2NetworkTest, ATransitionErrorThatCannotBePostedIsMinusOne)
+{
+    const TFixedString target = FixedString_NewCS("https://a/x");
+    const TFixedString current = FixedString_NewCS("http://a/y");
+    const TBrowserCommandFilter all{TOVA_BROWSER_FILTER_ALL, 0, 0};
+    int failed = -7;
+    Tova2FailEachAllocation(
+        [&] {
+            const int32_t answer = TBrowser_BREK2_CheckTransition(&fPane, target, current);
+            TBrowser_CancelCommands(&fBrowser, &all);
+            failed = answer;
+            return answer == -2;
+        },
+        [&] {
+            EXPECT_EQ(failed, -1);
+            EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+        });
+    TFixedString_Delete(target);
+    TFixedString_Delete(current);
 }
 
 TEST_F(Tova2Brek2NetworkTest, RedirectsOnlyToTheWebAndNeverFor303Or307)
