@@ -17,32 +17,6 @@
 
 namespace {
 
-// An output that counts every byte and keeps those that fit.
-struct TEscape {
-    char fChar;
-    const char* fReference;
-};
-
-int32_t Escape(char* out, const char* text, int32_t length, const TEscape* table, int32_t count)
-{
-    TBrekOut o{out, out ? INT32_MAX : 0, 0};
-    for (int32_t i = 0; text && i < length; ++i) {
-        const char* reference = nullptr;
-        for (int32_t k = 0; k < count && !reference; ++k)
-            if (text[i] == table[k].fChar)
-                reference = table[k].fReference;
-        if (reference)
-            o.Put(reference);
-        else
-            o.Put(text + i, 1);
-    }
-    return o.fLength;
-}
-
-constexpr TEscape kHTMLEscapes[] = {{'"', "&quot;"}, {'&', "&amp;"}, {'\'', "&#39;"},
-                                    {'<', "&lt;"},   {'=', "&#61;"}, {'>', "&gt;"}};
-constexpr TEscape kXMLEscapes[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&apos;"}};
-
 // ---- Mail references ------------------------------------------------------------------------
 
 constexpr int32_t kLabel_To = 1;
@@ -106,18 +80,6 @@ bool FieldToShiftJIS(char* field, int32_t capacity, int32_t pageCharSet)
 }
 
 }  // namespace
-
-// ---- Escaping ------------------------------------------------------------------------------
-
-int32_t BREKUtil_EscapeHTMLText(char* out, const char* text, int32_t length)
-{
-    return Escape(out, text, length, kHTMLEscapes, int32_t(sizeof(kHTMLEscapes) / sizeof(kHTMLEscapes[0])));
-}
-
-int32_t BREKUtil_EscapeXMLText(char* out, const char* text, int32_t length)
-{
-    return Escape(out, text, length, kXMLEscapes, int32_t(sizeof(kXMLEscapes) / sizeof(kXMLEscapes[0])));
-}
 
 // ---- Joined request bodies ---------------------------------------------------------------------
 

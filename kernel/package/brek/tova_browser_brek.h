@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "package/brek/brek_link_texts.h"
+#include "package/brek/escape/brek_escape.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
@@ -126,12 +127,6 @@ int32_t TBrowser_BREK_ConvertTel(const char* url, int32_t length, tova_bool cutQ
                                  int32_t capacity);
 
 // ---- Escaping and the parameter record ---------------------------------------------------------
-
-// Copies the text with '"' '&' '\'' '<' '=' '>' written as references; with
-// a nil output only counts. The output length.
-int32_t BREKUtil_EscapeHTMLText(char* out, const char* text, int32_t length);
-// The same for XML: '&' '<' '>' '"' '\''.
-int32_t BREKUtil_EscapeXMLText(char* out, const char* text, int32_t length);
 
 // Joins a second request body into the first when the package adds its own
 // fields to a request that has a body: 1 when joined, 0 with both as they

@@ -1,6 +1,7 @@
 // Stand-ins of the browser core's procedures the operator package wraps.
 #include "package/brek2/package/tova_brek2_neighbours.h"
 
+#include "package/brek2/package/tova_brek2_network.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -54,5 +55,19 @@ void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_l
                         attribute != nullptr ? attribute : "", int(value != nullptr ? value_length : 0),
                         value != nullptr ? value : "");
 }
+
+TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser)
+{
+    static TBrek2ProxyDate sProxyDate{};
+    return browser != nullptr ? &sProxyDate : nullptr;
+}
+
+const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel*, int32_t* out_length)
+{
+    if (out_length != nullptr) *out_length = 0;
+    return nullptr;
+}
+
+tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser*, TFixedString) { return tova_false; }
 
 }  // namespace tova2

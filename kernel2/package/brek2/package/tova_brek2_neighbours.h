@@ -4,6 +4,8 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libtova/string/tova_fixed_string.h"
+
 namespace tova2 {
 
 struct TBrowser;
@@ -36,5 +38,19 @@ char* WWWUtil_ConvertDocText(const char* text, int32_t length, TBrowserPane* pan
 // element, 1 an unknown attribute, 2 a removed attribute and its value.
 void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_length, const char* attribute,
                             int32_t attribute_length, const char* value, int32_t value_length);
+
+struct TBrek2ProxyDate;
+
+// The proxy date the package's browser record keeps. Until the package
+// set-up makes that record, one record serves the kernel's one browser.
+TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser);
+
+struct THTTPChannel;
+
+// The raw header of the request a channel holds (nil: none kept), and
+// whether a request is the pay-per-view downloader's. Until the channel
+// keeps its request's header and the downloader is built: none, and never.
+const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel* channel, int32_t* out_length);
+tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser* browser, TFixedString url);
 
 }  // namespace tova2
