@@ -12,6 +12,8 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fCurrentPage = -1;
     self->fScale = 100;
     self->fPageBytesPresent = tova_true;
+    self->fBREK.fBindID = -1;
+    self->fRestartResult = 1;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
@@ -21,6 +23,38 @@ void TPDFUtil_StandinTidy(TPDFUtil* self)
     if (self->fBREK.fDispositionName) tova_std_vhandle_free(self->fBREK.fDispositionName);
     self->fBREK.fDispositionName = TString{};
 }
+
+TPDFUtil* TPDFUtil_New()
+{
+    auto* self = static_cast<TPDFUtil*>(tova_std_memory_alloc(int32_t(sizeof(TPDFUtil))));
+    if (self && !TPDFUtil_StandinInit(self)) {
+        tova_std_memory_free(self);
+        return nullptr;
+    }
+    return self;
+}
+
+void TPDFUtil_Delete(TPDFUtil* self)
+{
+    if (!self) return;
+    TPDFUtil_StandinTidy(self);
+    tova_std_memory_free(self);
+}
+
+int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
+{
+    self->fLastNotify = code;
+    ++self->fNotifyCount;
+    return self->fNotifyAnswer;
+}
+
+void TPDFUtil_Schedule(TPDFUtil* self) { ++self->fSchedules; }
+void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
+int32_t TPDFUtil_Restart(TPDFUtil* self) { return self->fRestartResult; }
+int32_t TPDFUtil_StartStream(TPDFUtil* self, struct NPStream*) { return self->fStartResult; }
+int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char*) { return self->fOpenResult; }
+tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self) { return self->fOffScreen = tova_true; }
+void TPDFUtil_Paint(TPDFUtil* self, void*, const void*) { ++self->fPaints; }
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code) { self->fLastNotify = code; }

@@ -17,6 +17,9 @@ struct TPDFUtilBREKData {
     char fSeparator;          // of the URL's last part, '/' unless the host set another
     tova_bool fExtMode;       // the object URI is "ext:" and the name
     TString fDispositionName;  // from the responses, nil none
+    uint32_t fFlags;           // TOVA_PDFBREK_FLAG_*
+    int32_t fBindID;           // -1 until a response gave one
+    tova_handle fMarkIcon;     // nil: a plain square marks the spot
 };
 
 // Pending position kinds of the view (center 2 ... rightbottom 6).
@@ -53,10 +56,39 @@ struct TPDFUtil {
     int32_t fCenterPage;
     int32_t fCenterX;
     int32_t fCenterY;
+    // What the plug-in entry and the operator layer drive.
+    struct NPStream* fNPStream;
+    struct NPWindow* fWindow;
+    uint32_t fRenderFlags;     // the flag word of the render preferences
+    int32_t (*fGlueNotifyProc)(TPDFUtil* self, int32_t status, intptr_t argument, int32_t type);
+    int32_t fNotifyAnswer;     // what a notification answers
+    int32_t fNotifyCount;
+    int32_t fSchedules;
+    tova_bool fStopped;
+    int32_t fStartResult;      // what starting with a stream answers
+    int32_t fOpenResult;       // what opening a file or URL answers
+    int32_t fRestartResult;    // 1 restarted, 0 failed
+    tova_bool fOffScreen;      // the off-screen buffers are allocated
+    int32_t fPaints;
 };
 
 tova_bool TPDFUtil_StandinInit(TPDFUtil* self);
 void TPDFUtil_StandinTidy(TPDFUtil* self);
+
+// A viewer in its own memory, nil when there is none; Delete takes nil.
+TPDFUtil* TPDFUtil_New();
+void TPDFUtil_Delete(TPDFUtil* self);
+// The viewer's answer to a notification (0 goes on).
+int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
+void TPDFUtil_Schedule(TPDFUtil* self);
+void TPDFUtil_Stop(TPDFUtil* self);
+// 1 restarted over no document, 0 failed.
+int32_t TPDFUtil_Restart(TPDFUtil* self);
+// 0, -2, -3 or another code.
+int32_t TPDFUtil_StartStream(TPDFUtil* self, struct NPStream* stream);
+int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* path);
+tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
+void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
