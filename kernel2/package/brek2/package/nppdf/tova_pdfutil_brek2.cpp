@@ -5,7 +5,13 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/url/tova_url_string.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+
 #include "tova_brek2_pdtf_standin.h"
+#include "tova_pdfplugin.h"
 #include "tova_byterange.h"
 #include "tova_ddext.h"
 #include "tova_scatter_content.h"
@@ -168,6 +174,48 @@ int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* path, char s
     if (aux->fDispositionName) tova_std_vhandle_free(aux->fDispositionName);
     aux->fDispositionName = TString{};
     return TPDFUtil_OpenLocalFile(self, path);
+}
+
+tova_bool TPDFUtil_BREK_RegisterPlugin(TBrowser* browser, TNSPlugin* registry)
+{
+    if (MIMEInfo_RegisterWithFlag(&browser->fMIMEInfo, kTova2PDFExtensionType, nullptr, 10000, 0) < 0)
+        return tova_false;
+    return TPDFPlugin_RegisterClass(registry, nullptr, kTova2PDFPluginTypes, kTova2PDFPluginSuffixes,
+                                    kTova2PDFPluginFileOpenNames);
+}
+
+int32_t TPDFUtil_BREK2_ReadDDExtBytes(TPDFUtil* self, const char* bytes, int32_t length, const char* url,
+                                      const URLSchemeInfo* schemes)
+{
+    tova_bool local = tova_false;
+    if (url) {
+        int32_t colon = 0;
+        while (url[colon] && url[colon] != ':' && url[colon] != '/') ++colon;
+        local = url[colon] == ':' && URLSchemeInfo_IDByName(schemes, url, colon) == TOVA_PDFBREK_LOCAL_SCHEME;
+    }
+    const int32_t result = TDDExtTree_Read(&self->fBREK.fTree, bytes, length, 0, schemes, local);
+    if (result != TOVA_E_OK) {
+        if (result == TOVA_E_GENERIC) (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_DDFILE_MISMATCH);
+        return result;
+    }
+    TPDFUtil_Stop(self);
+    (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_DDFILE_CHECK);
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_BREK2_ReadDDExtFile(TPDFUtil* self)
+{
+    NPStream* stream = self->fNPStream;
+    const TNPNFunc_ExtensionTable* table = TNPNFunc_Extensions();
+    if (!stream || !table->fLockStreamData || !table->fUnlockStreamData) return TOVA_E_NOTFOUND;
+    int32_t length = 0;
+    const auto* bytes = static_cast<const char*>(table->fLockStreamData(self->fNPP, stream, &length));
+    if (!bytes) return TOVA_E_NOTFOUND;
+    TBrowser* browser = TNPNFunc_InstanceBrowser(self->fNPP);
+    const int32_t result =
+        TPDFUtil_BREK2_ReadDDExtBytes(self, bytes, length, stream->url, browser ? &browser->fSchemes : nullptr);
+    table->fUnlockStreamData(self->fNPP, stream);
+    return result;
 }
 
 TPDFUtil* TPDFUtil_BREK_NewViewer()

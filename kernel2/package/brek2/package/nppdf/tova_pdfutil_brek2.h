@@ -10,7 +10,10 @@
 
 namespace tova2 {
 
+struct TBrowser;
 struct TContent;
+struct TNSPlugin;
+struct URLSchemeInfo;
 
 enum : uint32_t {
     TOVA_PDFBREK_FLAG_EXTMODE = 0x1,         // documents opened from a local extension file
@@ -21,8 +24,13 @@ enum : uint32_t {
 inline constexpr char kTova2PDFRedistributionMarker[] = "talvex:redistribution prohibited";
 // The operator's "more bytes are needed" answer of the marker check.
 inline constexpr int32_t TOVA_PDFBREK_E_MORE = -13;
-// The extension file does not belong to the document.
-inline constexpr int32_t TOVA_PDFMES_DDFILE_MISMATCH = 51;
+// Viewer notifications of the operator layer and the plug-in entry.
+inline constexpr int32_t TOVA_PDFMES_CREATED = 0;
+inline constexpr int32_t TOVA_PDFMES_DESTROYED = 1;
+inline constexpr int32_t TOVA_PDFMES_DDFILE_CHECK = 50;     // the host asks whether to open the document
+inline constexpr int32_t TOVA_PDFMES_DDFILE_MISMATCH = 51;  // the extension file does not belong to it
+// The scheme id of files on the device.
+inline constexpr int32_t TOVA_PDFBREK_LOCAL_SCHEME = 2;
 
 // 0 with *allowed (0 when the marker stands before the first "%PDF");
 // without "%PDF": -8 when length >= 1024 or the bytes are the whole document,
@@ -39,6 +47,16 @@ int32_t TPDFUtil_BREK_DispositionName(TPDFUtil* self, TString* out_name);
 // Inspects one response of the document.
 void TPDFUtil_BREK2_CheckContentProc(TPDFUtil* self, TContent* content);
 int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* path, char separator, tova_bool ext_mode);
+
+// Registers the extension-file type and the PDF plug-in class: 1, else 0.
+tova_bool TPDFUtil_BREK_RegisterPlugin(TBrowser* browser, TNSPlugin* registry);
+// Reads the extension file the viewer's stream brought (its bytes through
+// the host's stream data): 0 and notice 50, or the reader's error (-1 also
+// gives notice 51).
+int32_t TPDFUtil_BREK2_ReadDDExtFile(TPDFUtil* self);
+// The same over bytes in hand; `url` is the stream's, nil none.
+int32_t TPDFUtil_BREK2_ReadDDExtBytes(TPDFUtil* self, const char* bytes, int32_t length, const char* url,
+                                      const URLSchemeInfo* schemes);
 
 // A viewer with fresh operator data, nil when memory runs out.
 TPDFUtil* TPDFUtil_BREK_NewViewer();

@@ -41,17 +41,19 @@ void TPDFUtil_Delete(TPDFUtil* self)
     tova_std_memory_free(self);
 }
 
+int32_t gTPDFUtilStandinCreatedAnswer = 0;
+
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
 {
     self->fLastNotify = code;
     ++self->fNotifyCount;
-    return self->fNotifyAnswer;
+    return code == 0 ? gTPDFUtilStandinCreatedAnswer : self->fNotifyAnswer;
 }
 
 void TPDFUtil_Schedule(TPDFUtil* self) { ++self->fSchedules; }
 void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
 int32_t TPDFUtil_Restart(TPDFUtil* self) { return self->fRestartResult; }
-int32_t TPDFUtil_StartStream(TPDFUtil* self, struct NPStream*) { return self->fStartResult; }
+int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream*) { return self->fStartResult; }
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char*) { return self->fOpenResult; }
 tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self) { return self->fOffScreen = tova_true; }
 void TPDFUtil_Paint(TPDFUtil* self, void*, const void*) { ++self->fPaints; }

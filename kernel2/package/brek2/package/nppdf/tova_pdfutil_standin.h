@@ -4,6 +4,7 @@
 // the simplest form of the viewer's own of that name.
 #pragma once
 
+#include "kernel/tova/libwww/nsplugin/tova_npapi.h"
 #include "tova/libtova/tova_base.h"
 
 #include "tova_ddext.h"
@@ -57,8 +58,9 @@ struct TPDFUtil {
     int32_t fCenterX;
     int32_t fCenterY;
     // What the plug-in entry and the operator layer drive.
-    struct NPStream* fNPStream;
-    struct NPWindow* fWindow;
+    ::NPP fNPP;
+    ::NPStream* fNPStream;
+    ::NPWindow* fWindow;
     uint32_t fRenderFlags;     // the flag word of the render preferences
     int32_t (*fGlueNotifyProc)(TPDFUtil* self, int32_t status, intptr_t argument, int32_t type);
     int32_t fNotifyAnswer;     // what a notification answers
@@ -78,6 +80,9 @@ void TPDFUtil_StandinTidy(TPDFUtil* self);
 // A viewer in its own memory, nil when there is none; Delete takes nil.
 TPDFUtil* TPDFUtil_New();
 void TPDFUtil_Delete(TPDFUtil* self);
+// What every viewer answers to its creation notice (the host's refusal
+// is not modelled per viewer until the viewer's notifications are built).
+extern int32_t gTPDFUtilStandinCreatedAnswer;
 // The viewer's answer to a notification (0 goes on).
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_Schedule(TPDFUtil* self);
@@ -85,7 +90,7 @@ void TPDFUtil_Stop(TPDFUtil* self);
 // 1 restarted over no document, 0 failed.
 int32_t TPDFUtil_Restart(TPDFUtil* self);
 // 0, -2, -3 or another code.
-int32_t TPDFUtil_StartStream(TPDFUtil* self, struct NPStream* stream);
+int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream* stream);
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* path);
 tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
 void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
