@@ -223,6 +223,7 @@ TPDFUtil* TPDFUtil_BREK_NewViewer()
     TPDFUtil* self = TPDFUtil_New();
     if (!self) return nullptr;
     ResetAux(&self->fBREK);
+    self->fResponseProc = TPDFUtil_BREK2_CheckContentProc;
     self->fRenderFlags = (self->fRenderFlags & ~0x6u) | 0x1u;
     return self;
 }

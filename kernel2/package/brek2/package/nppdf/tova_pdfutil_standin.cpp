@@ -2,6 +2,8 @@
 #include "tova_pdfutil_standin.h"
 
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_content_standin.h"
+#include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
 namespace tova2 {
 
@@ -14,11 +16,18 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fPageBytesPresent = tova_true;
     self->fBREK.fBindID = -1;
     self->fRestartResult = 1;
+    self->fFile = tova_file_nil;
+    self->fRmax = 65536;
+    self->fNmax = 1;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
 void TPDFUtil_StandinTidy(TPDFUtil* self)
 {
+    if (self->fFile != tova_file_nil) TPDFPeer_FileClose(self->fFile);
+    self->fFile = tova_file_nil;
+    if (self->fTransfer) tova_std_memory_free(self->fTransfer);
+    self->fTransfer = nullptr;
     TDDExtTree_Tidy(&self->fBREK.fTree);
     if (self->fBREK.fDispositionName) tova_std_vhandle_free(self->fBREK.fDispositionName);
     self->fBREK.fDispositionName = TString{};
@@ -57,6 +66,41 @@ int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream*) { return self->fStartR
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char*) { return self->fOpenResult; }
 tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self) { return self->fOffScreen = tova_true; }
 void TPDFUtil_Paint(TPDFUtil* self, void*, const void*) { ++self->fPaints; }
+
+void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent)
+{
+    self->fProgressCode = code;
+    self->fProgressResult = result;
+    self->fProgressPercent = percent;
+    ++self->fProgressNotices;
+}
+
+int32_t TPDFUtil_FileSize(const char* path)
+{
+    const tova_file file = TPDFPeer_FileOpen(path, 1);
+    if (file == tova_file_nil) return -1;
+    const int32_t size = TPDFPeer_FileSeek(file, 0, 2);
+    TPDFPeer_FileClose(file);
+    return size;
+}
+
+void TPDFUtil_EnterNoRangeMode(TPDFUtil* self) { self->fFetchMode = 2; }
+void TPDFUtil_EnterRangeMode(TPDFUtil* self) { self->fFetchMode = 1; }
+void TPDFUtil_LeaveFetchMode(TPDFUtil* self) { self->fFetchMode = 0; }
+
+void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content)
+{
+    self->fFailedStatus = content ? TContent_StatusCode(content) : -1;
+    TPDFUtil_Notify(self, TOVA_PDFMES_ERROR_RESPONSE);
+    self->fState = TOVA_PDFSTATE_DONE;
+}
+
+void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
+{
+    if (self->fResponseProc) self->fResponseProc(self, content);
+}
+
+void TPDFUtil_CloseDocument(TPDFUtil* self) { self->fDocumentOpen = tova_false; }
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code) { self->fLastNotify = code; }

@@ -8,6 +8,7 @@
 #include "tova/libtova/tova_base.h"
 
 #include "tova_ddext.h"
+#include "tova_pdf_download_records.h"
 #include "tova_scatter_content.h"
 
 namespace tova2 {
@@ -72,7 +73,37 @@ struct TPDFUtil {
     int32_t fRestartResult;    // 1 restarted, 0 failed
     tova_bool fOffScreen;      // the off-screen buffers are allocated
     int32_t fPaints;
+    // The file operations' fields.
+    uint32_t fModeFlag;
+    tova_file fFile;       // -1 none
+    uint8_t* fTransfer;    // TOVA_PDFUTIL_TRANSFER_SIZE bytes while a file is open
+    int32_t fValidLen;
+    TPDFUtilSaveRecord fSave;
+    TPDFUtilDeserializer fDeserializer;
+    TPDFUtilDownloadRecord fDownload;
+    int32_t fNmax;
+    int32_t fRmax;
+    int32_t fState;
+    uint32_t fDisplayFlags;
+    struct TBrowserPane* fPane;
+    struct TBrowser* fBrowser;
+    void (*fResponseProc)(TPDFUtil* self, struct TContent* content);
+    // The last progress notice: code, result, percentage.
+    int32_t fProgressCode;
+    int32_t fProgressResult;
+    int32_t fProgressPercent;
+    int32_t fProgressNotices;
+    int32_t fFetchMode;    // 1 range reading, 2 whole-content reading, 0 left
+    tova_bool fDocumentOpen;
+    int32_t fFailedStatus;  // the status of a failed response, 0 none
 };
+
+inline constexpr int32_t TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE = 3;
+inline constexpr int32_t TOVA_PDFSTATE_NORANGE_CHECK_LENGTH = 7;
+inline constexpr int32_t TOVA_PDFSTATE_DONE = 16;
+inline constexpr int32_t TOVA_PDFMES_ERROR_NO_RANGE = 7;
+inline constexpr int32_t TOVA_PDFMES_ERROR_RESPONSE = 13;
+inline constexpr uint32_t TOVA_PDFUTIL_DISPLAY_REDRAW = 0x400;
 
 tova_bool TPDFUtil_StandinInit(TPDFUtil* self);
 void TPDFUtil_StandinTidy(TPDFUtil* self);
@@ -93,6 +124,19 @@ int32_t TPDFUtil_Restart(TPDFUtil* self);
 int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream* stream);
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* path);
 tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
+// A progress notice {code, result, percentage}.
+void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent);
+// The size of a file, -1 when it cannot be opened.
+int32_t TPDFUtil_FileSize(const char* path);
+void TPDFUtil_EnterNoRangeMode(TPDFUtil* self);
+void TPDFUtil_EnterRangeMode(TPDFUtil* self);
+// Clears the fetch-mode bits and takes the cache's block notices.
+void TPDFUtil_LeaveFetchMode(TPDFUtil* self);
+// Notice 13 with the network error and the status; the viewer is done.
+void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content);
+void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
+// Closes the document open in the kit.
+void TPDFUtil_CloseDocument(TPDFUtil* self);
 void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
