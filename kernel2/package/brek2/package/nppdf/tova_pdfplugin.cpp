@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
+#include "tova_pdf_link.h"
 #include "tova_pdfutil_brek2.h"
 
 namespace tova2 {
@@ -156,6 +157,15 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
     const auto* e = static_cast<const TNSPluginEvent*>(event);
     if (!viewer || !e) return 1;
     switch (e->fKind) {
+    case TOVA_PDFPLUGIN_EVENT_POINTER_DOWN:
+        (void)TPDFLink_PointerDown(viewer, e->fValues[0], e->fValues[1]);
+        break;
+    case TOVA_PDFPLUGIN_EVENT_POINTER_MOVE:
+        (void)TPDFLink_PointerMove(viewer, e->fValues[0], e->fValues[1]);
+        break;
+    case TOVA_PDFPLUGIN_EVENT_POINTER_UP:
+        (void)TPDFLink_PointerUp(viewer, e->fValues[0], e->fValues[1]);
+        break;
     case TOVA_PDFPLUGIN_EVENT_PAINT:
         TPDFUtil_Paint(viewer, e->fContext, e->fValues);
         break;

@@ -2,6 +2,7 @@
 #include "tova_pdfutil_standin.h"
 
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova_pdf_link.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
@@ -19,11 +20,13 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fFile = tova_file_nil;
     self->fRmax = 65536;
     self->fNmax = 1;
+    self->fLinks.fLoadingPage = -1;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
 void TPDFUtil_StandinTidy(TPDFUtil* self)
 {
+    TPDFLink_Finalize(self);
     if (self->fFile != tova_file_nil) TPDFPeer_FileClose(self->fFile);
     self->fFile = tova_file_nil;
     if (self->fTransfer) tova_std_memory_free(self->fTransfer);
@@ -101,6 +104,52 @@ void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
 }
 
 void TPDFUtil_CloseDocument(TPDFUtil* self) { self->fDocumentOpen = tova_false; }
+
+void TPDFUtil_AbortDraw(TPDFUtil* self) { ++self->fAborts; }
+void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect) { self->fInvalid = rect ? *rect : TRect{}; }
+void TPDFUtil_UpdateWindow(TPDFUtil* self) { ++self->fUpdates; }
+int32_t TPDFCompo_HitTest(TPDFUtil* self, int32_t, int32_t) { return self->fCompoHit ? TOVA_E_OK : TOVA_E_NOTFOUND; }
+int32_t TPDFUtil_ScalePercent(TPDFUtil* self) { return self->fScale; }
+int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self) { return self->fReadyForSearch ? 1 : 0; }
+
+int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y)
+{
+    self->fSelectionOpen = tova_true;
+    self->fSelectX = x;
+    self->fSelectY = y;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_SelectTo(TPDFUtil* self, int32_t x, int32_t y)
+{
+    self->fSelectX = x;
+    self->fSelectY = y;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_EndSelection(TPDFUtil* self)
+{
+    self->fSelectionOpen = tova_false;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_RequestNavigation(TPDFUtil* self)
+{
+    ++self->fNavigationRequests;
+    return TOVA_E_OK;
+}
+
+void TPDFUtil_SetViewPosition(TPDFUtil* self, int32_t x, int32_t y)
+{
+    self->fPosX = x;
+    self->fPosY = y;
+}
+
+int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent)
+{
+    self->fScale = percent;
+    return TOVA_E_OK;
+}
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code) { self->fLastNotify = code; }

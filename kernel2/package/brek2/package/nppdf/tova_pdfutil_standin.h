@@ -8,7 +8,9 @@
 #include "tova/libtova/tova_base.h"
 
 #include "tova_ddext.h"
+#include "tova_docjoin_standin.h"
 #include "tova_pdf_download_records.h"
+#include "tova_pdf_link_records.h"
 #include "tova_scatter_content.h"
 
 namespace tova2 {
@@ -96,7 +98,36 @@ struct TPDFUtil {
     int32_t fFetchMode;    // 1 range reading, 2 whole-content reading, 0 left
     tova_bool fDocumentOpen;
     int32_t fFailedStatus;  // the status of a failed response, 0 none
+    // Links and pointer gestures.
+    TPDFLinks fLinks;
+    TPDFPointer fPointer;
+    int32_t fLinkMode;  // 0 pan, 1 link selection, 2 text selection, 3 zoom by dragging
+    int32_t fLinkDestPage;
+    int32_t fLinkDestX;
+    int32_t fLinkDestY;
+    int32_t fPosX;
+    int32_t fPosY;
+    TRect fEmbedRect;
+    TDocJoin* fDoc;
+    uint32_t fFlag;
+    int32_t fViewWidth;   // of the glue's view
+    int32_t fViewHeight;
+    int32_t fAborts;      // page drawings stopped
+    TRect fInvalid;       // the last rectangle invalidated
+    int32_t fUpdates;
+    tova_bool fCompoHit;  // a viewer component takes pointer-downs
+    tova_bool fReadyForSearch;
+    tova_bool fSelectionOpen;
+    int32_t fSelectX, fSelectY;
+    int32_t fNavigationRequests;
 };
+
+inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
+inline constexpr uint32_t TOVA_PDFUTIL_PENDING_DESTINATION = 0x800;
+inline constexpr uint32_t TOVA_PDFUTIL_ABORT_ACTION = 0x2000;
+inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_SENT = 0x40000;
+inline constexpr int32_t TOVA_PDFMES_NOTIFY_ABORT_ACTION = 12;
+inline constexpr int32_t TOVA_PDFMES_LINK_FAILED = 30;
 
 inline constexpr int32_t TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE = 3;
 inline constexpr int32_t TOVA_PDFSTATE_NORANGE_CHECK_LENGTH = 7;
@@ -135,6 +166,20 @@ void TPDFUtil_LeaveFetchMode(TPDFUtil* self);
 // Notice 13 with the network error and the status; the viewer is done.
 void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content);
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
+void TPDFUtil_AbortDraw(TPDFUtil* self);
+void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
+void TPDFUtil_UpdateWindow(TPDFUtil* self);
+// 0 when a viewer component took the point, -5 in the page view.
+int32_t TPDFCompo_HitTest(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_ScalePercent(TPDFUtil* self);
+// 1 ready, 0 not yet, or an error.
+int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self);
+int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_SelectTo(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_EndSelection(TPDFUtil* self);
+int32_t TPDFUtil_RequestNavigation(TPDFUtil* self);
+void TPDFUtil_SetViewPosition(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent);
 // Closes the document open in the kit.
 void TPDFUtil_CloseDocument(TPDFUtil* self);
 void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
