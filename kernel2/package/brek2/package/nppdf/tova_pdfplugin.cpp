@@ -123,6 +123,8 @@ NPError TPDFPlugin_NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool,
     TPDFUtil* viewer = ViewerOf(npp);
     if (!viewer || !stream) return NPERR_NO_ERROR;
     viewer->fNPStream = stream;
+    // What an extension file's object URI is taken relative to.
+    if (!viewer->fFirstStreamURL && stream->url) viewer->fFirstStreamURL = FixedString_NewCS(stream->url);
     if (type && IEquals(type, kTova2PDFExtensionType)) {
         // Read once it has arrived whole.
         stream->pdata = reinterpret_cast<void*>(kStreamExtensionFile);

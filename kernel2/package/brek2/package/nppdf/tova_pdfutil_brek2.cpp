@@ -218,6 +218,35 @@ int32_t TPDFUtil_BREK2_ReadDDExtFile(TPDFUtil* self)
     return result;
 }
 
+int32_t TPDFUtil_BREK_ReplyCheckDDFile(TPDFUtil* self, tova_bool accept)
+{
+    TPDFUtil_Resume(self);
+    if (!accept) return 0;
+    TDDExtMediaRecord media{};
+    int32_t result = TDDExtTree_ReadMediaRecord(&self->fBREK.fTree, &media);
+    if (result != TOVA_E_OK) return result;
+    TBrowser* browser = self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
+    // Without a browser only the built-in schemes count.
+    static const URLSchemeInfo kBuiltIn{};
+    const URLSchemeInfo* schemes = browser ? &browser->fSchemes : &kBuiltIn;
+    const auto* uri = static_cast<const char*>(tova_std_vhandle_lock(media.fObjectURI));
+    TURLString url{};
+    result = URLString_MakeEscapedAbsoluteURL(self->fFirstStreamURL, uri, TString_Length(media.fObjectURI), 0, 0,
+                                              schemes, &url);
+    tova_std_vhandle_unlock(media.fObjectURI);
+    TDDExtMediaRecord_Tidy(&media);
+    if (result != TOVA_E_OK) return result;
+    {
+        const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(url));
+        tovaDebugPrintfPeer("url = %.*s\n", int(block->fLength), block->fText);
+        tova_std_handle_unlock(url);
+    }
+    result = TPDFUtil_OpenURL(self, url);
+    TFixedString_ChangeRefCount(url, -1);
+    if (result == TOVA_E_OK) TPDFUtil_Schedule(self);
+    return result;
+}
+
 TPDFUtil* TPDFUtil_BREK_NewViewer()
 {
     TPDFUtil* self = TPDFUtil_New();

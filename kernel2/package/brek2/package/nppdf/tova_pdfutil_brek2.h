@@ -58,6 +58,10 @@ int32_t TPDFUtil_BREK2_ReadDDExtFile(TPDFUtil* self);
 int32_t TPDFUtil_BREK2_ReadDDExtBytes(TPDFUtil* self, const char* bytes, int32_t length, const char* url,
                                       const URLSchemeInfo* schemes);
 
+// The host's answer to notice 50: refusal 0; else the document the
+// extension file names is opened, relative to the first stream's URL.
+int32_t TPDFUtil_BREK_ReplyCheckDDFile(TPDFUtil* self, tova_bool accept);
+
 // A viewer with fresh operator data, nil when memory runs out.
 TPDFUtil* TPDFUtil_BREK_NewViewer();
 // 1, or 0 when the restart or the fresh data failed.

@@ -27,6 +27,9 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
 void TPDFUtil_StandinTidy(TPDFUtil* self)
 {
     TPDFLink_Finalize(self);
+    if (self->fOpenedURL) TFixedString_ChangeRefCount(self->fOpenedURL, -1);
+    if (self->fFirstStreamURL) TFixedString_ChangeRefCount(self->fFirstStreamURL, -1);
+    self->fOpenedURL = self->fFirstStreamURL = TFixedString{};
     if (self->fFile != tova_file_nil) TPDFPeer_FileClose(self->fFile);
     self->fFile = tova_file_nil;
     if (self->fTransfer) tova_std_memory_free(self->fTransfer);
@@ -64,6 +67,14 @@ int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
 
 void TPDFUtil_Schedule(TPDFUtil* self) { ++self->fSchedules; }
 void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
+void TPDFUtil_Resume(TPDFUtil* self) { self->fStopped = tova_false; }
+
+int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url)
+{
+    if (self->fOpenedURL) TFixedString_ChangeRefCount(self->fOpenedURL, -1);
+    self->fOpenedURL = FixedString_NewFS(url);
+    return self->fOpenResult;
+}
 int32_t TPDFUtil_Restart(TPDFUtil* self) { return self->fRestartResult; }
 int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream*) { return self->fStartResult; }
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char*) { return self->fOpenResult; }

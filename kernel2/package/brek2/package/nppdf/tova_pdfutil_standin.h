@@ -120,6 +120,8 @@ struct TPDFUtil {
     tova_bool fSelectionOpen;
     int32_t fSelectX, fSelectY;
     int32_t fNavigationRequests;
+    TFixedString fFirstStreamURL;  // of the first stream, nil none
+    TFixedString fOpenedURL;       // the last URL opened, the viewer's own reference
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -149,6 +151,9 @@ extern int32_t gTPDFUtilStandinCreatedAnswer;
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_Schedule(TPDFUtil* self);
 void TPDFUtil_Stop(TPDFUtil* self);
+void TPDFUtil_Resume(TPDFUtil* self);
+// 0 when the request is on its way, or an error.
+int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url);
 // 1 restarted over no document, 0 failed.
 int32_t TPDFUtil_Restart(TPDFUtil* self);
 // 0, -2, -3 or another code.

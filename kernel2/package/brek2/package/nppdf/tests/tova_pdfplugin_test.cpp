@@ -146,6 +146,8 @@ TEST_F(PDFPluginTest, AnExtensionFileStreamDoesNotStartTheViewer)
     ASSERT_NE(viewer, nullptr);
     viewer->fStartResult = TOVA_E_IOSLEEP;
     NPStream file{}, doc{};
+    file.url = "http://example.test/a.ddf";
+    doc.url = "http://example.test/a.pdf";
     char ext_type[] = "Application/X-DD+Ext";
     char pdf_type[] = "application/pdf";
     uint16_t stype = 0;
@@ -153,6 +155,7 @@ TEST_F(PDFPluginTest, AnExtensionFileStreamDoesNotStartTheViewer)
     EXPECT_EQ(stype, 1);
     EXPECT_EQ(file.pdata, reinterpret_cast<void*>(uintptr_t(1)));
     EXPECT_EQ(viewer->fSchedules, 0);
+    EXPECT_TRUE(TFixedString_EqualsSS(viewer->fFirstStreamURL, file.url, int32_t(std::strlen(file.url))));
     // Cancelled: nothing is read and the stream is let go.
     EXPECT_EQ(TPDFPlugin_DestroyStream(&fViewerNPP, &file, NPERR_GENERIC_ERROR), NPERR_NO_ERROR);
     EXPECT_EQ(viewer->fNPStream, nullptr);

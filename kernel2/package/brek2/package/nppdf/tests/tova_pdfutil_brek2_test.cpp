@@ -214,3 +214,25 @@ TEST_F(PDFUtilBREK2Test, ViewerCreationWithoutMemoryLeavesNothing)
         return viewer != nullptr;
     }, [] {}, [] {});
 }
+
+TEST_F(PDFUtilBREK2Test, AnAcceptedExtensionFileOpensItsDocument)
+{
+    const std::string uri = "http://example.test/other/a%20b.pdf", name = "a.pdf";
+    int32_t sum = 1000;
+    for (char c : uri + name) sum += uint8_t(c);
+    const std::string file = "<media><type>application/pdf</type><size>1000</size><objectURI>" + uri +
+                             "</objectURI><Name>" + name + "</Name><extension><complete>false</complete><checksum>" +
+                             std::to_string(sum) + "</checksum></extension></media>";
+    ASSERT_EQ(TPDFUtil_BREK2_ReadDDExtBytes(fViewer, file.data(), int32_t(file.size()), nullptr, nullptr), 0);
+    fViewer->fFirstStreamURL = FixedString_NewCS("http://example.test/docs/a.ddf");
+    EXPECT_EQ(TPDFUtil_BREK_ReplyCheckDDFile(fViewer, tova_false), 0);
+    EXPECT_FALSE(fViewer->fStopped);
+    EXPECT_FALSE(fViewer->fOpenedURL);
+    EXPECT_EQ(TPDFUtil_BREK_ReplyCheckDDFile(fViewer, tova_true), 0);
+    ASSERT_TRUE(fViewer->fOpenedURL);
+    const auto* block = static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(fViewer->fOpenedURL));
+    EXPECT_EQ(std::string(block->fText, size_t(block->fLength)), "http://example.test/other/a%20b.pdf");
+    tova2::tova_std_handle_unlock(fViewer->fOpenedURL);
+    EXPECT_NE(TovaDebugText().find("url = http://example.test/other/a%20b.pdf"), std::string::npos);
+    EXPECT_EQ(fViewer->fSchedules, 1);
+}
