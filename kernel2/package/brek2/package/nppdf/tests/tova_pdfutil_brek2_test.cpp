@@ -64,6 +64,7 @@ TEST(PDFRedistributionTest, OnlyTheMarkerBeforeTheHeaderCounts)
     const Case cases[] = {
         {"talvex:redistribution prohibited\r\n" + head, tova_false, 0, tova_false},
         {"TALVEX:Redistribution Prohibited\n" + head, tova_false, 0, tova_false},
+        {"talvex:redistribution prohibited" + head, tova_false, 0, tova_false},
         {head + "talvex:redistribution prohibited\n", tova_false, 0, tova_true},
         {head, tova_false, 0, tova_true},
         {"talvex:redistribution prohibite\n" + head, tova_false, 0, tova_true},
