@@ -188,6 +188,7 @@ TEST_F(PDFDownloadTest, ADownloadCopiesTheCacheIntoTheFile)
     EXPECT_EQ(fViewer->fModeFlag & (TOVA_PDFUTIL_MODEFLAG_DOWNLOADING | TOVA_PDFUTIL_MODEFLAG_DOWNLOADED),
               TOVA_PDFUTIL_MODEFLAG_DOWNLOADED);
     EXPECT_TRUE(fViewer->fDisplayFlags & TOVA_PDFUTIL_DISPLAY_REDRAW);
+    EXPECT_FALSE(fViewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR);
 }
 
 TEST_F(PDFDownloadTest, AMissingPartIsRequestedInChunks)
@@ -282,4 +283,24 @@ TEST_F(PDFDownloadTest, AnErrorStatusFailsTheDownload)
         TContent_Release(content);
         Drop(viewer);
     }
+}
+
+TEST_F(PDFDownloadTest, AResumeWithoutMemoryLeavesNothing)
+{
+    ScriptedNet net;
+    WriteFile(fPath, Document(100));
+    const char url[] = "http://example.test/a.pdf";
+    const char validator[] = "Mon, 04 Jan 2027 10:00:00 GMT";
+    Tova2FailEachAllocation(
+        [&] {
+            TPDFUtil* viewer = TPDFUtil_New();
+            if (!viewer) return false;
+            const int32_t r = TPDFUtil_ResumeDownload(viewer, fPath.c_str(), url, int32_t(sizeof url - 1), 3000,
+                                                      validator, int32_t(sizeof validator - 1));
+            Drop(viewer);
+            for (ScriptedRequest& q : ScriptedNet::sOpened) TContent_Release(q.content);
+            ScriptedNet::sOpened.clear();
+            return r == TOVA_E_OK;
+        },
+        [] {}, [] {});
 }

@@ -137,6 +137,7 @@ TEST_F(PDFLinkTest, FollowingAPointOrTheSelectionSchedulesTheAction)
     EXPECT_EQ(fViewer.fLinkDestX, 55);
     EXPECT_EQ(fViewer.fLinkDestY, 55);
     EXPECT_EQ(fViewer.fAborts, 1);
+    EXPECT_EQ(TPDFLink_SelectAt(&fViewer, 12, 109), TOVA_E_NOTFOUND);
     ASSERT_EQ(TPDFLink_SelectAt(&fViewer, 12, 112), TOVA_E_OK);
     ASSERT_EQ(TPDFLink_FollowSelected(&fViewer), TOVA_E_OK);
     EXPECT_EQ(fViewer.fLinkDestPage, 1);
@@ -236,4 +237,14 @@ TEST_F(PDFLinkTest, LoadingWithoutMemoryLeavesNothingBehind)
             return r == TOVA_E_OK && s == TOVA_E_OK;
         },
         [] {}, [] {});
+}
+
+TEST_F(PDFLinkTest, OnlyLinksInTheViewCountAsVisible)
+{
+    EXPECT_FALSE(TPDFLink_AnyVisible(&fViewer));
+    Load(2);
+    EXPECT_FALSE(TPDFLink_AnyVisible(&fViewer));
+    fViewer.fPosY = 150;
+    EXPECT_TRUE(TPDFLink_AnyVisible(&fViewer));
+    EXPECT_FALSE(fViewer.fLinks.fSelectedLink);
 }

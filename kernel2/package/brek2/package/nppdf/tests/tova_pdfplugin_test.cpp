@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 
+#include "../tova_pdf_download.h"
 #include "../tova_pdfplugin.h"
 #include "../tova_pdfutil_brek2.h"
 
@@ -111,6 +112,10 @@ TEST_F(PDFPluginTest, AnInstanceMakesAndEndsAViewer)
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_CREATED);
     EXPECT_EQ(viewer->fGlueNotifyProc, TPDFPlugin_GlueNotify);
+    NPWindow bare{nullptr, 0, 0, 100, 100, {}, 0};
+    EXPECT_EQ(TPDFPlugin_SetWindow(&fViewerNPP, &bare), NPERR_NO_ERROR);
+    EXPECT_FALSE(viewer->fOffScreen);
+    EXPECT_EQ(viewer->fSchedules, 0);
     NPWindow window{reinterpret_cast<void*>(uintptr_t(9)), 0, 0, 100, 100, {}, 0};
     EXPECT_EQ(TPDFPlugin_SetWindow(&fViewerNPP, &window), NPERR_NO_ERROR);
     EXPECT_EQ(viewer->fWindow, &window);
@@ -198,6 +203,14 @@ TEST_F(PDFPluginTest, AUCS2GlueStringNeedsItsByteMark)
     TString a = TPDFPlugin_ConvertGlueString(marked, 33, 1, &charset);
     EXPECT_EQ(Text(a), "A");
     EXPECT_EQ(charset, 1);
+    void* mark_only = GlueString(std::string("\xFE\xFF", 2));
+    TString empty = TPDFPlugin_ConvertGlueString(mark_only, 33, 1, &charset);
+    EXPECT_EQ(charset, 1);
+    TPDFPlugin_FreeStringRecord(&empty);
+    TPDFPlugin_FreeGlueString(mark_only);
+    void* nothing = TPDFPlugin_AllocGlueString(0);
+    EXPECT_NE(nothing, nullptr);
+    TPDFPlugin_FreeGlueString(nothing);
     void* plain = GlueString("AB");
     TString b = TPDFPlugin_ConvertGlueString(plain, 33, 1, &charset);
     EXPECT_EQ(Text(b), "AB");
@@ -259,4 +272,23 @@ TEST_F(PDFPluginTest, AnArrivedExtensionFileIsReadOrRefused)
     EXPECT_EQ(other->fLastNotify, TOVA_PDFMES_DDFILE_MISMATCH);
     EXPECT_FALSE(other->fStopped);
     TPDFUtil_Delete(other);
+}
+
+TEST_F(PDFPluginTest, PointerEventsDriveTheGestureOfTheLinkMode)
+{
+    TPDFUtil* viewer = Made();
+    ASSERT_NE(viewer, nullptr);
+    TNSPluginEvent down{TOVA_PDFPLUGIN_EVENT_POINTER_DOWN, {50, 60, 7, 7}, nullptr};
+    TNSPluginEvent move{TOVA_PDFPLUGIN_EVENT_POINTER_MOVE, {40, 45, 7, 7}, nullptr};
+    TNSPluginEvent up{TOVA_PDFPLUGIN_EVENT_POINTER_UP, {40, 45, 7, 7}, nullptr};
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&fViewerNPP, &down), 1);
+    EXPECT_EQ(viewer->fPointer.fStartY, 60);
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&fViewerNPP, &move), 1);
+    EXPECT_EQ(viewer->fPosX, 10);
+    EXPECT_EQ(viewer->fPosY, 15);
+    // The release takes the point: inside the window it would follow a link there.
+    viewer->fEmbedRect = TRect{0, 0, 100, 100};
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING;
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&fViewerNPP, &up), 1);
+    EXPECT_FALSE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING);
 }
