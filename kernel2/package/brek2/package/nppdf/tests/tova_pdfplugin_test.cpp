@@ -2,7 +2,9 @@
 // procedures over a viewer, the glue's notices and strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "tova/libtova/testing/tova2_testing.h"
@@ -10,7 +12,12 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
+
 #include "../tova_pdf_download.h"
+#include "../tova_pdf_link.h"
 #include "../tova_pdfplugin.h"
 #include "../tova_pdfutil_brek2.h"
 
@@ -291,4 +298,93 @@ TEST_F(PDFPluginTest, PointerEventsDriveTheGestureOfTheLinkMode)
     viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING;
     EXPECT_EQ(TPDFPlugin_HandleEvent(&fViewerNPP, &up), 1);
     EXPECT_FALSE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING);
+}
+
+namespace {
+
+std::vector<std::string> gFills;
+
+intptr_t RecordFill(intptr_t target, intptr_t, const void* rect, uint32_t colour)
+{
+    const auto* r = static_cast<const TRect*>(rect);
+    gFills.push_back(std::to_string(target) + ":" + std::to_string(r->fX) + "," + std::to_string(r->fY) + "," +
+                     std::to_string(r->fWidth) + "x" + std::to_string(r->fHeight) + "/" + std::to_string(colour));
+    return 1;
+}
+intptr_t MakeWindow(intptr_t, intptr_t, int32_t, int32_t, tova_pix, TNSPluginEmbedExchange*) { return 0x31; }
+const TNSPluginEmbedProcs kFillingHost{MakeWindow, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr,  RecordFill, nullptr, nullptr, nullptr};
+
+// The host makes the instance of an embed of "application/pdf".
+class PDFPluginHostTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        gFills.clear();
+        ASSERT_TRUE(TNSPlugin_Initialize(&fRegistry, nullptr));
+        TNSPlugin_SetEmbedProcs(&kFillingHost);
+        TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+        ASSERT_TRUE(TPDFPlugin_RegisterClass(&fRegistry, nullptr, kTova2PDFPluginTypes, kTova2PDFPluginSuffixes,
+                                             kTova2PDFPluginFileOpenNames));
+        fPane.fBrowser = &fBrowser;
+    }
+    void TearDown() override
+    {
+        if (fInstance) TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        TNSPlugin_SetEmbedProcs(nullptr);
+        TNSPlugin_SetStartRequestProc(nullptr);
+        TNSPlugin_Finalize(&fRegistry);
+        Tova2MemoryTest::TearDown();
+    }
+    TBrowser fBrowser{};
+    TBrowserPane fPane{};
+    TNSPlugin fRegistry{};
+    tova_pix fInstance = tova_pix_nil;
+};
+
+}  // namespace
+
+TEST_F(PDFPluginHostTest, TheHostMakesAViewerAndItsLinkFramesArePainted)
+{
+    TNSPluginEmbedParams params{};
+    params.fType = "application/pdf";
+    ASSERT_EQ(TNSPlugin_NewInstance(&fRegistry, &fPane, &params, &fInstance), TOVA_E_OK);
+    NPP npp = &TNSPlugin_ReadInstance(&fRegistry, fInstance).fNPP->fNPP;
+    auto* viewer = static_cast<TPDFUtil*>(npp->pdata);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->fNPP, npp);
+    EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_CREATED);
+
+    tova2::TDocJoin doc{};
+    doc.fPageCount = 1;
+    doc.fPageRects[0] = TRect{0, 0, 100, 100};
+    doc.fAnnotCounts[0] = 2;
+    doc.fAnnots[0][0] = TRect{10, 10, 4, 3};
+    doc.fAnnots[0][1] = TRect{50, 50, 4, 3};
+    viewer->fDoc = &doc;
+    viewer->fViewWidth = viewer->fViewHeight = 100;
+    viewer->fEmbedRect = TRect{100, 200, 100, 100};
+    ASSERT_EQ(TPDFLink_LoadPage(viewer, 0), TOVA_E_OK);
+    ASSERT_EQ(TPDFLink_LoadStep(viewer, 0, tovaGetTickCountPeer() + 1000), TOVA_E_OK);
+    ASSERT_EQ(TPDFLink_SelectAt(viewer, 11, 11), TOVA_E_OK);
+    // Only the first link lies in the dirty part; its frame is four strips.
+    const TRect dirty{100, 200, 30, 30};
+    EXPECT_EQ(TPDFLink_Paint(viewer, reinterpret_cast<void*>(intptr_t(77)), &dirty), TOVA_E_OK);
+    // The ten border pixels of the 4 x 3 frame, in the red of the selection.
+    const std::vector<std::string> expected{"77:110,210,3x1/16711680", "77:110,211,1x2/16711680",
+                                            "77:111,212,3x1/16711680", "77:113,210,1x2/16711680"};
+    std::vector<std::string> sorted = gFills;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> want = expected;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(sorted, want);
+    gFills.clear();
+    const TRect all{100, 200, 100, 100};
+    TPDFLink_Paint(viewer, nullptr, &all);
+    ASSERT_EQ(gFills.size(), 8u);
+    EXPECT_NE(gFills[4].find("/255"), std::string::npos);
+    viewer->fDoc = nullptr;
+    TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+    fInstance = tova_pix_nil;
 }
