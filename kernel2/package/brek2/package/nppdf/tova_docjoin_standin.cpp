@@ -53,6 +53,21 @@ void TDocJoin_PageRect(TDocJoin* handle, int32_t page, TRect* out_rect)
     *out_rect = InTable(handle, page) ? handle->fPageRects[page] : TRect{0, 0, 1, 1};
 }
 
+tova_bool TDocJoin_LaidOutPages(TDocJoin* handle, int32_t* out_first, int32_t* out_last)
+{
+    *out_first = handle ? handle->fLaidOutFirst : 0;
+    *out_last = handle ? handle->fLaidOutLast : -1;
+    return handle && handle->fPageCount > 0;
+}
+
+void TDocJoin_MapPagePointToPageViewPoint(TDocJoin* handle, int32_t page, int32_t* io_x, int32_t* io_y)
+{
+    TRect rect{};
+    TDocJoin_PageRect(handle, page, &rect);
+    *io_x += rect.fX;
+    *io_y += rect.fY;
+}
+
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y)
 {
     ++handle->fFollowCalls;

@@ -23,6 +23,8 @@ struct TDocJoin {
     int32_t fFollowPage, fFollowX, fFollowY;
     void (*fDuringFollow)(void* user);  // runs inside a follow, nil none
     void* fDuringFollowUser;
+    int32_t fLaidOutFirst;  // the laid-out page range (0-based)
+    int32_t fLaidOutLast;
 };
 
 struct TDocJoinAnnotIterator {
@@ -40,6 +42,10 @@ tova_bool TDocJoin_AnnotIteratorIsLink(TDocJoinAnnotIterator* iterator);
 void TDocJoin_AnnotIteratorDelete(TDocJoinAnnotIterator* iterator);
 // (0, 0, 1, 1) for a page outside the table.
 void TDocJoin_PageRect(TDocJoin* handle, int32_t page, TRect* out_rect);
+// The laid-out page range; 0 without layout.
+tova_bool TDocJoin_LaidOutPages(TDocJoin* handle, int32_t* out_first, int32_t* out_last);
+// A page point to layout pixels (here: the page's origin added).
+void TDocJoin_MapPagePointToPageViewPoint(TDocJoin* handle, int32_t page, int32_t* io_x, int32_t* io_y);
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y);
 
 }  // namespace tova2

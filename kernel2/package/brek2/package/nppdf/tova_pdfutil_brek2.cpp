@@ -11,6 +11,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include "tova_brek2_pdtf_standin.h"
+#include "tova_docjoin_standin.h"
 #include "tova_pdfplugin.h"
 #include "tova_byterange.h"
 #include "tova_ddext.h"
@@ -151,6 +152,31 @@ int32_t TPDFUtil_BREK_DispositionName(TPDFUtil* self, TString* out_name)
     if (!self->fBREK.fDispositionName) return TOVA_E_NOTFOUND;
     *out_name = String_NewTS(self->fBREK.fDispositionName);
     return *out_name ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+void TPDFUtil_BREK2_PaintMarkIconProc(TPDFUtil* self, void* context, const TRect* rect)
+{
+    // Without an icon a square of this size marks the spot.
+    constexpr int32_t kSquare = 16;
+    constexpr uint32_t kMarkColour = 255;
+    if (self->fExternalBuffer || !(self->fBREK.fFlags & TOVA_PDFBREK_FLAG_PAINT_MARKS)) return;
+    int32_t first = 0, last = -1;
+    if (!TDDExtTree_Marks(&self->fBREK.fTree) || !TDocJoin_LaidOutPages(self->fDoc, &first, &last)) return;
+    TDDExtTree* tree = &self->fBREK.fTree;
+    for (tova_pix mark = TTree_FirstChild(&tree->fTree, TDDExtTree_Marks(tree)); mark;
+         mark = TTree_Next(&tree->fTree, mark)) {
+        TDDExtMarkRecord record{};
+        if (TDDExtTree_ReadMarkRecord(tree, mark, &record) != TOVA_E_OK) continue;
+        const int32_t page = record.fPage - 1;
+        if (page < first || page > last) continue;
+        int32_t x = record.fX, y = record.fY;
+        TDocJoin_MapPagePointToPageViewPoint(self->fDoc, page, &x, &y);
+        TRect spot{x - kSquare / 2, y - kSquare / 2, kSquare, kSquare};
+        TRect_Offset(&spot, self->fEmbedRect.fX - self->fPosX, self->fEmbedRect.fY - self->fPosY);
+        TRect inside{};
+        if (TRect_IntersectRect(&spot, rect, &inside))
+            (void)TNPNFunc_FillRect(self->fNPP, intptr_t(context), 0, &inside, kMarkColour);
+    }
 }
 
 void TPDFUtil_BREK2_CheckContentProc(TPDFUtil* self, TContent* content)

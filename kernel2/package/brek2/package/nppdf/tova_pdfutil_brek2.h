@@ -44,6 +44,8 @@ int32_t TPDFUtil_BREK_GetRedistributionFlag(TPDFUtil* self, tova_bool* out_allow
 tova_bool TPDFUtil_BREK_GetBindID(TPDFUtil* self, int32_t* out_id);
 // -1 two names were seen, -5 none, -6 no copy, else 0 with a copy.
 int32_t TPDFUtil_BREK_DispositionName(TPDFUtil* self, TString* out_name);
+// Paints the user's marks over the painted part (pane coordinates).
+void TPDFUtil_BREK2_PaintMarkIconProc(TPDFUtil* self, void* context, const TRect* rect);
 // Inspects one response of the document.
 void TPDFUtil_BREK2_CheckContentProc(TPDFUtil* self, TContent* content);
 int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* path, char separator, tova_bool ext_mode);

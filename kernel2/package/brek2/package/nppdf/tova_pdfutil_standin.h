@@ -122,6 +122,7 @@ struct TPDFUtil {
     int32_t fNavigationRequests;
     TFixedString fFirstStreamURL;  // of the first stream, nil none
     TFixedString fOpenedURL;       // the last URL opened, the viewer's own reference
+    tova_bool fExternalBuffer;     // the pages are drawn into the host's buffer
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;

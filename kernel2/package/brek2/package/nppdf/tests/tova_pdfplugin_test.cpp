@@ -388,3 +388,44 @@ TEST_F(PDFPluginHostTest, TheHostMakesAViewerAndItsLinkFramesArePainted)
     TNSPlugin_DestroyInstance(&fRegistry, fInstance);
     fInstance = tova_pix_nil;
 }
+
+TEST_F(PDFPluginHostTest, MarksOnLaidOutPagesArePaintedAsSquares)
+{
+    TNSPluginEmbedParams params{};
+    params.fType = "application/pdf";
+    ASSERT_EQ(TNSPlugin_NewInstance(&fRegistry, &fPane, &params, &fInstance), TOVA_E_OK);
+    auto* viewer = static_cast<TPDFUtil*>(TNSPlugin_ReadInstance(&fRegistry, fInstance).fNPP->fNPP.pdata);
+    ASSERT_NE(viewer, nullptr);
+    tova2::TDocJoin doc{};
+    doc.fPageCount = 3;
+    for (int32_t p = 0; p < 3; ++p) doc.fPageRects[p] = TRect{0, p * 100, 100, 100};
+    doc.fLaidOutFirst = 0;
+    doc.fLaidOutLast = 1;
+    viewer->fDoc = &doc;
+    viewer->fEmbedRect = TRect{100, 200, 100, 100};
+    viewer->fPosY = 50;
+    TDDExtTree* tree = &viewer->fBREK.fTree;
+    const tova_pix marks = TDDExtTree_MarksOrAdd(tree);
+    for (int32_t page : {2, 3}) {
+        const tova_pix mark = TDDExtTree_AddElement(tree, marks, TDDExtElement_Of(TOVA_PDEELEM_MARK));
+        ASSERT_TRUE(mark);
+        const int32_t values[][2] = {{TOVA_PDEELEM_NUMBER, page}, {TOVA_PDEELEM_PAGE, page},
+                                     {TOVA_PDEELEM_X, 20}, {TOVA_PDEELEM_Y, 30}};
+        for (const auto& v : values)
+            ASSERT_EQ(TDDExtTree_AddElementNumber(tree, mark, TDDExtElement_Of(v[0]), v[1]), TOVA_E_OK);
+    }
+    const TRect all{0, 0, 1000, 1000};
+    TPDFUtil_BREK2_PaintMarkIconProc(viewer, reinterpret_cast<void*>(intptr_t(5)), &all);
+    // Page 2's mark (20, 130 in layout) centred in pane coordinates; page 3 is not laid out.
+    const std::vector<std::string> square{"5:112,272,16x16/255"}, cut{"5:112,272,8x8/255"};
+    ASSERT_EQ(gFills, square);
+    gFills.clear();
+    const TRect part{100, 200, 20, 80};
+    TPDFUtil_BREK2_PaintMarkIconProc(viewer, reinterpret_cast<void*>(intptr_t(5)), &part);
+    EXPECT_EQ(gFills, cut);
+    gFills.clear();
+    viewer->fBREK.fFlags &= ~TOVA_PDFBREK_FLAG_PAINT_MARKS;
+    TPDFUtil_BREK2_PaintMarkIconProc(viewer, nullptr, &all);
+    EXPECT_TRUE(gFills.empty());
+    viewer->fDoc = nullptr;
+}
