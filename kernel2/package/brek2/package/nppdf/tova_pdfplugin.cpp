@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
+#include "tova_pdf_download.h"
 #include "tova_pdf_link.h"
 #include "tova_pdfutil_brek2.h"
 
@@ -48,6 +49,50 @@ tova_bool IEquals(const char* a, const char* b)
         if (x != y) return tova_false;
     }
     return *a == *b;
+}
+
+// The keys that try the viewer's link and file commands out in the simulator.
+void HandleKey(TPDFUtil* viewer, int32_t key, int32_t character)
+{
+    const int32_t code = character != 0xFFFF ? character : key - 65536;
+    const int32_t upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+    switch (upper) {
+    case 10:
+    case 13:
+        if (viewer->fLinkMode == TOVA_PDFLINK_MODE_LINK) (void)TPDFLink_FollowSelected(viewer);
+        break;
+    case 'L':
+        (void)TPDFLink_SetMode(viewer, viewer->fLinkMode == TOVA_PDFLINK_MODE_LINK ? TOVA_PDFLINK_MODE_PAN
+                                                                                  : TOVA_PDFLINK_MODE_LINK);
+        tovaDebugPrintfPeer("visible link = %d\n", int(TPDFLink_AnyVisible(viewer)));
+        break;
+    case 'N':
+    case 'P':
+        if (viewer->fLinkMode == TOVA_PDFLINK_MODE_LINK) {
+            TPDFLink_MoveSelection(viewer, upper == 'P' ? TOVA_PDFLINK_PREVIOUS : 1);
+            tova_bool prev = tova_false, next = tova_false;
+            TPDFLink_Neighbours(viewer, &prev, &next);
+            tovaDebugPrintfPeer("prev = %d, next = %d\n", int(prev), int(next));
+        }
+        break;
+    case 'S': {
+        tova_bool allowed = tova_false;
+        const int32_t checked = TPDFUtil_BREK_GetRedistributionFlag(viewer, &allowed);
+        tovaDebugPrintfPeer("re-distributable = %d %d\n", int(checked), int(allowed));
+        const int32_t saved = TPDFUtil_SaveState(viewer, "pdf.dat", tova_true);
+        tovaDebugPrintfPeer("output file = %s, err = %d\n", "pdf.dat", int(saved));
+        break;
+    }
+    case 'T': {
+        const int32_t mode = viewer->fLinkMode;
+        (void)TPDFLink_SetMode(viewer, mode == TOVA_PDFLINK_MODE_PAN    ? TOVA_PDFLINK_MODE_TEXT
+                                       : mode == TOVA_PDFLINK_MODE_TEXT ? TOVA_PDFLINK_MODE_ZOOM
+                                                                        : TOVA_PDFLINK_MODE_PAN);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 }  // namespace
@@ -167,6 +212,9 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
         break;
     case TOVA_PDFPLUGIN_EVENT_POINTER_UP:
         (void)TPDFLink_PointerUp(viewer, e->fValues[0], e->fValues[1]);
+        break;
+    case TOVA_PDFPLUGIN_EVENT_KEY:
+        HandleKey(viewer, e->fValues[0], e->fValues[1]);
         break;
     case TOVA_PDFPLUGIN_EVENT_PAINT:
         TPDFUtil_Paint(viewer, e->fContext, e->fValues);

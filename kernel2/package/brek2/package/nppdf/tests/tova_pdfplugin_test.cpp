@@ -429,3 +429,34 @@ TEST_F(PDFPluginHostTest, MarksOnLaidOutPagesArePaintedAsSquares)
     EXPECT_TRUE(gFills.empty());
     viewer->fDoc = nullptr;
 }
+
+TEST_F(PDFPluginTest, TryOutKeysSwitchTheLinkModes)
+{
+    TPDFUtil* viewer = Made();
+    ASSERT_NE(viewer, nullptr);
+    auto key = [&](int32_t character) {
+        TNSPluginEvent e{TOVA_PDFPLUGIN_EVENT_KEY, {0, character, 0, 0}, nullptr};
+        return TPDFPlugin_HandleEvent(&fViewerNPP, &e);
+    };
+    const int32_t cycle[] = {TOVA_PDFLINK_MODE_TEXT, TOVA_PDFLINK_MODE_ZOOM, TOVA_PDFLINK_MODE_PAN};
+    for (int32_t mode : cycle) {
+        EXPECT_EQ(key('t'), 1);
+        EXPECT_EQ(viewer->fLinkMode, mode);
+    }
+    key('L');
+    EXPECT_EQ(viewer->fLinkMode, TOVA_PDFLINK_MODE_LINK);
+    key('T');
+    EXPECT_EQ(viewer->fLinkMode, TOVA_PDFLINK_MODE_PAN);
+    key('l');
+    key('l');
+    EXPECT_EQ(viewer->fLinkMode, TOVA_PDFLINK_MODE_PAN);
+    EXPECT_NE(TovaDebugText().find("visible link = 0"), std::string::npos);
+    // Nothing to save without a document: the answer is printed.
+    key('S');
+    EXPECT_NE(TovaDebugText().find("re-distributable = -1 0"), std::string::npos);
+    EXPECT_NE(TovaDebugText().find("output file = pdf.dat, err = -1"), std::string::npos);
+    // A key without a character matches nothing.
+    TNSPluginEvent none{TOVA_PDFPLUGIN_EVENT_KEY, {'T', 0xFFFF, 0, 0}, nullptr};
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&fViewerNPP, &none), 1);
+    EXPECT_EQ(viewer->fLinkMode, TOVA_PDFLINK_MODE_PAN);
+}
