@@ -68,6 +68,18 @@ void TDocJoin_MapPagePointToPageViewPoint(TDocJoin* handle, int32_t page, int32_
     *io_y += rect.fY;
 }
 
+int32_t TDocJoin_AnnotInfoAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y, int32_t, TString* out_text)
+{
+    *out_text = TString{};
+    if (!InTable(handle, page) || !handle->fContentsText) return TOVA_E_INVAL;
+    for (int32_t i = 0; i < handle->fAnnotCounts[page] && i < TOVA_DOCJOIN_STANDIN_ANNOTS; ++i)
+        if (TRect_IsPointIn(&handle->fAnnots[page][i], x, y)) {
+            *out_text = String_NewCS(handle->fContentsText);
+            return *out_text ? TOVA_E_OK : TOVA_E_NOMEM;
+        }
+    return TOVA_E_INVAL;
+}
+
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y)
 {
     ++handle->fFollowCalls;

@@ -6,6 +6,7 @@
 
 #include "kernel/tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace tova2 {
 
@@ -25,6 +26,7 @@ struct TDocJoin {
     void* fDuringFollowUser;
     int32_t fLaidOutFirst;  // the laid-out page range (0-based)
     int32_t fLaidOutLast;
+    const char* fContentsText;  // every annotation's text, nil none
 };
 
 struct TDocJoinAnnotIterator {
@@ -46,6 +48,9 @@ void TDocJoin_PageRect(TDocJoin* handle, int32_t page, TRect* out_rect);
 tova_bool TDocJoin_LaidOutPages(TDocJoin* handle, int32_t* out_first, int32_t* out_last);
 // A page point to layout pixels (here: the page's origin added).
 void TDocJoin_MapPagePointToPageViewPoint(TDocJoin* handle, int32_t page, int32_t* io_x, int32_t* io_y);
+// The text of the annotation under a layout point as a new string: 0, -8
+// none there, -6 memory.
+int32_t TDocJoin_AnnotInfoAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y, int32_t charset, TString* out_text);
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y);
 
 }  // namespace tova2

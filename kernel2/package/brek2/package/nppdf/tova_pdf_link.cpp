@@ -294,6 +294,16 @@ int32_t TPDFLink_FollowSelected(TPDFUtil* self)
     return TOVA_E_OK;
 }
 
+int32_t TPDFLink_ContentsAt(TPDFUtil* self, int32_t x, int32_t y, int32_t flag, TString* out_text)
+{
+    *out_text = TString{};
+    tova_pix link = tova_pix_nil;
+    int32_t lx = 0, ly = 0;
+    const int32_t found = LinkAt(self, x, y, &link, &lx, &ly);
+    if (found != TOVA_E_OK) return found;
+    return TDocJoin_AnnotInfoAt(self->fDoc, PageOf(self, TTree_Parent(Tree(self), link)), lx, ly, flag, out_text);
+}
+
 int32_t TPDFLink_Perform(TPDFUtil* self)
 {
     self->fFlag &= ~TOVA_PDFUTIL_ABORT_ACTION;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libtova/string/tova_string.h"
 
 #include "tova_pdfutil_standin.h"
 
@@ -32,6 +33,9 @@ tova_bool TPDFLink_AnyVisible(TPDFUtil* self);
 int32_t TPDFLink_FollowAt(TPDFUtil* self, int32_t x, int32_t y);
 int32_t TPDFLink_FollowSelected(TPDFUtil* self);
 int32_t TPDFLink_Perform(TPDFUtil* self);
+// The text of the link's annotation under a pane point (a new string): 0 or
+// the glue's answer; -5 as for following.
+int32_t TPDFLink_ContentsAt(TPDFUtil* self, int32_t x, int32_t y, int32_t flag, TString* out_text);
 // The selected link's rectangle in layout coordinates; 0 without selection.
 tova_bool TPDFLink_SelectedRect(TPDFUtil* self, TRect* out_rect);
 int32_t TPDFLink_Paint(TPDFUtil* self, void* context, const TRect* dirty);

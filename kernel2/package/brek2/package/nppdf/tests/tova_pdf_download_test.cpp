@@ -47,7 +47,8 @@ protected:
     void SetUp() override
     {
         Tova2MemoryTest::SetUp();
-        TovaTestClock::Set(0);
+        // A moving clock bounds every step by its budget.
+        TovaTestClock::Set(1);
         fViewer = TPDFUtil_New();
         ASSERT_NE(fViewer, nullptr);
         char name[] = "/tmp/k2pdfv_fileXXXXXX";
@@ -177,7 +178,7 @@ TEST_F(PDFDownloadTest, ADownloadCopiesTheCacheIntoTheFile)
     EXPECT_FALSE(TPDFUtil_CanDownloadToFile(fViewer));
     int32_t result = TOVA_E_WOULDBLOCK;
     for (int i = 0; i < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); ++i) {
-        result = TPDFUtil_DownloadStep(fViewer, 0);
+        result = TPDFUtil_DownloadStep(fViewer, 100);
         if (result == TOVA_E_WOULDBLOCK) {
             EXPECT_LT(fViewer->fProgressPercent, 100);
         }
@@ -199,11 +200,11 @@ TEST_F(PDFDownloadTest, AMissingPartIsRequestedInChunks)
     fViewer->fScatterContent = Cache(doc, {{0, 1024}}, 3000);
     ASSERT_EQ(TPDFUtil_DownloadToFile(fViewer, fPath.c_str()), TOVA_E_OK);
     // The first kilobyte goes out, then the step waits for the rest.
-    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 0), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 100), TOVA_E_IOSLEEP);
     ASSERT_EQ(ScriptedNet::sOpened.size(), 1u);
     EXPECT_EQ(ScriptedNet::sOpened[0].range, "bytes=1024-2023");
     // Still on its way: asked once only.
-    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 0), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 100), TOVA_E_IOSLEEP);
     EXPECT_EQ(ScriptedNet::sOpened.size(), 1u);
     EXPECT_EQ(ReadFile(fPath), doc.substr(0, 1024));
 }
@@ -233,7 +234,7 @@ TEST_F(PDFDownloadTest, AResumeContinuesAtTheEndOfThePartialFile)
     ASSERT_EQ(ScriptedNet::sOpened.size(), 1u);
     EXPECT_EQ(ScriptedNet::sOpened[0].range, "bytes=1200-5295");
     EXPECT_EQ(ScriptedNet::sOpened[0].validator, validator);
-    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 0), TOVA_E_IOSLEEP);  // the length is not known yet
+    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 100), TOVA_E_IOSLEEP);  // the length is not known yet
     TContent* answer = ScriptedNet::sOpened[0].content;
     ScriptedNet::Answer(answer, 206, "Content-Range: bytes 1200-2999/3000\r\n", "", false);
     TPDFUtil_DownloadResponseProc(fViewer, answer);
@@ -249,7 +250,7 @@ TEST_F(PDFDownloadTest, AWholeAnswerEndsTheDownloadOfAViewerThatCannotViewIt)
     fViewer->fScatterContent = Cache(doc, {{0, 1024}}, 3000);
     ASSERT_EQ(TPDFUtil_DownloadToFile(fViewer, fPath.c_str()), TOVA_E_OK);
     // The first kilobyte goes out, then the step waits for the rest.
-    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 0), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 100), TOVA_E_IOSLEEP);
     ASSERT_EQ(ScriptedNet::sOpened.size(), 1u);
     TContent* answer = ScriptedNet::sOpened[0].content;
     ScriptedNet::Answer(answer, 200, "Content-Length: 3000\r\n", "", false);
@@ -257,7 +258,7 @@ TEST_F(PDFDownloadTest, AWholeAnswerEndsTheDownloadOfAViewerThatCannotViewIt)
     EXPECT_TRUE(fViewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE);
     EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_DONE);
     EXPECT_EQ(fViewer->fFailedStatus, 200);
-    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 0), TOVA_E_GENERIC);
+    EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 100), TOVA_E_GENERIC);
     EXPECT_EQ(fViewer->fProgressResult, TOVA_E_GENERIC);
     EXPECT_EQ(fViewer->fModeFlag & (TOVA_PDFUTIL_MODEFLAG_DOWNLOADING | TOVA_PDFUTIL_MODEFLAG_DOWNLOADED), 0u);
 }

@@ -248,3 +248,15 @@ TEST_F(PDFLinkTest, OnlyLinksInTheViewCountAsVisible)
     EXPECT_TRUE(TPDFLink_AnyVisible(&fViewer));
     EXPECT_FALSE(fViewer.fLinks.fSelectedLink);
 }
+
+TEST_F(PDFLinkTest, TheTextOfTheLinkUnderThePointIsGiven)
+{
+    LoadAll();
+    fDoc.fContentsText = "see page 2";
+    TString text{};
+    EXPECT_EQ(TPDFLink_ContentsAt(&fViewer, 1, 1, 1, &text), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TPDFLink_ContentsAt(&fViewer, 90, 90, 1, &text), TOVA_E_NOTFOUND);
+    ASSERT_EQ(TPDFLink_ContentsAt(&fViewer, 60, 60, 1, &text), TOVA_E_OK);
+    EXPECT_TRUE(TString_EqualsCS(text, "see page 2"));
+    tova2::tova_std_vhandle_free(text);
+}
