@@ -2,6 +2,9 @@
 #include "tova_pdfutil_standin.h"
 
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova_pdf_link.h"
+#include "tova/libwww/browser/tova_content_standin.h"
+#include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
 namespace tova2 {
 
@@ -12,14 +15,151 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fCurrentPage = -1;
     self->fScale = 100;
     self->fPageBytesPresent = tova_true;
+    self->fBREK.fBindID = -1;
+    self->fRestartResult = 1;
+    self->fFile = tova_file_nil;
+    self->fRmax = 65536;
+    self->fNmax = 1;
+    self->fLinks.fLoadingPage = -1;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
 void TPDFUtil_StandinTidy(TPDFUtil* self)
 {
+    TPDFLink_Finalize(self);
+    if (self->fOpenedURL) TFixedString_ChangeRefCount(self->fOpenedURL, -1);
+    if (self->fFirstStreamURL) TFixedString_ChangeRefCount(self->fFirstStreamURL, -1);
+    self->fOpenedURL = self->fFirstStreamURL = TFixedString{};
+    if (self->fFile != tova_file_nil) TPDFPeer_FileClose(self->fFile);
+    self->fFile = tova_file_nil;
+    if (self->fTransfer) tova_std_memory_free(self->fTransfer);
+    self->fTransfer = nullptr;
     TDDExtTree_Tidy(&self->fBREK.fTree);
     if (self->fBREK.fDispositionName) tova_std_vhandle_free(self->fBREK.fDispositionName);
     self->fBREK.fDispositionName = TString{};
+}
+
+TPDFUtil* TPDFUtil_New()
+{
+    auto* self = static_cast<TPDFUtil*>(tova_std_memory_alloc(int32_t(sizeof(TPDFUtil))));
+    if (self && !TPDFUtil_StandinInit(self)) {
+        tova_std_memory_free(self);
+        return nullptr;
+    }
+    return self;
+}
+
+void TPDFUtil_Delete(TPDFUtil* self)
+{
+    if (!self) return;
+    TPDFUtil_StandinTidy(self);
+    tova_std_memory_free(self);
+}
+
+int32_t gTPDFUtilStandinCreatedAnswer = 0;
+
+int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
+{
+    self->fLastNotify = code;
+    ++self->fNotifyCount;
+    return code == 0 ? gTPDFUtilStandinCreatedAnswer : self->fNotifyAnswer;
+}
+
+void TPDFUtil_Schedule(TPDFUtil* self) { ++self->fSchedules; }
+void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
+void TPDFUtil_Resume(TPDFUtil* self) { self->fStopped = tova_false; }
+
+int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url)
+{
+    if (self->fOpenedURL) TFixedString_ChangeRefCount(self->fOpenedURL, -1);
+    self->fOpenedURL = FixedString_NewFS(url);
+    return self->fOpenResult;
+}
+int32_t TPDFUtil_Restart(TPDFUtil* self) { return self->fRestartResult; }
+int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream*) { return self->fStartResult; }
+int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char*) { return self->fOpenResult; }
+tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self) { return self->fOffScreen = tova_true; }
+void TPDFUtil_Paint(TPDFUtil* self, void*, const void*) { ++self->fPaints; }
+
+void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent)
+{
+    self->fProgressCode = code;
+    self->fProgressResult = result;
+    self->fProgressPercent = percent;
+    ++self->fProgressNotices;
+}
+
+int32_t TPDFUtil_FileSize(const char* path)
+{
+    const tova_file file = TPDFPeer_FileOpen(path, 1);
+    if (file == tova_file_nil) return -1;
+    const int32_t size = TPDFPeer_FileSeek(file, 0, 2);
+    TPDFPeer_FileClose(file);
+    return size;
+}
+
+void TPDFUtil_EnterNoRangeMode(TPDFUtil* self) { self->fFetchMode = 2; }
+void TPDFUtil_EnterRangeMode(TPDFUtil* self) { self->fFetchMode = 1; }
+void TPDFUtil_LeaveFetchMode(TPDFUtil* self) { self->fFetchMode = 0; }
+
+void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content)
+{
+    self->fFailedStatus = content ? TContent_StatusCode(content) : -1;
+    TPDFUtil_Notify(self, TOVA_PDFMES_ERROR_RESPONSE);
+    self->fState = TOVA_PDFSTATE_DONE;
+}
+
+void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
+{
+    if (self->fResponseProc) self->fResponseProc(self, content);
+}
+
+void TPDFUtil_CloseDocument(TPDFUtil* self) { self->fDocumentOpen = tova_false; }
+
+void TPDFUtil_AbortDraw(TPDFUtil* self) { ++self->fAborts; }
+void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect) { self->fInvalid = rect ? *rect : TRect{}; }
+void TPDFUtil_UpdateWindow(TPDFUtil* self) { ++self->fUpdates; }
+int32_t TPDFCompo_HitTest(TPDFUtil* self, int32_t, int32_t) { return self->fCompoHit ? TOVA_E_OK : TOVA_E_NOTFOUND; }
+int32_t TPDFUtil_ScalePercent(TPDFUtil* self) { return self->fScale; }
+int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self) { return self->fReadyForSearch ? 1 : 0; }
+
+int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y)
+{
+    self->fSelectionOpen = tova_true;
+    self->fSelectX = x;
+    self->fSelectY = y;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_SelectTo(TPDFUtil* self, int32_t x, int32_t y)
+{
+    self->fSelectX = x;
+    self->fSelectY = y;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_EndSelection(TPDFUtil* self)
+{
+    self->fSelectionOpen = tova_false;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_RequestNavigation(TPDFUtil* self)
+{
+    ++self->fNavigationRequests;
+    return TOVA_E_OK;
+}
+
+void TPDFUtil_SetViewPosition(TPDFUtil* self, int32_t x, int32_t y)
+{
+    self->fPosX = x;
+    self->fPosY = y;
+}
+
+int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent)
+{
+    self->fScale = percent;
+    return TOVA_E_OK;
 }
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }

@@ -4,9 +4,13 @@
 // the simplest form of the viewer's own of that name.
 #pragma once
 
+#include "kernel/tova/libwww/nsplugin/tova_npapi.h"
 #include "tova/libtova/tova_base.h"
 
 #include "tova_ddext.h"
+#include "tova_docjoin_standin.h"
+#include "tova_pdf_download_records.h"
+#include "tova_pdf_link_records.h"
 #include "tova_scatter_content.h"
 
 namespace tova2 {
@@ -17,6 +21,9 @@ struct TPDFUtilBREKData {
     char fSeparator;          // of the URL's last part, '/' unless the host set another
     tova_bool fExtMode;       // the object URI is "ext:" and the name
     TString fDispositionName;  // from the responses, nil none
+    uint32_t fFlags;           // TOVA_PDFBREK_FLAG_*
+    int32_t fBindID;           // -1 until a response gave one
+    tova_handle fMarkIcon;     // nil: a plain square marks the spot
 };
 
 // Pending position kinds of the view (center 2 ... rightbottom 6).
@@ -53,10 +60,135 @@ struct TPDFUtil {
     int32_t fCenterPage;
     int32_t fCenterX;
     int32_t fCenterY;
+    // What the plug-in entry and the operator layer drive.
+    ::NPP fNPP;
+    ::NPStream* fNPStream;
+    ::NPWindow* fWindow;
+    uint32_t fRenderFlags;     // the flag word of the render preferences
+    int32_t (*fGlueNotifyProc)(TPDFUtil* self, int32_t status, intptr_t argument, int32_t type);
+    int32_t fNotifyAnswer;     // what a notification answers
+    int32_t fNotifyCount;
+    int32_t fSchedules;
+    tova_bool fStopped;
+    int32_t fStartResult;      // what starting with a stream answers
+    int32_t fOpenResult;       // what opening a file or URL answers
+    int32_t fRestartResult;    // 1 restarted, 0 failed
+    tova_bool fOffScreen;      // the off-screen buffers are allocated
+    int32_t fPaints;
+    // The file operations' fields.
+    uint32_t fModeFlag;
+    tova_file fFile;       // -1 none
+    uint8_t* fTransfer;    // TOVA_PDFUTIL_TRANSFER_SIZE bytes while a file is open
+    int32_t fValidLen;
+    TPDFUtilSaveRecord fSave;
+    TPDFUtilDeserializer fDeserializer;
+    TPDFUtilDownloadRecord fDownload;
+    int32_t fNmax;
+    int32_t fRmax;
+    int32_t fState;
+    uint32_t fDisplayFlags;
+    struct TBrowserPane* fPane;
+    struct TBrowser* fBrowser;
+    void (*fResponseProc)(TPDFUtil* self, struct TContent* content);
+    // The last progress notice: code, result, percentage.
+    int32_t fProgressCode;
+    int32_t fProgressResult;
+    int32_t fProgressPercent;
+    int32_t fProgressNotices;
+    int32_t fFetchMode;    // 1 range reading, 2 whole-content reading, 0 left
+    tova_bool fDocumentOpen;
+    int32_t fFailedStatus;  // the status of a failed response, 0 none
+    // Links and pointer gestures.
+    TPDFLinks fLinks;
+    TPDFPointer fPointer;
+    int32_t fLinkMode;  // 0 pan, 1 link selection, 2 text selection, 3 zoom by dragging
+    int32_t fLinkDestPage;
+    int32_t fLinkDestX;
+    int32_t fLinkDestY;
+    int32_t fPosX;
+    int32_t fPosY;
+    TRect fEmbedRect;
+    TDocJoin* fDoc;
+    uint32_t fFlag;
+    int32_t fViewWidth;   // of the glue's view
+    int32_t fViewHeight;
+    int32_t fAborts;      // page drawings stopped
+    TRect fInvalid;       // the last rectangle invalidated
+    int32_t fUpdates;
+    tova_bool fCompoHit;  // a viewer component takes pointer-downs
+    tova_bool fReadyForSearch;
+    tova_bool fSelectionOpen;
+    int32_t fSelectX, fSelectY;
+    int32_t fNavigationRequests;
+    TFixedString fFirstStreamURL;  // of the first stream, nil none
+    TFixedString fOpenedURL;       // the last URL opened, the viewer's own reference
+    tova_bool fExternalBuffer;     // the pages are drawn into the host's buffer
 };
+
+inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
+inline constexpr uint32_t TOVA_PDFUTIL_PENDING_DESTINATION = 0x800;
+inline constexpr uint32_t TOVA_PDFUTIL_ABORT_ACTION = 0x2000;
+inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_SENT = 0x40000;
+inline constexpr int32_t TOVA_PDFMES_NOTIFY_ABORT_ACTION = 12;
+inline constexpr int32_t TOVA_PDFMES_LINK_FAILED = 30;
+
+inline constexpr int32_t TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE = 3;
+inline constexpr int32_t TOVA_PDFSTATE_NORANGE_CHECK_LENGTH = 7;
+inline constexpr int32_t TOVA_PDFSTATE_DONE = 16;
+inline constexpr int32_t TOVA_PDFMES_ERROR_NO_RANGE = 7;
+inline constexpr int32_t TOVA_PDFMES_ERROR_RESPONSE = 13;
+inline constexpr uint32_t TOVA_PDFUTIL_DISPLAY_REDRAW = 0x400;
 
 tova_bool TPDFUtil_StandinInit(TPDFUtil* self);
 void TPDFUtil_StandinTidy(TPDFUtil* self);
+
+// A viewer in its own memory, nil when there is none; Delete takes nil.
+TPDFUtil* TPDFUtil_New();
+void TPDFUtil_Delete(TPDFUtil* self);
+// What every viewer answers to its creation notice (the host's refusal
+// is not modelled per viewer until the viewer's notifications are built).
+extern int32_t gTPDFUtilStandinCreatedAnswer;
+// The viewer's answer to a notification (0 goes on).
+int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
+void TPDFUtil_Schedule(TPDFUtil* self);
+void TPDFUtil_Stop(TPDFUtil* self);
+void TPDFUtil_Resume(TPDFUtil* self);
+// 0 when the request is on its way, or an error.
+int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url);
+// 1 restarted over no document, 0 failed.
+int32_t TPDFUtil_Restart(TPDFUtil* self);
+// 0, -2, -3 or another code.
+int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream* stream);
+int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* path);
+tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
+// A progress notice {code, result, percentage}.
+void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent);
+// The size of a file, -1 when it cannot be opened.
+int32_t TPDFUtil_FileSize(const char* path);
+void TPDFUtil_EnterNoRangeMode(TPDFUtil* self);
+void TPDFUtil_EnterRangeMode(TPDFUtil* self);
+// Clears the fetch-mode bits and takes the cache's block notices.
+void TPDFUtil_LeaveFetchMode(TPDFUtil* self);
+// Notice 13 with the network error and the status; the viewer is done.
+void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content);
+void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
+void TPDFUtil_AbortDraw(TPDFUtil* self);
+void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
+void TPDFUtil_UpdateWindow(TPDFUtil* self);
+// 0 when a viewer component took the point, -5 in the page view.
+int32_t TPDFCompo_HitTest(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_ScalePercent(TPDFUtil* self);
+// 1 ready, 0 not yet, or an error.
+int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self);
+int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_SelectTo(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_EndSelection(TPDFUtil* self);
+int32_t TPDFUtil_RequestNavigation(TPDFUtil* self);
+void TPDFUtil_SetViewPosition(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent);
+// Closes the document open in the kit.
+void TPDFUtil_CloseDocument(TPDFUtil* self);
+void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);

@@ -1,0 +1,262 @@
+// The viewer's links: pages loaded into the tree once, a selection stepped
+// through the visible links, links followed and performed, and the pointer
+// gestures of each link mode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kernel/tova/libtova/testing/tova_test_clock.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+#include "../tova_pdf_link.h"
+
+using namespace tova2;
+
+namespace {
+
+// Three pages of 100 x 100 one below the other; the view shows the first two.
+class PDFLinkTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        TovaTestClock::Set(0);
+        ASSERT_TRUE(TPDFUtil_StandinInit(&fViewer));
+        fDoc.fPageCount = 3;
+        for (int32_t p = 0; p < 3; ++p) {
+            fDoc.fPageRects[p] = TRect{0, p * 100, 100, 100};
+            fDoc.fAnnotCounts[p] = 2;
+            fDoc.fAnnots[p][0] = TRect{10, p * 100 + 10, 20, 10};
+            fDoc.fAnnots[p][1] = TRect{50, p * 100 + 50, 20, 10};
+        }
+        fViewer.fDoc = &fDoc;
+        fViewer.fViewWidth = 100;
+        fViewer.fViewHeight = 200;
+        fViewer.fEmbedRect = TRect{5, 5, 100, 200};
+    }
+    void TearDown() override
+    {
+        TPDFUtil_StandinTidy(&fViewer);
+        Tova2MemoryTest::TearDown();
+    }
+    void Load(int32_t page)
+    {
+        ASSERT_EQ(TPDFLink_LoadPage(&fViewer, page), TOVA_E_OK);
+        if (fViewer.fLinks.fLoadingPage == page) {
+            ASSERT_EQ(TPDFLink_LoadStep(&fViewer, page, tovaGetTickCountPeer()), TOVA_E_OK);
+        }
+    }
+    void LoadAll()
+    {
+        for (int32_t p : {2, 0, 1}) Load(p);
+    }
+    TRect Selected()
+    {
+        TRect r{};
+        TPDFLink_SelectedRect(&fViewer, &r);
+        return r;
+    }
+    TPDFUtil fViewer{};
+    tova2::TDocJoin fDoc{};
+};
+
+int32_t Children(TTree* tree, tova_pix node)
+{
+    int32_t n = 0;
+    for (tova_pix c = TTree_FirstChild(tree, node); c; c = TTree_Next(tree, c)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(PDFLinkTest, PagesAreKeptOnceInPageOrder)
+{
+    fDoc.fAnnotCounts[1] = -1;  // no annotations
+    fDoc.fNotLink[2][0] = tova_true;
+    LoadAll();
+    Load(2);
+    TTree* tree = &fViewer.fLinks.fTree;
+    const tova_pix root = fViewer.fLinks.fAnnotRoot;
+    ASSERT_EQ(Children(tree, root), 3);
+    int32_t expected = 0;
+    for (tova_pix p = TTree_FirstChild(tree, root); p; p = TTree_Next(tree, p), ++expected) {
+        int32_t page = -1;
+        std::memcpy(&page, TTree_LockItem(tree, p), 4);
+        TTree_UnlockItem(tree, p);
+        EXPECT_EQ(page, expected);
+        EXPECT_EQ(Children(tree, p), expected == 0 ? 2 : expected == 1 ? 0 : 1);
+    }
+    EXPECT_EQ(TPDFLink_EndLoad(&fViewer), TOVA_E_GENERIC);
+    EXPECT_EQ(TPDFLink_LoadStep(&fViewer, 2, 0), TOVA_E_GENERIC);
+}
+
+TEST_F(PDFLinkTest, ALoadStopsAtItsDeadlineAndGoesOn)
+{
+    TovaTestClock::Set(10);
+    ASSERT_EQ(TPDFLink_LoadPage(&fViewer, 0), TOVA_E_OK);
+    const uint32_t deadline = tovaGetTickCountPeer();
+    EXPECT_EQ(TPDFLink_LoadStep(&fViewer, 0, deadline), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(TPDFLink_LoadStep(&fViewer, 0, deadline + 1000), TOVA_E_OK);
+    EXPECT_EQ(Children(&fViewer.fLinks.fTree, TTree_FirstChild(&fViewer.fLinks.fTree, fViewer.fLinks.fAnnotRoot)), 2);
+}
+
+TEST_F(PDFLinkTest, TheSelectionStepsThroughTheVisibleLinksOnly)
+{
+    LoadAll();
+    ASSERT_EQ(TPDFLink_SetMode(&fViewer, TOVA_PDFLINK_MODE_LINK), TOVA_E_OK);
+    EXPECT_EQ(Selected().fY, 10);
+    const int32_t order[] = {50, 110, 150, 150};  // page 3 is out of view: the last stays
+    for (int32_t y : order) {
+        TPDFLink_MoveSelection(&fViewer, 1);
+        EXPECT_EQ(Selected().fY, y);
+    }
+    tova_bool prev = 0, next = 1;
+    TPDFLink_Neighbours(&fViewer, &prev, &next);
+    EXPECT_TRUE(prev);
+    EXPECT_FALSE(next);
+    TPDFLink_MoveSelection(&fViewer, TOVA_PDFLINK_PREVIOUS);
+    EXPECT_EQ(Selected().fY, 110);
+    // The change is repainted: the union of both frames, in pane coordinates.
+    EXPECT_EQ(fViewer.fInvalid.fY, 115);
+    EXPECT_EQ(fViewer.fInvalid.fHeight, 50);
+    // Scrolled so that only page 3 shows: the selection moves into view.
+    fViewer.fPosY = 200;
+    ASSERT_EQ(TPDFLink_SetMode(&fViewer, TOVA_PDFLINK_MODE_LINK), TOVA_E_OK);
+    EXPECT_EQ(Selected().fY, 210);
+}
+
+TEST_F(PDFLinkTest, FollowingAPointOrTheSelectionSchedulesTheAction)
+{
+    LoadAll();
+    EXPECT_EQ(TPDFLink_FollowSelected(&fViewer), TOVA_E_GENERIC);
+    EXPECT_EQ(TPDFLink_FollowAt(&fViewer, 1, 1), TOVA_E_NOTFOUND);    // outside the window
+    EXPECT_EQ(TPDFLink_FollowAt(&fViewer, 90, 90), TOVA_E_NOTFOUND);  // no link there
+    ASSERT_EQ(TPDFLink_FollowAt(&fViewer, 60, 60), TOVA_E_OK);
+    EXPECT_TRUE(fViewer.fFlag & TOVA_PDFUTIL_PENDING_DESTINATION);
+    EXPECT_EQ(fViewer.fLinkDestPage, 0);
+    EXPECT_EQ(fViewer.fLinkDestX, 55);
+    EXPECT_EQ(fViewer.fLinkDestY, 55);
+    EXPECT_EQ(fViewer.fAborts, 1);
+    EXPECT_EQ(TPDFLink_SelectAt(&fViewer, 12, 109), TOVA_E_NOTFOUND);
+    ASSERT_EQ(TPDFLink_SelectAt(&fViewer, 12, 112), TOVA_E_OK);
+    ASSERT_EQ(TPDFLink_FollowSelected(&fViewer), TOVA_E_OK);
+    EXPECT_EQ(fViewer.fLinkDestPage, 1);
+    EXPECT_EQ(fViewer.fLinkDestX, 20);
+    EXPECT_EQ(fViewer.fLinkDestY, 115);
+}
+
+TEST_F(PDFLinkTest, ThePerformedActionStaysPendingWhileItWaits)
+{
+    struct Case {
+        int32_t glue;
+        uint32_t flag;
+        int32_t result;
+        tova_bool pending;
+        int32_t notice;
+    };
+    const Case cases[] = {
+        {0, 0, 0, tova_false, 0},
+        {-3, 0, -3, tova_true, 0},
+        {-2, 0, -2, tova_true, 0},
+        {-8, 0, -8, tova_false, TOVA_PDFMES_LINK_FAILED},
+        {-1, TOVA_PDFUTIL_REQUEST_SENT, -3, tova_true, 0},
+        {-1, 0, -1, tova_false, 0},
+    };
+    for (const Case& c : cases) {
+        fDoc.fFollowResult = c.glue;
+        fViewer.fFlag = TOVA_PDFUTIL_PENDING_DESTINATION | c.flag;
+        fViewer.fLastNotify = 0;
+        EXPECT_EQ(TPDFLink_Perform(&fViewer), c.result) << c.glue;
+        EXPECT_EQ((fViewer.fFlag & TOVA_PDFUTIL_PENDING_DESTINATION) != 0, bool(c.pending)) << c.glue;
+        EXPECT_EQ(fViewer.fLastNotify, c.notice) << c.glue;
+    }
+    // The glue met an action that needs network bytes in abort mode.
+    fDoc.fDuringFollow = [](void* user) { static_cast<TPDFUtil*>(user)->fFlag |= TOVA_PDFUTIL_ABORT_ACTION; };
+    fDoc.fDuringFollowUser = &fViewer;
+    fDoc.fFollowResult = -3;
+    fViewer.fFlag = TOVA_PDFUTIL_PENDING_DESTINATION;
+    EXPECT_EQ(TPDFLink_Perform(&fViewer), TOVA_E_GENERIC);
+    EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_NOTIFY_ABORT_ACTION);
+    EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_PENDING_DESTINATION);
+}
+
+TEST_F(PDFLinkTest, PointerGesturesFollowTheLinkMode)
+{
+    LoadAll();
+    // Pan: the view follows the drag.
+    fViewer.fPosX = 10;
+    fViewer.fPosY = 20;
+    EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 50, 50), TOVA_E_OK);
+    EXPECT_EQ(TPDFLink_PointerMove(&fViewer, 40, 30), TOVA_E_OK);
+    EXPECT_EQ(fViewer.fPosX, 20);
+    EXPECT_EQ(fViewer.fPosY, 40);
+    TPDFLink_PointerUp(&fViewer, 40, 30);
+    EXPECT_FALSE(fViewer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING);
+    fViewer.fPosX = fViewer.fPosY = 0;
+    // Zoom: dragging up by 20 pixels adds 20 percent to the start scale.
+    TPDFLink_PresetMode(&fViewer, TOVA_PDFLINK_MODE_ZOOM);
+    fViewer.fScale = 80;
+    EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 50, 100), TOVA_E_OK);
+    TPDFLink_PointerMove(&fViewer, 50, 90);
+    TPDFLink_PointerMove(&fViewer, 50, 80);
+    EXPECT_EQ(fViewer.fScale, 100);
+    TPDFLink_PointerUp(&fViewer, 50, 80);
+    // A component takes the point: no gesture starts.
+    fViewer.fCompoHit = tova_true;
+    EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 50, 100), TOVA_E_OK);
+    TPDFLink_PointerMove(&fViewer, 50, 50);
+    EXPECT_EQ(fViewer.fScale, 100);
+    fViewer.fCompoHit = tova_false;
+    // Text: not ready asks for the structure, ready selects.
+    TPDFLink_PresetMode(&fViewer, TOVA_PDFLINK_MODE_TEXT);
+    EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 10, 10), TOVA_E_OK);
+    EXPECT_EQ(fViewer.fNavigationRequests, 1);
+    fViewer.fReadyForSearch = tova_true;
+    TPDFLink_PointerDown(&fViewer, 10, 10);
+    TPDFLink_PointerMove(&fViewer, 30, 40);
+    EXPECT_EQ(fViewer.fSelectY, 40);
+    TPDFLink_PointerUp(&fViewer, 30, 40);
+    EXPECT_FALSE(fViewer.fSelectionOpen);
+    // Link: a move selects the link under the pointer, the release follows it.
+    TPDFLink_PresetMode(&fViewer, TOVA_PDFLINK_MODE_LINK);
+    EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 60, 60), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TPDFLink_PointerMove(&fViewer, 60, 60), TOVA_E_OK);
+    EXPECT_EQ(Selected().fY, 50);
+    EXPECT_EQ(TPDFLink_PointerUp(&fViewer, 60, 60), TOVA_E_OK);
+    EXPECT_TRUE(fViewer.fFlag & TOVA_PDFUTIL_PENDING_DESTINATION);
+}
+
+TEST_F(PDFLinkTest, LoadingWithoutMemoryLeavesNothingBehind)
+{
+    Tova2FailEachAllocation(
+        [&] {
+            const int32_t r = TPDFLink_LoadPage(&fViewer, 0);
+            const int32_t s = r == TOVA_E_OK && fViewer.fLinks.fLoadingPage == 0 ? TPDFLink_LoadStep(&fViewer, 0, tovaGetTickCountPeer())
+                                                                                 : r;
+            TPDFLink_Finalize(&fViewer);
+            return r == TOVA_E_OK && s == TOVA_E_OK;
+        },
+        [] {}, [] {});
+}
+
+TEST_F(PDFLinkTest, OnlyLinksInTheViewCountAsVisible)
+{
+    EXPECT_FALSE(TPDFLink_AnyVisible(&fViewer));
+    Load(2);
+    EXPECT_FALSE(TPDFLink_AnyVisible(&fViewer));
+    fViewer.fPosY = 150;
+    EXPECT_TRUE(TPDFLink_AnyVisible(&fViewer));
+    EXPECT_FALSE(fViewer.fLinks.fSelectedLink);
+}
+
+TEST_F(PDFLinkTest, TheTextOfTheLinkUnderThePointIsGiven)
+{
+    LoadAll();
+    fDoc.fContentsText = "see page 2";
+    TString text{};
+    EXPECT_EQ(TPDFLink_ContentsAt(&fViewer, 1, 1, 1, &text), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TPDFLink_ContentsAt(&fViewer, 90, 90, 1, &text), TOVA_E_NOTFOUND);
+    ASSERT_EQ(TPDFLink_ContentsAt(&fViewer, 60, 60, 1, &text), TOVA_E_OK);
+    EXPECT_TRUE(TString_EqualsCS(text, "see page 2"));
+    tova2::tova_std_vhandle_free(text);
+}
