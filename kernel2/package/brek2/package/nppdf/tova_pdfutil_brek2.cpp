@@ -10,7 +10,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
-#include "tova_brek2_pdtf_standin.h"
+#include "package/brek2/package/tova_brek2_network.h"
 #include "tova_docjoin_standin.h"
 #include "tova_pdfplugin.h"
 #include "tova_byterange.h"
