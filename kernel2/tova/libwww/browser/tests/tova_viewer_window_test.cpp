@@ -8,6 +8,8 @@
 #include "tova/libwww/browser/tova_viewer_window.h"
 #include "tova/libwww/browser/tova_viewer_window_standin.h"
 #include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 
 using namespace browser_pane_test;
 
@@ -81,7 +83,56 @@ protected:
         return user;
     }
 
+    // The section's element item in the root pane's layout, bound to a box
+    // at (x, y) of that size under a page offset of (1, 2); the box.
+    tova_pix Bind(tova_pix section, int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        TBrowserPane* root = fViewer->fRootPane;
+        TPageEditor* editor = &root->fPageLayout.fEditor;
+        if (!fLayoutStarted) {
+            EXPECT_TRUE(TPageLayout_Start(&root->fPageLayout));
+            editor->fPageDepot = nullptr;
+            fContext = TPageEditor_AppendContext(editor, tova_pix_nil, 0, 0);
+            editor->fTopItem = fContext;
+            Edit<TEditorContextItem>(fContext, [](TEditorContextItem* r) {
+                r->fX = 1;
+                r->fY = 2;
+            });
+            fBase = TPageEditor_AppendFloatBase(editor, fContext);
+            fLayoutStarted = true;
+        }
+        const tova_pix box = TPageEditor_AppendBlock(editor, fBase, tova_pix_nil, 0x10);
+        Edit<TEditorBlockItem>(box, [&](TEditorBlockItem* r) {
+            r->fX = x;
+            r->fY = y;
+            r->fWidth = width;
+            r->fHeight = height;
+        });
+        const tova_pix item = TTree_AddZeroNode(&editor->fTree, int32_t(sizeof(TEditorElementItem)));
+        Edit<TEditorElementItem>(item, [&](TEditorElementItem* r) { r->fBox = box; });
+        TTree_ChainChildBefore(&editor->fTree, box, tova_pix_nil, item);
+        auto* element = static_cast<TOutlineElement*>(TTree_LockItem(&fOutline.fTree, section));
+        tova_pix bound = item;
+        std::memcpy(&element->fEditorElement, &bound, sizeof bound);
+        TTree_UnlockItem(&fOutline.fTree, section);
+        return box;
+    }
+    template <typename Record, typename Change>
+    void Edit(tova_pix pix, Change edit)
+    {
+        TTree* tree = &fViewer->fRootPane->fPageLayout.fEditor.fTree;
+        Record record;
+        void* bytes = TTree_LockItem(tree, pix);
+        std::memcpy(&record, bytes, sizeof record);
+        edit(&record);
+        std::memcpy(bytes, &record, sizeof record);
+        TTree_UnlockItem(tree, pix);
+    }
+
     TBrowserWindow* fViewer = nullptr;
+    bool fLayoutStarted = false;
+    tova_pix fContext = tova_pix_nil;
+    tova_pix fBase = tova_pix_nil;
     TPageOutline fOutline{};
     bool fOutlineMade = false;
 };
@@ -152,7 +203,7 @@ TEST_F(ViewerWindowTest, AFragmentJumpToTheShownDocumentStoresOnlyTheFragment)
 TEST_F(ViewerWindowTest, ATextItemsSectionIsFoundByItsIndexAmongTheBodysSections)
 {
     int32_t y = 7;
-    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 1, &y)) << "no page yet";
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 1, &y)) << "no document";
     EXPECT_EQ(y, 0);
     EXPECT_EQ(TViewerWindow_FindItemElement(fViewer, 1), tova_pix_nil) << "no document";
     const tova_pix user = BuildDocument();
@@ -167,6 +218,29 @@ TEST_F(ViewerWindowTest, ATextItemsSectionIsFoundByItsIndexAmongTheBodysSections
     y = 7;
     EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 1, &y));
     EXPECT_EQ(y, 0);
+}
+
+TEST_F(ViewerWindowTest, ATextItemsPositionIsItsSectionBoxsPageY)
+{
+    const tova_pix user = BuildDocument();
+    const tova_pix system = TViewerWindow_FindItemElement(fViewer, 0);
+    Bind(user, 5, 300, 100, 40);
+    Bind(system, 5, 30, 100, 0);
+    fViewer->fRootPane->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
+    int32_t y = 7;
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 1, &y)) << "the page is not made yet";
+    EXPECT_EQ(y, 0);
+    fViewer->fRootPane->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
+    EXPECT_TRUE(TViewerWindow_GetViewerContentY(fViewer, 1, &y));
+    EXPECT_EQ(y, 302);
+    y = 7;
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 0, &y)) << "a box without height";
+    EXPECT_EQ(y, 0);
+    const tova_pix box = Bind(system, 5, 30, 1, 1);
+    EXPECT_TRUE(TViewerWindow_GetViewerContentY(fViewer, 0, &y));
+    EXPECT_EQ(y, 32);
+    Edit<TEditorBlockItem>(box, [](TEditorBlockItem* r) { r->fWidth = 0; });
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 0, &y)) << "a box without width";
 }
 
 }  // namespace
