@@ -172,6 +172,7 @@ TEST_F(ViewerContentTest, TextItemsNameDataItemsWithTheirCharacterSetsAndHoldFou
     EXPECT_EQ(TViewerContent_TextDataItems(fViewer), 4);
     TViewerContent_ClearTextItem(fViewer);
     EXPECT_EQ(TViewerContent_TextDataItems(fViewer), 0);
+    EXPECT_EQ(TViewerContent_TextItemDataIndex(fViewer, 0), -1) << "a cleared entry names nothing";
     EXPECT_EQ(TViewerContent_GetSetCharSet(fViewer, a, 0, tova_false), -1);
     EXPECT_TRUE(TViewerContent_AppendTextItem(fViewer, a, 2));
 }
@@ -224,6 +225,7 @@ TEST_F(ViewerContentTest, OnlyADoneContentIsAddedAndItReplacesTheItemOfItsURL)
     EXPECT_EQ(Bytes(2), "fetched");
     TContent_Release(page);
     EXPECT_EQ(Bytes(2), "fetched") << "the item keeps its own reference";
+
 }
 
 TEST_F(ViewerContentTest, AnItemOpensAsAContentOfTheViewerContent)
