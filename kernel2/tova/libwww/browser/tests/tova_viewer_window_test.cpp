@@ -175,6 +175,7 @@ TEST_F(ViewerWindowTest, AFragmentJumpToTheShownDocumentStoresOnlyTheFragment)
         bool same;
         bool jumps;
     } const cases[] = {
+        {"http://v/doc#a", true, true},
         {"http://v/doc#part", true, true},
         {"http://v/doc", true, false},
         {"http://v/doc#", true, false},
@@ -197,7 +198,10 @@ TEST_F(ViewerWindowTest, AFragmentJumpToTheShownDocumentStoresOnlyTheFragment)
     ASSERT_NE(fragment, tova_vhandle_nil);
     EXPECT_STREQ(static_cast<const char*>(tova2::tova_std_vhandle_lock(fragment)), "#part");
     tova2::tova_std_vhandle_unlock(fragment);
-    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PANE_DOC_STATE).size(), 1u);
+    EXPECT_EQ(TContent_FragmentCharSetID(root->fContent), -1) << "the fragment keeps the URL's escapes";
+    const auto notices = Queued(TOVA_BROWSER_CMD_PANE_DOC_STATE);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].fPaneState.fState, 1);
 }
 
 TEST_F(ViewerWindowTest, ATextItemsSectionIsFoundByItsIndexAmongTheBodysSections)
