@@ -245,6 +245,15 @@ TEST_F(ViewerWindowTest, ATextItemsPositionIsItsSectionBoxsPageY)
     EXPECT_EQ(y, 32);
     Edit<TEditorBlockItem>(box, [](TEditorBlockItem* r) { r->fWidth = 0; });
     EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 0, &y)) << "a box without width";
+
+    // A section bound to anything but a block box is reported and has no position.
+    TOutlineElement element;
+    std::memcpy(&element, TTree_LockItem(&fOutline.fTree, user), sizeof element);
+    TTree_UnlockItem(&fOutline.fTree, user);
+    Edit<TEditorElementItem>(element.fEditorElement, [&](TEditorElementItem* r) { r->fBox = fBase; });
+    TovaExpectAsserts asserts;
+    EXPECT_FALSE(TViewerWindow_GetViewerContentY(fViewer, 1, &y));
+    EXPECT_TRUE(asserts.Saw("item->uObject.fType->fID == TOVA_EDITOR_TYPEID_BLOCK"));
 }
 
 }  // namespace
