@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_viewer_window_standin.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_pmaker_viewer.h"
+#include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 
 namespace tova2 {
 
@@ -26,33 +28,6 @@ Record Read(TTree* tree, tova_pix item)
     std::memcpy(&record, TTree_LockItem(tree, item), sizeof record);
     TTree_UnlockItem(tree, item);
     return record;
-}
-
-tova_bool IsSection(TPageOutline* outline, tova_pix item, TOutlineElement* out_element)
-{
-    if (TPageOutline_KindOf(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT)
-        return tova_false;
-    *out_element = Read<TOutlineElement>(&outline->fTree, item);
-    const TAttrName* name = &out_element->fName;
-    return TAttrName_Matches(name, "ViewerSystem", 12, -1, name->fLanguage) ||
-           TAttrName_Matches(name, "ViewerUser", 10, -1, name->fLanguage);
-}
-
-// The section's "VwrContentIdx" as a number; -1 without one.
-int32_t SectionIndex(TPageOutline* outline, tova_pix item, const TXXMLLanguage* language)
-{
-    int32_t offset = 0, length = 0;
-    if (!TOutlineItem_FindAttr(outline, item, "VwrContentIdx", 13, -1, language, &offset, &length) || offset < 0 ||
-        length < 1 || length > 9)
-        return -1;
-    const char* text = TPageOutline_LockText(outline);
-    int32_t value = 0;
-    for (int32_t i = 0; i < length && value >= 0; ++i) {
-        const char c = text[offset + i];
-        value = c >= '0' && c <= '9' ? value * 10 + (c - '0') : -1;
-    }
-    TPageOutline_UnlockText(outline);
-    return value;
 }
 
 // The page y of the section's block box; 0 when the element has no box of size.
@@ -173,8 +148,9 @@ tova_pix TViewerWindow_FindItemElement(TBrowserWindow* window, int32_t index)
     const tova_pix head = top ? TTree_FirstChild(tree, top) : tova_pix_nil;
     const tova_pix body = head ? TTree_Next(tree, head) : tova_pix_nil;
     for (tova_pix item = body ? TTree_FirstChild(tree, body) : tova_pix_nil; item; item = TTree_Next(tree, item)) {
-        TOutlineElement element;
-        if (IsSection(outline, item, &element) && SectionIndex(outline, item, element.fName.fLanguage) == index)
+        const int32_t id = TViewerPageMaker_ElementId(outline, item);
+        if ((id == TOVA_TOKEN_HTEL_ViewerSystem || id == TOVA_TOKEN_HTEL_ViewerUser) &&
+            TViewerPageMaker_SectionIndex(outline, item) == index)
             return item;
     }
     return tova_pix_nil;

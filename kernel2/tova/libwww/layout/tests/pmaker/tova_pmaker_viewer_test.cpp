@@ -1,0 +1,177 @@
+// The viewer-content page maker: the class's words, the section words of the
+// three passes, the sections' styles from their items' settings, and a page
+// that loads nothing itself.
+#include "tova_pmaker_page_fixture.h"
+
+#include "tova/libwww/layout/tova_pmaker_viewer.h"
+#include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "tova/libwww/netdoc/tova_viewercontent_standin.h"
+
+namespace tova2 {
+namespace {
+
+class ViewerPageMakerTest : public PageMakerTest {
+protected:
+    void SetUp() override
+    {
+        PageMakerTest::SetUp();
+        TViewerPageMaker_InitClass(&fClass);
+    }
+    void TearDown() override
+    {
+        TViewerContent_Attach(fPage.fContent, nullptr);
+        PageMakerTest::TearDown();
+    }
+    // A section element of the index, with one attribute given as "name\0value".
+    tova_pix Section(const TElementInfo* info, const char* index, const char* attrs = nullptr)
+    {
+        TPageOutline* outline = &fPage.fOutline;
+        const tova_pix list = TAttrList_New(outline, 3);
+        TAttrName name{};
+        EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, &cTova_VwrContentIdxAttr));
+        EXPECT_TRUE(TAttrList_SetAt(list, outline, &name, index, int32_t(std::strlen(index)), tova_false, -1));
+        TAttrName_Tidy(&name);
+        if (attrs) {
+            const char* value = attrs + std::strlen(attrs) + 1;
+            EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, HTMLAttributeInfo_Find(attrs, int32_t(std::strlen(attrs)))));
+            EXPECT_TRUE(TAttrList_SetAt(list, outline, &name, value, int32_t(std::strlen(value)), tova_false, -1));
+            TAttrName_Tidy(&name);
+        }
+        EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, &info->fToken));
+        const tova_pix section = TPageOutline_MakeElement(outline, &name, list, -1);
+        TAttrName_Tidy(&name);
+        EXPECT_NE(section, tova_pix_nil);
+        return section;
+    }
+    // BODY's children moved into the sections, one each, under a root in BODY.
+    void Document(const std::vector<tova_pix>& sections)
+    {
+        TTree* tree = &fPage.fOutline.fTree;
+        TAttrName name{};
+        EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, &cTova_ViewerRootInfo.fToken));
+        const tova_pix root = TPageOutline_MakeElement(&fPage.fOutline, &name, tova_pix_nil, -1);
+        TAttrName_Tidy(&name);
+        const tova_pix body = fPage.Element("body");
+        ASSERT_NE(body, tova_pix_nil);
+        // Each P of BODY goes into the section of its order.
+        size_t n = 0;
+        while (tova_pix child = TTree_FirstChild(tree, body)) {
+            TTree_Unchain(tree, child);
+            if (n < sections.size())
+                TTree_ChainChildBefore(tree, sections[n++], tova_pix_nil, child);
+        }
+        for (tova_pix section : sections)
+            TTree_ChainChildBefore(tree, root, tova_pix_nil, section);
+        TTree_ChainChildBefore(tree, body, tova_pix_nil, root);
+    }
+    void Items(std::initializer_list<uint32_t> flags)
+    {
+        fViewer = TViewerContent{};
+        for (uint32_t f : flags)
+            fViewer.fItems[fViewer.fCount++] = TViewerContentItem{nullptr, TOVA_MIME_TEXT_HTML, -1, f};
+        TViewerContent_Attach(fPage.fContent, &fViewer);
+        fPage.fNetDoc.fContent = fPage.fContent;
+    }
+    bool Start()
+    {
+        fMaker = TViewerPageMaker{};
+        fMaker.fBase.fTimeSlice = -1;
+        fMaker.fBase.fBaseFontSize = 3;
+        fMaker.fBase.fContentURL = fPage.fMaker.fContentURL;
+        return TPageMaker_Initialize(&fMaker.fBase, &fClass, &fPage.fNetDoc, &fPage.fOutline, fPage.fPane.get(),
+                                     &fPage.fEditor);
+    }
+    std::map<int32_t, TStyleTuple> StyleOf(tova_pix element)
+    {
+        tova_pix ref = tova_pix_nil;
+        EXPECT_TRUE(THTMLPageMaker_ComputeStyle(&fMaker.fBase, element, tova_pix_nil, &ref));
+        std::map<int32_t, TStyleTuple> tuples;
+        TElementStyleView view;
+        TElementStyle_OpenView(&view, &ref, &fPage.fStyles);
+        for (int32_t id = 0; id < TOVA_STYLE_NAME_ANON; ++id)
+            if (const TStyleTuple* t = TElementStyle_FindTuple(&view, id)) tuples[id] = *t;
+        TElementStyle_CloseView(&view);
+        TElementStyle_Release(&ref, &fPage.fStyles);
+        return tuples;
+    }
+
+    THTMLPageMakerClass fClass{};
+    TViewerPageMaker fMaker{};
+    TViewerContent fViewer{};
+};
+
+TEST_F(ViewerPageMakerTest, TheClassIsTheHTMLClassWithTheViewersWords)
+{
+    THTMLPageMakerClass html{};
+    THTMLPageMaker_InitClass(&html, nullptr);
+    EXPECT_EQ(fClass.fInitProc, TViewerPageMaker_InitInstance);
+    EXPECT_EQ(fClass.fProgressProc, html.fProgressProc);
+    EXPECT_EQ(fClass.fElementStyleProc, TViewerPageMaker_ElementStyle);
+    EXPECT_EQ(fClass.fRequestFilterProc, TViewerPageMaker_RequestFilter);
+    EXPECT_EQ(fClass.fLoadPass.fElementEnter, TViewerPageMaker_LoadEnter);
+    EXPECT_EQ(fClass.fLayoutPass.fElementLeave, TViewerPageMaker_LayoutLeave);
+    EXPECT_EQ(fClass.fLayoutPass.fTextEnter, html.fLayoutPass.fTextEnter);
+    EXPECT_EQ(fClass.fDefaultStyleProc, html.fDefaultStyleProc);
+    EXPECT_EQ(std::memcmp(fClass.fLayoutValues, html.fLayoutValues, sizeof html.fLayoutValues), 0);
+    EXPECT_EQ(TViewerPageMaker_RequestFilter(&fMaker.fBase, nullptr), 0);
+}
+
+TEST_F(ViewerPageMakerTest, SectionsAreBlocksOfTheirItemsFontSizeAndColours)
+{
+    ASSERT_TRUE(fPage.Parse("<html><head></head><body><p>a</p><p>b</p><p>c</p></body></html>"));
+    const tova_pix system = Section(&cTova_ViewerSystemInfo, "0");
+    const tova_pix user = Section(&cTova_ViewerUserInfo, "1", "bgcolor\0#102030");
+    const tova_pix small = Section(&cTova_ViewerUserInfo, "2", "text\0#00ff00");
+    Document({system, user, small});
+    Items({0, 0x700, 0x100});
+    ASSERT_TRUE(Start());
+    for (int32_t word : fMaker.fSection)
+        EXPECT_EQ(word, -1);
+
+    TovaExpectAsserts asserts;  // the canvas has no colour of its own: white, reported
+    struct Case {
+        tova_pix section;
+        int32_t size;
+    } const cases[] = {{system, -5}, {user, -2}, {small, -8}};
+    for (const Case& c : cases) {
+        auto tuples = StyleOf(c.section);
+        EXPECT_EQ(tuples[TOVA_STYLE_NAME_DISPLAY].fEnum, TOVA_STYLE_ENUM_BLOCK);
+        EXPECT_EQ(tuples[TOVA_STYLE_NAME_CLEAR].fEnum, TOVA_STYLE_ENUM_BOTH);
+        EXPECT_EQ(tuples[TOVA_STYLE_NAME_FONT_SIZE].uObject.fInteger, c.size);
+    }
+    EXPECT_EQ(StyleOf(system)[TOVA_STYLE_NAME_BACKGROUND_COLOR].uObject.fColor, 0xFFFFFFu);
+    EXPECT_TRUE(asserts.Saw("tova_false"));
+    EXPECT_EQ(StyleOf(user)[TOVA_STYLE_NAME_BACKGROUND_COLOR].uObject.fColor, 0x102030u);
+    EXPECT_EQ(StyleOf(small)[TOVA_STYLE_NAME_COLOR].uObject.fColor, 0x00FF00u);
+    EXPECT_EQ(TViewerPageMaker_ItemIndex(&fMaker.fBase, fPage.Element("p", 1)), 1) << "a P inside the user section";
+    EXPECT_EQ(TViewerPageMaker_ItemIndex(&fMaker.fBase, fPage.Element("body")), -1);
+}
+
+TEST_F(ViewerPageMakerTest, APageOfSectionsIsMadeWithABoxForEachAndLeavesNoSectionOpen)
+{
+    ASSERT_TRUE(fPage.Parse("<html><head><title>t</title></head><body><p>a</p><p>b</p></body></html>"));
+    const tova_pix system = Section(&cTova_ViewerSystemInfo, "0");
+    const tova_pix user = Section(&cTova_ViewerUserInfo, "1");
+    Document({system, user});
+    Items({0x80, 0});
+    ASSERT_TRUE(Start());
+    TovaExpectAsserts asserts;
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fMaker.fBase);
+    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_NE(THTMLPageMaker_ElementBox(&fMaker.fBase, system), tova_pix_nil);
+    EXPECT_NE(THTMLPageMaker_ElementBox(&fMaker.fBase, user), tova_pix_nil);
+    for (int32_t word : fMaker.fSection)
+        EXPECT_EQ(word, -1);
+    EXPECT_FALSE(fPage.fEditor.fPageDepot->fFlag & TOVA_DEPOT_VIEWER_FOCUS_EMBEDS);
+    EXPECT_FALSE(fMaker.fBase.fFlags & (TOVA_PAGEMAKER_FLAG_IN_HEAD | TOVA_PAGEMAKER_FLAG_NO_TEXT));
+    const std::string layout = fPage.Layout();
+    EXPECT_NE(layout.find("'a'"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("'b'"), std::string::npos) << layout;
+    EXPECT_EQ(layout.find("'t'"), std::string::npos) << "the head shows no text: " << layout;
+    TPageMaker_Finalize(&fMaker.fBase, 0);
+}
+
+}  // namespace
+}  // namespace tova2

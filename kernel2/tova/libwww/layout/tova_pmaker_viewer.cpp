@@ -1,0 +1,261 @@
+// The viewer-content page maker (see tova_pmaker_viewer.h).
+#include "tova/libwww/layout/tova_pmaker_viewer.h"
+
+#include <cstring>
+
+#include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_pmaker_html_attr.h"
+#include "tova/libwww/layout/tova_pmaker_html_layout.h"
+#include "tova/libwww/layout/tova_pmaker_html_request.h"
+#include "tova/libwww/layout/tova_pmaker_html_style.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "tova/libwww/netdoc/tova_viewercontent_standin.h"
+
+namespace tova2 {
+
+namespace {
+
+constexpr int32_t kNoSection = -1;
+constexpr int32_t kDefaultSizeStep = 4;
+constexpr int32_t kSizeStepBase = 9;  // step n is the font-size integer n - 9
+
+TViewerPageMaker* ViewerOf(THTMLPageMaker* maker) { return reinterpret_cast<TViewerPageMaker*>(maker); }
+
+TOutlineElement ReadElement(TPageOutline* outline, tova_pix element)
+{
+    TOutlineElement record;
+    std::memcpy(&record, TTree_LockItem(&outline->fTree, element), sizeof record);
+    TTree_UnlockItem(&outline->fTree, element);
+    return record;
+}
+
+bool IsSectionId(int32_t id) { return id == TOVA_TOKEN_HTEL_ViewerSystem || id == TOVA_TOKEN_HTEL_ViewerUser; }
+
+int32_t HTMLId(THTMLPageMaker* maker, tova_pix item)
+{
+    return TOutlineItem_GetHTMLElementInfo(maker->fOutline, item)->fToken.fID;
+}
+
+// The item's flag word in the page's viewer content; 0 without one.
+uint32_t ItemFlags(THTMLPageMaker* maker, tova_pix element)
+{
+    const int32_t index = TViewerPageMaker_ItemIndex(maker, element);
+    TContent* content = maker->fNetDoc ? maker->fNetDoc->fContent : nullptr;
+    return index >= 0 && content ? TViewerContent_SetGetClearFlag(content, index, 0, 0) : 0;
+}
+
+void SetSection(THTMLPageMaker* maker, int32_t pass, int32_t id) { ViewerOf(maker)->fSection[pass] = id; }
+
+TPageDepot* DepotOf(THTMLPageMaker* maker) { return maker->fDepot ? maker->fDepot : maker->fEditor->fPageDepot; }
+
+}  // namespace
+
+void TViewerPageMaker_InitClass(THTMLPageMakerClass* cls)
+{
+    THTMLPageMaker_InitClass(cls, nullptr);
+    cls->fInitProc = TViewerPageMaker_InitInstance;
+    cls->fProgressProc = THTMLPageMaker_Progress;
+    cls->fElementStyleProc = TViewerPageMaker_ElementStyle;
+    cls->fRequestFilterProc = TViewerPageMaker_RequestFilter;
+    cls->fLoadPass.fElementEnter = TViewerPageMaker_LoadEnter;
+    cls->fLoadPass.fElementLeave = TViewerPageMaker_LoadLeave;
+    cls->fPreparePass.fElementEnter = TViewerPageMaker_PrepareEnter;
+    cls->fPreparePass.fElementLeave = TViewerPageMaker_PrepareLeave;
+    cls->fLayoutPass.fElementEnter = TViewerPageMaker_LayoutEnter;
+    cls->fLayoutPass.fElementLeave = TViewerPageMaker_LayoutLeave;
+}
+
+tova_bool TViewerPageMaker_InitInstance(THTMLPageMaker* maker, const THTMLPageMakerClass* cls, TNetDoc* netdoc,
+                                        TBrowserPane* pane)
+{
+    if (!THTMLPageMaker_InitInstance(maker, cls, netdoc, pane))
+        return tova_false;
+    for (int32_t& word : ViewerOf(maker)->fSection)
+        word = kNoSection;
+    return tova_true;
+}
+
+int32_t TViewerPageMaker_ElementId(TPageOutline* outline, tova_pix item)
+{
+    if (!item || TPageOutline_KindOf(outline, item) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return -1;
+    const TOutlineElement element = ReadElement(outline, item);
+    const TAttrName* name = &element.fName;
+    struct Known {
+        const char* fText;
+        int32_t fLength;
+        int32_t fId;
+    };
+    static constexpr Known kKnown[] = {{"ViewerRoot", 10, TOVA_TOKEN_HTEL_ViewerRoot},
+                                       {"ViewerSystem", 12, TOVA_TOKEN_HTEL_ViewerSystem},
+                                       {"ViewerUser", 10, TOVA_TOKEN_HTEL_ViewerUser}};
+    for (const Known& known : kKnown)
+        if (TAttrName_Matches(name, known.fText, known.fLength, -1, name->fLanguage))
+            return known.fId;
+    return -1;
+}
+
+int32_t TViewerPageMaker_SectionIndex(TPageOutline* outline, tova_pix element)
+{
+    const TOutlineElement record = ReadElement(outline, element);
+    int32_t offset = 0, length = 0;
+    if (!TOutlineItem_FindAttr(outline, element, "VwrContentIdx", 13, -1, record.fName.fLanguage, &offset, &length) ||
+        offset < 0 || length < 1)
+        return -1;
+    const char* text = TPageOutline_LockText(outline);
+    int32_t value = -1, end = 0;
+    if (!THTMLAttr_LeadingNumber(text + offset, length, &value, &end) || end != length)
+        value = -1;
+    TPageOutline_UnlockText(outline);
+    return value;
+}
+
+int32_t TViewerPageMaker_ItemIndex(THTMLPageMaker* maker, tova_pix element)
+{
+    TTree* tree = &maker->fOutline->fTree;
+    for (tova_pix p = element; p; p = TTree_Parent(tree, p))
+        if (IsSectionId(TViewerPageMaker_ElementId(maker->fOutline, p)))
+            return TViewerPageMaker_SectionIndex(maker->fOutline, p);
+    return -1;
+}
+
+uint32_t TViewerPageMaker_CanvasColor(THTMLPageMaker* maker)
+{
+    // The canvas box holds BODY's box: the box of HTML, BODY's parent.
+    TTree* tree = &maker->fOutline->fTree;
+    const tova_pix top = tree->fRootPix ? TTree_FirstChild(tree, tree->fRootPix) : tova_pix_nil;
+    const tova_pix head = top ? TTree_FirstChild(tree, top) : tova_pix_nil;
+    const tova_pix body = head ? TTree_Next(tree, head) : tova_pix_nil;
+    const tova_pix style = body ? THTMLPageMaker_ParentStyle(maker, body) : tova_pix_nil;
+    uint32_t colour = TOVA_STYLE_NO_COLOR;
+    if (style) {
+        tova_pix ref = style;
+        TElementStyleView view;
+        TElementStyle_OpenView(&view, &ref, maker->fEditor->fElementStyles);
+        if (const TStyleTuple* tuple = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR))
+            colour = tuple->uObject.fColor;
+        TElementStyle_CloseView(&view);
+    }
+    if (colour != TOVA_STYLE_NO_COLOR)
+        return colour;
+    TOVA_ASSERT_MSG(tova_false, "tova_false");
+    return TOVA_VIEWERPM_CANVAS_DEFAULT;
+}
+
+int32_t TViewerPageMaker_ElementStyle(THTMLPageMaker* maker, const THTMLElementData* data,
+                                      const THTMLElementMake* make, TElementStyleEdit* edit)
+{
+    const int32_t id = TViewerPageMaker_ElementId(data->fTree, data->fElement);
+    if (id == TOVA_TOKEN_HTEL_ViewerRoot)
+        return 1;
+    if (!IsSectionId(id))
+        return THTMLPageMaker_ElementStyle(maker, data, make, edit);
+    THTMLPageMaker_SetDisplayBlock(maker, edit);
+    TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_CLEAR, 0, TOVA_STYLE_ENUM_BOTH);
+    TElementStyle_SetColor(edit, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_ANON,
+                           TViewerPageMaker_CanvasColor(maker));
+    const TPageMakerStyleProc default_style = maker->fClass->fDefaultStyleProc;
+    if (default_style && !default_style(maker, data, make, edit))
+        return 0;
+    EachAttribute(data, [&](int32_t attr, const char* value, int32_t length) {
+        const int32_t property = attr == kAttrBgcolor ? TOVA_STYLE_NAME_BACKGROUND_COLOR
+                                 : attr == kAttrText  ? TOVA_STYLE_NAME_COLOR
+                                                      : -1;
+        const uint32_t colour = property >= 0 ? WWWUtil_ColorFromText(value, length) : TOVA_STYLE_NO_COLOR;
+        if (colour != TOVA_STYLE_NO_COLOR)
+            TElementStyle_SetColor(edit, property, 0, TOVA_STYLE_ENUM_ANON, colour);
+        return true;
+    });
+    int32_t step = int32_t((ItemFlags(maker, data->fElement) & 0x700u) >> 8);
+    if (step < 1 || step > 7)
+        step = kDefaultSizeStep;
+    TElementStyle_SetInteger(edit, TOVA_STYLE_NAME_FONT_SIZE, 0, TOVA_STYLE_ENUM_ANON, step - kSizeStepBase);
+    return 1;
+}
+
+int32_t TViewerPageMaker_RequestFilter(THTMLPageMaker*, const TContentRequest*)
+{
+    // The viewer's window hands every request on; the page loads nothing itself.
+    return 0;
+}
+
+int32_t TViewerPageMaker_LoadEnter(THTMLPageMaker* maker, tova_pix item, void* locked)
+{
+    const int32_t id = TViewerPageMaker_ElementId(maker->fOutline, item);
+    if (IsSectionId(id))
+        SetSection(maker, TOVA_VIEWERPM_LOAD, id);
+    return THTMLPageMaker_LoadElement(maker, item, locked);
+}
+
+int32_t TViewerPageMaker_LoadLeave(THTMLPageMaker* maker, tova_pix item, void*)
+{
+    if (IsSectionId(TViewerPageMaker_ElementId(maker->fOutline, item)))
+        SetSection(maker, TOVA_VIEWERPM_LOAD, kNoSection);
+    return 0;
+}
+
+int32_t TViewerPageMaker_PrepareEnter(THTMLPageMaker* maker, tova_pix item, void* locked)
+{
+    const int32_t id = TViewerPageMaker_ElementId(maker->fOutline, item);
+    if (IsSectionId(id))
+        SetSection(maker, TOVA_VIEWERPM_PREPARE, id);
+    return THTMLPageMaker_PrepareEnter(maker, item, locked);
+}
+
+int32_t TViewerPageMaker_PrepareLeave(THTMLPageMaker* maker, tova_pix item, void* locked)
+{
+    if (IsSectionId(TViewerPageMaker_ElementId(maker->fOutline, item)))
+        SetSection(maker, TOVA_VIEWERPM_PREPARE, kNoSection);
+    return THTMLPageMaker_PrepareLeave(maker, item, locked);
+}
+
+int32_t TViewerPageMaker_LayoutEnter(THTMLPageMaker* maker, tova_pix item, void* locked)
+{
+    const int32_t id = TViewerPageMaker_ElementId(maker->fOutline, item);
+    if (id == TOVA_TOKEN_HTEL_ViewerRoot)
+        return 0;
+    if (IsSectionId(id)) {
+        SetSection(maker, TOVA_VIEWERPM_LAYOUT, id);
+        if (ItemFlags(maker, item) & TOVA_VIEWERPM_ITEM_FOCUS_EMBEDS)
+            if (TPageDepot* depot = DepotOf(maker))
+                depot->fFlag |= TOVA_DEPOT_VIEWER_FOCUS_EMBEDS;
+        tova_pix style = tova_pix_nil;
+        if (!THTMLPageMaker_ComputeStyle(maker, item, THTMLPageMaker_ParentStyle(maker, item), &style))
+            return TOVA_PAGEMAKER_PASS_NOMEM;
+        const tova_bool made = THTMLPageMaker_GenericBox(maker, item, THTMLPageMaker_ParentBox(maker, item), style);
+        TElementStyle_Release(&style, maker->fEditor->fElementStyles);
+        return made ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+    }
+    switch (HTMLId(maker, item)) {
+    case TOVA_TOKEN_HTEL_head:
+        maker->fFlags |= TOVA_PAGEMAKER_FLAG_IN_HEAD | TOVA_PAGEMAKER_FLAG_NO_TEXT;
+        break;
+    case TOVA_TOKEN_HTEL_meta:
+        return 0;
+    default:
+        break;
+    }
+    return THTMLPageMaker_LayoutEnter(maker, item, locked);
+}
+
+int32_t TViewerPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void* locked)
+{
+    const int32_t id = TViewerPageMaker_ElementId(maker->fOutline, item);
+    if (id == TOVA_TOKEN_HTEL_ViewerRoot)
+        return 0;
+    if (IsSectionId(id)) {
+        SetSection(maker, TOVA_VIEWERPM_LAYOUT, kNoSection);
+        if (TPageDepot* depot = DepotOf(maker))
+            depot->fFlag &= ~TOVA_DEPOT_VIEWER_FOCUS_EMBEDS;
+    }
+    const tova_bool head = HTMLId(maker, item) == TOVA_TOKEN_HTEL_head;
+    // The HTML rule ends the head's part itself while it is in it.
+    const int32_t result = THTMLPageMaker_LayoutLeave(maker, item, locked);
+    if (head)
+        maker->fFlags &= ~(TOVA_PAGEMAKER_FLAG_IN_HEAD | TOVA_PAGEMAKER_FLAG_NO_TEXT);
+    return result;
+}
+
+}  // namespace tova2
