@@ -199,8 +199,12 @@ int32_t TViewerPageMaker_LoadLeave(THTMLPageMaker* maker, tova_pix item, void*)
 int32_t TViewerPageMaker_PrepareEnter(THTMLPageMaker* maker, tova_pix item, void* locked)
 {
     const int32_t id = TViewerPageMaker_ElementId(maker->fOutline, item);
-    if (IsSectionId(id))
+    if (IsSectionId(id)) {
         SetSection(maker, TOVA_VIEWERPM_PREPARE, id);
+        // The section's link colours hold for the links of the whole page.
+        if (!THTMLPageMaker_LinkColorRules(maker, maker->fOutline, item))
+            return TOVA_PAGEMAKER_PASS_NOMEM;
+    }
     return THTMLPageMaker_PrepareEnter(maker, item, locked);
 }
 

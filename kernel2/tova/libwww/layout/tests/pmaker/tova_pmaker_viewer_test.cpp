@@ -3,6 +3,7 @@
 // that loads nothing itself.
 #include "tova_pmaker_page_fixture.h"
 
+#include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/layout/tova_pmaker_viewer.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
@@ -171,6 +172,33 @@ TEST_F(ViewerPageMakerTest, APageOfSectionsIsMadeWithABoxForEachAndLeavesNoSecti
     EXPECT_NE(layout.find("'b'"), std::string::npos) << layout;
     EXPECT_EQ(layout.find("'t'"), std::string::npos) << "the head shows no text: " << layout;
     TPageMaker_Finalize(&fMaker.fBase, 0);
+}
+
+TEST_F(ViewerPageMakerTest, ASectionsLinkColoursBecomeRulesForTheLinks)
+{
+    ASSERT_TRUE(fPage.Parse("<html><head></head><body><p><a href=x>go</a></p></body></html>"));
+    const tova_pix user = Section(&cTova_ViewerUserInfo, "0", "link\0#ff0000");
+    Document({user});
+    Items({0});
+    ASSERT_TRUE(Start());
+    ASSERT_NE(fMaker.fBase.fParser, nullptr);
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TViewerPageMaker_PrepareEnter(&fMaker.fBase, user, nullptr), 0);
+    EXPECT_EQ(fMaker.fSection[TOVA_VIEWERPM_PREPARE], TOVA_TOKEN_HTEL_ViewerUser);
+    EXPECT_EQ(TViewerPageMaker_PrepareLeave(&fMaker.fBase, user, nullptr), 0);
+    EXPECT_EQ(fMaker.fSection[TOVA_VIEWERPM_PREPARE], -1);
+    const tova_pix result =
+        TCSSParser_LookUp(&fPage.fCSS, &fPage.fOutline, fMaker.fBase.fContentURL, fPage.Element("a"), 0);
+    ASSERT_NE(result, tova_pix_nil);
+    uint32_t colour = TOVA_STYLE_NO_COLOR;
+    TCSSLookUpReader reader;
+    TCSSLookUpReader_Open(&fPage.fCSS, result, 1u << TOVA_CSS_PSEUDO_LINK, &reader);
+    while (const TStyleTuple* t = TCSSLookUpReader_NextValue(&reader, tova_false, -1)) {
+        if (t->fName == TOVA_STYLE_NAME_COLOR) colour = t->uObject.fColor;
+        TCSSLookUpReader_Unlocate(&reader);
+    }
+    TCSSLookUpReader_Close(&reader);
+    EXPECT_EQ(colour, 0xFF0000u);
 }
 
 }  // namespace
