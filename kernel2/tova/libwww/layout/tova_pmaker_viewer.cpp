@@ -5,6 +5,7 @@
 
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_request.h"
@@ -49,6 +50,67 @@ uint32_t ItemFlags(THTMLPageMaker* maker, tova_pix element)
 void SetSection(THTMLPageMaker* maker, int32_t pass, int32_t id) { ViewerOf(maker)->fSection[pass] = id; }
 
 TPageDepot* DepotOf(THTMLPageMaker* maker) { return maker->fDepot ? maker->fDepot : maker->fEditor->fPageDepot; }
+
+// The background colour of a computed style; TOVA_STYLE_NO_COLOR unset.
+uint32_t StyleBackground(THTMLPageMaker* maker, tova_pix style)
+{
+    uint32_t colour = TOVA_STYLE_NO_COLOR;
+    if (!style)
+        return colour;
+    tova_pix ref = style;
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &ref, maker->fEditor->fElementStyles);
+    if (const TStyleTuple* tuple = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR))
+        colour = tuple->uObject.fColor;
+    TElementStyle_CloseView(&view);
+    return colour;
+}
+
+uint32_t BoxBackground(THTMLPageMaker* maker, tova_pix box)
+{
+    TEditorElementItem record;
+    std::memcpy(&record, TTree_LockItem(&maker->fEditor->fTree, box), sizeof record);
+    TTree_UnlockItem(&maker->fEditor->fTree, box);
+    return StyleBackground(maker, record.fComputedStyle);
+}
+
+tova_pix BodyOf(THTMLPageMaker* maker)
+{
+    TTree* tree = &maker->fOutline->fTree;
+    const tova_pix top = tree->fRootPix ? TTree_FirstChild(tree, tree->fRootPix) : tova_pix_nil;
+    const tova_pix head = top ? TTree_FirstChild(tree, top) : tova_pix_nil;
+    return head ? TTree_Next(tree, head) : tova_pix_nil;
+}
+
+// A last section coloured unlike the canvas colours the canvas too, so that
+// the page below it does not end in another colour.
+bool BodyCanvasRule(THTMLPageMaker* maker, tova_pix body)
+{
+    TTree* tree = &maker->fOutline->fTree;
+    const tova_pix last = TTree_LastChild(tree, body);
+    TOVA_ASSERT_MSG(last != tova_pix_nil, "last_pix != tova_pix_nil");
+    if (!last)
+        return true;
+    const bool element = TPageOutline_KindOf(maker->fOutline, last) == TOVA_OUTLINE_TYPEID_ELEMENT;
+    TOVA_ASSERT_MSG(element, "last_box->fBase.fType->fID == TOVA_OUTLINE_TYPEID_ELEMENT");
+    const tova_pix box = element ? THTMLPageMaker_ElementBox(maker, last) : tova_pix_nil;
+    TOVA_ASSERT_MSG(!element || box != tova_pix_nil, "last_box->fBase.fEditorElement != tova_pix_nil");
+    if (!box)
+        return true;
+    const uint32_t colour = BoxBackground(maker, box);
+    if (colour == TViewerPageMaker_CanvasColor(maker))
+        return true;
+    const tova_pix root = THTMLPageMaker_ElementBox(maker, TTree_Parent(tree, body));
+    TOVA_ASSERT_MSG(root != tova_pix_nil, "root_pix != tova_pix_nil");
+    if (!root)
+        return true;
+    TStyleTuple tuple{};
+    tuple.fName = uint8_t(TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    tuple.fType = TOVA_STYLE_TUPLE_COLOR;
+    tuple.fEnum = uint8_t(TOVA_STYLE_ENUM_ANON);
+    tuple.uObject.fColor = colour;
+    return TPageEditor_ChangeStyle(maker->fEditor, root, &tuple) != 0;
+}
 
 }  // namespace
 
@@ -124,20 +186,8 @@ int32_t TViewerPageMaker_ItemIndex(THTMLPageMaker* maker, tova_pix element)
 uint32_t TViewerPageMaker_CanvasColor(THTMLPageMaker* maker)
 {
     // The canvas box holds BODY's box: the box of HTML, BODY's parent.
-    TTree* tree = &maker->fOutline->fTree;
-    const tova_pix top = tree->fRootPix ? TTree_FirstChild(tree, tree->fRootPix) : tova_pix_nil;
-    const tova_pix head = top ? TTree_FirstChild(tree, top) : tova_pix_nil;
-    const tova_pix body = head ? TTree_Next(tree, head) : tova_pix_nil;
-    const tova_pix style = body ? THTMLPageMaker_ParentStyle(maker, body) : tova_pix_nil;
-    uint32_t colour = TOVA_STYLE_NO_COLOR;
-    if (style) {
-        tova_pix ref = style;
-        TElementStyleView view;
-        TElementStyle_OpenView(&view, &ref, maker->fEditor->fElementStyles);
-        if (const TStyleTuple* tuple = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR))
-            colour = tuple->uObject.fColor;
-        TElementStyle_CloseView(&view);
-    }
+    const tova_pix body = BodyOf(maker);
+    const uint32_t colour = body ? StyleBackground(maker, THTMLPageMaker_ParentStyle(maker, body)) : TOVA_STYLE_NO_COLOR;
     if (colour != TOVA_STYLE_NO_COLOR)
         return colour;
     TOVA_ASSERT_MSG(tova_false, "tova_false");
@@ -254,7 +304,10 @@ int32_t TViewerPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*
         if (TPageDepot* depot = DepotOf(maker))
             depot->fFlag &= ~TOVA_DEPOT_VIEWER_FOCUS_EMBEDS;
     }
-    const tova_bool head = HTMLId(maker, item) == TOVA_TOKEN_HTEL_head;
+    const int32_t html_id = HTMLId(maker, item);
+    if (html_id == TOVA_TOKEN_HTEL_body && !BodyCanvasRule(maker, item))
+        return TOVA_PAGEMAKER_PASS_NOMEM;
+    const tova_bool head = html_id == TOVA_TOKEN_HTEL_head;
     // The HTML rule ends the head's part itself while it is in it.
     const int32_t result = THTMLPageMaker_LayoutLeave(maker, item, locked);
     if (head)

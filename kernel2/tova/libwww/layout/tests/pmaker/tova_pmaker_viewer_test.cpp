@@ -44,7 +44,8 @@ protected:
         EXPECT_NE(section, tova_pix_nil);
         return section;
     }
-    // BODY's children moved into the sections, one each, under a root in BODY.
+    // BODY's children moved into the sections, one each, the sections into
+    // BODY and the root after HTML, as the viewer-content parser leaves them.
     void Document(const std::vector<tova_pix>& sections)
     {
         TTree* tree = &fPage.fOutline.fTree;
@@ -54,7 +55,6 @@ protected:
         TAttrName_Tidy(&name);
         const tova_pix body = fPage.Element("body");
         ASSERT_NE(body, tova_pix_nil);
-        // Each P of BODY goes into the section of its order.
         size_t n = 0;
         while (tova_pix child = TTree_FirstChild(tree, body)) {
             TTree_Unchain(tree, child);
@@ -62,8 +62,8 @@ protected:
                 TTree_ChainChildBefore(tree, sections[n++], tova_pix_nil, child);
         }
         for (tova_pix section : sections)
-            TTree_ChainChildBefore(tree, root, tova_pix_nil, section);
-        TTree_ChainChildBefore(tree, body, tova_pix_nil, root);
+            TTree_ChainChildBefore(tree, body, tova_pix_nil, section);
+        TTree_ChainChildBefore(tree, tree->fRootPix, tova_pix_nil, root);
     }
     void Items(std::initializer_list<uint32_t> flags)
     {
@@ -172,6 +172,53 @@ TEST_F(ViewerPageMakerTest, APageOfSectionsIsMadeWithABoxForEachAndLeavesNoSecti
     EXPECT_NE(layout.find("'b'"), std::string::npos) << layout;
     EXPECT_EQ(layout.find("'t'"), std::string::npos) << "the head shows no text: " << layout;
     TPageMaker_Finalize(&fMaker.fBase, 0);
+}
+
+// The background of the canvas box (the box of HTML) once the page is made.
+uint32_t CanvasOf(Page& page, THTMLPageMaker* maker)
+{
+    const tova_pix box = THTMLPageMaker_ElementBox(maker, page.Element("html"));
+    EXPECT_NE(box, tova_pix_nil);
+    if (!box) return 0;
+    TEditorElementItem record;
+    std::memcpy(&record, TTree_LockItem(&page.fEditor.fTree, box), sizeof record);
+    TTree_UnlockItem(&page.fEditor.fTree, box);
+    tova_pix ref = record.fStyle;
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &ref, &page.fStyles);
+    const TStyleTuple* tuple = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    const uint32_t colour = tuple ? tuple->uObject.fColor : TOVA_STYLE_NO_COLOR;
+    TElementStyle_CloseView(&view);
+    return colour;
+}
+
+TEST_F(ViewerPageMakerTest, ALastSectionOfAnotherColourColoursTheCanvas)
+{
+    // The first section's colour never reaches the canvas; the last one's does
+    // unless it is the canvas colour already.
+    struct Case {
+        const char* first;
+        const char* last;
+        uint32_t canvas;
+    } const cases[] = {{"#ffffff", "#102030", 0x102030u}, {"#102030", "#ffffff", 0xFFFFFFu}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        ASSERT_TRUE(fPage.Parse("<html><head></head><body><p>a</p><p>b</p></body></html>"));
+        const std::string first_attr = std::string("bgcolor") + '\0' + c.first;
+        const std::string last_attr = std::string("bgcolor") + '\0' + c.last;
+        const tova_pix first = Section(&cTova_ViewerSystemInfo, "0", first_attr.c_str());
+        const tova_pix last = Section(&cTova_ViewerUserInfo, "1", last_attr.c_str());
+        Document({first, last});
+        Items({0, 0});
+        ASSERT_TRUE(Start());
+        TovaExpectAsserts asserts;
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fMaker.fBase);
+        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(CanvasOf(fPage, &fMaker.fBase), c.canvas) << c.last;
+        TPageMaker_Finalize(&fMaker.fBase, 0);
+    }
 }
 
 TEST_F(ViewerPageMakerTest, ASectionsLinkColoursBecomeRulesForTheLinks)
