@@ -2,9 +2,16 @@
 #include "tova/libwww/layout/tova_pmaker_viewer.h"
 
 #include <cstring>
+#include <initializer_list>
+
+#include "tova/libtova/memory/tova_memory.h"
 
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
@@ -110,6 +117,87 @@ bool BodyCanvasRule(THTMLPageMaker* maker, tova_pix body)
     tuple.fEnum = uint8_t(TOVA_STYLE_ENUM_ANON);
     tuple.uObject.fColor = colour;
     return TPageEditor_ChangeStyle(maker->fEditor, root, &tuple) != 0;
+}
+
+// What a viewer link target keeps after its listener's fields.
+struct ViewerLink {
+    uint32_t fURL;     // fixed strings, held
+    uint32_t fTarget;  // 0 none
+    tova_pix fElement;
+    int32_t fSection;
+};
+
+ViewerLink ReadLink(TPageDepot* depot, tova_pix handle)
+{
+    ViewerLink link{};
+    const auto* bytes = static_cast<const char*>(TTree_LockItem(&depot->fTree, handle));
+    std::memcpy(&link, bytes + sizeof(TDepotListener), sizeof link);
+    TTree_UnlockItem(&depot->fTree, handle);
+    return link;
+}
+
+void ViewerLinkActivate(TPageDepot* depot, tova_pix handle, TDepotListener*, void*)
+{
+    const ViewerLink link = ReadLink(depot, handle);
+    TBrowserPane* pane = depot->fPane;
+    TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
+    if (!browser)
+        return;
+    char* name = nullptr;
+    if (link.fTarget) {
+        const TURLStringText text(TFixedString{link.fTarget});
+        name = static_cast<char*>(tova_std_memory_alloc(text.Length() + 1));
+        if (!name)
+            return;
+        std::memcpy(name, text.Text(), size_t(text.Length()));
+        name[text.Length()] = '\0';
+    }
+    (void)TBrowser_PostDeferredLocation(browser, 0, pane, TFixedString{link.fURL}, name, intptr_t(link.fElement),
+                                        nullptr, 0, link.fSection == TOVA_TOKEN_HTEL_ViewerSystem ? 1 : 0);
+    if (name)
+        tova_std_memory_free(name);
+}
+
+void ViewerLinkRelease(TPageDepot* depot, tova_pix handle, TDepotListener*)
+{
+    const ViewerLink link = ReadLink(depot, handle);
+    for (uint32_t id : {link.fURL, link.fTarget})
+        if (id)
+            TFixedString_Delete(TFixedString{id});
+}
+
+// The anchor's link listener becomes a viewer link target, which hands the
+// link to the browser with the section it was followed from.
+bool ViewerLinkRule(THTMLPageMaker* maker, tova_pix element)
+{
+    TPageDepot* depot = maker->fDepot;
+    const tova_pix box = depot ? THTMLPageMaker_ElementBox(maker, element) : tova_pix_nil;
+    if (!box)
+        return true;
+    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+    if (!target)
+        return false;
+    const tova_pix followed =
+        TPageDepot_FirstListenerOfType(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC);
+    if (!followed)
+        return true;
+    TDepotListener old = TPageDepot_ReadListener(depot, followed);
+    const tova_pix viewer = TPageDepot_NewCallbackListener(depot, old.fAccepted, old.fListenerFlag, ViewerLinkActivate,
+                                                           ViewerLinkRelease,
+                                                           int32_t(sizeof(TDepotListener) + sizeof(ViewerLink)));
+    if (!viewer)
+        return false;
+    // The new target takes over the old one's references.
+    const ViewerLink link{uint32_t(old.fValue1), uint32_t(old.fValue2), element,
+                          ViewerOf(maker)->fSection[TOVA_VIEWERPM_LAYOUT]};
+    auto* bytes = static_cast<char*>(TTree_LockItem(&depot->fTree, viewer));
+    std::memcpy(bytes + sizeof(TDepotListener), &link, sizeof link);
+    TTree_UnlockItem(&depot->fTree, viewer);
+    TPageDepot_ChainEventTarget(depot, target, viewer);
+    old.fValue1 = old.fValue2 = 0;
+    TPageDepot_TidyListener(depot, followed, &old);
+    TTree_Remove(&depot->fTree, followed);
+    return true;
 }
 
 }  // namespace
@@ -288,6 +376,12 @@ int32_t TViewerPageMaker_LayoutEnter(THTMLPageMaker* maker, tova_pix item, void*
         break;
     case TOVA_TOKEN_HTEL_meta:
         return 0;
+    case TOVA_TOKEN_HTEL_a: {
+        const int32_t result = THTMLPageMaker_LayoutEnter(maker, item, locked);
+        if (result != 0)
+            return result;
+        return ViewerLinkRule(maker, item) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+    }
     default:
         break;
     }

@@ -4,6 +4,7 @@
 #include "tova_pmaker_page_fixture.h"
 
 #include "tova/libwww/css/tova_csslookup.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_pmaker_viewer.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
@@ -246,6 +247,66 @@ TEST_F(ViewerPageMakerTest, ASectionsLinkColoursBecomeRulesForTheLinks)
     }
     TCSSLookUpReader_Close(&reader);
     EXPECT_EQ(colour, 0xFF0000u);
+}
+
+// The commands 31 the page's browser has queued.
+std::vector<TBrowserCommand> HandedOn(Page& page)
+{
+    std::vector<TBrowserCommand> found;
+    TBrowserCommand command;
+    for (int32_t i = 0; TBrowser_CommandPeek(page.fBrowser.get(), i, &command); ++i)
+        if (command.fCode == TOVA_BROWSER_CMD_DEFERRED_LOCATION) found.push_back(command);
+    return found;
+}
+
+TEST_F(ViewerPageMakerTest, ALinkIsHandedToTheBrowserWithTheSectionItWasFollowedFrom)
+{
+    ASSERT_TRUE(fPage.Parse("<html><head></head><body><p><a href=s.html>s</a></p>"
+                            "<p><a href=u.html target=w>u</a></p></body></html>"));
+    const tova_pix system = Section(&cTova_ViewerSystemInfo, "0");
+    const tova_pix user = Section(&cTova_ViewerUserInfo, "1");
+    Document({system, user});
+    Items({0, 0});
+    fPage.fPaneClass.fBrowser = fPage.fBrowser.get();
+    fPage.fEditor.fPageDepot->fPane = fPage.fPane.get();
+    ASSERT_TRUE(Start());
+    TovaExpectAsserts asserts;
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fMaker.fBase);
+    ASSERT_EQ(result, TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    struct Case {
+        int32_t n;
+        int32_t flag;
+        const char* url;
+    } const cases[] = {{0, 1, "http://site.example/dir/s.html"}, {1, 0, "http://site.example/dir/u.html"}};
+    for (const Case& c : cases) {
+        const tova_pix a = fPage.Element("a", c.n);
+        const tova_pix target =
+            TPageEditor_ElementFocusTarget(&fPage.fEditor, THTMLPageMaker_ElementBox(&fMaker.fBase, a), nullptr);
+        ASSERT_NE(target, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_FirstListenerOfType(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC),
+                  tova_pix_nil) << "the anchor's own link is gone";
+        const tova_pix link =
+            TPageDepot_FirstListenerOfType(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK);
+        ASSERT_NE(link, tova_pix_nil);
+        TDepotListener listener = TPageDepot_ReadListener(depot, link);
+        TPageDepotEvent event{};
+        TPageDepot_DispatchToListener(depot, target, link, &listener, tova_pix_nil, &event);
+        const auto posted = HandedOn(fPage);
+        ASSERT_EQ(posted.size(), size_t(c.n + 1));
+        const TBrowserCmdDeferredLocation& d = posted.back().fDeferredLocation;
+        EXPECT_EQ(posted.back().fValue, 0);
+        EXPECT_EQ(d.fPane, fPage.fPane.get());
+        EXPECT_EQ(d.fFlag, c.flag) << "the section flag";
+        EXPECT_EQ(d.fOne, 1);
+        EXPECT_EQ(d.fValue, intptr_t(a));
+        const TURLStringText url(d.fURL);
+        EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), c.url);
+        EXPECT_EQ(d.fText2 != tova_vhandle_nil, c.n == 1) << "only the second names a target";
+    }
+    TPageMaker_Finalize(&fMaker.fBase, 0);
 }
 
 }  // namespace
