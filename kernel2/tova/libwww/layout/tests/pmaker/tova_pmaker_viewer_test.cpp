@@ -125,7 +125,7 @@ TEST_F(ViewerPageMakerTest, SectionsAreBlocksOfTheirItemsFontSizeAndColours)
     const tova_pix user = Section(&cTova_ViewerUserInfo, "1", "bgcolor\0#102030");
     const tova_pix small = Section(&cTova_ViewerUserInfo, "2", "text\0#00ff00");
     Document({system, user, small});
-    Items({0, 0x700, 0x100});
+    Items({0x300, 0x700, 0x100});
     ASSERT_TRUE(Start());
     for (int32_t word : fMaker.fSection)
         EXPECT_EQ(word, -1);
@@ -134,7 +134,7 @@ TEST_F(ViewerPageMakerTest, SectionsAreBlocksOfTheirItemsFontSizeAndColours)
     struct Case {
         tova_pix section;
         int32_t size;
-    } const cases[] = {{system, -5}, {user, -2}, {small, -8}};
+    } const cases[] = {{system, -6}, {user, -2}, {small, -8}};
     for (const Case& c : cases) {
         auto tuples = StyleOf(c.section);
         EXPECT_EQ(tuples[TOVA_STYLE_NAME_DISPLAY].fEnum, TOVA_STYLE_ENUM_BLOCK);
@@ -147,6 +147,26 @@ TEST_F(ViewerPageMakerTest, SectionsAreBlocksOfTheirItemsFontSizeAndColours)
     EXPECT_EQ(StyleOf(small)[TOVA_STYLE_NAME_COLOR].uObject.fColor, 0x00FF00u);
     EXPECT_EQ(TViewerPageMaker_ItemIndex(&fMaker.fBase, fPage.Element("p", 1)), 1) << "a P inside the user section";
     EXPECT_EQ(TViewerPageMaker_ItemIndex(&fMaker.fBase, fPage.Element("body")), -1);
+}
+
+TEST_F(ViewerPageMakerTest, ASectionWithoutAnItemGetsTheMiddleSizeAndOnlyElementsAreViewerElements)
+{
+    ASSERT_TRUE(fPage.Parse("<html><head></head><body><p>a</p><p>b</p></body></html>"));
+    const tova_pix odd = Section(&cTova_ViewerUserInfo, "1x");
+    const tova_pix far = Section(&cTova_ViewerUserInfo, "5");
+    Document({odd, far});
+    Items({0x700});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(TViewerPageMaker_SectionIndex(&fPage.fOutline, odd), -1) << "no number";
+    EXPECT_EQ(TViewerPageMaker_SectionIndex(&fPage.fOutline, far), 5);
+    EXPECT_EQ(TViewerPageMaker_ElementId(&fPage.fOutline, odd), TOVA_TOKEN_HTEL_ViewerUser);
+    EXPECT_EQ(TViewerPageMaker_ElementId(&fPage.fOutline, fPage.Element("p")), -1);
+    EXPECT_EQ(TViewerPageMaker_ElementId(&fPage.fOutline, TTree_FirstChild(&fPage.fOutline.fTree, fPage.Element("p"))),
+              -1) << "a text";
+    EXPECT_EQ(TViewerPageMaker_ElementId(&fPage.fOutline, tova_pix_nil), -1);
+    TovaExpectAsserts asserts;
+    for (tova_pix section : {odd, far})
+        EXPECT_EQ(StyleOf(section)[TOVA_STYLE_NAME_FONT_SIZE].uObject.fInteger, -5) << "no item: step 4";
 }
 
 TEST_F(ViewerPageMakerTest, APageOfSectionsIsMadeWithABoxForEachAndLeavesNoSectionOpen)
