@@ -1,6 +1,7 @@
 // The viewer-content page maker (see tova_pmaker_viewer.h).
 #include "tova/libwww/layout/tova_pmaker_viewer.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -9,6 +10,9 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/layout/tova_editor_event.h"
@@ -200,6 +204,126 @@ bool ViewerLinkRule(THTMLPageMaker* maker, tova_pix element)
     return true;
 }
 
+// The viewer-content item whose content has the URL; -1 none.
+int32_t ItemOfURL(TContent* viewer, TURLString url)
+{
+    for (int32_t n = 0; viewer && TViewerContent_ItemIndex(viewer, n) >= 0; ++n) {
+        TContent* content = nullptr;
+        if (TViewerContent_ItemContent(viewer, n, &content) != TOVA_E_OK)
+            continue;
+        const bool same = TContent_URL(content) == url;  // interned
+        TContent_Release(content);
+        if (same)
+            return n;
+    }
+    return -1;
+}
+
+// An image inclusion over the item's content (none: an image that cannot be
+// shown), which takes the reference given. The content is complete: its
+// load is not counted in the window's progress.
+tova_pix ImageOver(TPageDepot* depot, TURLString url, TContent* content, uint32_t image_flags, bool mode_two)
+{
+    tova_pix pix = tova_pix_nil;
+    if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, content, TOVA_PAGEINCL_FLAG_END_COUNTED, &pix) !=
+            TOVA_E_OK ||
+        !pix) {
+        if (content)
+            TContent_Release(content);
+        return tova_pix_nil;
+    }
+    (void)TPageDepot_BindInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_IMAGE);
+    TPageImageInclusion record;
+    TPageImageInclusion_Initialize(depot, &record, image_flags);
+    if (!record.fImage) {
+        TPageDepot_TidyInclusion(depot, pix);
+        TTree_Remove(&depot->fTree, pix);
+        return tova_pix_nil;
+    }
+    TPageImageInclusion_Write(depot, pix, &record);
+    if (mode_two) {
+        auto* bytes = static_cast<char*>(TTree_LockItem(&depot->fTree, pix));
+        const int32_t mode = 2;
+        std::memcpy(bytes + sizeof(TPageInclusion) + offsetof(TPageImageFields, fMode), &mode, sizeof mode);
+        TTree_UnlockItem(&depot->fTree, pix);
+    }
+    return pix;
+}
+
+// The image of an IMG comes from the viewer content, never the network; an
+// item that is missing or may not be shown is a missing image the host is
+// asked for.
+int32_t ViewerImageRule(THTMLPageMaker* maker, tova_pix item)
+{
+    TPageDepot* depot = maker->fDepot;
+    if (!depot)
+        return 0;
+    char text[512];
+    int32_t length = -1;
+    if (!THTMLAttr_Copy(maker->fOutline, item, kAttrSrc, text, int32_t(sizeof text), &length) || length < 1)
+        return 0;
+    const char* src = text;
+    tova_ss_strip(&src, &length);
+    if (length < 1)
+        return 0;
+    TURLString url = tova_handle_nil;  // the depot keeps it until tidy
+    const TURLString base = maker->fBaseURL ? maker->fBaseURL : maker->fContentURL;
+    const int32_t resolved = TPageDepot_ResolveURL(depot, base, src, length, &url);
+    if (resolved == TOVA_E_NOMEM)
+        return TOVA_PAGEMAKER_PASS_NOMEM;
+    if (resolved != TOVA_E_OK || !url)
+        return 0;
+    THTMLPageMaker_SetElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT, 0);
+    const bool system = ViewerOf(maker)->fSection[TOVA_VIEWERPM_LOAD] == TOVA_TOKEN_HTEL_ViewerSystem;
+    tova_pix inclusion = TPageDepot_FindImageInclusion(depot, url, tova_true, tova_false);
+    if (inclusion) {
+        TPageInclusion found{};
+        TPageDepot_ReadInclusion(depot, inclusion, &found);
+        if (!found.fContent)
+            inclusion = tova_pix_nil;
+    }
+    if (!inclusion) {
+        TContent* viewer = maker->fNetDoc ? maker->fNetDoc->fContent : nullptr;
+        const int32_t index = ItemOfURL(viewer, url);
+        const uint32_t flags = index >= 0 ? TViewerContent_SetGetClearFlag(viewer, index, 0, 0) : 0;
+        int32_t usable = index < 0 ? TOVA_E_NOTFOUND : TOVA_E_OK;
+        if (usable == TOVA_E_OK && (flags & TOVA_VIEWERPM_ITEM_SKIPPED))
+            usable = TOVA_E_INVAL;
+        if (usable == TOVA_E_OK && (flags & TOVA_VIEWERPM_ITEM_NO_URL) && !system)
+            usable = TOVA_E_INVAL;
+        TContent* content = nullptr;
+        if (usable == TOVA_E_OK && TViewerContent_ItemContent(viewer, index, &content) != TOVA_E_OK)
+            usable = TOVA_E_NOTFOUND;
+        if (usable == TOVA_E_OK) {
+            const bool mode_two = (flags & TOVA_VIEWERPM_ITEM_INCLUSION_TYPE2) != 0;
+            const TURLString own = (flags & TOVA_VIEWERPM_ITEM_NO_URL) ? tova_handle_nil : url;
+            inclusion = ImageOver(depot, own, content, mode_two ? uint32_t(TOVA_IMAGEINC_NOSELECT) : 0u, mode_two);
+        } else {
+            inclusion = ImageOver(depot, url, nullptr,
+                                  usable == TOVA_E_NOTFOUND ? uint32_t(TOVA_IMAGEINC_ERROR)
+                                                            : uint32_t(TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_NOSOURCE),
+                                  false);
+            TBrowserPane* pane = maker->fPagePane;
+            TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
+            if (inclusion && browser && !(pane->fPaneFlag & 0x1))
+                (void)TBrowser_PostViewerReference(browser, 0, pane, url);
+        }
+    }
+    if (!inclusion)
+        return TOVA_PAGEMAKER_PASS_NOMEM;
+    THTMLPageMaker_SetElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT, int32_t(inclusion));
+    ++maker->fPendingLoads;
+    return 0;
+}
+
+// The window's viewer flag 0x1 lets its images load from the network.
+bool ImagesFromNetwork(THTMLPageMaker* maker)
+{
+    const TBrowserWindow* window = maker->fPagePane ? maker->fPagePane->fWindow : nullptr;
+    return window && (window->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER) &&
+           (reinterpret_cast<const TBrowserViewerWindow*>(window)->fViewerDisplayFlags & 0x1);
+}
+
 }  // namespace
 
 void TViewerPageMaker_InitClass(THTMLPageMakerClass* cls)
@@ -324,6 +448,8 @@ int32_t TViewerPageMaker_LoadEnter(THTMLPageMaker* maker, tova_pix item, void* l
     const int32_t id = TViewerPageMaker_ElementId(maker->fOutline, item);
     if (IsSectionId(id))
         SetSection(maker, TOVA_VIEWERPM_LOAD, id);
+    else if (HTMLId(maker, item) == TOVA_TOKEN_HTEL_img && !ImagesFromNetwork(maker))
+        return ViewerImageRule(maker, item);
     return THTMLPageMaker_LoadElement(maker, item, locked);
 }
 

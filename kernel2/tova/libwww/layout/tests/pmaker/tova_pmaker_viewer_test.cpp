@@ -3,6 +3,7 @@
 // that loads nothing itself.
 #include "tova_pmaker_page_fixture.h"
 
+#include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_pmaker_viewer.h"
@@ -327,6 +328,82 @@ TEST_F(ViewerPageMakerTest, ALinkIsHandedToTheBrowserWithTheSectionItWasFollowed
         EXPECT_EQ(d.fText2 != tova_vhandle_nil, c.n == 1) << "only the second names a target";
     }
     TPageMaker_Finalize(&fMaker.fBase, 0);
+}
+
+TEST_F(ViewerPageMakerTest, AnImageComesFromItsItemOrIsAMissingImageTheHostIsAskedFor)
+{
+    ASSERT_TRUE(fPage.Parse("<html><head></head><body><p><img src=' a.gif '><img src=none.gif>"
+                            "<img src=hidden.gif><img src=skip.gif></p><p><img src=own.gif></p></body></html>"));
+    const tova_pix user = Section(&cTova_ViewerUserInfo, "0");
+    const tova_pix system = Section(&cTova_ViewerSystemInfo, "1");
+    Document({user, system});
+    fViewer = TViewerContent{};
+    const char* urls[] = {"http://site.example/dir/a.gif", "http://site.example/dir/hidden.gif",
+                          "http://site.example/dir/skip.gif", "http://site.example/dir/own.gif"};
+    const uint32_t flags[] = {0x4, 0x2, 0x8, 0x2};
+    std::vector<TContent*> contents;
+    for (int32_t i = 0; i < 4; ++i) {
+        const TFixedString url = FixedString_NewCS(urls[i]);
+        contents.push_back(TContent_Create(url, TOVA_MIME_IMAGE_GIF, 0));
+        TFixedString_Delete(url);
+        fViewer.fItems[fViewer.fCount++] = TViewerContentItem{contents.back(), TOVA_MIME_IMAGE_GIF, -1, flags[i]};
+    }
+    TViewerContent_Attach(fPage.fContent, &fViewer);
+    fPage.fNetDoc.fContent = fPage.fContent;
+    fPage.fPaneClass.fBrowser = fPage.fBrowser.get();
+    ASSERT_TRUE(Start());
+    TPageDepot* depot = fMaker.fBase.fDepot;
+    ASSERT_NE(depot, nullptr);
+
+    struct Case {
+        int32_t n;
+        int32_t section;
+        TContent* content;  // the inclusion's, nil none
+        uint32_t image_flags;
+        bool asked;
+    } const cases[] = {
+        {0, TOVA_TOKEN_HTEL_ViewerUser, contents[0], TOVA_IMAGEINC_NOSELECT, false},
+        {1, TOVA_TOKEN_HTEL_ViewerUser, nullptr, TOVA_IMAGEINC_ERROR, true},
+        {2, TOVA_TOKEN_HTEL_ViewerUser, nullptr, TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_NOSOURCE, true},
+        {3, TOVA_TOKEN_HTEL_ViewerUser, nullptr, TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_NOSOURCE, true},
+        {4, TOVA_TOKEN_HTEL_ViewerSystem, contents[3], 0, false},
+    };
+    size_t asked = 0;
+    for (const Case& c : cases) {
+        fMaker.fSection[TOVA_VIEWERPM_LOAD] = c.section;
+        const tova_pix img = fPage.Element("img", c.n);
+        const int32_t pending = fMaker.fBase.fPendingLoads;
+        ASSERT_EQ(TViewerPageMaker_LoadEnter(&fMaker.fBase, img, nullptr), 0) << c.n;
+        EXPECT_EQ(fMaker.fBase.fPendingLoads, pending + 1);
+        const tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(&fMaker.fBase, img, TOVA_PMAKER_WORD_OBJECT));
+        ASSERT_NE(inclusion, tova_pix_nil) << c.n;
+        TPageInclusion incl{};
+        ASSERT_TRUE(TPageDepot_ReadInclusion(depot, inclusion, &incl));
+        EXPECT_EQ(incl.fContent, c.content) << c.n;
+        TPageImageInclusion image{};
+        ASSERT_TRUE(TPageImageInclusion_Read(depot, inclusion, &image));
+        EXPECT_EQ(image.fFlag & (TOVA_IMAGEINC_NOSELECT | TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_NOSOURCE),
+                  c.image_flags) << c.n;
+        if (c.asked) ++asked;
+        std::vector<TBrowserCommand> requests;
+        TBrowserCommand command;
+        for (int32_t i = 0; TBrowser_CommandPeek(fPage.fBrowser.get(), i, &command); ++i)
+            if (command.fCode == TOVA_BROWSER_CMD_VIEWER_REFERENCE) requests.push_back(command);
+        ASSERT_EQ(requests.size(), asked) << c.n;
+    }
+    TBrowserCommand command;
+    std::string first;
+    for (int32_t i = 0; TBrowser_CommandPeek(fPage.fBrowser.get(), i, &command); ++i)
+        if (command.fCode == TOVA_BROWSER_CMD_VIEWER_REFERENCE && first.empty()) {
+            const TURLStringText url(command.fViewerReference.fURL);
+            first.assign(url.Text(), size_t(url.Length()));
+        }
+    EXPECT_EQ(first, "http://site.example/dir/none.gif");
+    fMaker.fSection[TOVA_VIEWERPM_LOAD] = -1;
+    TPageDepot_TidyInclusions(depot, tova_false);
+    EXPECT_EQ(fPage.fWindow->fDocumentProgressCount, 1) << "the items' images are not counted";
+    for (TContent* content : contents)
+        TContent_Release(content);
 }
 
 }  // namespace
