@@ -4,6 +4,7 @@
 #include "tova_pmaker_page_fixture.h"
 
 #include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_pmaker_viewer.h"
@@ -256,6 +257,12 @@ TEST_F(ViewerPageMakerTest, ASectionsLinkColoursBecomeRulesForTheLinks)
     EXPECT_EQ(fMaker.fSection[TOVA_VIEWERPM_PREPARE], TOVA_TOKEN_HTEL_ViewerUser);
     EXPECT_EQ(TViewerPageMaker_PrepareLeave(&fMaker.fBase, user, nullptr), 0);
     EXPECT_EQ(fMaker.fSection[TOVA_VIEWERPM_PREPARE], -1);
+    EXPECT_EQ(TViewerPageMaker_LoadEnter(&fMaker.fBase, user, nullptr), 0);
+    EXPECT_EQ(fMaker.fSection[TOVA_VIEWERPM_LOAD], TOVA_TOKEN_HTEL_ViewerUser);
+    EXPECT_EQ(TViewerPageMaker_LoadLeave(&fMaker.fBase, fPage.Element("p"), nullptr), 0);
+    EXPECT_EQ(fMaker.fSection[TOVA_VIEWERPM_LOAD], TOVA_TOKEN_HTEL_ViewerUser) << "only a section ends a section";
+    EXPECT_EQ(TViewerPageMaker_LoadLeave(&fMaker.fBase, user, nullptr), 0);
+    EXPECT_EQ(fMaker.fSection[TOVA_VIEWERPM_LOAD], -1);
     const tova_pix result =
         TCSSParser_LookUp(&fPage.fCSS, &fPage.fOutline, fMaker.fBase.fContentURL, fPage.Element("a"), 0);
     ASSERT_NE(result, tova_pix_nil);
@@ -384,6 +391,11 @@ TEST_F(ViewerPageMakerTest, AnImageComesFromItsItemOrIsAMissingImageTheHostIsAsk
         ASSERT_TRUE(TPageImageInclusion_Read(depot, inclusion, &image));
         EXPECT_EQ(image.fFlag & (TOVA_IMAGEINC_NOSELECT | TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_NOSOURCE),
                   c.image_flags) << c.n;
+        TPageImageFields fields{};
+        std::memcpy(&fields, static_cast<const char*>(TTree_LockItem(&depot->fTree, inclusion)) + sizeof(TPageInclusion),
+                    sizeof fields);
+        TTree_UnlockItem(&depot->fTree, inclusion);
+        EXPECT_EQ(fields.fMode == 2, c.n == 0) << "an item of flag 0x4 makes an inclusion of mode 2";
         if (c.asked) ++asked;
         std::vector<TBrowserCommand> requests;
         TBrowserCommand command;
