@@ -341,6 +341,16 @@ void TViewerPageMaker_InitClass(THTMLPageMakerClass* cls)
     cls->fLayoutPass.fElementLeave = TViewerPageMaker_LayoutLeave;
 }
 
+THTMLPageMakerClass* TBrowser_ViewerPageMakerClass()
+{
+    static THTMLPageMakerClass cls = [] {
+        THTMLPageMakerClass c;
+        TViewerPageMaker_InitClass(&c);
+        return c;
+    }();
+    return &cls;
+}
+
 tova_bool TViewerPageMaker_InitInstance(THTMLPageMaker* maker, const THTMLPageMakerClass* cls, TNetDoc* netdoc,
                                         TBrowserPane* pane)
 {

@@ -32,6 +32,8 @@ inline constexpr uint32_t TOVA_VIEWERPM_CANVAS_DEFAULT = 0xFFFFFF;
 
 // The HTML class with the default layout values and the viewer's words.
 void TViewerPageMaker_InitClass(THTMLPageMakerClass* cls);
+// The class the browser keeps beside its HTML class for viewer documents.
+THTMLPageMakerClass* TBrowser_ViewerPageMakerClass();
 
 // The class's procedures, by their words.
 tova_bool TViewerPageMaker_InitInstance(THTMLPageMaker* maker, const THTMLPageMakerClass* cls, TNetDoc* netdoc,

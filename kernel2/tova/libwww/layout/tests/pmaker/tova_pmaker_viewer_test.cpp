@@ -118,6 +118,8 @@ TEST_F(ViewerPageMakerTest, TheClassIsTheHTMLClassWithTheViewersWords)
     EXPECT_EQ(fClass.fDefaultStyleProc, html.fDefaultStyleProc);
     EXPECT_EQ(std::memcmp(fClass.fLayoutValues, html.fLayoutValues, sizeof html.fLayoutValues), 0);
     EXPECT_EQ(TViewerPageMaker_RequestFilter(&fMaker.fBase, nullptr), 0);
+    EXPECT_EQ(TBrowser_ViewerPageMakerClass()->fElementStyleProc, TViewerPageMaker_ElementStyle);
+    EXPECT_NE(TBrowser_ViewerPageMakerClass(), TBrowser_HTMLPageMakerClass());
 }
 
 TEST_F(ViewerPageMakerTest, SectionsAreBlocksOfTheirItemsFontSizeAndColours)
