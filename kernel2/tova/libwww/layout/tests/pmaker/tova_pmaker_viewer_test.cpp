@@ -85,18 +85,14 @@ protected:
         return TPageMaker_Initialize(&fMaker.fBase, &fClass, &fPage.fNetDoc, &fPage.fOutline, fPage.fPane.get(),
                                      &fPage.fEditor);
     }
-    std::map<int32_t, TStyleTuple> StyleOf(tova_pix element)
+    std::map<int32_t, TStyleTuple> StyleOf(tova_pix element) { return Style(element, &fMaker.fBase); }
+    // The page made in full (a few steps at most); the last step's result.
+    int32_t MakePage()
     {
-        tova_pix ref = tova_pix_nil;
-        EXPECT_TRUE(THTMLPageMaker_ComputeStyle(&fMaker.fBase, element, tova_pix_nil, &ref));
-        std::map<int32_t, TStyleTuple> tuples;
-        TElementStyleView view;
-        TElementStyle_OpenView(&view, &ref, &fPage.fStyles);
-        for (int32_t id = 0; id < TOVA_STYLE_NAME_ANON; ++id)
-            if (const TStyleTuple* t = TElementStyle_FindTuple(&view, id)) tuples[id] = *t;
-        TElementStyle_CloseView(&view);
-        TElementStyle_Release(&ref, &fPage.fStyles);
-        return tuples;
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fMaker.fBase);
+        return result;
     }
 
     THTMLPageMakerClass fClass{};
@@ -182,10 +178,7 @@ TEST_F(ViewerPageMakerTest, APageOfSectionsIsMadeWithABoxForEachAndLeavesNoSecti
     Items({0x80, 0});
     ASSERT_TRUE(Start());
     TovaExpectAsserts asserts;
-    int32_t result = TOVA_PAGEMAKER_MORE;
-    for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
-        result = TPageMaker_Progress(&fMaker.fBase);
-    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(MakePage(), TOVA_PAGEMAKER_DONE);
     EXPECT_NE(THTMLPageMaker_ElementBox(&fMaker.fBase, system), tova_pix_nil);
     EXPECT_NE(THTMLPageMaker_ElementBox(&fMaker.fBase, user), tova_pix_nil);
     for (int32_t word : fMaker.fSection)
@@ -237,10 +230,7 @@ TEST_F(ViewerPageMakerTest, ALastSectionOfAnotherColourColoursTheCanvas)
         Items({0, 0});
         ASSERT_TRUE(Start());
         TovaExpectAsserts asserts;
-        int32_t result = TOVA_PAGEMAKER_MORE;
-        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
-            result = TPageMaker_Progress(&fMaker.fBase);
-        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(MakePage(), TOVA_PAGEMAKER_DONE);
         EXPECT_EQ(CanvasOf(fPage, &fMaker.fBase), c.canvas) << c.last;
         TPageMaker_Finalize(&fMaker.fBase, 0);
     }
@@ -301,10 +291,7 @@ TEST_F(ViewerPageMakerTest, ALinkIsHandedToTheBrowserWithTheSectionItWasFollowed
     fPage.fEditor.fPageDepot->fPane = fPage.fPane.get();
     ASSERT_TRUE(Start());
     TovaExpectAsserts asserts;
-    int32_t result = TOVA_PAGEMAKER_MORE;
-    for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
-        result = TPageMaker_Progress(&fMaker.fBase);
-    ASSERT_EQ(result, TOVA_PAGEMAKER_DONE);
+    ASSERT_EQ(MakePage(), TOVA_PAGEMAKER_DONE);
     TPageDepot* depot = fPage.fEditor.fPageDepot;
     struct Case {
         int32_t n;
