@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_depot_form.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -18,6 +19,7 @@
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
+#include "tova/libwww/layout/tova_pmaker_html_form.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_request.h"
 #include "tova/libwww/layout/tova_pmaker_html_style.h"
@@ -123,6 +125,20 @@ bool BodyCanvasRule(THTMLPageMaker* maker, tova_pix body)
     return TPageEditor_ChangeStyle(maker->fEditor, root, &tuple) != 0;
 }
 
+// A fixed string's text as a new C string; nil for none or without memory.
+char* TextOf(TFixedString fixed)
+{
+    if (!fixed)
+        return nullptr;
+    const TURLStringText text(fixed);
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(text.Length() + 1));
+    if (copy) {
+        std::memcpy(copy, text.Text(), size_t(text.Length()));
+        copy[text.Length()] = '\0';
+    }
+    return copy;
+}
+
 // What a viewer link target keeps after its listener's fields.
 struct ViewerLink {
     uint32_t fURL;     // fixed strings, held
@@ -147,15 +163,9 @@ void ViewerLinkActivate(TPageDepot* depot, tova_pix handle, TDepotListener*, voi
     TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
     if (!browser)
         return;
-    char* name = nullptr;
-    if (link.fTarget) {
-        const TURLStringText text(TFixedString{link.fTarget});
-        name = static_cast<char*>(tova_std_memory_alloc(text.Length() + 1));
-        if (!name)
-            return;
-        std::memcpy(name, text.Text(), size_t(text.Length()));
-        name[text.Length()] = '\0';
-    }
+    char* name = TextOf(TFixedString{link.fTarget});
+    if (link.fTarget && !name)
+        return;
     (void)TBrowser_PostDeferredLocation(browser, 0, pane, TFixedString{link.fURL}, name, intptr_t(link.fElement),
                                         nullptr, 0, link.fSection == TOVA_TOKEN_HTEL_ViewerSystem ? 1 : 0);
     if (name)
@@ -314,6 +324,101 @@ int32_t ViewerImageRule(THTMLPageMaker* maker, tova_pix item)
     THTMLPageMaker_SetElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT, int32_t(inclusion));
     ++maker->fPendingLoads;
     return 0;
+}
+
+// What a viewer submit target keeps after its listener's fields.
+struct ViewerSubmit {
+    tova_pix fForm;
+    uint32_t fAction;  // the resolved action, kept by the depot until tidy
+    tova_pix fElement;
+    int32_t fSection;
+};
+constexpr int16_t kFormPost = 3;  // the form record's method word for POST
+constexpr uint32_t kSubmitEvent = 0x8000;
+
+ViewerSubmit ReadSubmit(TPageDepot* depot, tova_pix handle)
+{
+    ViewerSubmit submit{};
+    const auto* bytes = static_cast<const char*>(TTree_LockItem(&depot->fTree, handle));
+    std::memcpy(&submit, bytes + sizeof(TDepotListener), sizeof submit);
+    TTree_UnlockItem(&depot->fTree, handle);
+    return submit;
+}
+
+// The form's submission is handed to the browser instead of being loaded:
+// a GET's data in the URL's query, a POST's beside it.
+void ViewerSubmitActivate(TPageDepot* depot, tova_pix handle, TDepotListener*, void*)
+{
+    const ViewerSubmit submit = ReadSubmit(depot, handle);
+    TPageForm form{};
+    TBrowserPane* pane = depot->fPane;
+    TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
+    if (!browser || !submit.fAction || !TPageDepot_ReadForm(depot, submit.fForm, &form))
+        return;
+    const TString boundary = form.fEncType == TOVA_PAGEFORM_ENC_MULTIPART ? TPageForm_NewBoundary() : tova_vhandle_nil;
+    int32_t length = 0;
+    const TString data = TPageForm_BuildData(depot, submit.fForm, tova_pix_nil, form.fEncType, boundary, tova_false,
+                                             0, 0, &length);
+    if (boundary)
+        tova_std_vhandle_free(boundary);
+    if (!data)
+        return;
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(data));
+    const bool post = form.fMethod == kFormPost;
+    const TURLString action{submit.fAction};
+    const TURLString url = post ? FixedString_NewFS(action) : URLString_MakeURLWithQuery(action, bytes, length);
+    char* body = nullptr;
+    if (post && (body = static_cast<char*>(tova_std_memory_alloc(length + 1))) != nullptr) {
+        std::memcpy(body, bytes, size_t(length));
+        body[length] = '\0';
+    }
+    tova_std_vhandle_unlock(data);
+    tova_std_vhandle_free(data);
+    char* name = TextOf(form.fTarget);
+    if (url && (!post || body) && (name || !form.fTarget))
+        (void)TBrowser_PostDeferredLocation(browser, 1, pane, url, name, intptr_t(submit.fElement), body, 0,
+                                            submit.fSection == TOVA_TOKEN_HTEL_ViewerSystem ? 1 : 0);
+    if (url)
+        TFixedString_Delete(url);
+    for (char* text : {name, body})
+        if (text)
+            tova_std_memory_free(text);
+}
+
+bool ViewerSubmitRule(THTMLPageMaker* maker, tova_pix element)
+{
+    TPageDepot* depot = maker->fDepot;
+    const tova_pix box = depot ? THTMLPageMaker_ElementBox(maker, element) : tova_pix_nil;
+    const tova_pix form = tova_pix(THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_FORM));
+    TPageForm record{};
+    if (!box || !form || !TPageDepot_ReadForm(depot, form, &record))
+        return true;
+    const tova_pix target = TPageEditor_ElementFocusTarget(maker->fEditor, box, nullptr);
+    if (!target)
+        return false;
+    TURLString action = tova_handle_nil;
+    {
+        const TURLStringText text(record.fAction);
+        char copy[512];
+        const int32_t n = text.Length() < int32_t(sizeof copy) ? text.Length() : int32_t(sizeof copy) - 1;
+        std::memcpy(copy, text.Text(), size_t(n));
+        const TURLString base = maker->fBaseURL ? maker->fBaseURL : maker->fContentURL;
+        const int32_t resolved = TPageDepot_ResolveURL(depot, base, copy, n, &action);
+        if (resolved == TOVA_E_NOMEM)
+            return false;
+        if (resolved != TOVA_E_OK)
+            action = tova_handle_nil;
+    }
+    const tova_pix viewer = TPageDepot_NewCallbackListener(depot, kSubmitEvent, 0, ViewerSubmitActivate, nullptr,
+                                                           int32_t(sizeof(TDepotListener) + sizeof(ViewerSubmit)));
+    if (!viewer)
+        return false;
+    const ViewerSubmit submit{form, action.fId, element, ViewerOf(maker)->fSection[TOVA_VIEWERPM_LAYOUT]};
+    auto* bytes = static_cast<char*>(TTree_LockItem(&depot->fTree, viewer));
+    std::memcpy(bytes + sizeof(TDepotListener), &submit, sizeof submit);
+    TTree_UnlockItem(&depot->fTree, viewer);
+    TPageDepot_ChainEventTarget(depot, target, viewer);
+    return true;
 }
 
 // The window's viewer flag 0x1 lets its images load from the network.
@@ -512,11 +617,14 @@ int32_t TViewerPageMaker_LayoutEnter(THTMLPageMaker* maker, tova_pix item, void*
         break;
     case TOVA_TOKEN_HTEL_meta:
         return 0;
-    case TOVA_TOKEN_HTEL_a: {
+    case TOVA_TOKEN_HTEL_a:
+    case TOVA_TOKEN_HTEL_form: {
         const int32_t result = THTMLPageMaker_LayoutEnter(maker, item, locked);
         if (result != 0)
             return result;
-        return ViewerLinkRule(maker, item) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+        const bool made = HTMLId(maker, item) == TOVA_TOKEN_HTEL_a ? ViewerLinkRule(maker, item)
+                                                                   : ViewerSubmitRule(maker, item);
+        return made ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
     }
     default:
         break;

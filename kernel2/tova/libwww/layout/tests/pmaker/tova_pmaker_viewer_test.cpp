@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/layout/tova_editor_event.h"
+#include "tova/libwww/layout/tova_pmaker_html_form.h"
 #include "tova/libwww/layout/tova_pmaker_viewer.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
@@ -322,6 +323,62 @@ TEST_F(ViewerPageMakerTest, ALinkIsHandedToTheBrowserWithTheSectionItWasFollowed
         const TURLStringText url(d.fURL);
         EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), c.url);
         EXPECT_EQ(d.fText2 != tova_vhandle_nil, c.n == 1) << "only the second names a target";
+    }
+    TPageMaker_Finalize(&fMaker.fBase, 0);
+}
+
+TEST_F(ViewerPageMakerTest, AFormsSubmissionIsHandedToTheBrowserWithItsData)
+{
+    ASSERT_TRUE(fPage.Parse("<html><head></head><body>"
+                            // Hidden inputs: a text field's value lives in its control.
+                            "<form action=f.cgi><input type=hidden name=q value=v></form>"
+                            "<form action=p.cgi method=post target=w><input type=hidden name=a value=b></form>"
+                            "</body></html>"));
+    const tova_pix system = Section(&cTova_ViewerSystemInfo, "0");
+    const tova_pix user = Section(&cTova_ViewerUserInfo, "1");
+    Document({system, user});
+    Items({0, 0});
+    fPage.fPaneClass.fBrowser = fPage.fBrowser.get();
+    fPage.fEditor.fPageDepot->fPane = fPage.fPane.get();
+    ASSERT_TRUE(Start());
+    TovaExpectAsserts asserts;
+    ASSERT_EQ(MakePage(), TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    struct Case {
+        int32_t n;
+        const char* url;
+        const char* body;  // nil: none
+        int32_t flag;
+    } const cases[] = {{0, "http://site.example/dir/f.cgi?q=v", nullptr, 1},
+                       {1, "http://site.example/dir/p.cgi", "a=b", 0}};
+    for (const Case& c : cases) {
+        const tova_pix form = fPage.Element("form", c.n);
+        const tova_pix target =
+            TPageEditor_ElementFocusTarget(&fPage.fEditor, THTMLPageMaker_ElementBox(&fMaker.fBase, form), nullptr);
+        ASSERT_NE(target, tova_pix_nil);
+        const tova_pix submit =
+            TPageDepot_FirstListenerOfType(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK);
+        ASSERT_NE(submit, tova_pix_nil) << c.n;
+        TDepotListener listener = TPageDepot_ReadListener(depot, submit);
+        EXPECT_EQ(listener.fAccepted, 0x8000u);
+        TPageDepotEvent event{};
+        TPageDepot_DispatchToListener(depot, target, submit, &listener, tova_pix_nil, &event);
+        const auto posted = HandedOn(fPage);
+        ASSERT_EQ(posted.size(), size_t(c.n + 1));
+        const TBrowserCmdDeferredLocation& d = posted.back().fDeferredLocation;
+        EXPECT_EQ(posted.back().fValue, 1);
+        EXPECT_EQ(d.fFlag, c.flag);
+        EXPECT_EQ(d.fValue, intptr_t(form));
+        const TURLStringText url(d.fURL);
+        EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), c.url);
+        if (c.body) {
+            ASSERT_NE(d.fText, tova_vhandle_nil);
+            EXPECT_STREQ(static_cast<const char*>(tova2::tova_std_vhandle_lock(d.fText)), c.body);
+            tova2::tova_std_vhandle_unlock(d.fText);
+            EXPECT_NE(d.fText2, tova_vhandle_nil) << "the target name";
+        } else {
+            EXPECT_EQ(d.fText, tova_vhandle_nil);
+        }
     }
     TPageMaker_Finalize(&fMaker.fBase, 0);
 }
