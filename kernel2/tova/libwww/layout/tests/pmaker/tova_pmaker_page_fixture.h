@@ -282,11 +282,12 @@ protected:
         return fPage.Open();
     }
 
-    // The tuples of the element's style as the style hook makes it.
-    std::map<int32_t, TStyleTuple> Style(tova_pix element)
+    // The tuples of the element's style as the style hook makes it (of the
+    // page's maker unless another is given).
+    std::map<int32_t, TStyleTuple> Style(tova_pix element, THTMLPageMaker* maker = nullptr)
     {
         tova_pix ref = tova_pix_nil;
-        EXPECT_TRUE(THTMLPageMaker_ComputeStyle(&fPage.fMaker, element, tova_pix_nil, &ref));
+        EXPECT_TRUE(THTMLPageMaker_ComputeStyle(maker ? maker : &fPage.fMaker, element, tova_pix_nil, &ref));
         std::map<int32_t, TStyleTuple> tuples;
         TElementStyleView view;
         TElementStyle_OpenView(&view, &ref, &fPage.fStyles);
