@@ -80,26 +80,6 @@ int32_t TNetStream_EndRead(TNetStream stream);
 // The class's progress; *out_wait the milliseconds until the next call.
 int32_t TNetStream_Progress(TNetStream stream, int32_t* out_wait);
 
-// The record locked for the length of a call.
-class TNetStreamLock {
-public:
-    explicit TNetStreamLock(TNetStream stream)
-        : fStream(stream), fRecord(stream ? static_cast<TNetStreamRecord*>(tova_std_handle_lock(stream)) : nullptr)
-    {
-    }
-    ~TNetStreamLock()
-    {
-        if (fRecord)
-            tova_std_handle_unlock(fStream);
-    }
-    TNetStreamLock(const TNetStreamLock&) = delete;
-    TNetStreamLock& operator=(const TNetStreamLock&) = delete;
-    TNetStreamRecord* operator->() const { return fRecord; }
-    TNetStreamRecord* get() const { return fRecord; }
-
-private:
-    TNetStream fStream;
-    TNetStreamRecord* fRecord;
-};
+using TNetStreamLock = TMailLock<TNetStreamRecord>;
 
 }  // namespace tova2
