@@ -1,10 +1,14 @@
-// The operator mail gateway's request texts.
+// The operator mail gateway's request texts and the operator processors
+// that write a mail into a send request and read a received message.
 #include "package/brek2/package/mail/tova_brek_proc.h"
 
 #include "package/brek2/package/mail/tova_brek_mail.h"
+#include "package/brek2/package/mail/tova_brek_mime_standin.h"
 #include "package/brek2/package/mail/tova_mail_proc.h"
 #include "package/brek2/package/mail/tova_token_brekmail.h"
+#include "package/tova/package/mime/tova_mime_token.h"
 #include "tova/libinet/url/tova_url_string.h"
+#include "tova/libtova/string/tova_clib_format.h"
 
 namespace tova2 {
 
@@ -285,6 +289,552 @@ int32_t BREKMailUtil_FindHeadEnd(TBREKMailSpan* inout_span)
         }
     }
     return 0;
+}
+
+}  // namespace tova2
+
+// ---- The operator processors ----------------------------------------------------------
+
+namespace tova2 {
+
+namespace {
+
+using SerializeLock = TMailLock<TBREKMailSerializeRecord>;
+using DeserializeLock = TMailLock<TBREKMailDeserializeRecord>;
+
+// Encoded bytes one measuring step counts at most.
+constexpr int32_t kMeasureStep = 204800;
+
+tova_bool SerializeInit(tova_handle serializer)
+{
+    SerializeLock r(serializer);
+    r->fTotal = 0;
+    r->fHeader = tova_vhandle_nil;
+    return tova_true;
+}
+
+void SerializeFinalize(tova_handle serializer)
+{
+    SerializeLock r(serializer);
+    if (r->fHeader)
+        tova_std_vhandle_free(r->fHeader);
+    r->fHeader = tova_vhandle_nil;
+}
+
+// One step with the stream's room locked; *written the bytes put there.
+int32_t SerializeStep(TBREKMailSerializeRecord* r, char* room, int32_t free, int32_t* written)
+{
+    TMailSerializeRecord& b = r->fBase;
+    switch (b.fLocalState) {
+    case 0: {
+        TString header = tova_vhandle_nil;
+        int32_t form = 0;
+        const int32_t made = BREKMailUtil_MakeMailHeader(b.fMail, &header, &form);
+        if (made != TOVA_E_OK)
+            return made;
+        r->fHeader = header;
+        r->fTotal = form;
+        b.fLocalState = 1;
+        b.fPosition = 0;
+        return TOVA_E_WOULDBLOCK;
+    }
+    case 1:
+        b.fLocalState = 2;
+        b.fPosition = 0;
+        return TOVA_E_WOULDBLOCK;
+    case 2: {
+        int32_t length = 0;
+        const char* body = TBREKMail_RefBody(b.fMail, 0, &length);
+        if (b.fPosition < length) {
+            int32_t taken = 0;
+            r->fTotal += TMailProc_FormEncode(nullptr, kMeasureStep, body + b.fPosition, length - b.fPosition,
+                                              tova_true, &taken);
+            b.fPosition += taken;
+        }
+        if (b.fPosition >= length)
+            b.fLocalState = 3;
+        if (body)
+            TBREKMail_UnrefBody(b.fMail, 0);
+        return TOVA_E_WOULDBLOCK;
+    }
+    case 3: {
+        char digits[16];
+        const int32_t n = tova_format_dec(digits, r->fTotal);
+        if (n <= free) {
+            __builtin_memcpy(room, digits, size_t(n));
+            *written = n;
+            b.fLocalState = 4;
+            b.fPosition = 0;
+        }
+        return TOVA_E_WOULDBLOCK;
+    }
+    case 4: {
+        const int32_t length = TString_Length(r->fHeader);
+        const int32_t n = free < length - b.fPosition ? free : length - b.fPosition;
+        if (n > 0) {
+            __builtin_memcpy(room, static_cast<const char*>(tova_std_vhandle_lock(r->fHeader)) + b.fPosition,
+                             size_t(n));
+            tova_std_vhandle_unlock(r->fHeader);
+            b.fPosition += n;
+            *written = n;
+        }
+        if (b.fPosition >= length) {
+            b.fLocalState = 5;
+            b.fPosition = 0;
+        }
+        return TOVA_E_WOULDBLOCK;
+    }
+    case 5: {
+        int32_t length = 0;
+        const char* body = TBREKMail_RefBody(b.fMail, 0, &length);
+        int32_t taken = 0;
+        if (b.fPosition < length)
+            *written = TMailProc_FormEncode(room, free, body + b.fPosition, length - b.fPosition, tova_true, &taken);
+        b.fPosition += taken;
+        if (body)
+            TBREKMail_UnrefBody(b.fMail, 0);
+        if (b.fPosition >= length) {
+            b.fState = TOVA_MAILPROC_DONE;
+            return TOVA_E_OK;
+        }
+        return TOVA_E_WOULDBLOCK;
+    }
+    default: return TOVA_E_GENERIC;
+    }
+}
+
+int32_t SerializeProgress(tova_handle serializer)
+{
+    SerializeLock r(serializer);
+    TMailSerializeRecord& b = r->fBase;
+    if (b.fState == TOVA_MAILPROC_NEW) {
+        if (!b.fMail || !b.fStream)
+            return TOVA_E_WOULDBLOCK;
+        b.fState = TOVA_MAILPROC_RUNNING;
+        b.fLocalState = 0;
+    } else if (b.fState == TOVA_MAILPROC_DONE) {
+        return TOVA_E_OK;
+    } else if (b.fState != TOVA_MAILPROC_RUNNING) {
+        return TOVA_E_GENERIC;
+    }
+    void* room = nullptr;
+    int32_t free = 0;
+    tova_bool final = tova_false;
+    const int32_t locked = THStream_LockWriteBuf(b.fStream, &room, &free, &final);
+    if (locked != THSTREAM_OK && locked != THSTREAM_PARTIAL) {
+        tovaDebugPrintfPeer("TBREKMailSerialize_Progress : stream error.\n");
+        return TOVA_E_GENERIC;
+    }
+    int32_t written = 0;
+    const int32_t result = SerializeStep(r.get(), static_cast<char*>(room), room ? free : 0, &written);
+    THStream_UnlockWriteBuf(b.fStream, room, written, tova_false);
+    int32_t position = 0;
+    if (written > 0)
+        THStream_WriteSeek(b.fStream, written, THSTREAM_SEEK_CUR, &position);
+    if (result == TOVA_E_OK) {
+        int32_t none = 0;
+        THStream_Write(b.fStream, nullptr, 0, tova_true, &none);
+    }
+    return result;
+}
+
+constexpr TMailProcClass kSerializeClass = {int32_t(sizeof(TBREKMailSerializeRecord)), SerializeInit,
+                                            SerializeFinalize, SerializeProgress};
+
+void ClearParts(TBREKMailDeserializeRecord* r)
+{
+    r->fIterator = TMIMEIterator{};
+    if (r->fParser)
+        TMIMEParser_Delete(r->fParser);
+    r->fParser = tova_handle_nil;
+}
+
+tova_bool DeserializeInit(tova_handle deserializer)
+{
+    DeserializeLock r(deserializer);
+    r->fIterator = TMIMEIterator{};
+    r->fParser = tova_handle_nil;
+    r->fRaw = tova_vhandle_nil;
+    r->fRawLength = 0;
+    return tova_true;
+}
+
+void DeserializeFinalize(tova_handle deserializer)
+{
+    DeserializeLock r(deserializer);
+    ClearParts(r.get());
+    if (r->fRaw)
+        tova_std_vhandle_free(r->fRaw);
+    r->fRaw = tova_vhandle_nil;
+    r->fRawLength = 0;
+}
+
+tova_bool AppendRaw(TBREKMailDeserializeRecord* r, const char* bytes, int32_t length)
+{
+    if (length <= 0)
+        return tova_true;
+    if (!tova_std_vhandle_realloc(r->fRaw, r->fRawLength + length))
+        return tova_false;
+    __builtin_memcpy(static_cast<char*>(tova_std_vhandle_lock(r->fRaw)) + r->fRawLength, bytes, size_t(length));
+    tova_std_vhandle_unlock(r->fRaw);
+    r->fRawLength += length;
+    return tova_true;
+}
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The kind of a non-empty head line, *out_colon where its name ends.
+int32_t Classify(const char* line, int32_t length, int32_t* out_colon)
+{
+    int32_t colon = 0;
+    while (colon < length && line[colon] != ':')
+        ++colon;
+    *out_colon = colon;
+    if (colon == length) {
+        const bool http = length >= 4 && (line[0] | 0x20) == 'h' && (line[1] | 0x20) == 't' &&
+                          (line[2] | 0x20) == 't' && (line[3] | 0x20) == 'p';
+        return http ? TOVA_BREKMAIL_LINE_STATUS : TOVA_BREKMAIL_LINE_CONTINUATION;
+    }
+    if (TMIMEToken_FindHeaderName(line, colon))
+        return TOVA_BREKMAIL_LINE_MIME;
+    const TToken* name = TBREKMailToken_Find(line, colon);
+    return name ? int32_t(name->fID) : int32_t(TOVA_BREKMAIL_LINE_IGNORED);
+}
+
+// An operator header line: the value stored once, the counters read.
+int32_t OperatorLine(TBREKMailDeserializeRecord* r, int32_t id, const char* value, int32_t length)
+{
+    if (length > 0 && value[0] == ' ') {
+        ++value;
+        --length;
+    }
+    const tova_handle mail = r->fBase.fMail;
+    int32_t old = 0;
+    if (TBREKMail_RefHeader(mail, id, 0, &old)) {
+        TBREKMail_UnrefHeader(mail, id, 0);
+    } else if (!TBREKMail_SetHeader(mail, id, value, length, tova_false)) {
+        return TOVA_E_NOMEM;
+    }
+    if (id == TOVA_BREKMAIL_TOKEN_AID || id == TOVA_BREKMAIL_TOKEN_BID)
+        r->fScanImages = tova_true;
+    if (id >= TOVA_BREKMAIL_TOKEN_AID && id <= TOVA_BREKMAIL_TOKEN_EID &&
+        !BREKMailUtil_ReadCounters(value, length, &r->fFirstCounter, &r->fSecondCounter))
+        return TOVA_E_GENERIC;
+    return TOVA_E_OK;
+}
+
+// Local states 1 and 2: one line of the head or the readable body.
+int32_t ReadStep(TBREKMailDeserializeRecord* r)
+{
+    TMailDeserializeRecord& b = r->fBase;
+    void* locked = nullptr;
+    int32_t count = 0;
+    tova_bool end = tova_false;
+    if (THStream_LockReadBuf(b.fStream, &locked, &count, &end) != THSTREAM_OK)
+        return TOVA_E_WOULDBLOCK;
+    const char* bytes = static_cast<const char*>(locked);
+    if (count == 0 && !end) {
+        THStream_UnlockReadBuf(b.fStream);
+        return TOVA_E_IOSLEEP;
+    }
+    int32_t taken = 0;
+    int32_t result = TOVA_E_OK;
+    if (b.fLocalState == 1) {
+        int32_t eol = 0;
+        while (eol < count && bytes[eol] != '\r' && bytes[eol] != '\n')
+            ++eol;
+        // A CR at the end may be the first half of CR LF.
+        const bool whole = eol < count && (bytes[eol] == '\n' || eol + 1 < count || end);
+        if (whole) {
+            const int32_t line_end = bytes[eol] == '\r' && eol + 1 < count && bytes[eol + 1] == '\n' ? 2 : 1;
+            if (eol == 0) {
+                if (count >= 2) {
+                    if (!AppendRaw(r, "\r\n", 2))
+                        result = TOVA_E_NOMEM;
+                    taken = line_end;
+                    b.fLocalState = 2;
+                }
+            } else {
+                int32_t colon = 0;
+                const int32_t kind = Classify(bytes, eol, &colon);
+                if (kind != TOVA_BREKMAIL_LINE_CONTINUATION)
+                    b.fLineKind = kind;
+                const int32_t as = kind == TOVA_BREKMAIL_LINE_CONTINUATION ? b.fLineKind : kind;
+                if (as == TOVA_BREKMAIL_LINE_NONE) {
+                    tovaDebugPrintfPeer("ugh!: illegal HTTP Response.\n");
+                    result = TOVA_E_GENERIC;
+                } else if (as == TOVA_BREKMAIL_LINE_MIME) {
+                    if (!AppendRaw(r, bytes, eol) || !AppendRaw(r, "\r\n", 2))
+                        result = TOVA_E_NOMEM;
+                } else if (as >= 0 && kind != TOVA_BREKMAIL_LINE_CONTINUATION) {
+                    result = OperatorLine(r, kind, bytes + colon + 1, eol - colon - 1);
+                }
+                // A line without a colon after an operator header line is
+                // passed over: it never completes the message.
+                taken = eol + line_end;
+            }
+        }
+    } else {
+        if (!AppendRaw(r, bytes, count))
+            result = TOVA_E_NOMEM;
+        taken = count;
+    }
+    if (result == TOVA_E_OK && TMIMEParser_State(r->fParser) != TOVA_MIMEParser_STATE_FINISHED) {
+        const tova_bool complete = b.fLocalState == 2 && end && taken == count;
+        const char* raw = r->fRaw ? static_cast<const char*>(tova_std_vhandle_lock(r->fRaw)) : "";
+        TMIMEParser_SetSrc(r->fParser, raw, r->fRawLength, complete);
+        const int32_t parsed = TMIMEParser_Progress(r->fParser);
+        if (r->fRaw)
+            tova_std_vhandle_unlock(r->fRaw);
+        if (parsed != TOVA_E_OK && parsed != TOVA_E_WOULDBLOCK) {
+            tovaDebugPrintfPeer("iTBREKMailDeserialize_Progress : MIME Parser error. %d\n", int(parsed));
+            result = parsed;
+        }
+    }
+    THStream_UnlockReadBuf(b.fStream);
+    int32_t position = 0;
+    if (taken > 0)
+        THStream_ReadSeek(b.fStream, taken, THSTREAM_SEEK_CUR, &position);
+    if (result != TOVA_E_OK)
+        return result;
+    if (end && taken == count && TMIMEParser_State(r->fParser) == TOVA_MIMEParser_STATE_FINISHED) {
+        b.fLocalState = 3;
+        if (r->fPartProc)
+            r->fPartProc(r, r->fPartData, TOVA_BREKMAIL_EVENT_COMPLETE, tova_handle_nil);
+        TBREKMail_SetBody(b.fMail, r->fRaw, r->fRawLength);
+        r->fRaw = tova_vhandle_nil;
+        r->fRawLength = 0;
+    }
+    return TOVA_E_WOULDBLOCK;
+}
+
+// Locals 3 and 5: the first subpart of the top part whose Content-Type is
+// exactly `type`; the iterator stays on it.
+bool FindPart(TBREKMailDeserializeRecord* r, const char* type, int32_t length)
+{
+    if (!TMIMEIterator_Initialize(&r->fIterator, TMIMEParser_Result(r->fParser)))
+        return false;
+    for (bool at = TMIMEIterator_Visit(&r->fIterator, TOVA_MIMEREL_FIRST_CHILD); at;
+         at = TMIMEIterator_Visit(&r->fIterator, TOVA_MIMEREL_NEXT)) {
+        TMIMEHeaders headers{};
+        // The answer is the number of headers.
+        if (TMIMEIterator_GetMIMEHeaders(&r->fIterator, &headers) <= 0)
+            continue;
+        const int32_t index = TMIMEHeaders_FindHeaderIdxWithCaseNth(&headers, 0, "Content-Type", 12, tova_false, 0);
+        if (index < 0)
+            continue;
+        int32_t n = 0, tag = 0;
+        const char* value = TMIMEHeaders_RefSrc(&headers, index, 1, 0, &n, &tag);
+        const bool match = value && n == length && __builtin_memcmp(value, type, size_t(n)) == 0;
+        if (value)
+            TMIMEHeaders_UnrefSrc(&headers, index, 1, 0);
+        if (match)
+            return true;
+    }
+    return false;
+}
+
+int32_t Event(TBREKMailDeserializeRecord* r, int32_t event)
+{
+    return r->fPartProc ? r->fPartProc(r, r->fPartData, event, tova_handle_nil) : 0;
+}
+
+int32_t Running(TBREKMailDeserializeRecord* r)
+{
+    TMailDeserializeRecord& b = r->fBase;
+    switch (b.fLocalState) {
+    case 0: {
+        const tova_handle mail = b.fMail ? b.fMail : TMail_New(b.fMailClass);
+        const TMIMEParser parser = r->fParser ? r->fParser : TBREKMIMEParser_New(b.fMailClass, 1024);
+        const tova_vhandle raw = r->fRaw ? r->fRaw : tova_std_vhandle_alloc(0);
+        if (!mail || !parser || !raw) {
+            if (mail && mail != b.fMail)
+                TMail_Delete(mail);
+            if (parser && parser != r->fParser)
+                TMIMEParser_Delete(parser);
+            if (raw && raw != r->fRaw)
+                tova_std_vhandle_free(raw);
+            return TOVA_E_NOMEM;
+        }
+        b.fMail = mail;
+        r->fParser = parser;
+        r->fRaw = raw;
+        r->fRawLength = 0;
+        b.fLineKind = TOVA_BREKMAIL_LINE_NONE;
+        r->fScanImages = tova_false;
+        b.fLocalState = 1;
+        return ReadStep(r);
+    }
+    case 1:
+    case 2: return ReadStep(r);
+    case 3:
+        if (FindPart(r, "text/plain", 10)) {
+            b.fLineKind = 0;
+            b.fLocalState = 4;
+        } else {
+            b.fLocalState = 5;
+        }
+        return TOVA_E_WOULDBLOCK;
+    case 4: {
+        const int32_t answer = Event(r, TOVA_BREKMAIL_EVENT_TEXT);
+        if (answer == 0 || answer == -1)
+            b.fLocalState = 9;
+        return TOVA_E_WOULDBLOCK;
+    }
+    case 5:
+        if (FindPart(r, "text/html", 9)) {
+            b.fLineKind = 0;
+            b.fLocalState = 6;
+        } else {
+            b.fLocalState = 9;
+        }
+        return TOVA_E_WOULDBLOCK;
+    case 6: {
+        const int32_t answer = Event(r, TOVA_BREKMAIL_EVENT_HTML);
+        if (answer == 0)
+            b.fLocalState = 7;
+        else if (answer == -1)
+            b.fLocalState = 9;
+        return TOVA_E_WOULDBLOCK;
+    }
+    case 7:
+    case 8:
+        // The image addresses are listed by the mail URL list, which this
+        // kernel does not have yet: no address is reported.
+        b.fLocalState = 9;
+        return TOVA_E_WOULDBLOCK;
+    case 9:
+        b.fState = TOVA_MAILPROC_DONE;
+        Event(r, TOVA_BREKMAIL_EVENT_FINISHED);
+        return TOVA_E_OK;
+    default:
+        tovaDebugPrintfPeer("DeserializeProgress : illegal LocalState %d\n", int(b.fLocalState));
+        return TOVA_E_GENERIC;
+    }
+}
+
+int32_t DeserializeProgress(tova_handle deserializer)
+{
+    DeserializeLock r(deserializer);
+    TMailDeserializeRecord& b = r->fBase;
+    switch (b.fState) {
+    case TOVA_MAILPROC_NEW:
+        if (!b.fMailClass || !b.fStream) {
+            b.fState = TOVA_MAILPROC_FAILED;
+            return TOVA_E_GENERIC;
+        }
+        b.fState = TOVA_MAILPROC_RUNNING;
+        b.fLocalState = 0;
+        break;
+    case TOVA_MAILPROC_RUNNING: break;
+    case TOVA_MAILPROC_DONE: return TOVA_E_OK;
+    case TOVA_MAILPROC_FAILED: return TOVA_E_GENERIC;
+    default:
+        tovaDebugPrintfPeer("DeserializeProgress : illegal State %d\n", int(b.fState));
+        b.fState = TOVA_MAILPROC_FAILED;
+        return TOVA_E_GENERIC;
+    }
+    const int32_t result = Running(r.get());
+    if (result != TOVA_E_OK && result != TOVA_E_WOULDBLOCK && result != TOVA_E_IOSLEEP)
+        b.fState = TOVA_MAILPROC_FAILED;
+    return result;
+}
+
+constexpr TMailProcClass kDeserializeClass = {int32_t(sizeof(TBREKMailDeserializeRecord)), DeserializeInit,
+                                              DeserializeFinalize, DeserializeProgress};
+
+// A decimal number of the span without surrounding blanks; false for none.
+bool Decimal(const char* text, int32_t length, int32_t* out)
+{
+    int32_t begin = 0, end = length;
+    while (begin < end && Blank(text[begin]))
+        ++begin;
+    while (end > begin && Blank(text[end - 1]))
+        --end;
+    if (begin == end)
+        return false;
+    int64_t value = 0;
+    for (int32_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9' || value > INT32_MAX / 10)
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value > INT32_MAX)
+        return false;
+    *out = int32_t(value);
+    return true;
+}
+
+}  // namespace
+
+tova_bool BREKMailUtil_ReadCounters(const char* value, int32_t length, int32_t* out_first, int32_t* out_second)
+{
+    int32_t slash = 0;
+    while (slash < length && value[slash] != '/')
+        ++slash;
+    if (slash == length)
+        return tova_false;
+    int32_t first = 0, second = 0;
+    if (!Decimal(value, slash, &first))
+        return tova_false;
+    const char* rest = value + slash + 1;
+    int32_t begin = 0, end = length - slash - 1;
+    while (begin < end && Blank(rest[begin]))
+        ++begin;
+    while (end > begin && Blank(rest[end - 1]))
+        --end;
+    if (end - begin == 5 && __builtin_memcmp(rest + begin + 2, "EOF", 3) == 0)
+        second = TOVA_BREKMAIL_COUNTER_EOF;
+    else if (!Decimal(rest + begin, end - begin, &second))
+        return tova_false;
+    *out_first = first;
+    *out_second = second;
+    return tova_true;
+}
+
+TMailSerialize TBREKMailSerialize_New() { return TMailSerialize_New(&kSerializeClass); }
+TMailDeserialize TBREKMailDeserialize_New() { return TMailDeserialize_New(&kDeserializeClass); }
+
+tova_bool TBREKMailDeserialize_Reset(TMailDeserialize deserializer)
+{
+    DeserializeLock r(deserializer);
+    if (r->fBase.fMail)
+        TMail_Delete(r->fBase.fMail);
+    r->fBase.fMail = tova_handle_nil;
+    ClearParts(r.get());
+    if (r->fRaw) {
+        // Shrinking never fails; the handle stays for the next message.
+        (void)tova_std_vhandle_realloc(r->fRaw, 0);
+    }
+    r->fRawLength = 0;
+    r->fBase.fState = TOVA_MAILPROC_RUNNING;
+    r->fBase.fLocalState = 0;
+    return tova_true;
+}
+
+void TBREKMailDeserialize_SetPartProc(TMailDeserialize deserializer, TBREKMailPartProc proc, void* data)
+{
+    DeserializeLock r(deserializer);
+    r->fPartProc = proc;
+    r->fPartData = data;
+}
+
+int32_t TBREKMailDeserialize_Counters(TMailDeserialize deserializer, int32_t* out_first, int32_t* out_second)
+{
+    DeserializeLock r(deserializer);
+    if (r->fBase.fLocalState < 2)
+        return TOVA_E_WOULDBLOCK;
+    *out_first = r->fFirstCounter;
+    *out_second = r->fSecondCounter;
+    return TOVA_E_OK;
+}
+
+int32_t TBREKMailDeserialize_ProgressValue(TMailDeserialize deserializer)
+{
+    DeserializeLock r(deserializer);
+    const int32_t local = r->fBase.fLocalState;
+    const bool shown = r->fBase.fState == TOVA_MAILPROC_RUNNING && (local == 2 || local == 5 || local == 7 || local == 9);
+    return shown ? r->fBase.fLineKind : 0;
 }
 
 }  // namespace tova2
