@@ -545,10 +545,14 @@ int32_t ReadStep(TBREKMailDeserializeRecord* r)
             ++eol;
         // A CR at the end may be the first half of CR LF.
         const bool whole = eol < count && (bytes[eol] == '\n' || eol + 1 < count || end);
-        if (whole) {
+        if (!whole && end) {
+            // The response ended inside its head: the message never came.
+            tovaDebugPrintfPeer("iTBREKMailDeserialize_Progress : the head has no end.\n");
+            result = TOVA_E_GENERIC;
+        } else if (whole) {
             const int32_t line_end = bytes[eol] == '\r' && eol + 1 < count && bytes[eol + 1] == '\n' ? 2 : 1;
             if (eol == 0) {
-                if (count >= 2) {
+                if (count >= 2 || end) {
                     if (!AppendRaw(r, "\r\n", 2))
                         result = TOVA_E_NOMEM;
                     taken = line_end;

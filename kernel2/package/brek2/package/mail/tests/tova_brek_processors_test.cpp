@@ -235,6 +235,16 @@ TEST_F(BREKDeserializeTest, AHeadStartingWithoutAColonOrHTTPIsInvalid)
     EXPECT_EQ(lower.result, TOVA_E_OK);
 }
 
+TEST_F(BREKDeserializeTest, AResponseEndingInsideItsHeadFailsInsteadOfWaiting)
+{
+    for (const char* message : {"HTTP/1.1 200 OK\r\nX-EID: 1/2", "HTTP/1.1 200 OK\r\nX-EID: 1/2\r\n", ""}) {
+        const Received got = Read(message);
+        EXPECT_EQ(got.result, TOVA_E_GENERIC) << message;
+    }
+    const Received bare = Read("HTTP/1.1 200 OK\r\nX-EID: 1/2\r\n\n");
+    EXPECT_NE(bare.result, TOVA_E_WOULDBLOCK) << "a last bare line end ends the head";
+}
+
 TEST_F(BREKDeserializeTest, AMultipartMessageReportsItsTextPart)
 {
     const std::string message =
