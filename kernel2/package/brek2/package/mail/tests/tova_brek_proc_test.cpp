@@ -164,6 +164,11 @@ TEST_F(BREKMailProcTest, CounterValuesArePaddedAndMarkTheEnds)
         ASSERT_EQ(BREKMailUtil_MakeCounterValue(c.mailbox, c.first, c.second, &text), TOVA_E_OK);
         EXPECT_EQ(Take(text), c.value);
     }
+    for (const int32_t mailbox : {-1, 5}) {
+        TString text = tova_vhandle_nil;
+        EXPECT_EQ(BREKMailUtil_MakeCounterValue(mailbox, 1, 2, &text), TOVA_E_INVAL);
+        EXPECT_EQ(text, tova_vhandle_nil);
+    }
 }
 
 TEST_F(BREKMailProcTest, FormEncodingCopiesTheSafeBytesAndEscapesTheRest)

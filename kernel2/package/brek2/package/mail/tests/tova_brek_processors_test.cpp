@@ -235,6 +235,18 @@ TEST_F(BREKDeserializeTest, AHeadStartingWithoutAColonOrHTTPIsInvalid)
     EXPECT_EQ(lower.result, TOVA_E_OK);
 }
 
+TEST_F(BREKDeserializeTest, ADeserializerWithoutAStreamOrMailClassFails)
+{
+    for (const bool with_class : {false, true}) {
+        const TMailDeserialize deserializer = TBREKMailDeserialize_New();
+        if (with_class)
+            TMailDeserialize_SetMailClass(deserializer, &fClass);
+        EXPECT_EQ(TMailDeserialize_Progress(deserializer), TOVA_E_GENERIC);
+        EXPECT_EQ(TMailLock<TMailDeserializeRecord>(deserializer)->fState, TOVA_MAILPROC_FAILED);
+        TMailDeserialize_Delete(deserializer);
+    }
+}
+
 TEST_F(BREKDeserializeTest, AResponseEndingInsideItsHeadFailsInsteadOfWaiting)
 {
     for (const char* message : {"HTTP/1.1 200 OK\r\nX-EID: 1/2", "HTTP/1.1 200 OK\r\nX-EID: 1/2\r\n", ""}) {
