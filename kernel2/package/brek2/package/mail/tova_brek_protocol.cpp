@@ -3,6 +3,7 @@
 
 #include "package/brek2/package/mail/tova_brek_proc.h"
 #include "package/brek2/package/mail/tova_http_netstrm.h"
+#include "tova/libinet/http/tova_http_stream.h"
 
 namespace tova2 {
 
@@ -408,6 +409,108 @@ int32_t ReceiveStep(TBREKMailProtocolRecord* r, int32_t* wait)
     }
 }
 
+int32_t FetchStep(TBREKMailProtocolRecord* r, int32_t* wait)
+{
+    const tova_handle net = r->fBase.fNetStream;
+    switch (r->fLocal) {
+    case 0: {
+        const int32_t sent = THTTPNetStream_SendRequest(net);
+        if (sent == TOVA_E_IOSLEEP) {
+            *wait = TOVA_MAIL_WAIT_EVENT;
+            return sent;
+        }
+        if (sent == TOVA_E_WOULDBLOCK)
+            return sent;
+        if (sent != TOVA_E_OK)
+            return TOVA_PROGRESS_ERROR;
+        r->fLocal = 1;
+        return TOVA_PROGRESS_AGAIN;
+    }
+    case 1:
+        THTTPNetStream_StartReceiveOnly(net);
+        r->fLocal = 2;
+        return TOVA_PROGRESS_AGAIN;
+    case 2: {
+        const int32_t state = TNetStream_ReadState(net);
+        if (state == TOVA_NETSTREAM_IDLE || state == TOVA_NETSTREAM_STARTED || !THTTPNetStream_IsHeaderReceived(net))
+            return TOVA_E_IOSLEEP;
+        const int32_t code = THTTPNetStream_StatusCode(net);
+        r->fBase.fResponse.fStatusCode = code;
+        tovaDebugPrintfPeer(Known(code) ? "OK. %d received\n" : "return code : %d\n", int(code));
+        if (code == 200 || code == 260 || code == 261) {
+            r->fLocal = 4;
+        } else if (code == 251 || code == 255 || code == 553 || code == 554 || code == 562 || code == 566) {
+            r->fBase.fState = kReceiveFailed;
+            return TOVA_PROGRESS_ERROR;
+        } else if (code == 301 || code == 302) {
+            if (r->fRedirects >= r->fRedirectLimit) {
+                r->fBase.fState = kReceiveFailed;
+                return TOVA_PROGRESS_ERROR;
+            }
+            ++r->fRedirects;
+            r->fLocal = 6;
+        } else {
+            r->fLocal = 3;
+        }
+        return TOVA_PROGRESS_AGAIN;
+    }
+    case 3: {
+        const int32_t read = ReadResponseText(r);
+        if (read != TOVA_E_OK)
+            return read;
+        r->fBase.fState = kReceiveFailed;
+        return TOVA_PROGRESS_ERROR;
+    }
+    case 4: {
+        const int32_t skipped = SkipHead(r);
+        if (skipped != TOVA_E_OK)
+            return skipped;
+        r->fLocal = 5;
+        return TOVA_PROGRESS_AGAIN;
+    }
+    case 5: return CopyToSession(r);
+    case 6: {
+        if (!r->fRedirect) {
+            r->fBase.fState = kReceiveFailed;
+            return TOVA_PROGRESS_ERROR;
+        }
+        char location[1024];
+        int32_t length = int32_t(sizeof location);
+        if (!THTTPNetStream_GetHeader(net, "Location", location, &length))
+            return TOVA_E_WOULDBLOCK;
+        // An address longer than the room is cut: the gateway's are short.
+        const TFixedString to = FixedString_NewSS(location, length < int32_t(sizeof location) ? length : 1024);
+        if (!to)
+            return TOVA_E_NOMEM;
+        r->fLocal = 7;
+        r->fRedirect(r->fRedirectData, r->fFetch, to);
+        TFixedString_Delete(to);
+        return TOVA_PROGRESS_AGAIN;
+    }
+    case 7: return TOVA_PROGRESS_AGAIN;
+    default:
+        tovaDebugPrintfPeer("ugh!: illegal LocalState %d\n", int(r->fLocal));
+        return TOVA_PROGRESS_ERROR;
+    }
+}
+
+// The fetch's clean-up: 0 once the net stream is idle again.
+int32_t FetchCleanupStep(TBREKMailProtocolRecord* r)
+{
+    const tova_handle net = r->fBase.fNetStream;
+    if (r->fLocal == 0)
+        return TOVA_E_OK;
+    if (r->fLocal == 1) {
+        if (TNetStream_EndRead(net) == TOVA_E_OK)
+            r->fLocal = 0;
+    } else {
+        TNetStream_Disconnect(net);
+        if (TNetStream_ConnectionState(net) == TOVA_NETSTREAM_UNCONNECTED)
+            r->fLocal = 1;
+    }
+    return TOVA_PROGRESS_AGAIN;
+}
+
 // The clean-up after a send or a receive: 0 once it is finished.
 int32_t CleanupStep(TBREKMailProtocolRecord* r, bool send, int32_t* wait)
 {
@@ -487,7 +590,21 @@ int32_t Progress(TProtocol protocol, int32_t* wait)
         r->fBase.fState = 576;
         return TOVA_PROGRESS_IDLE;
     }
-    case kSendFailed:
+    case 4097:
+        r->fBase.fState = 4098;
+        r->fLocal = 0;
+        return TOVA_PROGRESS_AGAIN;
+    case 4098: return Settle(r.get(), FetchStep(r.get(), wait), 4100, wait);
+    case 4100:
+    case 4112: r->fBase.fState = 4128; return TOVA_PROGRESS_AGAIN;
+    case 4128:
+        if (FetchCleanupStep(r.get()) != TOVA_E_OK)
+            return TOVA_PROGRESS_AGAIN;
+        r->fBase.fState = 4160;
+        return TOVA_E_OK;
+    case 4160: return TOVA_E_OK;
+    case 16781312: return TOVA_PROGRESS_IDLE;
+    case kSendFailed: return TOVA_PROGRESS_ERROR;
     case kReceiveFailed: return TOVA_PROGRESS_ERROR;
     default:
         tovaDebugPrintfPeer("iTBREKMailProtocol_Progress:illegal state %d\n", int(r->fBase.fState));
@@ -513,6 +630,36 @@ int32_t TBREKMailProtocol_SetKinds(TProtocol protocol, int32_t attachment, int32
     r->fAttachment = attachment;
     r->fRequest = request;
     return TOVA_E_OK;
+}
+
+int32_t TBREKMailProtocol_Fetch(TProtocol protocol, TFixedString address)
+{
+    Lock r(protocol);
+    const int32_t state = r->fBase.fState;
+    if (state != 0 && !(state & TOVA_PROTOCOL_DONE))
+        return TOVA_MAIL_E_BUSY;
+    const tova_handle net = r->fBase.fNetStream;
+    if (!net)
+        return TOVA_E_GENERIC;
+    const TFixedString kept = FixedString_NewFS(address);
+    if (r->fFetch)
+        TFixedString_Delete(r->fFetch);
+    r->fFetch = kept;
+    const int32_t made =
+        THTTPNetStream_CreateRequest(net, TOVA_HTTP_METHOD_GET, kept, nullptr, tova_handle_nil, 2, 1, 0, 0);
+    if (made != TOVA_E_OK)
+        return made;
+    r->fRedirectLimit = 3;
+    r->fRedirects = 0;
+    r->fBase.fState = (state & ~0xFFFF) | 4097;
+    return TOVA_E_OK;
+}
+
+void TBREKMailProtocol_SetRedirectProc(TProtocol protocol, TBREKMailRedirectProc proc, void* data)
+{
+    Lock r(protocol);
+    r->fRedirect = proc;
+    r->fRedirectData = data;
 }
 
 int32_t TBREKMailProtocol_Mailbox(TProtocol protocol) { return Lock(protocol)->fMailbox; }

@@ -29,6 +29,11 @@ struct TBREKMailProtocolRecord {
 const TProtocolClass* TBREKMailProtocol_Class();
 
 int32_t TBREKMailProtocol_SetKinds(TProtocol protocol, int32_t attachment, int32_t request);
+// 0 started; TOVA_MAIL_E_BUSY while an operation runs; TOVA_E_GENERIC
+// without a net stream; the request's error otherwise.
+int32_t TBREKMailProtocol_Fetch(TProtocol protocol, TFixedString address);
+// Told (data, address fetched, new address) of a redirect; nil: a redirect fails the fetch.
+void TBREKMailProtocol_SetRedirectProc(TProtocol protocol, TBREKMailRedirectProc proc, void* data);
 int32_t TBREKMailProtocol_Mailbox(TProtocol protocol);
 int32_t TBREKMailProtocol_SetCounters(TProtocol protocol, int32_t first, int32_t second);
 

@@ -229,3 +229,66 @@ TEST_F(BREKProtocolTest, KindsAndCountersAreCheckedAndBothCountersZeroEndTheRece
 }
 
 }  // namespace
+
+namespace {
+
+std::string gRedirectFrom, gRedirectTo;
+void Redirected(void* data, TFixedString from, TFixedString to)
+{
+    *static_cast<int*>(data) += 1;
+    const auto text = [](TFixedString s) {
+        const auto* block = static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(s));
+        std::string t(block->fText, size_t(block->fLength));
+        tova2::tova_std_handle_unlock(s);
+        return t;
+    };
+    gRedirectFrom = text(from);
+    gRedirectTo = text(to);
+}
+
+TEST_F(BREKProtocolTest, AFetchPassesTheBodyOnAndARedirectNamesTheNewAddress)
+{
+    const std::string address = "http://" + fHost + "/img/a.gif";
+    ASSERT_EQ(TBREKMailProtocol_Fetch(fProtocol, URL(address.c_str())), TOVA_E_OK);
+    EXPECT_EQ(TBREKMailProtocol_Fetch(fProtocol, URL(address.c_str())), TOVA_MAIL_E_BUSY);
+    const std::string request = Serve("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nGIF89");
+    EXPECT_EQ(request.rfind("GET /img/a.gif HTTP/1.1\r\n", 0), 0u) << request;
+    std::string got;
+    Drive([&] {
+        got += SessionBytes();
+        return TProtocol_State(fProtocol) == 4100 || (TProtocol_State(fProtocol) & TOVA_PROTOCOL_FAILED);
+    });
+    got += SessionBytes();
+    EXPECT_EQ(TProtocol_State(fProtocol), 4100);
+    EXPECT_EQ(got, "GIF89");
+    EXPECT_EQ(ResponseText(), "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+}
+
+TEST_F(BREKProtocolTest, ARedirectIsToldToTheRedirectProcedureOrFailsWithoutOne)
+{
+    for (const bool with_proc : {true, false}) {
+        if (fServer >= 0)
+            close(fServer);
+        fServer = -1;
+        TNetStream_Disconnect(fNet);
+        TMailLock<TProtocolRecord>(fProtocol)->fState = 0;
+        int calls = 0;
+        TBREKMailProtocol_SetRedirectProc(fProtocol, with_proc ? Redirected : nullptr, &calls);
+        const std::string address = "http://" + fHost + "/qvr";
+        ASSERT_EQ(TBREKMailProtocol_Fetch(fProtocol, URL(address.c_str())), TOVA_E_OK);
+        Serve("HTTP/1.1 302 Moved\r\nLocation:  http://elsewhere/next \r\nContent-Length: 0\r\n\r\n");
+        Drive([&] {
+            return TMailLock<TBREKMailProtocolRecord>(fProtocol)->fLocal == 7 ||
+                   (TProtocol_State(fProtocol) & TOVA_PROTOCOL_FAILED);
+        });
+        if (with_proc) {
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(gRedirectFrom, address);
+            EXPECT_EQ(gRedirectTo, "http://elsewhere/next");
+        } else {
+            EXPECT_EQ(TProtocol_State(fProtocol), 16777728);
+        }
+    }
+}
+
+}  // namespace
