@@ -292,3 +292,16 @@ TEST_F(BREKProtocolTest, ARedirectIsToldToTheRedirectProcedureOrFailsWithoutOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BREKProtocolTest, AFetchOfAnAddressWithoutHostFailsWithTheErrorRecorded)
+{
+    ASSERT_EQ(TBREKMailProtocol_Fetch(fProtocol, URL("http://nxhost.example/a.gif")), TOVA_E_OK);
+    Drive([&] { return (TProtocol_State(fProtocol) & TOVA_PROTOCOL_FAILED) != 0; });
+    EXPECT_EQ(TProtocol_State(fProtocol), 16777728);
+    EXPECT_NE(TNetStream_Status(fNet) & TOVA_NETSTREAM_STATUS_ERROR, 0u);
+    EXPECT_NE(TNetStream_Error(fNet), 0);
+}
+
+}  // namespace
