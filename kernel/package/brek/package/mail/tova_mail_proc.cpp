@@ -1,6 +1,8 @@
 // Serializer and deserializer bases, and the form encoding.
 #include "package/brek/package/mail/tova_mail_proc.h"
 
+#include "kernel/package/brek/package/mail/tova_mail_form.h"
+
 #include "tova/libtova/clib/tova_clib_memory.h"
 
 namespace {
@@ -131,34 +133,5 @@ int32_t TMailDeserialize_TakeMail(TMailDeserialize self, TMail* out_mail)
 int32_t MailUtil_FormEncode(char* buffer, int32_t capacity, const char* text, int32_t length, int32_t,
                             tova_bool line_mode, int32_t* out_consumed)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    int32_t produced = 0;
-    int32_t i = 0;
-    while (i < length) {
-        const uint8_t c = uint8_t(text[i]);
-        char unit[6];
-        int32_t size = 0;
-        int32_t used = 1;
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-            c == '.' || c == '_') {
-            unit[size++] = char(c);
-        } else if (line_mode && c == ' ') {
-            unit[size++] = '+';
-        } else if (line_mode && (c == '\r' || c == '\n')) {
-            tova_memcpy(unit, "%0D%0A", 6);
-            size = 6;
-            if (c == '\r' && i + 1 < length && text[i + 1] == '\n') used = 2;
-        } else {
-            unit[0] = '%';
-            unit[1] = kHex[c >> 4];
-            unit[2] = kHex[c & 15];
-            size = 3;
-        }
-        if (produced + size > capacity) break;
-        if (buffer) tova_memcpy(buffer + produced, unit, size);
-        produced += size;
-        i += used;
-    }
-    if (out_consumed) *out_consumed = i;
-    return produced;
+    return tova_mail_form_encode(buffer, capacity, text, length, line_mode, out_consumed);
 }
