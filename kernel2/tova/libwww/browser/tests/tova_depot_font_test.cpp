@@ -349,6 +349,8 @@ TEST_F(DepotFontTest, EachCharacterSetStepsByItsOwnRule)
         {tova2::TOVA_CHARSET_EUC_JP, "a\xA4\xA2" "b", 22},
         {tova2::TOVA_CHARSET_UTF_8, "a\xE3\x81\x82" "b", 22},
         {tova2::TOVA_CHARSET_UTF_16BE, std::string("\0a\0b", 4), 10},
+        {tova2::TOVA_CHARSET_UCS_2, std::string("\0a\0b", 4), 10},
+        {tova2::TOVA_CHARSET_US_ASCII, "\xE9" "a", 17},  // a set of single bytes measures every byte
     };
     for (const auto& c : cases) {
         TPageMultiByteRule rule;
