@@ -281,6 +281,30 @@ int32_t TPageDepot_FontTextWidth(TPageDepot* depot, tova_pix font_pix, const cha
     return sum > INT32_MAX ? INT32_MAX : int32_t(sum);
 }
 
+namespace {
+
+int32_t CodecCharLength(const uint8_t* text, int32_t length, void* state)
+{
+    int32_t kind = 0;
+    return static_cast<const TCharSetCodec*>(state)->fLength(reinterpret_cast<const char*>(text), length, &kind);
+}
+
+}  // namespace
+
+void TPageDepot_CharSetRule(int32_t charset, TPageMultiByteRule* out_rule)
+{
+    const TCharSetInfo* info = CharSetInfo_IDToInfo(charset);
+    const TCharSetCodec* codec = CharSet_IDToCodec(charset);
+    *out_rule = TPageMultiByteRule{};
+    out_rule->fHighLeadOnly = (info->fFlags & TOVA_CHARSET_FLAG_NOT_ASCII_TRANSPARENT) ? tova_false : tova_true;
+    out_rule->fMasks = info->fMasks;
+    // A set of one byte a character needs no length procedure.
+    if (info->fFixedWidth != 1 && codec->fLength) {
+        out_rule->fCharLength = CodecCharLength;
+        out_rule->fState = const_cast<TCharSetCodec*>(codec);
+    }
+}
+
 void TPageDepot_TidyFonts(TPageDepot* depot)
 {
     if (!depot->fFontRoot)

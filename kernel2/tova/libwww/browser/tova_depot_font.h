@@ -94,6 +94,9 @@ const TPageFontDef* TPageDepot_MatchFontDef(const TPageFontTable* table, const T
                                             int32_t charset);
 int32_t TPageDepot_FontTextWidth(TPageDepot* depot, tova_pix font, const char* text, int32_t length, int32_t charset,
                                  const TPageMultiByteRule* rule);
+// The rule text of the character set is measured by: pairs by its lead and
+// trail classes, other characters by its own character length.
+void TPageDepot_CharSetRule(int32_t charset, TPageMultiByteRule* out_rule);
 void TPageDepot_TidyFonts(TPageDepot* depot);
 
 }  // namespace tova2

@@ -11,6 +11,9 @@
 namespace tova2 {
 
 struct TPageDepot;
+struct TPageOutline;
+struct TCSSLookUpReader;
+struct TElementStyleEdit;
 
 // The pane settings (word B) that turn sheets off: linked sheets (as the page
 // maker reads it), imports, and STYLE elements.
@@ -42,5 +45,28 @@ tova_bool TPageDepot_ScanImports(TPageDepot* depot, tova_pix record, const char*
 int32_t TPageDepot_StepSheetChain(TPageDepot* depot, TURLString base);
 void TPageDepot_TidySheetChain(TPageDepot* depot);
 tova_bool TPageDepot_MediaMatches(TPageDepot* depot, uint32_t media_mask);
+
+// ---- The rules that apply to an element ------------------------------------------------------
+// What relative URLs of the page's declarations resolve against: the base of
+// the network document the page is made from (its BASE element's, else its
+// content's), else the pane's content URL; nil without either.
+TURLString TPageDepot_DocumentBaseURL(TPageDepot* depot);
+// 1 with the rule set of the element (its attributes give its style
+// attribute), 0 with none when no declaration applies or the page has no
+// style sheets.
+tova_bool TPageDepot_MatchStyleRules(TPageDepot* depot, TPageOutline* tree, tova_pix element, tova_pix attributes,
+                                     tova_pix* out_rules);
+// Opens a lookup of the declarations that apply to the element in the pseudo
+// state (0: none), over its rule set kept in the element item (matched the
+// first time). 0 when nothing applies: the lookup then yields nothing. Every
+// lookup is ended, whatever it answered.
+tova_bool TPageDepot_BeginRuleLookup(TPageDepot* depot, TPageOutline* tree, tova_pix element, uint32_t pseudo,
+                                     TCSSLookUpReader* out_lookup);
+void TPageDepot_EndRuleLookup(TPageDepot* depot, TCSSLookUpReader* lookup);
+// Copies the element's declarations of the level into the style under edit:
+// level 0 to 2 an origin's (default, user, author) outside any pseudo state;
+// -1 those of every origin that hold in the pseudo state.
+void TPageDepot_ApplyMatchedDeclarations(TPageDepot* depot, TElementStyleEdit* style, TPageOutline* tree,
+                                         tova_pix element, int32_t level, uint32_t pseudo);
 
 }  // namespace tova2

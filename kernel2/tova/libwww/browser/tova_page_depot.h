@@ -287,6 +287,9 @@ struct TPageDepot {
     // The printer of the layout's style dumps (printf-like), nil: no dumps.
     void (*fDebugProc)(const char* format, ...);
     tova_pix fDeferredScriptRoot;  // URL scripts waiting for the document, none until the first
+    // The network document the page is made from, whose base the page's
+    // rules resolve against; its page maker sets it, nil none.
+    struct TNetDoc* fNetDoc;
 };
 
 void TPageDepot_Bind(TPageDepot* depot, TPageDepotClass* cls, TBrowserPane* pane);

@@ -1,6 +1,5 @@
-// What the cascade's users reach of neighbours not built yet, each in the
-// simplest form that does its job: the page depot's style lookup and the
-// HTML page maker's link presentation.
+// What the cascade's users reach of a neighbour not built yet, in the
+// simplest form that does its job: the HTML page maker's link presentation.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -12,14 +11,6 @@
 #include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
-
-// ---- Page depot: the page's style sheets ----------------------------------------------------
-
-// The lookup result of an element of the depot's page (its parser's, with
-// the page's own base); nil when the depot has no style sheets.
-tova_pix TPageDepot_LookUpStyle(TPageDepot* depot, TPageOutline* tree, tova_pix element, tova_pix attributes);
-void TPageDepot_OpenStyleReader(TPageDepot* depot, tova_pix result, uint32_t pseudo, TCSSLookUpReader* reader);
-void TPageDepot_CloseStyleReader(TPageDepot* depot, TCSSLookUpReader* reader);
 
 // ---- HTML page maker -----------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // order, so that what is painted last is found first.
 #include "tova/libwww/layout/tova_draw_neighbours.h"
 #include "tova/libwww/layout/tova_editor_draw_private.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_lines_neighbours.h"
 
 namespace tova2 {
@@ -356,7 +357,7 @@ int32_t OffsetInFragment(TPageEditor* self, const TEditorPointInfo& info, int32_
         const int32_t length = TPageEditor_CharLength(document->fCharSet, p, fragment.fLength - at);
         if (length <= 0)
             break;
-        const int32_t width = TPageDepot_MeasureText(self->fPageDepot, style.fFontHandle, p, length);
+        const int32_t width = TPageEditor_TextWidth(self, style.fFontHandle, p, length);
         if (x >= left && x < left + width) {
             result = fragment.fOffset + at + (x < left + width / 2 ? 0 : length);
             break;

@@ -14,6 +14,7 @@
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_draw_private.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_lines_neighbours.h"
 
 namespace tova2 {
@@ -344,7 +345,7 @@ void TPageEditor_DrawSelectedText(TPageEditor* self, TEditorDrawCookie* in_cooki
         const int32_t length = run.fTo - run.fFrom;
         // Only fragments that a selection bound crosses are measured.
         const int32_t width =
-            count == 1 ? r.fWidth : TPageDepot_MeasureText(self->fPageDepot, style.fFontHandle, text, length);
+            count == 1 ? r.fWidth : TPageEditor_TextWidth(self, style.fFontHandle, text, length);
         if (run.fSelected && selected_back != TOVA_STYLE_NO_COLOR) {
             const TRect fill{x, r.fY, width, r.fHeight};
             TBrowserPane_FillRect(self->fPane, selected_back, &fill, in_cookie->fContext);

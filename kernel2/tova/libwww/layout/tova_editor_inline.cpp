@@ -535,7 +535,7 @@ tova_bool TPageEditor_MeasureListMarker(TPageEditor* self, TEditorListMarker* in
         char text[16];
         int32_t length = 0;
         TPageEditor_FormatListMarker(self, type, m.fOrdinal, text, &length);
-        m.fWidth = TPageDepot_MeasureText(self->fPageDepot, m.fFont, text, length);
+        m.fWidth = TPageEditor_TextWidth(self, m.fFont, text, length);
         const TPageFont font = FontItemOf(self, m.fFont);
         m.fAscent = font.fMetrics[0];
         m.fDescent = font.fMetrics[1];

@@ -10,6 +10,7 @@
 #include "tova/libwww/layout/tova_editor_draw_private.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_lines_neighbours.h"
 
 namespace tova2 {
@@ -124,7 +125,7 @@ bool MatchRect(TPageEditor* self, const TEditorFindRequest& match, TRect* out_re
         TEditorInlineStyle style;
         TPageEditor_CopyStyleEx(self, TEditorDraw_Read<TEditorInlineItem>(self, text.fInline).fStyle, &style,
                                 TOVA_EDITOR_STYLEEX_INLINE);
-        const int32_t before = TPageDepot_MeasureText(self->fPageDepot, style.fFontHandle,
+        const int32_t before = TPageEditor_TextWidth(self, style.fFontHandle,
                                                       match.fText + fragment.fOffset,
                                                       match.fMatchStart - fragment.fOffset);
         TRect_SetXYWH(out_rect, fragment.fX + before, fragment.fY, fragment.fWidth - before, fragment.fHeight);

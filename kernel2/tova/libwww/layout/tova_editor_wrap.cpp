@@ -36,6 +36,16 @@ int32_t TPageEditor_CharLength(int32_t in_charset, const char* p, int32_t remain
     return std::min(length, remaining);
 }
 
+int32_t TPageEditor_TextWidth(TPageEditor* self, uint32_t in_font, const char* in_text, int32_t in_length)
+{
+    if (self->fPageDepot == nullptr || in_font == 0 || in_text == nullptr || in_length <= 0)
+        return 0;
+    const int32_t charset = self->fDocument != nullptr ? self->fDocument->fCharSet : TOVA_CHARSET_US_ASCII;
+    TPageMultiByteRule rule;
+    TPageDepot_CharSetRule(charset, &rule);
+    return TPageDepot_FontTextWidth(self->fPageDepot, in_font, in_text, in_length, charset, &rule);
+}
+
 namespace {
 
 constexpr int32_t kSideLeft = 2;
@@ -367,7 +377,7 @@ int32_t TPageEditor_WrapTextFragment(TPageEditor* self, TEditorWrapState* in_sta
             st->fFontRec = TPageFont{};
             if (st->fFont && self->fPageDepot)
                 TPageDepot_ReadFont(self->fPageDepot, st->fFont, &st->fFontRec);
-            st->fSpaceWidth = TPageDepot_MeasureText(self->fPageDepot, st->fFont, " ", 1) + st->fWordSpacing;
+            st->fSpaceWidth = TPageEditor_TextWidth(self, st->fFont, " ", 1) + st->fWordSpacing;
             st->fCurTextHeight = st->fFontRec.fMetrics[0] + st->fFontRec.fMetrics[1];
         }
     }
@@ -438,7 +448,7 @@ void TPageEditor_SetBreakCandidate(TEditorWrapState* in_state, int32_t offset, i
 void TPageEditor_MeasureWord(TPageEditor* self, TEditorWrapState* in_state, const char* in_end)
 {
     if (in_state->fWordHead != nullptr && in_end > in_state->fWordHead)
-        in_state->fPendingWidth += TPageDepot_MeasureText(self->fPageDepot, in_state->fFont, in_state->fWordHead,
+        in_state->fPendingWidth += TPageEditor_TextWidth(self, in_state->fFont, in_state->fWordHead,
                                                           int32_t(in_end - in_state->fWordHead));
     in_state->fPendingWidth += in_state->fLetterSpacing * in_state->fWordChars;
     in_state->fWordHead = nullptr;

@@ -137,6 +137,9 @@ tova_pix TPageEditor_NextLineItem(TPageEditor* self, tova_pix in_pix);
 // Byte length of the page text's character at `p` in the character set; 0
 // for bytes that are no character.
 int32_t TPageEditor_CharLength(int32_t in_charset, const char* p, int32_t remaining);
+// The width of page text in a depot font, stepped by the page's character
+// set; 0 without a font.
+int32_t TPageEditor_TextWidth(TPageEditor* self, uint32_t in_font, const char* in_text, int32_t in_length);
 
 // ---- Paragraphs and lines ------------------------------------------------------------------
 // 1 when the run ended normally (wrapped whole, or stopped to be resumed

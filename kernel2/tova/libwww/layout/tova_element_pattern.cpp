@@ -1,6 +1,8 @@
 // Matching element patterns over the document tree.
 #include "tova/libwww/layout/tova_element_pattern.h"
 
+#include "tova/libwww/browser/tova_depot_style.h"
+
 namespace tova2 {
 
 namespace {
@@ -9,29 +11,12 @@ constexpr int32_t kMaxDepth = 64;
 
 bool MatchFrom(TElementMatcher* m, int32_t index, tova_pix node);
 
-// The element's lookup result, computed and kept in the item the first time.
-tova_pix StyleResultOf(TElementMatcher* m, tova_pix element)
-{
-    TTree* tree = &m->fTree->fTree;
-    auto* item = static_cast<TOutlineElement*>(TTree_LockItem(tree, element));
-    tova_pix result = item->fStyleResult;
-    TTree_UnlockItem(tree, element);
-    if (result) return result;
-    result = TPageDepot_LookUpStyle(m->fDepot, m->fTree, element, TPageOutline_AttrListOf(m->fTree, element));
-    item = static_cast<TOutlineElement*>(TTree_LockItem(tree, element));
-    item->fStyleResult = result;
-    TTree_UnlockItem(tree, element);
-    return result;
-}
-
 bool StyleHolds(TElementMatcher* m, const TStyleTuple* wanted, tova_pix node)
 {
     if (!wanted || TPageOutline_KindOf(m->fTree, node) != TOVA_OUTLINE_TYPEID_ELEMENT) return false;
     if (wanted->fType != TOVA_STYLE_TUPLE_ENUM && wanted->fType != TOVA_STYLE_TUPLE_BITFLAG) return false;
-    const tova_pix result = StyleResultOf(m, node);
-    if (!result) return false;
     TCSSLookUpReader reader;
-    TPageDepot_OpenStyleReader(m->fDepot, result, 0, &reader);
+    TPageDepot_BeginRuleLookup(m->fDepot, m->fTree, node, 0, &reader);
     bool found = false;
     while (!found) {
         const TStyleTuple* t = TCSSLookUpReader_NextValue(&reader, tova_false, -1);
@@ -41,7 +26,7 @@ bool StyleHolds(TElementMatcher* m, const TStyleTuple* wanted, tova_pix node)
                                                            : (t->uObject.fBits & wanted->uObject.fBits) != 0;
         TCSSLookUpReader_Unlocate(&reader);
     }
-    TPageDepot_CloseStyleReader(m->fDepot, &reader);
+    TPageDepot_EndRuleLookup(m->fDepot, &reader);
     return found;
 }
 

@@ -1,6 +1,6 @@
 // Stand-ins of the neighbours that line breaking and paragraph wrapping
-// read until their modules are built: the page depot's text measuring and
-// shown images and the browser's marker-gap preference.
+// read until their modules are built: the positioned blocks' sides and
+// static positions and the browser's marker-gap preference.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -11,12 +11,6 @@
 namespace tova2 {
 
 struct TPageEditor;
-
-// ---- The page depot ----------------------------------------------------------------------
-// The width of a run of text bytes in a depot font. The stand-in gives every
-// byte half the font's height (at least 1), so a two-byte character is as
-// wide as the font is high.
-int32_t TPageDepot_MeasureText(TPageDepot* depot, uint32_t font, const char* text, int32_t length);
 
 // ---- Block widths and positions -----------------------------------------------------
 // Whether a positioned block has both left and right `auto` (x) and both

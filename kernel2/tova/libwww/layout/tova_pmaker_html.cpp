@@ -4,6 +4,7 @@
 
 #include "tova/libinet/meta/tova_meta.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"
@@ -322,6 +323,7 @@ tova_bool TPageMaker_Initialize(THTMLPageMaker* maker, const THTMLPageMakerClass
         if (!maker->fDepot) maker->fDepot = editor->fPageDepot;
     }
     if (!maker->fParser && maker->fDepot) maker->fParser = maker->fDepot->fCSSParser;
+    if (maker->fDepot) maker->fDepot->fNetDoc = netdoc;
     if (!cls || !cls->fInitProc) return tova_true;
     return cls->fInitProc(maker, cls, netdoc, pane);
 }
@@ -330,6 +332,7 @@ void TPageMaker_Finalize(THTMLPageMaker* maker, int32_t mode)
 {
     if (maker->fClass && maker->fClass->fFinishProc) maker->fClass->fFinishProc(maker, mode);
     maker->fClass = nullptr;
+    if (maker->fDepot && maker->fDepot->fNetDoc == maker->fNetDoc) maker->fDepot->fNetDoc = nullptr;
 }
 
 tova_bool TPageMaker_Restart(THTMLPageMaker* maker)
@@ -495,28 +498,7 @@ int32_t THTMLPageMaker_ElementWordCount(const TAttrName* name)
 void THTMLPageMaker_ApplyRules(THTMLPageMaker* maker, TElementStyleEdit* edit, tova_pix element, int32_t level,
                                uint32_t pseudo)
 {
-    if (!maker->fDepot || !maker->fDepot->fCSSParser) return;
-    TTree* tree = &maker->fOutline->fTree;
-    auto* item = static_cast<TOutlineElement*>(TTree_LockItem(tree, element));
-    tova_pix result = item->fStyleResult;
-    TTree_UnlockItem(tree, element);
-    if (!result) {
-        result = TPageDepot_LookUpStyle(maker->fDepot, maker->fOutline, element,
-                                        TPageOutline_AttrListOf(maker->fOutline, element));
-        item = static_cast<TOutlineElement*>(TTree_LockItem(tree, element));
-        item->fStyleResult = result;
-        TTree_UnlockItem(tree, element);
-    }
-    if (!result) return;
-    TCSSLookUpReader reader;
-    TPageDepot_OpenStyleReader(maker->fDepot, result, level < 0 ? pseudo : 0, &reader);
-    for (;;) {
-        const TStyleTuple* tuple = TCSSLookUpReader_NextValue(&reader, tova_false, level < 0 ? -1 : level);
-        if (!tuple) break;
-        TElementStyle_PutTuple(edit, tuple);
-        TCSSLookUpReader_Unlocate(&reader);
-    }
-    TPageDepot_CloseStyleReader(maker->fDepot, &reader);
+    if (maker->fDepot) TPageDepot_ApplyMatchedDeclarations(maker->fDepot, edit, maker->fOutline, element, level, pseudo);
 }
 
 int32_t THTMLPageMaker_ElementStyle(THTMLPageMaker* maker, const THTMLElementData* data,

@@ -146,7 +146,7 @@ tova_bool THTMLPageMaker_ElementAttr(THTMLPageMaker* maker, tova_pix element, in
 
 tova_bool THTMLPageMaker_MatchRules(THTMLPageMaker* maker, tova_pix element, tova_pix attributes, tova_pix* out_rules)
 {
-    *out_rules = TPageDepot_LookUpStyle(maker->fDepot, maker->fOutline, element, attributes);
+    TPageDepot_MatchStyleRules(maker->fDepot, maker->fOutline, element, attributes, out_rules);
     return tova_true;
 }
 

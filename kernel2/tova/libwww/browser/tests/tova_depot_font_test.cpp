@@ -330,3 +330,36 @@ TEST_F(DepotFontTest, NoMemoryGivesNoFontOrAFontWithoutTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DepotFontTest, EachCharacterSetStepsByItsOwnRule)
+{
+    const TElementFontStyle heavy = Style(25, 0, 7);
+    const tova_pix builtin = TPageDepot_GetFont(fDepot, tova_handle_nil, &heavy, kSet);
+    const struct {
+        int32_t fSet;
+        std::string fText;
+        int32_t fWidth;  // ASCII entries 5, the others 12
+    } cases[] = {
+        {tova2::TOVA_CHARSET_US_ASCII, "ab", 10},
+        {tova2::TOVA_CHARSET_ISO_8859_1, "\xE9\xE9", 24},
+        {tova2::TOVA_CHARSET_SHIFT_JIS, "a\x82\xA0" "b", 22},
+        {tova2::TOVA_CHARSET_SHIFT_JIS, "\x82\xA0\x82\xA2", 24},
+        {tova2::TOVA_CHARSET_EUC_JP, "a\xA4\xA2" "b", 22},
+        {tova2::TOVA_CHARSET_UTF_8, "a\xE3\x81\x82" "b", 22},
+        {tova2::TOVA_CHARSET_UTF_16BE, std::string("\0a\0b", 4), 10},
+        {tova2::TOVA_CHARSET_UCS_2, std::string("\0a\0b", 4), 10},
+        {tova2::TOVA_CHARSET_US_ASCII, "\xE9" "a", 17},  // a set of single bytes measures every byte
+    };
+    for (const auto& c : cases) {
+        TPageMultiByteRule rule;
+        TPageDepot_CharSetRule(c.fSet, &rule);
+        EXPECT_EQ(TPageDepot_FontTextWidth(fDepot, builtin, c.fText.data(), int32_t(c.fText.size()), c.fSet, &rule),
+                  c.fWidth)
+            << c.fSet << " " << c.fText;
+    }
+    EXPECT_TRUE(gLog.fCalls.empty());
+}
+
+}  // namespace

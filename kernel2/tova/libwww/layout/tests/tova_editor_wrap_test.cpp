@@ -315,6 +315,26 @@ TEST_F(EditorWrapTest, BytesThatAreNoCharacterEndTheLineButNotTheWrap)
     EXPECT_EQ(Lines(), (std::vector<Line>{{std::string("a\0b\0", 4), 0, 32}, {"c", 0, 8}}));
 }
 
+TEST_F(EditorWrapTest, LinesMeasureWithTheFontsWidths)
+{
+    // A built-in font: ASCII 5 pixels, characters of lead 0x82 11, those of
+    // lead 0x83 measured by the host (the font's size halved per byte).
+    static int16_t widths[TOVA_FONT_WIDTHS];
+    for (int32_t i = 0; i < TOVA_FONT_WIDTHS; ++i)
+        widths[i] = int16_t(i < 0x80 ? 5 : i == 0x83 ? -1 : 11);
+    static const TPageFontDef builtin = {0, nullptr, 0, 0, -1, 0, nullptr, 0, 16, {13, 3, 16, 8}, widths};
+    static const TPageFontTable table = {{32, 32, 24, 18, 16, 13, 10, 9}, nullptr, 0, &builtin, 1};
+    gTova2FontTable = &table;
+    SetFont(fRootInline, 17);
+    gTova2FontTable = nullptr;
+    fDocument.fCharSet = tova2::TOVA_CHARSET_SHIFT_JIS;
+    const std::string text = "a\x82\xA0\x83\x40" "b";
+    Text(text);
+    SetWidth(100);
+    ASSERT_EQ(Wrap(), 1);
+    EXPECT_EQ(Lines(), (std::vector<Line>{{text, 0, 5 + 11 + 16 + 5}}));
+}
+
 TEST_F(EditorWrapTest, TextOfTheThirdVariantTakesNoWidth)
 {
     Text("abc", tova_pix_nil, 2);

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "tova/libwww/css/tests/tova_css_test_support.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/layout/tova_element_pattern.h"
 
 namespace tova2::css_test {
@@ -130,7 +131,9 @@ TEST_F(PatternTest, StyleTestReadsTheCascadeOnce)
     const tova_pix kept = item->fStyleResult;
     TTree_UnlockItem(&fTree->fOutline.fTree, p);
     EXPECT_NE(kept, 0u);
-    EXPECT_EQ(kept, TPageDepot_LookUpStyle(fDepot.get(), &fTree->fOutline, p, 0));
+    tova_pix matched = tova_pix_nil;
+    EXPECT_TRUE(TPageDepot_MatchStyleRules(fDepot.get(), &fTree->fOutline, p, 0, &matched));
+    EXPECT_EQ(kept, matched);
 }
 
 }  // namespace

@@ -394,6 +394,21 @@ TEST_F(PageMakerTest, AuthorRulesComeAfterTheAttributesAndKeepTheirMargins)
     EXPECT_EQ(div[TOVA_STYLE_NAME_COLOR].uObject.fColor, 0x010203u);
 }
 
+TEST_F(PageMakerTest, StyleAttributeURLsResolveAgainstTheDocumentsBase)
+{
+    fPage.fNetDoc.fBaseURL = FixedString_NewCS("http://base.example/b/");
+    auto p = StyleOf("<p style=\"background-image: url(i.png)\">x</p>", "p");
+    ASSERT_EQ(p.count(TOVA_STYLE_NAME_BACKGROUND_IMAGE), 1u);
+    const TURLString url{p[TOVA_STYLE_NAME_BACKGROUND_IMAGE].uObject.fHandle};
+    EXPECT_TRUE(TFixedString_EqualsSS(url, "http://base.example/b/i.png", 27));
+    EXPECT_EQ(fPage.fEditor.fPageDepot->fNetDoc, &fPage.fNetDoc);
+    // The depot lets go of the document with the page maker.
+    TPageMaker_Finalize(&fPage.fMaker, 0);
+    EXPECT_EQ(fPage.fEditor.fPageDepot->fNetDoc, nullptr);
+    TFixedString_Delete(fPage.fNetDoc.fBaseURL);
+    fPage.fNetDoc.fBaseURL = tova_handle_nil;
+}
+
 TEST_F(PageMakerTest, ListIndentsGoToTheRightInRightToLeftText)
 {
     fPage.fMaker.fRightToLeft = tova_true;
