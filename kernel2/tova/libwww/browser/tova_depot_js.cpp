@@ -80,8 +80,9 @@ void PaneNotice(TPageDepotModule* module, TBrowserPane* pane, int32_t flag)
 tova_bool FindScriptEvent(TDOMPane* pane, TJSThread* state, uint32_t type_mask, int32_t* out_type,
                           TDOMPageScriptWords* out_script)
 {
+    TPageDepot* depot = PageOf(pane)->fDepot;
     TPageScript script;
-    if (!TPageDepot_FindScriptEvent(PageOf(pane)->fDepot, reinterpret_cast<intptr_t>(state), type_mask, out_type,
+    if (!depot || !TPageDepot_FindScriptEvent(depot, reinterpret_cast<intptr_t>(state), type_mask, out_type,
                                     &script))
         return tova_false;
     *out_script = TDOMPageScriptWords{script.fType, 0, 0};
@@ -258,16 +259,33 @@ void TDepotJS_InitClass(TDepotJSClass* cls, TBrowser* browser)
 TPageDepotModule* TDepotJS_Module(TDepotJSClass* cls) { return &cls->fModule; }
 TDOMScriptEngine* TDepotJS_Engine(TDepotJSClass* cls) { return &cls->fEngine; }
 
-tova_bool TDepotJS_NewBrowserClass(TBrowser* browser)
+TDepotJSClass* TDepotJS_NewClass(TBrowser* browser)
 {
     void* memory = tova_std_memory_alloc(int32_t(sizeof(TDepotJSClass)));
     if (!memory)
-        return tova_false;
+        return nullptr;
     auto* cls = new (memory) TDepotJSClass{};
     TDepotJS_InitClass(cls, browser);
+    return cls;
+}
+
+void TDepotJS_DeleteClass(TDepotJSClass* cls)
+{
+    if (!cls)
+        return;
+    // Its engine goes even when no depot class lists it any more.
+    TDOMBind_ClassFinalize(&cls->fEngine);
+    cls->~TDepotJSClass();
+    tova_std_memory_free(cls);
+}
+
+tova_bool TDepotJS_NewBrowserClass(TBrowser* browser)
+{
+    TDepotJSClass* cls = TDepotJS_NewClass(browser);
+    if (!cls)
+        return tova_false;
     if (!TPageDepotClass_AddModule(&browser->fDepotClass, &cls->fModule, 0, 0, 0)) {
-        cls->~TDepotJSClass();
-        tova_std_memory_free(cls);
+        TDepotJS_DeleteClass(cls);
         return tova_false;
     }
     browser->fScriptClass = cls;
@@ -276,13 +294,7 @@ tova_bool TDepotJS_NewBrowserClass(TBrowser* browser)
 
 void TDepotJS_DeleteBrowserClass(TBrowser* browser)
 {
-    if (!browser->fScriptClass)
-        return;
-    TDepotJSClass* cls = browser->fScriptClass;
-    // Its engine goes even when the depot class no longer lists it.
-    TDOMBind_ClassFinalize(&cls->fEngine);
-    cls->~TDepotJSClass();
-    tova_std_memory_free(cls);
+    TDepotJS_DeleteClass(browser->fScriptClass);
     browser->fScriptClass = nullptr;
 }
 
@@ -417,7 +429,11 @@ TJSThread* TDepotJS_CompileHandler(TDOMPageScriptEngine* binding, const TPageScr
     const TJSObject global = TJSContext_GlobalObject(binding->fContext);
     const tova_pix document = DocumentItem(binding);
     const tova_pix item = ElementOrDocument(binding, record->fTargetItem);
-    bool ok = TJSThread_Start(thread) && global;
+    if (!TJSThread_Start(thread)) {
+        TJSThread_Finalize(thread);
+        return nullptr;
+    }
+    bool ok = global != 0;
     TJSObject self = 0;
     if (ok && item == document && UsesGlobalThis(record->fEventWord))
         self = global;
@@ -453,7 +469,10 @@ TJSThread* TDepotJS_CompileHandler(TDOMPageScriptEngine* binding, const TPageScr
     if (code)
         TJSObject_AddGCLock(engine, code, -1);
     if (!ok) {
-        TJSThread_Finalize(thread);
+        // What the failed start made goes with the thread.
+        if (event && global)
+            (void)SetGlobalEvent(thread, global, 0);
+        TDOMBind_PageEngineFlush(binding, thread);
         return nullptr;
     }
     return thread;
@@ -468,6 +487,11 @@ tova_bool TDepotJS_EndHandler(TDOMPageScriptEngine* binding, TJSThread* thread)
         TJSValue answer;
         TJSThread_CompletionValue(thread, &answer);
         returned_false = answer.fKind == JS_PRM_BOOL && answer.fWord1 == 0;
+    }
+    // A thread stopped midway is finished first, to be ready for the last put.
+    if (!TJSThread_IsReady(thread)) {
+        TJSThread_Finish(thread);
+        (void)TJSThread_Start(thread);
     }
     if (TJSThread_IsReady(thread))
         (void)SetGlobalEvent(thread, TJSContext_GlobalObject(binding->fContext), 0);

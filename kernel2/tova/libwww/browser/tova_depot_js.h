@@ -54,6 +54,10 @@ inline constexpr int32_t TOVA_DEPOTJS_PROCEDURES = 18;  // slots 64 to 81
 // the browser, a zero word, the procedures) and installs the engine's page
 // procedures for the depot's scripts.
 void TDepotJS_InitClass(TDepotJSClass* cls, TBrowser* browser);
+// A record filled for the browser, its engine not made yet (slot 64 makes
+// it); nil when memory runs out. Its deletion finalizes the engine.
+TDepotJSClass* TDepotJS_NewClass(TBrowser* browser);
+void TDepotJS_DeleteClass(TDepotJSClass* cls);
 // The browser's record, made, filled and added to its depot class; 0 (with
 // nothing left) when memory runs out. Its release finalizes the engine.
 tova_bool TDepotJS_NewBrowserClass(TBrowser* browser);

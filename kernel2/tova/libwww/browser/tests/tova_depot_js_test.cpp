@@ -1,0 +1,354 @@
+// The page script engine's procedures: handlers compiled with the scope
+// chain of their element and run to their result on the one engine, the
+// class the browser fills at its start, its editor preferences, and the
+// depot's scripts run through the real engine.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tova_depot_js.h"
+#include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/dom/tova_dom0_neighbours.h"
+#include "tova/libwww/dom/tova_dom_engine.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_style.h"
+#include "tova/libwww/netdoc/tova_html_elements.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace tova2 {
+namespace {
+
+std::vector<std::string> gTrace;
+void Trace(const char* text)
+{
+    if (std::strcmp(text, "\r\n") != 0)
+        gTrace.emplace_back(text);
+}
+
+// A small document: root, html, body with a div, a form holding an input
+// and a select, an input after the form's end, and a foreign element
+// holding a button.
+struct Page {
+    TPageOutline fOutline{};
+    int32_t fTabWidth = 8;
+    tova_pix fRoot = 0, fBody = 0, fDiv = 0, fForm = 0, fInput = 0, fSelect = 0, fLoose = 0, fForeign = 0,
+             fButton = 0;
+
+    tova_pix Add(const char* name, tova_pix parent)
+    {
+        return TPageOutline_AddHTMLElement(&fOutline, HTMLElementInfo_Find(name, int32_t(std::strlen(name))), parent,
+                                           -1);
+    }
+    bool Build()
+    {
+        fOutline.fTabWidth = &fTabWidth;
+        if (!TPageOutline_Setup(&fOutline, nullptr))
+            return false;
+        fRoot = TPageOutline_MakeRoot(&fOutline);
+        const tova_pix html = Add("html", fRoot);
+        fBody = Add("body", html);
+        fDiv = Add("div", fBody);
+        fForm = Add("form", fBody);
+        fInput = Add("input", fForm);
+        fSelect = Add("textarea", fForm);
+        Add("_end-form", fBody);
+        fLoose = Add("input", fBody);
+        TAttrName name;
+        if (!TAttrName_InitKnown(&name, cTova_LangXHTML, &HTMLElementInfo_Find("div", 3)->fToken))
+            return false;
+        fForeign = TPageOutline_MakeElement(&fOutline, &name, tova_pix_nil, -1);
+        TTree_ChainChildAfter(&fOutline.fTree, fBody, TTree_LastChild(&fOutline.fTree, fBody), fForeign);
+        fButton = Add("button", fForeign);
+        return fRoot && fLoose && fButton;
+    }
+    void Teardown() { TPageOutline_Teardown(&fOutline); }
+};
+
+std::string Text(TJSThread* thread)
+{
+    TJSValue v;
+    TJSThread_CompletionValue(thread, &v);
+    const TJSString s = TJSValue_ToString(&v);
+    if (!s)
+        return "memory error";
+    std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
+    TJSString_Unlock(s);
+    TJSString_Release(s, -1);
+    return text;
+}
+
+class DepotJSTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TFixedString_ResetTable());
+        gTrace.clear();
+        ASSERT_TRUE(fPage.Build());
+        fClass = TDepotJS_NewClass(nullptr);
+        ASSERT_NE(fClass, nullptr);
+        fModule = TDepotJS_Module(fClass);
+        ASSERT_TRUE(fModule->fProcs.fAttach(fModule, 0, 0, 0));
+        TDepotJS_Engine(fClass)->fClass.fTrace = Trace;
+        fState.fModule = fModule;
+        ASSERT_TRUE(fModule->fProcs.fActivate(&fState, &fPage.fOutline, 0, nullptr));
+        fBinding = TDepotJS_Binding(&fState);
+        ASSERT_NE(fBinding, nullptr);
+        gTrace.clear();
+    }
+    void TearDown() override
+    {
+        if (fModule) {
+            fModule->fProcs.fTidyState(&fState);
+            fModule->fProcs.fFinalize(fModule);
+        }
+        TDepotJS_DeleteClass(fClass);
+        fPage.Teardown();
+        Tova2MemoryTest::TearDown();
+    }
+    TJSClass* Engine() { return fBinding->fOwner->fEngine; }
+
+    TPageScriptEvent Record(tova_pix element, int32_t event_id)
+    {
+        TPageScriptEvent record{};
+        record.fEventWord = event_id;
+        record.fTargetItem = element;
+        record.fEngine = &fState;
+        return record;
+    }
+    // Runs the engine until the thread is through.
+    void RunOut(TJSThread* thread)
+    {
+        for (int32_t i = 0; i < 20 && TDepotJS_IsRunnable(fBinding, thread); ++i)
+            fModule->fProcs.fProgress(&fState, 0);
+    }
+    // The handler's result as text, or what went wrong.
+    std::string Handler(tova_pix element, const char* text, int32_t event_id = TOVA_PAGEEVENT_CLICK)
+    {
+        const TPageScriptEvent record = Record(element, event_id);
+        int32_t line = 1;
+        TJSThread* thread =
+            TDepotJS_CompileHandler(fBinding, &record, text, int32_t(std::strlen(text)), &line, 0);
+        if (!thread)
+            return "no thread";
+        RunOut(thread);
+        const std::string out = TJSThread_IsActive(thread) ? "waiting" : Text(thread);
+        TDepotJS_EndHandler(fBinding, thread);
+        return out;
+    }
+    // Puts a number on the script object of the item as `name`.
+    void Mark(tova_pix item, const char* name, int32_t value)
+    {
+        TJSThread* thread = TJSThread_New(Engine(), fBinding->fContext);
+        ASSERT_TRUE(thread && TJSThread_Start(thread));
+        const TJSObject global = TJSContext_GlobalObject(fBinding->fContext);
+        TDOMValue made;
+        const TJSObject object = item ? TDOMBind_NewNodeObj(&fBinding->fDOMBind, thread,
+                                                            TDOMObj_GetWindowPix(Engine(), global), item, 0, -1, &made)
+                                      : global;
+        ASSERT_NE(object, 0u);
+        TJSValue v;
+        TJSValue_SetInt(&v, value);
+        EXPECT_TRUE(TJSBuiltin_PutMember(thread, object, name, &v, 0));
+        TJSThread_Finalize(thread);
+    }
+    // The items of the chain the trace names, in order, with "global" last.
+    std::vector<std::string> ChainTrace()
+    {
+        std::vector<std::string> chain;
+        for (const std::string& line : gTrace) {
+            const size_t at = line.find("outline_pix = ");
+            if (line.rfind("global_obj", 0) == 0)
+                chain.push_back("global");
+            else if (at != std::string::npos)
+                chain.push_back(Name(tova_pix(std::stoul(line.substr(at + 14), nullptr, 16))));
+        }
+        return chain;
+    }
+    std::string Name(tova_pix item)
+    {
+        const std::pair<tova_pix, const char*> names[] = {
+            {fPage.fRoot, "document"}, {fPage.fBody, "body"},       {fPage.fDiv, "div"},
+            {fPage.fForm, "form"},     {fPage.fInput, "input"},     {fPage.fSelect, "textarea"},
+            {fPage.fLoose, "loose"},   {fPage.fForeign, "foreign"}, {fPage.fButton, "button"}};
+        for (const auto& [pix, name] : names)
+            if (pix == item)
+                return name;
+        return "html";
+    }
+
+    Page fPage;
+    TDepotJSClass* fClass = nullptr;
+    TPageDepotModule* fModule = nullptr;
+    TPageDepotModuleState fState{};
+    TDOMPageScriptEngine* fBinding = nullptr;
+};
+
+TEST_F(DepotJSTest, AHandlersScopeRunsFromItsElementThroughItsFormToTheDocument)
+{
+    struct Case {
+        tova_pix Page::*element;
+        std::vector<std::string> chain;
+        const char* z;  // what `z` names from the handler
+    };
+    const Case cases[] = {
+        {&Page::fInput, {"input", "form", "body", "html", "document", "global"}, "1"},
+        {&Page::fSelect, {"textarea", "form", "body", "html", "document", "global"}, "1"},
+        {&Page::fDiv, {"div", "body", "html", "document", "global"}, "2"},
+        // After the form's end a control has no form: its parent follows.
+        {&Page::fLoose, {"loose", "body", "html", "document", "global"}, "2"},
+        // A foreign element ends the walk.
+        {&Page::fButton, {"button", "global"}, "3"},
+        {&Page::fRoot, {"document", "global"}, "2"},
+    };
+    Mark(fPage.fForm, "z", 1);
+    Mark(fPage.fRoot, "z", 2);
+    Mark(0, "z", 3);
+    for (const Case& c : cases) {
+        const tova_pix element = fPage.*c.element;
+        SCOPED_TRACE(Name(element));
+        gTrace.clear();
+        EXPECT_EQ(Handler(element, "return z"), c.z);
+        EXPECT_EQ(ChainTrace(), c.chain);
+    }
+}
+
+TEST_F(DepotJSTest, TheHandlerSeesItsThisAndItsEvent)
+{
+    // "this" is the element, its event the argument and the global "event".
+    EXPECT_EQ(Handler(fPage.fDiv, "return this.nodeName + ' ' + event.type + ' ' + (window.event === event)"),
+              "DIV click true");
+    // The document's load handler runs on the window.
+    EXPECT_EQ(Handler(fPage.fRoot, "return this === window", TOVA_PAGEEVENT_LOAD), "true");
+    EXPECT_EQ(Handler(fPage.fRoot, "return this === document", TOVA_PAGEEVENT_CLICK), "true");
+    // Once ended, the global "event" is gone.
+    EXPECT_EQ(Handler(fPage.fDiv, "return typeof window.event"), "object");
+    TJSThread* thread = TDOMBind_PageEngineEval(fBinding, "typeof event", 12, 0);
+    ASSERT_NE(thread, nullptr);
+    RunOut(thread);
+    EXPECT_EQ(Text(thread), "undefined");
+    TDOMBind_PageEngineFlush(fBinding, thread);
+}
+
+TEST_F(DepotJSTest, OnlyTheBooleanFalseEndsAHandlerAsRefused)
+{
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {{"return false", true}, {"return true", false}, {"return 0", false}, {"return 'false'", false},
+                 {"", false},            {"throw 1; return false", false}, {"return !1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
+        int32_t line = 1;
+        TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, c.text, int32_t(std::strlen(c.text)), &line, 0);
+        ASSERT_NE(thread, nullptr);
+        RunOut(thread);
+        EXPECT_EQ(TDepotJS_EndHandler(fBinding, thread) != 0, c.refused);
+    }
+    EXPECT_EQ(Engine()->fThreadFirst, nullptr);  // each thread went with its end
+}
+
+TEST_F(DepotJSTest, AHandlerIsRunnableUntilItsThreadIsThroughOrItsPageFrozen)
+{
+    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
+    int32_t line = 1;
+    TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, "return 1", 8, &line, 0);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(TDepotJS_IsRunnable(fBinding, thread));
+    fBinding->fPane->fFlags |= TOVA_DOM_PANE_FROZEN;
+    EXPECT_FALSE(TDepotJS_IsRunnable(fBinding, thread));
+    fBinding->fPane->fFlags &= ~TOVA_DOM_PANE_FROZEN;
+    RunOut(thread);
+    EXPECT_FALSE(TDepotJS_IsRunnable(fBinding, thread));
+    EXPECT_FALSE(TDepotJS_IsRunnable(fBinding, nullptr));
+    TDepotJS_EndHandler(fBinding, thread);
+}
+
+TEST_F(DepotJSTest, AFunctionHandlerRunsWithItsOwnReference)
+{
+    // A function the page kept, as a script listener that carries one.
+    TJSThread* made = TDOMBind_PageEngineEval(fBinding, "(function (e) { return e.type + this.nodeName; })", 49, 0);
+    ASSERT_NE(made, nullptr);
+    RunOut(made);
+    TJSValue v;
+    TJSThread_CompletionValue(made, &v);
+    ASSERT_EQ(v.fKind, JS_PRM_OBJECT);
+    const TJSObject function = TJSObject(v.fWord1);
+    TJSObject_AddGCLock(Engine(), function, 1);
+    TDOMBind_PageEngineFlush(fBinding, made);
+    const int32_t locks = TJSObject_AddGCLock(Engine(), function, 0);
+
+    const TPageScriptEvent record = Record(fPage.fInput, TOVA_PAGEEVENT_CLICK);
+    int32_t line = 1;
+    TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, nullptr, 0, &line, function);
+    ASSERT_NE(thread, nullptr);
+    RunOut(thread);
+    EXPECT_EQ(Text(thread), "clickINPUT");
+    TDepotJS_EndHandler(fBinding, thread);
+    EXPECT_EQ(TJSObject_AddGCLock(Engine(), function, 0), locks);
+    TDepotJS_ReleaseFunction(fBinding, function);
+    EXPECT_EQ(TJSObject_AddGCLock(Engine(), function, 0), locks - 1);
+    // Neither text nor function: nothing to run.
+    EXPECT_EQ(TDepotJS_CompileHandler(fBinding, &record, nullptr, 0, &line, 0), nullptr);
+}
+
+TEST_F(DepotJSTest, AHandlerThatDoesNotCompileLeavesNoThread)
+{
+    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
+    int32_t line = 1;
+    EXPECT_EQ(TDepotJS_CompileHandler(fBinding, &record, "return (", 8, &line, 0), nullptr);
+    EXPECT_EQ(Engine()->fThreadFirst, nullptr);
+}
+
+TEST_F(DepotJSTest, AllocationFailuresWhileAHandlerIsMadeAndRunLeaveNothing)
+{
+    Tova2FailEachAllocation(
+        [&] {
+            const TPageScriptEvent record = Record(fPage.fInput, TOVA_PAGEEVENT_CLICK);
+            int32_t line = 1;
+            TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, "return event.type + this.nodeName", 33, &line, 0);
+            if (!thread)
+                return false;
+            RunOut(thread);
+            TDepotJS_EndHandler(fBinding, thread);
+            return true;
+        },
+        [&] { EXPECT_EQ(Engine()->fThreadFirst, nullptr); },
+        // A failure the engine meets inside the run ends the handler as a script error.
+        [&] { EXPECT_EQ(Engine()->fThreadFirst, nullptr); });
+}
+
+// The class record, its start and its release, with every allocation failing in turn.
+class DepotJSClassTest : public Tova2MemoryTest {};
+
+TEST_F(DepotJSClassTest, AClassAndAPageBindingMadeWithoutMemoryLeaveNothing)
+{
+    ASSERT_TRUE(TFixedString_ResetTable());
+    Page page;
+    ASSERT_TRUE(page.Build());
+    Tova2FailEachAllocation(
+        [&] {
+            TDepotJSClass* cls = TDepotJS_NewClass(nullptr);
+            if (!cls)
+                return false;
+            TPageDepotModule* module = TDepotJS_Module(cls);
+            TPageDepotModuleState state{};
+            state.fModule = module;
+            const bool ok = module->fProcs.fAttach(module, 0, 0, 0) &&
+                            module->fProcs.fActivate(&state, &page.fOutline, 0, nullptr);
+            module->fProcs.fTidyState(&state);
+            TDepotJS_DeleteClass(cls);
+            return ok;
+        },
+        [] {}, [] {});
+    page.Teardown();
+}
+
+}  // namespace
+}  // namespace tova2
