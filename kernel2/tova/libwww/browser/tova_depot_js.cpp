@@ -35,11 +35,21 @@ namespace {
 
 // The page's side of the engine: the DOM's page record first, so that its
 // hooks reach the rest, then its browser fields and the binding.
+// A URL script compiled on its state, its call not started: URL scripts
+// start one at a time in the order they were met, since the engine runs
+// every started state in each step.
+struct TDepotJSPending {
+    TJSThread* fThread;
+    TJSObject fCode;  // one lock
+    TDepotJSPending* fNext;
+};
 struct TDepotJSPage {
     TDOMPane fPane;
     TDOMPaneBrowser fBrowser;
     TDOMPageScriptEngine fBinding;
     TPageDepot* fDepot;
+    TDepotJSPending* fPending;  // oldest first
+    TJSThread* fRunningScheme;  // started and not ended yet, nil none
 };
 static_assert(offsetof(TDepotJSPage, fPane) == 0, "the DOM's page record opens the page's record");
 
@@ -93,8 +103,31 @@ tova_bool FindScriptEvent(TDOMPane* pane, TJSThread* state, uint32_t type_mask, 
     return tova_true;
 }
 
+// Takes the thread's entry off the list (nil when it has none).
+TDepotJSPending* TakePending(TDepotJSPage* page, const TJSThread* thread)
+{
+    for (TDepotJSPending** link = &page->fPending; *link; link = &(*link)->fNext)
+        if ((*link)->fThread == thread) {
+            TDepotJSPending* entry = *link;
+            *link = entry->fNext;
+            return entry;
+        }
+    return nullptr;
+}
+void DropPending(TDepotJSPage* page, TDepotJSPending* entry)
+{
+    TJSObject_AddGCLock(page->fBinding.fOwner->fEngine, entry->fCode, -1);
+    tova_std_memory_free(entry);
+}
+
 void DeletePage(TDepotJSPage* page)
 {
+    while (TDepotJSPending* entry = page->fPending) {
+        page->fPending = entry->fNext;
+        TJSThread* thread = entry->fThread;
+        DropPending(page, entry);
+        TDOMBind_PageEngineFlush(&page->fBinding, thread);
+    }
     TDOMBind_PageEngineDelete(&page->fBinding);
     TDOMPaneBrowser_Finalize(&page->fBrowser);
     page->~TDepotJSPage();
@@ -130,19 +163,63 @@ TJSThread* ThreadOf(intptr_t code) { return reinterpret_cast<TJSThread*>(code); 
 
 intptr_t CompileScheme(TPageDepotModuleState* state, const char* text, int32_t length, intptr_t, const intptr_t*)
 {
-    TDOMPageScriptEngine* binding = BindingOf(state);
-    return binding && text ? reinterpret_cast<intptr_t>(TDOMBind_PageEngineEval(binding, text, length, 0)) : 0;
+    TDepotJSPage* page = PageOf(state);
+    if (!page || !text)
+        return 0;
+    TJSObject code = 0;
+    TJSThread* thread = TDOMBind_PageEngineCompile(&page->fBinding, text, length, &code);
+    if (!thread)
+        return 0;
+    auto* entry = static_cast<TDepotJSPending*>(tova_std_memory_alloc(int32_t(sizeof(TDepotJSPending))));
+    if (!entry) {
+        TJSObject_AddGCLock(page->fBinding.fOwner->fEngine, code, -1);
+        TDOMBind_PageEngineFlush(&page->fBinding, thread);
+        return 0;
+    }
+    *entry = TDepotJSPending{thread, code, nullptr};
+    TDepotJSPending** link = &page->fPending;
+    while (*link)
+        link = &(*link)->fNext;
+    *link = entry;
+    return reinterpret_cast<intptr_t>(thread);
 }
+
+// The oldest URL script starts once the one before it has ended.
+void StartNextScheme(TDepotJSPage* page)
+{
+    if (page->fRunningScheme || !page->fPending)
+        return;
+    TDepotJSPending* entry = page->fPending;
+    page->fPending = entry->fNext;
+    TJSThread* thread = entry->fThread;
+    // A call that cannot start leaves its state ready: it is not runnable and ends.
+    (void)TJSThread_CallFunction(thread, 0, entry->fCode);
+    DropPending(page, entry);
+    page->fRunningScheme = thread;
+}
+
 int32_t Progress(TPageDepotModuleState* state, int32_t)
 {
-    TDOMPageScriptEngine* binding = BindingOf(state);
-    return binding ? TDOMBind_PageEngineProgress(binding, tova_false) : TOVA_DEPOT_NO_WAIT;
+    TDepotJSPage* page = PageOf(state);
+    if (!page)
+        return TOVA_DEPOT_NO_WAIT;
+    StartNextScheme(page);
+    const int32_t delay = TDOMBind_PageEngineProgress(&page->fBinding, tova_false);
+    // A URL script still waiting for its start wants the next step at once.
+    return page->fPending ? 0 : delay;
 }
 int32_t Run(TPageScriptEngine* state) { return Progress(state, 0); }
 void EndScheme(TPageScriptEngine* state, intptr_t code)
 {
-    if (TDOMPageScriptEngine* binding = BindingOf(state))
-        TDOMBind_PageEngineFlush(binding, ThreadOf(code));
+    TDepotJSPage* page = PageOf(state);
+    if (!page)
+        return;
+    TJSThread* thread = ThreadOf(code);
+    if (TDepotJSPending* entry = TakePending(page, thread))
+        DropPending(page, entry);
+    if (page->fRunningScheme == thread)
+        page->fRunningScheme = nullptr;
+    TDOMBind_PageEngineFlush(&page->fBinding, thread);
 }
 void TidyState(TPageDepotModuleState* state)
 {
@@ -212,8 +289,13 @@ tova_bool EndHandler(TPageDepotModuleState* state, intptr_t code)
 }
 tova_bool IsRunnable(TPageScriptEngine* state, intptr_t code)
 {
-    TDOMPageScriptEngine* binding = BindingOf(state);
-    return binding ? TDepotJS_IsRunnable(binding, ThreadOf(code)) : tova_false;
+    TDepotJSPage* page = PageOf(state);
+    if (!page)
+        return tova_false;
+    for (const TDepotJSPending* entry = page->fPending; entry; entry = entry->fNext)
+        if (entry->fThread == ThreadOf(code))
+            return (page->fPane.fFlags & TOVA_DOM_PANE_FROZEN) ? tova_false : tova_true;
+    return TDepotJS_IsRunnable(&page->fBinding, ThreadOf(code));
 }
 void ReleaseListenerScript(TPageDepotModuleState* state, void* procedure)
 {

@@ -11,6 +11,8 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libwww/browser/tests/page_depot_layout_fake.h"
+#include "tova/libwww/browser/tova_browser_pref.h"
 #include "tova/libwww/browser/tova_depot_js.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
@@ -82,6 +84,37 @@ std::string Text(TJSThread* thread)
     return text;
 }
 
+// Puts a number on the script object of the item (nil: the window) as `name`.
+void Mark(TDOMPageScriptEngine* binding, tova_pix item, const char* name, int32_t value)
+{
+    TJSClass* engine = binding->fOwner->fEngine;
+    TJSThread* thread = TJSThread_New(engine, binding->fContext);
+    ASSERT_TRUE(thread && TJSThread_Start(thread));
+    const TJSObject global = TJSContext_GlobalObject(binding->fContext);
+    TDOMValue made;
+    const TJSObject object = item ? TDOMBind_NewNodeObj(&binding->fDOMBind, thread,
+                                                        TDOMObj_GetWindowPix(engine, global), item, 0, -1, &made)
+                                  : global;
+    ASSERT_NE(object, 0u);
+    TJSValue v;
+    TJSValue_SetInt(&v, value);
+    EXPECT_TRUE(TJSBuiltin_PutMember(thread, object, name, &v, 0));
+    TJSThread_Finalize(thread);
+}
+
+// The text's completion after the engine ran it through.
+std::string Eval(TDOMPageScriptEngine* binding, const char* text)
+{
+    TJSThread* thread = TDOMBind_PageEngineEval(binding, text, int32_t(std::strlen(text)), 0);
+    if (!thread)
+        return "no thread";
+    for (int32_t i = 0; i < 20 && TJSThread_IsActive(thread); ++i)
+        TDOMBind_PageEngineProgress(binding, tova_true);
+    const std::string out = Text(thread);
+    TDOMBind_PageEngineFlush(binding, thread);
+    return out;
+}
+
 class DepotJSTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
@@ -141,22 +174,7 @@ protected:
         TDepotJS_EndHandler(fBinding, thread);
         return out;
     }
-    // Puts a number on the script object of the item as `name`.
-    void Mark(tova_pix item, const char* name, int32_t value)
-    {
-        TJSThread* thread = TJSThread_New(Engine(), fBinding->fContext);
-        ASSERT_TRUE(thread && TJSThread_Start(thread));
-        const TJSObject global = TJSContext_GlobalObject(fBinding->fContext);
-        TDOMValue made;
-        const TJSObject object = item ? TDOMBind_NewNodeObj(&fBinding->fDOMBind, thread,
-                                                            TDOMObj_GetWindowPix(Engine(), global), item, 0, -1, &made)
-                                      : global;
-        ASSERT_NE(object, 0u);
-        TJSValue v;
-        TJSValue_SetInt(&v, value);
-        EXPECT_TRUE(TJSBuiltin_PutMember(thread, object, name, &v, 0));
-        TJSThread_Finalize(thread);
-    }
+    void Mark(tova_pix item, const char* name, int32_t value) { tova2::Mark(fBinding, item, name, value); }
     // The items of the chain the trace names, in order, with "global" last.
     std::vector<std::string> ChainTrace()
     {
@@ -228,11 +246,7 @@ TEST_F(DepotJSTest, TheHandlerSeesItsThisAndItsEvent)
     EXPECT_EQ(Handler(fPage.fRoot, "return this === document", TOVA_PAGEEVENT_CLICK), "true");
     // Once ended, the global "event" is gone.
     EXPECT_EQ(Handler(fPage.fDiv, "return typeof window.event"), "object");
-    TJSThread* thread = TDOMBind_PageEngineEval(fBinding, "typeof event", 12, 0);
-    ASSERT_NE(thread, nullptr);
-    RunOut(thread);
-    EXPECT_EQ(Text(thread), "undefined");
-    TDOMBind_PageEngineFlush(fBinding, thread);
+    EXPECT_EQ(Eval(fBinding, "typeof event"), "undefined");
 }
 
 TEST_F(DepotJSTest, OnlyTheBooleanFalseEndsAHandlerAsRefused)
@@ -348,6 +362,145 @@ TEST_F(DepotJSClassTest, AClassAndAPageBindingMadeWithoutMemoryLeaveNothing)
         },
         [] {}, [] {});
     page.Teardown();
+}
+
+// ---- Through the page depot of a browser that started its engine class ----------------------
+constexpr char kHandlers[] = "return false|return true|return z != 1";
+int32_t HandlerAt(const char* text) { return int32_t(std::string(kHandlers).find(text)); }
+constexpr tova_pix kControl = 5003;
+
+class DepotJSPageTest : public page_depot_fake::DepotPageTest {
+protected:
+    void SetUp() override
+    {
+        DepotPageTest::SetUp();
+        ASSERT_TRUE(fPage.Build());
+        page_depot_fake::gFakePageText = kHandlers;
+        gTova2DepotDocument = &page_depot_fake::kFakeTextDocument;
+    }
+    void TearDown() override
+    {
+        TPageDepot_Tidy(fDepot, tova_false);
+        gTova2DepotDocument = nullptr;
+        fPage.Teardown();
+        DepotPageTest::TearDown();
+    }
+    // The page's engine, started on demand, over the test's document.
+    TDOMPageScriptEngine* Binding()
+    {
+        TDOMPageScriptEngine* binding = TDepotJS_Binding(TPageDepot_ScriptEngine(fDepot));
+        if (binding)
+            binding->fPane->fOutline = &fPage.fOutline;
+        return binding;
+    }
+    // A click on the control, whose element is the document's input, with the handler.
+    bool Click(const char* handler)
+    {
+        page_depot_fake::gFake.items[kControl].parent = page_depot_fake::kDocument;
+        const tova_pix target = TPageDepot_NewEventTarget(fDepot, kControl, fPage.fInput, 0);
+        page_depot_fake::gFake.items[kControl].target = target;
+        const tova_pix listener = TPageDepot_MakeScriptListener(fDepot, 1u << TOVA_PAGEEVENT_CLICK, HandlerAt(handler),
+                                                                int32_t(std::strlen(handler)), 0);
+        TPageDepot_ChainEventTarget(fDepot, target, listener);
+        static const TPageEventType kClick{TOVA_PAGEEVENT_CLICK, "click"};
+        TPageDepotEvent event{};
+        event.fType = &kClick;
+        event.fTargetItem = event.fCurrentItem = kControl;
+        event.fFlags = TOVA_PAGEEVENT_FLAG_BUBBLES;
+        event.fPhase = TOVA_PAGEEVENT_PHASE_TARGET;
+        const tova_pix queued = DepotItem_Append(fDepot, fDepot->fEventQueueRoot, &event);
+        int32_t wait = 0;
+        for (int32_t i = 0; i < 20 && TPageDepot_DispatchEvent(fDepot, queued, &event, &wait) == 0; ++i)
+            DepotItem_Write(fDepot, queued, &event);
+        TTree_Remove(&fDepot->fTree, queued);
+        return (event.fFlags & TOVA_PAGEEVENT_FLAG_PREVENTED) != 0;
+    }
+    void RunQueue()
+    {
+        for (int32_t i = 0; i < 20 && TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot); ++i)
+            TPageDepot_Progress(fDepot, tova_false);
+    }
+    Page fPage;
+};
+
+TEST_F(DepotJSPageTest, TheBrowsersStartFillsTheEngineClassAndTheEditorPreferences)
+{
+    ASSERT_EQ(fBrowser.fDepotClass.fModuleCount, 1);
+    const TPageDepotModule* module = fBrowser.fDepotClass.fModules[0].fModule;
+    EXPECT_EQ(module, TDepotJS_Module(fBrowser.fScriptClass));
+    EXPECT_EQ(module->fCleared[0] | module->fCleared[1] | module->fSecondValue, 0);
+    EXPECT_EQ(module->fValue, reinterpret_cast<intptr_t>(&fBrowser));
+    EXPECT_NE(gTova2PageScriptClass, nullptr);
+    const TPageEditorPref& pref = fBrowser.fEditorPref;
+    EXPECT_EQ(pref.fPosition, &TPageEditorPref_Position);
+    EXPECT_EQ(pref.fVisibility, &TPageEditorPref_Visibility);
+    EXPECT_EQ(pref.fEditorMaxStayTimeFG, 100);
+    EXPECT_EQ(pref.fEditorMaxStayTimeBG, 100);
+    EXPECT_EQ(fRoot->fPageLayout.fEditor.fPref, &pref);
+    // The preference setter copies the two times.
+    TBrowserPrefSet set;
+    TBrowserPrefSet_Initialize(&set, tova_false);
+    TBrowserPrefSet_SetInteger(&set, 37, 40);
+    TBrowserPrefSet_SetInteger(&set, 36, 70);
+    TBrowser_SetPref(&fBrowser, &set);
+    TBrowserPrefSet_Finalize(&set);
+    EXPECT_EQ(pref.fEditorMaxStayTimeFG, 40);
+    EXPECT_EQ(pref.fEditorMaxStayTimeBG, 70);
+}
+
+TEST_F(DepotJSPageTest, AHandlerAttributeRunsAsAPageEventAndItsFalseIsRead)
+{
+    TDOMPageScriptEngine* binding = Binding();
+    ASSERT_NE(binding, nullptr);
+    Mark(binding, fPage.fForm, "z", 1);
+    const struct {
+        const char* handler;
+        bool prevented;
+    } cases[] = {{"return false", true}, {"return true", false}, {"return z != 1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        EXPECT_EQ(Click(c.handler), c.prevented);
+    }
+    EXPECT_EQ(binding->fOwner->fEngine->fThreadFirst, nullptr);
+}
+
+TEST_F(DepotJSPageTest, URLScriptsRunInTheOrderTheyWereMetAndTheDOMFindsTheirEvent)
+{
+    TDOMPageScriptEngine* binding = Binding();
+    ASSERT_NE(binding, nullptr);
+    const char* first = "window.o = 'a'";
+    const char* second = "window.o += 'b'";
+    ASSERT_TRUE(TPageDepot_DeferSchemeScript(fDepot, first, int32_t(std::strlen(first)), 0));
+    ASSERT_TRUE(TPageDepot_DeferSchemeScript(fDepot, second, int32_t(std::strlen(second)), 0));
+    TPageDepot_QueueDeferredScripts(fDepot);
+    const char* third = "window.o += 'c'";
+    const intptr_t request[3] = {0, 0, 77};
+    ASSERT_TRUE(TPageDepot_QueueSchemeScript(fDepot, third, int32_t(std::strlen(third)), 0, request));
+    // The DOM learns which queued event runs a state.
+    TDOMPaneBrowser* dom = binding->fPane->fBrowser;
+    ASSERT_NE(dom->fFindScriptEvent, nullptr);
+    std::vector<TJSThread*> codes;
+    for (tova_pix q = TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot); q; q = TTree_Next(&fDepot->fTree, q)) {
+        TPageScript script;
+        ASSERT_TRUE(DepotItem_Read(fDepot, TTree_FirstChild(&fDepot->fTree, q), &script));
+        codes.push_back(reinterpret_cast<TJSThread*>(script.uScheme.fCode));
+    }
+    ASSERT_EQ(codes.size(), 3u);
+    int32_t type = 0;
+    TDOMPageScriptWords words{};
+    ASSERT_TRUE(dom->fFindScriptEvent(binding->fPane, codes[2], 1u << TOVA_PAGEEVENT_SCRIPT_SCHEME, &type, &words));
+    EXPECT_EQ(type, TOVA_PAGEEVENT_SCRIPT_SCHEME);
+    EXPECT_EQ(words.fType, TOVA_PAGESCRIPT_SCHEME);
+    EXPECT_EQ(words.fNoRequest, 0);
+    EXPECT_EQ(words.fRequestWord, 77u);
+    ASSERT_TRUE(dom->fFindScriptEvent(binding->fPane, codes[0], 1u << TOVA_PAGEEVENT_SCRIPT_SCHEME, &type, &words));
+    EXPECT_EQ(words.fNoRequest, 1);
+    EXPECT_FALSE(dom->fFindScriptEvent(binding->fPane, codes[0], 1u << TOVA_PAGEEVENT_LOAD, &type, &words));
+    RunQueue();
+    EXPECT_EQ(Eval(binding, "window.o"), "abc");
+    // A text that does not compile queues nothing.
+    EXPECT_FALSE(TPageDepot_QueueSchemeScript(fDepot, "(", 1, 0, nullptr));
+    EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
 }
 
 }  // namespace
