@@ -18,6 +18,8 @@
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
 #include "tova/libwww/dom/tova_dom_engine.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_format_neighbours.h"
+#include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_style.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -501,6 +503,73 @@ TEST_F(DepotJSPageTest, URLScriptsRunInTheOrderTheyWereMetAndTheDOMFindsTheirEve
     // A text that does not compile queues nothing.
     EXPECT_FALSE(TPageDepot_QueueSchemeScript(fDepot, "(", 1, 0, nullptr));
     EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
+}
+
+TEST_F(DepotJSPageTest, ACompactPageWithoutBaseShowsEveryElementInTheFlow)
+{
+    TElementStyleDefaults defaults{};
+    defaults.fPosition = TOVA_STYLE_ENUM_ABSOLUTE;
+    defaults.fVisibility = TOVA_STYLE_ENUM_HIDDEN;
+    TElementStyleStore store{};
+    store.fDefaults = &defaults;
+    TElementStyleView style{};
+    style.fStore = &store;
+    TPageEditor* editor = &fRoot->fPageLayout.fEditor;
+    TBrowserDocument document{};
+    const TString base = String_NewCS("http://p.example/");
+    ASSERT_TRUE(base);
+    const struct {
+        int32_t mode;
+        bool has_document;
+        bool has_base;
+        bool flow;
+    } cases[] = {{2, true, false, true}, {2, true, true, false}, {2, false, false, false}, {1, true, false, false},
+                 {0, true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode * 100 + c.has_document * 10 + c.has_base);
+        fRoot->fWindow->fBrowsingMode = c.mode;
+        document.fBaseURL = c.has_base ? base : TString{};
+        fRoot->fDocument = c.has_document ? &document : nullptr;
+        EXPECT_EQ(TPageEditor_PositionHook(editor, &style),
+                  c.flow ? int32_t(TOVA_STYLE_ENUM_STATIC) : int32_t(TOVA_STYLE_ENUM_ABSOLUTE));
+        EXPECT_EQ(TPageEditor_VisibilityHook(editor, &style),
+                  c.flow ? int32_t(TOVA_STYLE_ENUM_VISIBLE) : int32_t(TOVA_STYLE_ENUM_HIDDEN));
+    }
+    fRoot->fDocument = nullptr;
+    tova2::tova_std_vhandle_free(base);
+    // The formatting pass reads its budgets from the same record.
+    fBrowser.fEditorPref.fEditorMaxStayTimeFG = 30;
+    int32_t foreground = 0, background = 0;
+    TPageEditor_StayTimes(editor, &foreground, &background);
+    EXPECT_EQ(foreground, 30);
+    EXPECT_EQ(background, 100);
+}
+
+TEST_F(DepotJSPageTest, StoppingThePagesScriptsEndsEveryDeferredURLScript)
+{
+    TDOMPageScriptEngine* binding = Binding();
+    ASSERT_NE(binding, nullptr);
+    for (const char* text : {"window.p = 1", "window.p = 2"})
+        ASSERT_TRUE(TPageDepot_DeferSchemeScript(fDepot, text, int32_t(std::strlen(text)), 0));
+    TPageDepot_StopScripts(fDepot);
+    TPageDepot_QueueDeferredScripts(fDepot);
+    EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil);
+    EXPECT_EQ(Eval(binding, "typeof window.p"), "undefined");
+}
+
+TEST_F(DepotJSPageTest, URLScriptsQueuedWithoutMemoryLeaveNothing)
+{
+    ASSERT_NE(Binding(), nullptr);
+    Tova2FailEachAllocation(
+        [&] {
+            const char* text = "window.q = 1";
+            if (!TPageDepot_QueueSchemeScript(fDepot, text, int32_t(std::strlen(text)), 0, nullptr))
+                return false;
+            RunQueue();
+            return true;
+        },
+        [&] { EXPECT_EQ(TTree_FirstChild(&fDepot->fTree, fDepot->fEventQueueRoot), tova_pix_nil); },
+        [&] { RunQueue(); });
 }
 
 }  // namespace
