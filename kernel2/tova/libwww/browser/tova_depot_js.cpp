@@ -253,7 +253,8 @@ tova_pix ElementOrDocument(TDOMPageScriptEngine* binding, uintptr_t element)
 intptr_t TargetObject(TPageDepotModuleState* state, uintptr_t element)
 {
     TDOMPageScriptEngine* binding = BindingOf(state);
-    const tova_pix item = binding ? ElementOrDocument(binding, element) : tova_pix_nil;
+    // Without its document a page has no object of any item.
+    const tova_pix item = binding && OutlineOf(binding) ? ElementOrDocument(binding, element) : tova_pix_nil;
     if (!item)
         return 0;
     TJSClass* engine = binding->fOwner->fEngine;
@@ -501,7 +502,7 @@ tova_pix TDepotJS_ScopeParent(TPageOutline* outline, tova_pix item)
 TJSThread* TDepotJS_CompileHandler(TDOMPageScriptEngine* binding, const TPageScriptEvent* record, const char* text,
                                    int32_t length, int32_t* inout_line, uintptr_t function)
 {
-    if (!text && !function)
+    if ((!text && !function) || !OutlineOf(binding))
         return nullptr;
     TJSClass* engine = binding->fOwner->fEngine;
     TJSThread* thread = TJSThread_New(engine, binding->fContext);

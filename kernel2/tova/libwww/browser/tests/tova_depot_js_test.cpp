@@ -322,6 +322,43 @@ TEST_F(DepotJSTest, AHandlerThatDoesNotCompileLeavesNoThread)
     EXPECT_EQ(Engine()->fThreadFirst, nullptr);
 }
 
+TEST_F(DepotJSTest, TheClassSlotsReachTheEngineAndItsPageBinding)
+{
+    EXPECT_TRUE(fModule->fProcs.fUserAgent(fModule, "Agent/2"));
+    EXPECT_TRUE(fModule->fProcs.fPackageText1(fModule, "ja"));
+    EXPECT_TRUE(fModule->fProcs.fPackageText2(fModule, "P"));
+    EXPECT_EQ(Eval(fBinding, "navigator.userAgent + navigator.language + navigator.platform"), "Agent/2jaP");
+    // A target's object carries the depot's own lock until slot 76.
+    const TJSObject object = TJSObject(fModule->fProcs.fTargetObject(&fState, fPage.fDiv));
+    ASSERT_NE(object, 0u);
+    const int32_t locks = TJSObject_AddGCLock(Engine(), object, 0);
+    EXPECT_EQ(TJSObject(fModule->fProcs.fTargetObject(&fState, fPage.fDiv)), object);
+    EXPECT_EQ(TJSObject_AddGCLock(Engine(), object, 0), locks + 1);
+    fModule->fProcs.fReleaseTargetObject(&fState, intptr_t(object));
+    fModule->fProcs.fReleaseTargetObject(&fState, intptr_t(object));
+    EXPECT_EQ(TJSObject_AddGCLock(Engine(), object, 0), locks - 1);
+    // The document item's object is the document's.
+    EXPECT_EQ(fModule->fProcs.fTargetObject(&fState, 0), fModule->fProcs.fTargetObject(&fState, fPage.fRoot));
+    fModule->fProcs.fReleaseTargetObject(&fState, fModule->fProcs.fTargetObject(&fState, 0));
+    fModule->fProcs.fReleaseTargetObject(&fState, fModule->fProcs.fTargetObject(&fState, 0));
+    fModule->fProcs.fReleaseTargetObject(&fState, fModule->fProcs.fTargetObject(&fState, 0));
+    // Tidying the binding drops the page's timers.
+    EXPECT_EQ(Eval(fBinding, "setTimeout('1', 40); 0"), "0");
+    EXPECT_EQ(fModule->fProcs.fProgress(&fState, 0), 40);
+    fModule->fProcs.fReset(&fState);
+    EXPECT_EQ(fModule->fProcs.fProgress(&fState, 0), INT32_MAX);
+}
+
+TEST_F(DepotJSTest, APageWithoutItsDocumentCompilesNoHandler)
+{
+    fBinding->fPane->fOutline = nullptr;
+    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
+    int32_t line = 1;
+    EXPECT_EQ(TDepotJS_CompileHandler(fBinding, &record, "return 1", 8, &line, 0), nullptr);
+    EXPECT_EQ(fModule->fProcs.fTargetObject(&fState, fPage.fDiv), 0);
+    EXPECT_EQ(Engine()->fThreadFirst, nullptr);
+}
+
 TEST_F(DepotJSTest, AllocationFailuresWhileAHandlerIsMadeAndRunLeaveNothing)
 {
     Tova2FailEachAllocation(
