@@ -349,6 +349,19 @@ TEST_F(DepotJSTest, TheClassSlotsReachTheEngineAndItsPageBinding)
     EXPECT_EQ(fModule->fProcs.fProgress(&fState, 0), INT32_MAX);
 }
 
+TEST_F(DepotJSTest, AHandlerEndedBeforeItRanLeavesNoEventBehind)
+{
+    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
+    int32_t line = 1;
+    TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, "return false", 12, &line, 0);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_FALSE(TDepotJS_EndHandler(fBinding, thread));
+    EXPECT_EQ(Eval(fBinding, "typeof event"), "undefined");
+    EXPECT_EQ(Engine()->fThreadFirst, nullptr);
+    // Nor does a URL script without its text compile.
+    EXPECT_EQ(fModule->fProcs.fCompileScheme(&fState, nullptr, 0, 0, nullptr), 0);
+}
+
 TEST_F(DepotJSTest, APageWithoutItsDocumentCompilesNoHandler)
 {
     fBinding->fPane->fOutline = nullptr;
@@ -580,6 +593,21 @@ TEST_F(DepotJSPageTest, ACompactPageWithoutBaseShowsEveryElementInTheFlow)
     TPageEditor_StayTimes(editor, &foreground, &background);
     EXPECT_EQ(foreground, 30);
     EXPECT_EQ(background, 100);
+}
+
+TEST_F(DepotJSPageTest, APaneNoticeInvalidatesThePagesWindowRecords)
+{
+    TDOMPageScriptEngine* binding = Binding();
+    ASSERT_NE(binding, nullptr);
+    TPageDepotModule* module = fBrowser.fDepotClass.fModules[0].fModule;
+    TDOMWindowRecord* window = binding->fDOMBind.fWindows;
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->fValid, 0);
+    module->fProcs.fPaneNotice(module, Child(fRoot), 1);  // a pane without an engine: nothing
+    EXPECT_NE(window->fValid, 0);
+    module->fProcs.fPaneNotice(module, fRoot, 1);
+    EXPECT_EQ(window->fValid, 0);
+    EXPECT_EQ(window->fReplacement, 1);
 }
 
 TEST_F(DepotJSPageTest, StoppingThePagesScriptsEndsEveryDeferredURLScript)
