@@ -41,7 +41,7 @@ struct Page {
     TPageOutline fOutline{};
     int32_t fTabWidth = 8;
     tova_pix fRoot = 0, fBody = 0, fDiv = 0, fForm = 0, fInput = 0, fSelect = 0, fLoose = 0, fForeign = 0,
-             fButton = 0;
+             fButton = 0, fDeep = 0, fForm2 = 0, fAfter2 = 0;
 
     tova_pix Add(const char* name, tova_pix parent)
     {
@@ -60,6 +60,7 @@ struct Page {
         fForm = Add("form", fBody);
         fInput = Add("input", fForm);
         fSelect = Add("textarea", fForm);
+        fDeep = Add("input", Add("div", fForm));
         Add("_end-form", fBody);
         fLoose = Add("input", fBody);
         TAttrName name;
@@ -68,7 +69,10 @@ struct Page {
         fForeign = TPageOutline_MakeElement(&fOutline, &name, tova_pix_nil, -1);
         TTree_ChainChildAfter(&fOutline.fTree, fBody, TTree_LastChild(&fOutline.fTree, fBody), fForeign);
         fButton = Add("button", fForeign);
-        return fRoot && fLoose && fButton;
+        // A form closed without its end marker still owns the controls after it.
+        fForm2 = Add("form", fBody);
+        fAfter2 = Add("textarea", fBody);
+        return fRoot && fLoose && fButton && fDeep && fAfter2;
     }
     void Teardown() { TPageOutline_Teardown(&fOutline); }
 };
@@ -195,7 +199,8 @@ protected:
         const std::pair<tova_pix, const char*> names[] = {
             {fPage.fRoot, "document"}, {fPage.fBody, "body"},       {fPage.fDiv, "div"},
             {fPage.fForm, "form"},     {fPage.fInput, "input"},     {fPage.fSelect, "textarea"},
-            {fPage.fLoose, "loose"},   {fPage.fForeign, "foreign"}, {fPage.fButton, "button"}};
+            {fPage.fLoose, "loose"},   {fPage.fForeign, "foreign"}, {fPage.fButton, "button"},
+            {fPage.fDeep, "deep"},     {fPage.fForm2, "form2"},     {fPage.fAfter2, "after2"}};
         for (const auto& [pix, name] : names)
             if (pix == item)
                 return name;
@@ -219,6 +224,8 @@ TEST_F(DepotJSTest, AHandlersScopeRunsFromItsElementThroughItsFormToTheDocument)
     const Case cases[] = {
         {&Page::fInput, {"input", "form", "body", "html", "document", "global"}, "1"},
         {&Page::fSelect, {"textarea", "form", "body", "html", "document", "global"}, "1"},
+        {&Page::fDeep, {"deep", "form", "body", "html", "document", "global"}, "1"},
+        {&Page::fAfter2, {"after2", "form2", "body", "html", "document", "global"}, "4"},
         {&Page::fDiv, {"div", "body", "html", "document", "global"}, "2"},
         // After the form's end a control has no form: its parent follows.
         {&Page::fLoose, {"loose", "body", "html", "document", "global"}, "2"},
@@ -227,6 +234,7 @@ TEST_F(DepotJSTest, AHandlersScopeRunsFromItsElementThroughItsFormToTheDocument)
         {&Page::fRoot, {"document", "global"}, "2"},
     };
     Mark(fPage.fForm, "z", 1);
+    Mark(fPage.fForm2, "z", 4);
     Mark(fPage.fRoot, "z", 2);
     Mark(0, "z", 3);
     for (const Case& c : cases) {
@@ -257,7 +265,7 @@ TEST_F(DepotJSTest, OnlyTheBooleanFalseEndsAHandlerAsRefused)
         const char* text;
         bool refused;
     } cases[] = {{"return false", true}, {"return true", false}, {"return 0", false}, {"return 'false'", false},
-                 {"", false},            {"throw 1; return false", false}, {"return !1", true}};
+                 {"", false},            {"throw 1; return false", false}, {"throw false", false}, {"return !1", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
