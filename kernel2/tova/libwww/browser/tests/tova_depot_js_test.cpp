@@ -160,6 +160,15 @@ protected:
         record.fEngine = &fState;
         return record;
     }
+    // The handler's thread, its call started; nil when it cannot be made.
+    TJSThread* Compile(tova_pix element, const char* text, int32_t event_id = TOVA_PAGEEVENT_CLICK,
+                       uintptr_t function = 0)
+    {
+        const TPageScriptEvent record = Record(element, event_id);
+        int32_t line = 1;
+        return TDepotJS_CompileHandler(fBinding, &record, text, text ? int32_t(std::strlen(text)) : 0, &line,
+                                       function);
+    }
     // Runs the engine until the thread is through.
     void RunOut(TJSThread* thread)
     {
@@ -169,10 +178,7 @@ protected:
     // The handler's result as text, or what went wrong.
     std::string Handler(tova_pix element, const char* text, int32_t event_id = TOVA_PAGEEVENT_CLICK)
     {
-        const TPageScriptEvent record = Record(element, event_id);
-        int32_t line = 1;
-        TJSThread* thread =
-            TDepotJS_CompileHandler(fBinding, &record, text, int32_t(std::strlen(text)), &line, 0);
+        TJSThread* thread = Compile(element, text, event_id);
         if (!thread)
             return "no thread";
         RunOut(thread);
@@ -268,9 +274,7 @@ TEST_F(DepotJSTest, OnlyTheBooleanFalseEndsAHandlerAsRefused)
                  {"", false},            {"throw 1; return false", false}, {"throw false", false}, {"return !1", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
-        int32_t line = 1;
-        TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, c.text, int32_t(std::strlen(c.text)), &line, 0);
+        TJSThread* thread = Compile(fPage.fDiv, c.text);
         ASSERT_NE(thread, nullptr);
         RunOut(thread);
         EXPECT_EQ(TDepotJS_EndHandler(fBinding, thread) != 0, c.refused);
@@ -280,9 +284,7 @@ TEST_F(DepotJSTest, OnlyTheBooleanFalseEndsAHandlerAsRefused)
 
 TEST_F(DepotJSTest, AHandlerIsRunnableUntilItsThreadIsThroughOrItsPageFrozen)
 {
-    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
-    int32_t line = 1;
-    TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, "return 1", 8, &line, 0);
+    TJSThread* thread = Compile(fPage.fDiv, "return 1");
     ASSERT_NE(thread, nullptr);
     EXPECT_TRUE(TDepotJS_IsRunnable(fBinding, thread));
     fBinding->fPane->fFlags |= TOVA_DOM_PANE_FROZEN;
@@ -308,9 +310,7 @@ TEST_F(DepotJSTest, AFunctionHandlerRunsWithItsOwnReference)
     TDOMBind_PageEngineFlush(fBinding, made);
     const int32_t locks = TJSObject_AddGCLock(Engine(), function, 0);
 
-    const TPageScriptEvent record = Record(fPage.fInput, TOVA_PAGEEVENT_CLICK);
-    int32_t line = 1;
-    TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, nullptr, 0, &line, function);
+    TJSThread* thread = Compile(fPage.fInput, nullptr, TOVA_PAGEEVENT_CLICK, function);
     ASSERT_NE(thread, nullptr);
     RunOut(thread);
     EXPECT_EQ(Text(thread), "clickINPUT");
@@ -319,14 +319,12 @@ TEST_F(DepotJSTest, AFunctionHandlerRunsWithItsOwnReference)
     TDepotJS_ReleaseFunction(fBinding, function);
     EXPECT_EQ(TJSObject_AddGCLock(Engine(), function, 0), locks - 1);
     // Neither text nor function: nothing to run.
-    EXPECT_EQ(TDepotJS_CompileHandler(fBinding, &record, nullptr, 0, &line, 0), nullptr);
+    EXPECT_EQ(Compile(fPage.fInput, nullptr), nullptr);
 }
 
 TEST_F(DepotJSTest, AHandlerThatDoesNotCompileLeavesNoThread)
 {
-    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
-    int32_t line = 1;
-    EXPECT_EQ(TDepotJS_CompileHandler(fBinding, &record, "return (", 8, &line, 0), nullptr);
+    EXPECT_EQ(Compile(fPage.fDiv, "return ("), nullptr);
     EXPECT_EQ(Engine()->fThreadFirst, nullptr);
 }
 
@@ -359,9 +357,7 @@ TEST_F(DepotJSTest, TheClassSlotsReachTheEngineAndItsPageBinding)
 
 TEST_F(DepotJSTest, AHandlerEndedBeforeItRanLeavesNoEventBehind)
 {
-    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
-    int32_t line = 1;
-    TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, "return false", 12, &line, 0);
+    TJSThread* thread = Compile(fPage.fDiv, "return false");
     ASSERT_NE(thread, nullptr);
     EXPECT_FALSE(TDepotJS_EndHandler(fBinding, thread));
     EXPECT_EQ(Eval(fBinding, "typeof event"), "undefined");
@@ -373,9 +369,7 @@ TEST_F(DepotJSTest, AHandlerEndedBeforeItRanLeavesNoEventBehind)
 TEST_F(DepotJSTest, APageWithoutItsDocumentCompilesNoHandler)
 {
     fBinding->fPane->fOutline = nullptr;
-    const TPageScriptEvent record = Record(fPage.fDiv, TOVA_PAGEEVENT_CLICK);
-    int32_t line = 1;
-    EXPECT_EQ(TDepotJS_CompileHandler(fBinding, &record, "return 1", 8, &line, 0), nullptr);
+    EXPECT_EQ(Compile(fPage.fDiv, "return 1"), nullptr);
     EXPECT_EQ(fModule->fProcs.fTargetObject(&fState, fPage.fDiv), 0);
     EXPECT_EQ(Engine()->fThreadFirst, nullptr);
 }
@@ -384,9 +378,7 @@ TEST_F(DepotJSTest, AllocationFailuresWhileAHandlerIsMadeAndRunLeaveNothing)
 {
     Tova2FailEachAllocation(
         [&] {
-            const TPageScriptEvent record = Record(fPage.fInput, TOVA_PAGEEVENT_CLICK);
-            int32_t line = 1;
-            TJSThread* thread = TDepotJS_CompileHandler(fBinding, &record, "return event.type + this.nodeName", 33, &line, 0);
+            TJSThread* thread = Compile(fPage.fInput, "return event.type + this.nodeName");
             if (!thread)
                 return false;
             RunOut(thread);
