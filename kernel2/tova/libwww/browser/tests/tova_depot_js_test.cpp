@@ -585,6 +585,14 @@ TEST_F(DepotJSPageTest, ACompactPageWithoutBaseShowsEveryElementInTheFlow)
         EXPECT_EQ(TPageEditor_VisibilityHook(editor, &style),
                   c.flow ? int32_t(TOVA_STYLE_ENUM_VISIBLE) : int32_t(TOVA_STYLE_ENUM_HIDDEN));
     }
+    // A layout tree without the browser's preferences reads the style's own.
+    fRoot->fWindow->fBrowsingMode = 2;
+    fRoot->fDocument = &document;
+    document.fBaseURL = TString{};
+    editor->fPref = nullptr;
+    EXPECT_EQ(TPageEditor_PositionHook(editor, &style), int32_t(TOVA_STYLE_ENUM_ABSOLUTE));
+    EXPECT_EQ(TPageEditor_VisibilityHook(editor, &style), int32_t(TOVA_STYLE_ENUM_HIDDEN));
+    editor->fPref = &fBrowser.fEditorPref;
     fRoot->fDocument = nullptr;
     tova2::tova_std_vhandle_free(base);
     // The formatting pass reads its budgets from the same record.
