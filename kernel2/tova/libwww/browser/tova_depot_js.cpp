@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_content_standin.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom0_neighbours.h"
 #include "tova/libwww/dom/tova_dom_engine.h"
@@ -50,6 +51,7 @@ struct TDepotJSPage {
     TPageDepot* fDepot;
     TDepotJSPending* fPending;  // oldest first
     TJSThread* fRunningScheme;  // started and not ended yet, nil none
+    char* fURL;                 // the page's URL the DOM's origin rules read, nil none
 };
 static_assert(offsetof(TDepotJSPage, fPane) == 0, "the DOM's page record opens the page's record");
 
@@ -130,6 +132,8 @@ void DeletePage(TDepotJSPage* page)
     }
     TDOMBind_PageEngineDelete(&page->fBinding);
     TDOMPaneBrowser_Finalize(&page->fBrowser);
+    if (page->fURL)
+        tova_std_memory_free(page->fURL);
     page->~TDepotJSPage();
     tova_std_memory_free(page);
 }
@@ -143,6 +147,17 @@ tova_bool Activate(TPageDepotModuleState* state, void* doc_tree, intptr_t, TBrow
     auto* page = new (memory) TDepotJSPage{};
     page->fDepot = pane ? &pane->fPageDepot : nullptr;
     page->fPane.fOutline = static_cast<TPageOutline*>(doc_tree);
+    if (const TFixedString url = pane && pane->fContent ? TContent_URL(pane->fContent) : TFixedString{}) {
+        const int32_t length = TFixedString_Length(url);
+        page->fURL = static_cast<char*>(tova_std_memory_alloc(length + 1));
+        if (!page->fURL) {
+            DeletePage(page);
+            return tova_false;
+        }
+        tova_format_fixed_string(page->fURL, url);
+        page->fURL[length] = '\0';
+        page->fPane.fURL = page->fURL;
+    }
     page->fPane.fBrowser = &page->fBrowser;
     page->fBrowser.fFindScriptEvent = FindScriptEvent;
     if (!TDOMBind_PageEngineNew(&page->fBinding, &cls->fEngine, &page->fPane)) {

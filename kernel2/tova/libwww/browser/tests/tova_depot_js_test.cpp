@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/tjs_builtin.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -616,6 +617,28 @@ TEST_F(DepotJSPageTest, APaneNoticeInvalidatesThePagesWindowRecords)
     module->fProcs.fPaneNotice(module, fRoot, 1);
     EXPECT_EQ(window->fValid, 0);
     EXPECT_EQ(window->fReplacement, 1);
+}
+
+TEST_F(DepotJSPageTest, APagesBindingKnowsItsURLAndIsMadeWithoutMemoryLeavingNothing)
+{
+    TDOMPageScriptEngine* binding = Binding();
+    ASSERT_NE(binding, nullptr);
+    ASSERT_NE(binding->fPane->fURL, nullptr);
+    EXPECT_STREQ(binding->fPane->fURL, "http://p.example/dir/page.html");
+    TPageDepotModule* module = fBrowser.fDepotClass.fModules[0].fModule;
+    // A binding given up collects the engine's garbage: the collector's own
+    // records are made the first time.
+    TJSGC_Collect(binding->fOwner->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    Tova2FailEachAllocation(
+        [&] {
+            TPageDepotModuleState state{};
+            state.fModule = module;
+            if (!module->fProcs.fActivate(&state, &fPage.fOutline, 0, fRoot))
+                return false;
+            module->fProcs.fTidyState(&state);
+            return true;
+        },
+        [] {}, [] {});
 }
 
 TEST_F(DepotJSPageTest, StoppingThePagesScriptsEndsEveryDeferredURLScript)
