@@ -258,6 +258,9 @@ TEST_F(DepotJSTest, TheHandlerSeesItsThisAndItsEvent)
     // "this" is the element, its event the argument and the global "event".
     EXPECT_EQ(Handler(fPage.fDiv, "return this.nodeName + ' ' + event.type + ' ' + (window.event === event)"),
               "DIV click true");
+    EXPECT_EQ(Handler(fPage.fDiv, "return arguments.length + event.type", 0), "1DOMFocusIn");
+    // An event the scripts have no type of comes without an event object.
+    EXPECT_EQ(Handler(fPage.fDiv, "return arguments.length + typeof event", 31), "1undefined");
     // The document's load handler runs on the window.
     EXPECT_EQ(Handler(fPage.fRoot, "return this === window", TOVA_PAGEEVENT_LOAD), "true");
     EXPECT_EQ(Handler(fPage.fRoot, "return this === document", TOVA_PAGEEVENT_CLICK), "true");
