@@ -132,6 +132,11 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     browser->fReserved = 0;
     TPageDepotClass_Initialize(&browser->fDepotClass, 128, 0, 0);
     browser->fDepotClassReady = tova_true;
+    TPageEditorPref_Initialize(&browser->fEditorPref);
+    if (!TDepotJS_NewBrowserClass(browser)) {
+        TBrowser_StandardFinalize(browser);
+        return tova_false;
+    }
     GIFDecoder_Initialize(&browser->fGIF);
     IJGJPEGDecoder_Initialize(&browser->fJPEG);
     LIBPNGDecoder_Initialize(&browser->fPNG);
@@ -178,6 +183,7 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         IJGJPEGDecoder_Finalize(&browser->fJPEG);
         GIFDecoder_Finalize(&browser->fGIF);
         TPageDepotClass_Finalize(&browser->fDepotClass);
+        TDepotJS_DeleteBrowserClass(browser);
         browser->fDepotClassReady = tova_false;
     }
     // The windows and their contents are gone: no load is left in the hub.

@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_pref_neighbours.h"
 #include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
 #include "tova/libwww/browser/tova_browser_visit.h"
+#include "tova/libwww/browser/tova_depot_js.h"
 
 namespace tova2 {
 
@@ -143,6 +144,10 @@ struct TBrowser {
     // full or the compact parser by a pane's mode (nil until set up).
     int32_t fBrowsingMode;
     struct TBrowsingModeParserClass* fBrowsingModeParser;
+    // The layout trees' editor preferences and the page script engine's
+    // class record, both filled at the start.
+    TPageEditorPref fEditorPref;
+    struct TDepotJSClass* fScriptClass;  // nil until made
 };
 
 // The engine's global state before any browser is made.

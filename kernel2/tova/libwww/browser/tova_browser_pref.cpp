@@ -347,10 +347,12 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (m[37]) {
         TOVA_ASSERT_MSG(v[37] >= 0, "self->fPref.fEditorMaxStayTimeFG >= 0");
         maker->fStayTimeFG = v[37];
+        browser->fEditorPref.fEditorMaxStayTimeFG = v[37];
     }
     if (m[36]) {
         TOVA_ASSERT_MSG(v[36] >= 0, "self->fPref.fEditorMaxStayTimeBG >= 0");
         maker->fStayTimeBG = v[36];
+        browser->fEditorPref.fEditorMaxStayTimeBG = v[36];
     }
     if (m[105]) SetBit(&maker->fFlags, 0x20, v[105] != 0);
     // Windows made from now on read their settings from the copy.

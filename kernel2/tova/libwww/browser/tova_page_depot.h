@@ -121,25 +121,34 @@ inline constexpr int32_t TOVA_DEPOT_VIRUS_ANSWER_ALL = 11;
 // ---- Depot modules ---------------------------------------------------------------------------
 struct TPageDepotModule;
 struct TPageDepotModuleState;
+struct TPageScriptEvent;
+// The script engine's class procedures, slots 64 to 81 of its class record.
 struct TPageDepotModuleProcs {
-    tova_bool (*fAttach)(TPageDepotModule* module, intptr_t a, intptr_t b, intptr_t c);
+    tova_bool (*fAttach)(TPageDepotModule* module, intptr_t a, intptr_t b, intptr_t c);  // 64
     tova_bool (*fUserAgent)(TPageDepotModule* module, const char* text);
     tova_bool (*fPackageText1)(TPageDepotModule* module, const char* text);
     tova_bool (*fPackageText2)(TPageDepotModule* module, const char* text);
     void (*fFinalize)(TPageDepotModule* module);
     void (*fPaneNotice)(TPageDepotModule* module, TBrowserPane* pane, int32_t flag);
     tova_bool (*fActivate)(TPageDepotModuleState* state, void* doc_tree, intptr_t doc_value, TBrowserPane* pane);
-    void (*fFurther1)(TPageDepotModuleState* state);
+    // 71: a URL script's code (0 when it does not compile).
+    intptr_t (*fCompileScheme)(TPageDepotModuleState* state, const char* text, int32_t length, intptr_t value,
+                               const intptr_t* request);
     int32_t (*fProgress)(TPageDepotModuleState* state, int32_t final);
+    // 73: ends a URL script's code (the pending item is one).
     void (*fReleasePending)(TPageDepotModuleState* state, tova_pix item);
     void (*fTidyState)(TPageDepotModuleState* state);
-    void (*fFurther2)(TPageDepotModuleState* state);
-    void (*fFurther3)(TPageDepotModuleState* state);
-    void (*fFurther4)(TPageDepotModuleState* state);
-    void (*fFurther5)(TPageDepotModuleState* state);
+    // 75, 76: the script object of an event target, and its release.
+    intptr_t (*fTargetObject)(TPageDepotModuleState* state, uintptr_t target_item);
+    void (*fReleaseTargetObject)(TPageDepotModuleState* state, intptr_t object);
+    // 77, 78: a handler's code from its text or function; its end (1 when it returned false).
+    intptr_t (*fCompileHandler)(TPageDepotModuleState* state, const TPageScriptEvent* record, const char* text,
+                                int32_t length, intptr_t function, tova_pix listener);
+    tova_bool (*fEndHandler)(TPageDepotModuleState* state, intptr_t code);
+    // 79: whether a code is still to be run.
     int32_t (*fCheckPending)(TPageDepotModuleState* state, tova_pix item);
-    void (*fReleaseListenerScript)(TPageDepotModuleState* state, void* procedure);
-    void (*fReset)(TPageDepotModuleState* state);
+    void (*fReleaseListenerScript)(TPageDepotModuleState* state, void* procedure);  // 80
+    void (*fReset)(TPageDepotModuleState* state);                                   // 81: tidies the binding
 };
 // The class side of a depot module: its id first; a module embeds it at its start.
 struct TPageDepotModule {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libwww/browser/tova_depot_script.h"  // the record types (TOVA_PAGESCRIPT_*)
 #include "tova/libwww/dom/tova_dom_neighbours.h"
 
 namespace tova2 {
@@ -105,7 +106,6 @@ struct TDOMPageScriptWords {
     int32_t fNoRequest;
     uint32_t fRequestWord;
 };
-inline constexpr int32_t TOVA_PAGESCRIPT_SCHEME = 1;
 inline constexpr int32_t TOVA_DOM_EVENT_SCRIPT_SCHEME = 26;
 
 // The browser pane's fields behind a TDOMPane.

@@ -214,18 +214,31 @@ tova_bool TDOMBind_PageEngineNew(TDOMPageScriptEngine* page, TDOMScriptEngine* e
     return tova_true;
 }
 
-TJSThread* TDOMBind_PageEngineEval(TDOMPageScriptEngine* page, const char* text, int32_t length, uint32_t)
+TJSThread* TDOMBind_PageEngineCompile(TDOMPageScriptEngine* page, const char* text, int32_t length,
+                                      TJSObject* out_code)
 {
+    *out_code = 0;
     TJSClass* engine = page->fOwner->fEngine;
     TJSThread* state = TJSThread_New(engine, page->fContext);
     if (!state)
         return nullptr;
-    bool ok = TJSThread_Start(state);
-    const TJSObject code =
-        ok ? TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_EVAL) : 0;
-    ok = code && TJSThread_CallFunction(state, 0, code);
-    if (code)
-        TJSObject_AddGCLock(engine, code, -1);
+    const bool ok = TJSThread_Start(state);
+    *out_code = ok ? TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_EVAL) : 0;
+    if (!*out_code) {
+        TJSThread_Finalize(state);
+        return nullptr;
+    }
+    return state;
+}
+
+TJSThread* TDOMBind_PageEngineEval(TDOMPageScriptEngine* page, const char* text, int32_t length, uint32_t)
+{
+    TJSObject code = 0;
+    TJSThread* state = TDOMBind_PageEngineCompile(page, text, length, &code);
+    if (!state)
+        return nullptr;
+    const bool ok = TJSThread_CallFunction(state, 0, code);
+    TJSObject_AddGCLock(page->fOwner->fEngine, code, -1);
     if (!ok) {
         TJSThread_Finalize(state);
         return nullptr;

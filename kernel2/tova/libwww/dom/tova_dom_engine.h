@@ -45,6 +45,10 @@ void TDOMBind_ClassFinalize(TDOMScriptEngine* engine);
 void TDOMBind_ClassInvalidatePane(TDOMBindClass* klass, TDOMPane* pane, int32_t replacement);
 // Slot 6: the context, the binding and the page's window; 1, or 0 with nothing left.
 tova_bool TDOMBind_PageEngineNew(TDOMPageScriptEngine* page, TDOMScriptEngine* engine, TDOMPane* pane);
+// The text compiled in the page's context (*out_code, one lock the
+// caller's) on a started state that runs nothing yet; nil on failure.
+TJSThread* TDOMBind_PageEngineCompile(TDOMPageScriptEngine* page, const char* text, int32_t length,
+                                      TJSObject* out_code);
 // Slot 7: a started state running the text in the page's context; nil on failure.
 TJSThread* TDOMBind_PageEngineEval(TDOMPageScriptEngine* page, const char* text, int32_t length, uint32_t options);
 // Slot 8: one slice of the page's scripts and one timer step; the

@@ -23,7 +23,8 @@ void TPageEditor_PlaceTableBlock(TPageEditor* self, tova_pix in_table);
 
 // ---- Editor preferences ------------------------------------------------------------------
 // The incremental step's budgets in ms while the requested point is in
-// view and otherwise; the stand-in answers the built-in 100 and 100.
+// view and otherwise: the browser's editor preferences (the built-in 100
+// and 100 for a tree without them).
 void TPageEditor_StayTimes(TPageEditor* self, int32_t* out_foreground, int32_t* out_background);
 
 // ---- The page depot after layout -----------------------------------------------------------

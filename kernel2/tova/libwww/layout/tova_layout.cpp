@@ -254,7 +254,8 @@ void TPageLayout_Setup(TPageLayout* self, const uint32_t* in_owner, TBrowserPane
     self->fSelStart = self->fSelEnd = -1;
     self->fSelectedItemKind = -1;
     TPageLayout_ResetBackground(self);
-    TPageEditor_Setup(&self->fEditor, nullptr, in_pane);
+    TBrowser* browser = in_pane && in_pane->fClass ? in_pane->fClass->fBrowser : nullptr;
+    TPageEditor_Setup(&self->fEditor, browser ? &browser->fEditorPref : nullptr, in_pane);
     // A layout of its own (not embedded in the pane) is the one its editor
     // serves.
     self->fEditor.fPageLayout = self;

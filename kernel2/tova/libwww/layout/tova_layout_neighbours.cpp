@@ -1,6 +1,7 @@
 // Stand-ins of the style-sheet parser's settings that the layout reads.
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
+#include "tova/libwww/browser/tova_depot_js.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -22,14 +23,23 @@ int32_t TPageDepot_NewBackgroundImage(TPageDepot*, uint32_t url, tova_pix, uint3
     return 0;
 }
 
-int32_t TPageEditor_VisibilityHook(TPageEditor*, const TElementStyleView* view)
+namespace {
+const TPageEditorPref* PrefOf(const TPageEditor* editor)
 {
-    return TElementStyle_Visibility(view);
+    return editor ? static_cast<const TPageEditorPref*>(editor->fPref) : nullptr;
+}
+}  // namespace
+
+int32_t TPageEditor_VisibilityHook(TPageEditor* editor, const TElementStyleView* view)
+{
+    const TPageEditorPref* pref = PrefOf(editor);
+    return pref && pref->fVisibility ? pref->fVisibility(pref, editor, view) : TElementStyle_Visibility(view);
 }
 
-int32_t TPageEditor_PositionHook(TPageEditor*, const TElementStyleView* view)
+int32_t TPageEditor_PositionHook(TPageEditor* editor, const TElementStyleView* view)
 {
-    return TElementStyle_Position(view);
+    const TPageEditorPref* pref = PrefOf(editor);
+    return pref && pref->fPosition ? pref->fPosition(pref, editor, view) : TElementStyle_Position(view);
 }
 
 void TPageDepot_SetImageItem(TPageDepot*, uint32_t, tova_pix) {}

@@ -342,6 +342,8 @@ TEST_F(BrowserPaneTest, StoppingScriptsWithDisableMarksTheWholeSubtree)
     procs.fReset = [](TPageDepotModuleState* state) { ++state->fData[0]; };
     TPageDepotModule module{};
     TPageDepotModule_Initialize(&module, 0, 0, &procs);
+    // In place of the browser's own script engine module.
+    fBrowser.fDepotClass.fModuleCount = 0;
     ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &module, 0, 0, 0));
     TBrowserPane* sub = Child(fRoot);
     TBrowserPane* other = Child(fRoot);

@@ -104,6 +104,8 @@ protected:
         TPageDepotModuleProcs procs{};
         procs.fActivate = [](TPageDepotModuleState*, void*, intptr_t, TBrowserPane*) -> tova_bool { return tova_true; };
         TPageDepotModule_Initialize(&fModule, 0, 0, &procs);
+        // In place of the browser's own script engine module.
+        fBrowser.fDepotClass.fModuleCount = 0;
         ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &fModule, 0, 0, 0));
     }
     void TearDown() override

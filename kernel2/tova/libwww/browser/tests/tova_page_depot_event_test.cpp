@@ -349,6 +349,7 @@ TEST_F(PageEventTest, WithoutALayoutAnEventGoesStraightToItsEnd)
 
 TEST_F(PageEventTest, AScriptListenerHoldsItsTextUntilItsHandlerIsCompiled)
 {
+    fBrowser.fDepotClass.fModuleCount = 0;  // a browser without its script engine module
     gFakePageText = "<a onclick=\"go(1)\">";
     gTova2DepotDocument = &kFakeTextDocument;
     const tova_pix target = Element(kLink, kDocument);

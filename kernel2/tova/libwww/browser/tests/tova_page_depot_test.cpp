@@ -174,6 +174,8 @@ protected:
         gModule = {};
         const TPageDepotModuleProcs procs = LoggingProcs();
         TPageDepotModule_Initialize(&fModule, 0, 0, &procs);
+        // In place of the browser's own script engine module.
+        fBrowser.fDepotClass.fModuleCount = 0;
         ASSERT_TRUE(TPageDepotClass_AddModule(&fBrowser.fDepotClass, &fModule, 0, 0, 0));
     }
 
