@@ -46,16 +46,18 @@ enum TJSKind : int32_t {
     JS_PRM_USERDATA = 1024,
 };
 
+// A named type: an unnamed one inside the anonymous union is a compiler extension.
+struct TJSValueWords {
+    int32_t fWord2;
+    int32_t fWord3;
+};
 struct TJSValue {
     int32_t fKind;
     int32_t fWord1;
     union {
         double fDouble;
         void* fPointer;
-        struct {
-            int32_t fWord2;
-            int32_t fWord3;
-        } fWords;
+        TJSValueWords fWords;
     };
 };
 static_assert(sizeof(TJSValue) == 16, "a value is four words");
