@@ -1,0 +1,505 @@
+// The package's element procedures of the page makers. A refused element is
+// only marked at its start, and the load pass is held behind it so that the
+// later passes never see it before its end, where the mark acts on the
+// whole element at once (its children are complete by then).
+#include "package/brek2/package/tova_brek2_pmaker.h"
+
+#include "package/brek2/package/tova_brek2_content.h"
+#include "package/brek2/package/tova_brek2_elements.h"
+#include "package/brek2/package/tova_brek2_link.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/netdoc/tova_html_elements.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace tova2 {
+
+namespace {
+
+// The standard procedures of a wrapped class: the HTML page maker's and the
+// viewer-content page maker's.
+struct TBrek2StandardProcs {
+    const THTMLPageMakerClass* fClass;
+    TPageMakerPassProc fElementStart;
+    TPageMakerPassProc fElementEnd;
+};
+constexpr int32_t kWrappedClasses = 2;
+TBrek2StandardProcs gStandard[kWrappedClasses];
+
+const TBrek2StandardProcs* StandardOf(const THTMLPageMaker* maker)
+{
+    for (const TBrek2StandardProcs& s : gStandard)
+        if (s.fClass != nullptr && s.fClass == maker->fClass) return &s;
+    return nullptr;
+}
+
+// The mark is an attribute no markup can write (no attribute name holds
+// '>'); the item's attribute list goes when the mark acts.
+constexpr char kMarkName[] = ">mark<";
+constexpr int32_t kMarkLength = 6;
+
+TTree* TreeOf(THTMLPageMaker* maker) { return &maker->fOutline->fTree; }
+
+bool IsElement(THTMLPageMaker* maker, tova_pix pix)
+{
+    return pix && TPageOutline_KindOf(maker->fOutline, pix) == TOVA_OUTLINE_TYPEID_ELEMENT;
+}
+
+int32_t IdOf(THTMLPageMaker* maker, tova_pix pix)
+{
+    return IsElement(maker, pix) ? TOutlineItem_GetHTMLElementInfo(maker->fOutline, pix)->fToken.fID : -1;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool IsSchemeChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '.';
+}
+
+// The attribute's value in the outline's text; false when absent.
+struct AttrValue {
+    bool Read(THTMLPageMaker* maker, tova_pix pix, const char* name)
+    {
+        fOutline = maker->fOutline;
+        int32_t offset = -1;
+        if (!TOutlineItem_FindAttr(fOutline, pix, name, tova_strlen(name), -1, cTova_LangAnonymous, &offset,
+                                   &fLength))
+            return false;
+        fPresent = true;
+        if (offset < 0 || fLength <= 0) {
+            fLength = 0;
+            return true;
+        }
+        fBase = TPageOutline_LockText(fOutline);
+        fText = fBase + offset;
+        return true;
+    }
+    ~AttrValue() { Release(); }
+    // Before the outline's text may move.
+    void Release()
+    {
+        if (fBase) TPageOutline_UnlockText(fOutline);
+        fBase = nullptr;
+        fText = "";
+        fLength = 0;
+    }
+    void Trim()
+    {
+        while (fLength > 0 && IsBlank(*fText)) ++fText, --fLength;
+        while (fLength > 0 && IsBlank(fText[fLength - 1])) --fLength;
+    }
+    TPageOutline* fOutline = nullptr;
+    const char* fBase = nullptr;
+    const char* fText = "";
+    int32_t fLength = 0;
+    bool fPresent = false;
+};
+
+bool HasAttr(THTMLPageMaker* maker, tova_pix pix, const char* name)
+{
+    AttrValue value;
+    return value.Read(maker, pix, name);
+}
+
+void RemoveAttr(THTMLPageMaker* maker, tova_pix pix, const char* name)
+{
+    const tova_pix list = TPageOutline_AttrListOf(maker->fOutline, pix);
+    if (list) TAttrList_Remove(maker->fOutline, list, name, tova_strlen(name), -1, cTova_LangAnonymous);
+}
+
+bool SetAttr(THTMLPageMaker* maker, tova_pix pix, const char* name, const char* value, int32_t length)
+{
+    // A name of the attribute table replaces the parser's own; any other is
+    // a text name.
+    TAttrName attr{};
+    const TToken* known = HTMLAttributeInfo_Find(name, tova_strlen(name));
+    const bool made = known ? TAttrName_InitKnown(&attr, cTova_LangHTML, known)
+                            : TAttrName_InitText(&attr, cTova_LangAnonymous, name, tova_strlen(name));
+    if (!made) return false;
+    const bool ok = TOutlineItem_SetAttr(maker->fOutline, pix, &attr, value, length, tova_false) != 0;
+    TAttrName_Tidy(&attr);
+    return ok;
+}
+
+// The attribute's letter: 'r' removed, 'i' ignored, 'c' (no mark) a form in
+// a marquee that a control started in; 0 none.
+char MarkLetter(THTMLPageMaker* maker, tova_pix pix)
+{
+    if (!IsElement(maker, pix)) return 0;
+    AttrValue value;
+    if (!value.Read(maker, pix, kMarkName) || value.fLength != 1) return 0;
+    return value.fText[0];
+}
+
+int32_t MarkOf(THTMLPageMaker* maker, tova_pix pix)
+{
+    switch (MarkLetter(maker, pix)) {
+    case 'r': return TOVA_BREK2_MARK_REMOVED;
+    case 'i': return TOVA_BREK2_MARK_IGNORED;
+    default: return TOVA_BREK2_MARK_NONE;
+    }
+}
+
+// Marks the element and holds the later passes in front of it until its end.
+int32_t Mark(THTMLPageMaker* maker, tova_pix pix, int32_t mark)
+{
+    if (!SetAttr(maker, pix, kMarkName, mark == TOVA_BREK2_MARK_REMOVED ? "r" : "i", 1))
+        return TOVA_PAGEMAKER_PASS_NOMEM;
+    THTMLPageMaker_HoldLoad(maker, tova_true);
+    return 0;
+}
+
+// Whether an ancestor satisfies `test`, nearest first.
+template <typename Test>
+bool Inside(THTMLPageMaker* maker, tova_pix pix, Test test)
+{
+    TTree* tree = TreeOf(maker);
+    for (tova_pix up = TTree_Parent(tree, pix); up; up = TTree_Parent(tree, up))
+        if (IsElement(maker, up) && test(up)) return true;
+    return false;
+}
+bool InsideId(THTMLPageMaker* maker, tova_pix pix, int32_t id)
+{
+    return Inside(maker, pix, [&](tova_pix up) { return IdOf(maker, up) == id; });
+}
+bool InsideMarquee(THTMLPageMaker* maker, tova_pix pix) { return InsideId(maker, pix, TOVA_TOKEN_HTEL_marquee); }
+bool InsideRemoved(THTMLPageMaker* maker, tova_pix pix)
+{
+    return Inside(maker, pix, [&](tova_pix up) {
+        return IdOf(maker, up) == cTova_RemovedElementInfo.fToken.fID || MarkOf(maker, up) == TOVA_BREK2_MARK_REMOVED;
+    });
+}
+
+// Whether a descendant is one of the form controls that keep a form alive.
+bool HoldsControl(THTMLPageMaker* maker, tova_pix pix)
+{
+    TTree* tree = TreeOf(maker);
+    TTreeTraverse walk{pix, TOVA_DOWN, 0};
+    tova_pix at = tova_pix_nil;
+    int32_t direction = 0;
+    TTreeTraverse_Next(&walk, tree, &at, &direction);
+    for (;;) {
+        TTreeTraverse_Next(&walk, tree, &at, &direction);
+        if (!at || (at == pix && direction == TOVA_UP)) return false;
+        if (direction != TOVA_DOWN) continue;
+        const int32_t id = IdOf(maker, at);
+        if (id == TOVA_TOKEN_HTEL_input || id == TOVA_TOKEN_HTEL_select || id == TOVA_TOKEN_HTEL_textarea)
+            return true;
+    }
+}
+
+// Frees what the outline items of a subtree hold outside the tree.
+void TidySubtree(THTMLPageMaker* maker, tova_pix pix)
+{
+    TTree* tree = TreeOf(maker);
+    TTreeTraverse walk{pix, TOVA_DOWN, 0};
+    tova_pix at = tova_pix_nil;
+    int32_t direction = 0;
+    for (;;) {
+        TTreeTraverse_Next(&walk, tree, &at, &direction);
+        if (!at) return;
+        if (direction == TOVA_DOWN && IsElement(maker, at)) {
+            TOutlineItem_TidyNames(static_cast<TOutlineItem*>(TTree_LockItem(tree, at)), maker->fOutline);
+            TTree_UnlockItem(tree, at);
+        }
+        if (at == pix && direction == TOVA_UP) return;
+    }
+}
+
+void Rename(THTMLPageMaker* maker, tova_pix pix, const TElementInfo* info)
+{
+    TTree* tree = TreeOf(maker);
+    auto* element = static_cast<TOutlineElement*>(TTree_LockItem(tree, pix));
+    const tova_pix list = element->fAttrList;
+    element->fAttrList = tova_pix_nil;
+    TAttrName_Tidy(&element->fName);
+    (void)TAttrName_InitKnown(&element->fName, cTova_LangHTML, &info->fToken);
+    TTree_UnlockItem(tree, pix);
+    if (list) TAttrList_Tidy(maker->fOutline, list);
+}
+
+void ApplyMark(THTMLPageMaker* maker, tova_pix pix, int32_t mark)
+{
+    TTree* tree = TreeOf(maker);
+    const tova_pix parent = TTree_Parent(tree, pix);
+    for (tova_pix child = TTree_FirstChild(tree, pix); child; child = TTree_FirstChild(tree, pix)) {
+        if (mark == TOVA_BREK2_MARK_REMOVED || !parent) {
+            TidySubtree(maker, child);
+            TTree_Remove(tree, child);
+        } else {
+            TTree_Unchain(tree, child);
+            TTree_ChainChildBefore(tree, parent, pix, child);
+        }
+    }
+    Rename(maker, pix, mark == TOVA_BREK2_MARK_REMOVED ? &cTova_RemovedElementInfo : &cTova_IgnoredElementInfo);
+    THTMLPageMaker_HoldLoad(maker, tova_false);
+}
+
+bool StartsWithScheme(const char* text, int32_t length, const char* scheme)
+{
+    return tova_ss_iprefix_cs(text, length, scheme) != 0;
+}
+
+bool WebScheme(const char* text, int32_t length)
+{
+    return StartsWithScheme(text, length, "http://") || StartsWithScheme(text, length, "https://") ||
+           StartsWithScheme(text, length, "file://");
+}
+
+// Whether `data` resolves to a URL on the web or on file: its own scheme,
+// else (a relative reference) the page's.
+bool DataOnWeb(THTMLPageMaker* maker, const AttrValue& data)
+{
+    int32_t i = 0;
+    while (i < data.fLength && IsSchemeChar(data.fText[i])) ++i;
+    if (i > 0 && i < data.fLength && data.fText[i] == ':') return WebScheme(data.fText, data.fLength);
+    const TURLString base = maker->fBaseURL ? maker->fBaseURL : maker->fContentURL;
+    if (!base) return false;
+    return TURLString_IsHTTP(base) || TURLString_IsHTTPS(base) || TURLString_StartsWith(base, "file:", 5);
+}
+
+const MIMEInfo* RegistryOf(THTMLPageMaker* maker)
+{
+    TBrowserPane* pane = maker->fPagePane;
+    TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
+    return browser && browser->fMIMEInfo.fTree ? &browser->fMIMEInfo : nullptr;
+}
+
+int32_t DecideObject(THTMLPageMaker* maker, tova_pix pix)
+{
+    TBrek2ObjectFacts facts{};
+    facts.fType = -1;
+    {
+        AttrValue type;
+        if (type.Read(maker, pix, "type")) {
+            type.Trim();
+            if (type.fLength > 0)
+                facts.fType = MIMEInfo_IDFindByX(RegistryOf(maker), type.fText, type.fLength, TOVA_MIMEFIND_NAME);
+        }
+    }
+    facts.fDeclared = HasAttr(maker, pix, "declare") ? tova_true : tova_false;
+    {
+        AttrValue data;
+        if (data.Read(maker, pix, "data")) {
+            data.Trim();
+            facts.fWebData = data.fLength > 0 && DataOnWeb(maker, data) ? tova_true : tova_false;
+        }
+    }
+    facts.fPDFPage = TBrowser_BREK2_RootIsPDFPage(maker);
+    // The plug-in host of this line makes no page of its own around a
+    // top-level plug-in content: no page is one.
+    facts.fPluginPage = tova_false;
+    return TBrowser_BREK2_DecideObject(&facts);
+}
+
+bool IsMarqueeBlock(int32_t id)
+{
+    switch (id) {
+    case TOVA_TOKEN_HTEL_blockquote: case TOVA_TOKEN_HTEL_br: case TOVA_TOKEN_HTEL_center: case TOVA_TOKEN_HTEL_dd:
+    case TOVA_TOKEN_HTEL_dir: case TOVA_TOKEN_HTEL_div: case TOVA_TOKEN_HTEL_dl: case TOVA_TOKEN_HTEL_dt:
+    case TOVA_TOKEN_HTEL_h1: case TOVA_TOKEN_HTEL_h2: case TOVA_TOKEN_HTEL_h3: case TOVA_TOKEN_HTEL_h4:
+    case TOVA_TOKEN_HTEL_h5: case TOVA_TOKEN_HTEL_h6: case TOVA_TOKEN_HTEL_hr: case TOVA_TOKEN_HTEL_li:
+    case TOVA_TOKEN_HTEL_menu: case TOVA_TOKEN_HTEL_ol: case TOVA_TOKEN_HTEL_p: case TOVA_TOKEN_HTEL_pre:
+    case TOVA_TOKEN_HTEL_ul: return true;
+    default: return false;
+    }
+}
+
+bool IsTablePart(int32_t id)
+{
+    switch (id) {
+    case TOVA_TOKEN_HTEL_caption: case TOVA_TOKEN_HTEL_x_caption: case TOVA_TOKEN_HTEL_table:
+    case TOVA_TOKEN_HTEL_tbody: case TOVA_TOKEN_HTEL_thead: case TOVA_TOKEN_HTEL_tfoot: case TOVA_TOKEN_HTEL_td:
+    case TOVA_TOKEN_HTEL_x_td: case TOVA_TOKEN_HTEL_th: case TOVA_TOKEN_HTEL_tr: case TOVA_TOKEN_HTEL_x_tr:
+        return true;
+    default: return false;
+    }
+}
+
+// The nesting rules of an element's start; the first that matches acts.
+bool RefusedAtStart(THTMLPageMaker* maker, tova_pix pix, int32_t id)
+{
+    switch (id) {
+    case TOVA_TOKEN_HTEL_a: return InsideMarquee(maker, pix);
+    case TOVA_TOKEN_HTEL_blink: return InsideId(maker, pix, TOVA_TOKEN_HTEL_blink);
+    case TOVA_TOKEN_HTEL_marquee:
+        return InsideId(maker, pix, TOVA_TOKEN_HTEL_a) || InsideMarquee(maker, pix);
+    default: break;
+    }
+    if (IsMarqueeBlock(id) && InsideMarquee(maker, pix)) return true;
+    if (IsTablePart(id) && InsideId(maker, pix, TOVA_TOKEN_HTEL_a)) return true;
+    return (id == TOVA_TOKEN_HTEL_table || id == TOVA_TOKEN_HTEL_object) && InsideMarquee(maker, pix);
+}
+
+int32_t DocCharSet(THTMLPageMaker* maker)
+{
+    const int32_t charset = maker->fPagePane ? TBrowserPane_DocCharSet(maker->fPagePane, 0) : -1;
+    return charset >= 0 ? charset : TOVA_CHARSET_SHIFT_JIS;
+}
+
+// An `a` whose "cti" is a phone number (long form, no video call) dials it.
+int32_t PhoneLink(THTMLPageMaker* maker, tova_pix pix)
+{
+    AttrValue cti;
+    if (!cti.Read(maker, pix, "cti")) return 0;
+    if (!TBrowser_BREK2_IsPhoneNumber(cti.fText, cti.fLength, DocCharSet(maker), tova_true, tova_false)) {
+        cti.Release();
+        RemoveAttr(maker, pix, "cti");
+        return 0;
+    }
+    cti.Trim();
+    // A number that names its scheme already is its own link.
+    const int32_t scheme = tova_ss_iprefix_cs(cti.fText, cti.fLength, "tel:") ? 0 : 4;
+    char stack[64];
+    const int32_t length = scheme + cti.fLength;
+    char* href = length <= int32_t(sizeof stack) ? stack : static_cast<char*>(tova_std_memory_alloc(length));
+    if (!href) return TOVA_PAGEMAKER_PASS_NOMEM;
+    tova_mem_copy(href, "tel:", scheme);
+    tova_mem_copy(href + scheme, cti.fText, cti.fLength);
+    cti.Release();  // the text may move when the value is stored
+    const bool ok = SetAttr(maker, pix, "href", href, length);
+    if (href != stack) tova_std_memory_free(href);
+    return ok ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+}
+
+// The `hr` takes a `div` of its own, which stands where it stood.
+int32_t WrapRule(THTMLPageMaker* maker, tova_pix pix)
+{
+    TTree* tree = TreeOf(maker);
+    const tova_pix parent = TTree_Parent(tree, pix);
+    if (!parent) return 0;
+    const tova_pix div =
+        TPageOutline_AddHTMLElement(maker->fOutline, HTMLElementInfo_Find(nullptr, TOVA_TOKEN_HTEL_div), tova_pix_nil, -1);
+    if (!div) return TOVA_PAGEMAKER_PASS_NOMEM;
+    TTree_ChainChildBefore(tree, parent, pix, div);
+    TTree_Unchain(tree, pix);
+    TTree_ChainChildAfter(tree, div, tova_pix_nil, pix);
+    return 0;
+}
+
+int32_t RunStandard(TPageMakerPassProc proc, THTMLPageMaker* maker, tova_pix pix, void* locked)
+{
+    return proc ? proc(maker, pix, locked) : 0;
+}
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
+{
+    TOVA_ASSERT(cls != nullptr);
+    if (cls == nullptr) return tova_false;
+    TBrek2StandardProcs* room = nullptr;
+    for (TBrek2StandardProcs& s : gStandard) {
+        if (s.fClass == cls) return tova_false;
+        if (s.fClass == nullptr && room == nullptr) room = &s;
+    }
+    if (room == nullptr) return tova_false;
+    *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave};
+    cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
+    cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
+    return tova_true;
+}
+
+void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
+{
+    for (TBrek2StandardProcs& s : gStandard) {
+        if (s.fClass != cls || cls == nullptr) continue;
+        cls->fLoadPass.fElementEnter = s.fElementStart;
+        cls->fLoadPass.fElementLeave = s.fElementEnd;
+        s = TBrek2StandardProcs{};
+    }
+}
+
+int32_t TBrowser_BREK2_ElementMark(THTMLPageMaker* maker, tova_pix element) { return MarkOf(maker, element); }
+
+namespace {
+
+bool IsControl(int32_t id)
+{
+    return id == TOVA_TOKEN_HTEL_input || id == TOVA_TOKEN_HTEL_select || id == TOVA_TOKEN_HTEL_textarea;
+}
+
+// A form in a marquee stays when a control started in it, even one that its
+// own end unwraps.
+int32_t NoteControl(THTMLPageMaker* maker, tova_pix pix, int32_t id)
+{
+    if (!IsControl(id)) return 0;
+    TTree* tree = TreeOf(maker);
+    tova_pix form = TTree_Parent(tree, pix);
+    while (form && IdOf(maker, form) != TOVA_TOKEN_HTEL_form) form = TTree_Parent(tree, form);
+    if (!form || !InsideMarquee(maker, form) || MarkLetter(maker, form) != 0) return 0;
+    return SetAttr(maker, form, kMarkName, "c", 1) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+}
+
+// The `a` and a `form` in a marquee are decided by what they hold: the
+// later passes wait for their end.
+bool DecidedAtEnd(THTMLPageMaker* maker, tova_pix pix, int32_t id)
+{
+    return id == TOVA_TOKEN_HTEL_a || (id == TOVA_TOKEN_HTEL_form && InsideMarquee(maker, pix));
+}
+
+// A control outside its form or an option outside its select is removed, a
+// control in a marquee unwrapped; what decides it is known at its start.
+int32_t ControlMark(THTMLPageMaker* maker, tova_pix pix, int32_t id)
+{
+    const bool control = IsControl(id);
+    if (control && !TPageOutline_FindOpenForm(maker->fOutline, pix)) return TOVA_BREK2_MARK_REMOVED;
+    if (id == TOVA_TOKEN_HTEL_option && !InsideId(maker, pix, TOVA_TOKEN_HTEL_select)) return TOVA_BREK2_MARK_REMOVED;
+    if (control && InsideMarquee(maker, pix)) return TOVA_BREK2_MARK_IGNORED;
+    return TOVA_BREK2_MARK_NONE;
+}
+
+}  // namespace
+
+int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    const TPageMakerPassProc next = standard ? standard->fElementStart : nullptr;
+    if (InsideRemoved(maker, element)) return 0;
+    const int32_t id = IdOf(maker, element);
+    // Fallback content of an object is never shown.
+    if ((id == TOVA_TOKEN_HTEL_img || id == TOVA_TOKEN_HTEL_object) && InsideId(maker, element, TOVA_TOKEN_HTEL_object))
+        return Mark(maker, element, TOVA_BREK2_MARK_REMOVED);
+    if (id == TOVA_TOKEN_HTEL_form && !HasAttr(maker, element, "action"))
+        return Mark(maker, element, TOVA_BREK2_MARK_IGNORED);
+    if (id == TOVA_TOKEN_HTEL_object && DecideObject(maker, element) == TOVA_BREK2_OBJECT_REMOVED)
+        return Mark(maker, element, TOVA_BREK2_MARK_REMOVED);
+    if (const int32_t result = NoteControl(maker, element, id); result != 0) return result;
+    if (const int32_t mark = ControlMark(maker, element, id); mark != TOVA_BREK2_MARK_NONE)
+        return Mark(maker, element, mark);
+    if (RefusedAtStart(maker, element, id)) return Mark(maker, element, TOVA_BREK2_MARK_IGNORED);
+
+    int32_t result = 0;
+    if (id == TOVA_TOKEN_HTEL_a) result = PhoneLink(maker, element);
+    if (id == TOVA_TOKEN_HTEL_hr) result = WrapRule(maker, element);
+    if (result != 0) return result;
+    if (DecidedAtEnd(maker, element, id)) THTMLPageMaker_HoldLoad(maker, tova_true);
+    return RunStandard(next, maker, element, locked);
+}
+
+int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    const TPageMakerPassProc next = standard ? standard->fElementEnd : nullptr;
+    if (InsideRemoved(maker, element)) return 0;
+    int32_t mark = MarkOf(maker, element);
+    const int32_t id = IdOf(maker, element);
+    if (mark == TOVA_BREK2_MARK_NONE && DecidedAtEnd(maker, element, id)) {
+        if (id == TOVA_TOKEN_HTEL_form && MarkLetter(maker, element) != 'c')
+            mark = TOVA_BREK2_MARK_IGNORED;  // the hold of its start goes with the mark
+        else
+            THTMLPageMaker_HoldLoad(maker, tova_false);
+        if (id == TOVA_TOKEN_HTEL_a && HoldsControl(maker, element)) RemoveAttr(maker, element, "href");
+    }
+    if (mark != TOVA_BREK2_MARK_NONE) {
+        ApplyMark(maker, element, mark);
+        return 0;
+    }
+    return RunStandard(next, maker, element, locked);
+}
+
+}  // namespace tova2
