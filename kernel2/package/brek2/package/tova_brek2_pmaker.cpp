@@ -14,6 +14,8 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
 
@@ -25,6 +27,7 @@ struct TBrek2StandardProcs {
     const THTMLPageMakerClass* fClass;
     TPageMakerPassProc fElementStart;
     TPageMakerPassProc fElementEnd;
+    TPageMakerStyleProc fStyle;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -125,8 +128,8 @@ bool SetAttr(THTMLPageMaker* maker, tova_pix pix, const char* name, const char* 
     return ok;
 }
 
-// The attribute's letter: 'r' removed, 'i' ignored, 'c' (no mark) a form in
-// a marquee that a control started in; 0 none.
+// The attribute's letter: 'r' removed, 'i' ignored; no marks: 'c' a form in
+// a marquee that a control started in, 'h' the div made around an hr; 0 none.
 char MarkLetter(THTMLPageMaker* maker, tova_pix pix)
 {
     if (!IsElement(maker, pix)) return 0;
@@ -375,6 +378,11 @@ int32_t WrapRule(THTMLPageMaker* maker, tova_pix pix)
     const tova_pix div =
         TPageOutline_AddHTMLElement(maker->fOutline, HTMLElementInfo_Find(nullptr, TOVA_TOKEN_HTEL_div), tova_pix_nil, -1);
     if (!div) return TOVA_PAGEMAKER_PASS_NOMEM;
+    if (!SetAttr(maker, div, kMarkName, "h", 1)) {
+        TidySubtree(maker, div);
+        TTree_Remove(tree, div);
+        return TOVA_PAGEMAKER_PASS_NOMEM;
+    }
     TTree_ChainChildBefore(tree, parent, pix, div);
     TTree_Unchain(tree, pix);
     TTree_ChainChildAfter(tree, div, tova_pix_nil, pix);
@@ -398,9 +406,11 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
         if (s.fClass == nullptr && room == nullptr) room = &s;
     }
     if (room == nullptr) return tova_false;
-    *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave};
+    *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
+                                cls->fElementStyleProc};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
+    cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
     return tova_true;
 }
 
@@ -410,6 +420,7 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         if (s.fClass != cls || cls == nullptr) continue;
         cls->fLoadPass.fElementEnter = s.fElementStart;
         cls->fLoadPass.fElementLeave = s.fElementEnd;
+        cls->fElementStyleProc = s.fStyle;
         s = TBrek2StandardProcs{};
     }
 }
@@ -500,6 +511,194 @@ int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void*
         return 0;
     }
     return RunStandard(next, maker, element, locked);
+}
+
+namespace {
+
+TStyleTuple* Own(TElementStyleEdit* edit, int32_t id) { return TElementStyle_FindEditTuple(edit, id); }
+
+bool IsLength(const TStyleTuple* t)
+{
+    return t && (t->fType == TOVA_STYLE_TUPLE_INTEGER || t->fType == TOVA_STYLE_TUPLE_FLOAT) &&
+           t->fEnum == TOVA_STYLE_ENUM_ANON;
+}
+int32_t UnitOf(const TStyleTuple* t) { return t->fFlag & TOVA_STYLE_UNITMASK; }
+// A length in whole pixels; false for another unit or none.
+bool Pixels(const TStyleTuple* t, int32_t* out_value)
+{
+    if (!IsLength(t) || UnitOf(t) != TOVA_STYLE_UNIT_PX) return false;
+    *out_value = t->fType == TOVA_STYLE_TUPLE_FLOAT ? t->uObject.fInteger / 256 : t->uObject.fInteger;
+    return true;
+}
+
+void Percent(TElementStyleEdit* edit, int32_t id, int32_t value)
+{
+    TElementStyle_SetInteger(edit, id, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON, value);
+}
+void Px(TElementStyleEdit* edit, int32_t id, int32_t value)
+{
+    TElementStyle_SetInteger(edit, id, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, value);
+}
+
+// A length given back to "auto": the tuple keeps its size in the record.
+void Drop(TElementStyleEdit* edit, int32_t id)
+{
+    TStyleTuple* t = Own(edit, id);
+    if (!IsLength(t)) return;
+    t->fEnum = TOVA_STYLE_ENUM_AUTO;
+    t->uObject.fInteger = 0;
+}
+
+constexpr int32_t kMargins[] = {TOVA_STYLE_NAME_MARGIN_TOP, TOVA_STYLE_NAME_MARGIN_RIGHT,
+                                TOVA_STYLE_NAME_MARGIN_BOTTOM, TOVA_STYLE_NAME_MARGIN_LEFT};
+constexpr int32_t kBorderWidths[] = {TOVA_STYLE_NAME_BORDER_TOP_WIDTH, TOVA_STYLE_NAME_BORDER_RIGHT_WIDTH,
+                                     TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH};
+constexpr int32_t kBorderColors[] = {TOVA_STYLE_NAME_BORDER_TOP_COLOR, TOVA_STYLE_NAME_BORDER_RIGHT_COLOR,
+                                     TOVA_STYLE_NAME_BORDER_BOTTOM_COLOR, TOVA_STYLE_NAME_BORDER_LEFT_COLOR};
+
+int32_t BorderPixels(TElementStyleEdit* edit, int32_t id, int32_t otherwise)
+{
+    int32_t value = 0;
+    return Pixels(Own(edit, id), &value) ? value : otherwise;
+}
+
+int32_t ScreenWidth(THTMLPageMaker* maker)
+{
+    return maker->fPagePane ? maker->fPagePane->fPageLayout.fCanvasWidth : 0;
+}
+
+// The handset draws a rule 12 pixels high at most, borders included, and
+// centres a thinner one in that space.
+void RuleStyle(THTMLPageMaker* maker, TElementStyleEdit* edit)
+{
+    constexpr int32_t kRuleSpace = 12;
+    int32_t height = 0;
+    if (!Pixels(Own(edit, TOVA_STYLE_NAME_HEIGHT), &height)) height = 0;
+    height = height < 0 ? 0 : (height > 10 ? 10 : height);
+    const int32_t top = BorderPixels(edit, TOVA_STYLE_NAME_BORDER_TOP_WIDTH, 0);
+    const int32_t bottom = BorderPixels(edit, TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, 0);
+    if (height + top + bottom > kRuleSpace) {
+        height = kRuleSpace - top - bottom;
+        if (height < 0) height = 0;
+    }
+    const int32_t left = kRuleSpace - height - top - bottom;
+    const int32_t half = left > 0 ? left / 2 : 0;
+    Px(edit, TOVA_STYLE_NAME_PADDING_TOP, half);
+    Px(edit, TOVA_STYLE_NAME_HEIGHT, kRuleSpace - half);
+
+    int32_t width = 0;
+    const TStyleTuple* own_width = Own(edit, TOVA_STYLE_NAME_WIDTH);
+    if (Pixels(own_width, &width)) {
+        if (width > 0)
+            width += BorderPixels(edit, TOVA_STYLE_NAME_BORDER_LEFT_WIDTH, 1) +
+                     BorderPixels(edit, TOVA_STYLE_NAME_BORDER_BOTTOM_WIDTH, 1);
+        if (width <= 0 || width > ScreenWidth(maker))
+            Percent(edit, TOVA_STYLE_NAME_WIDTH, 100);
+        else
+            Px(edit, TOVA_STYLE_NAME_WIDTH, width);
+    } else if (IsLength(own_width) && own_width->uObject.fInteger <= 0) {
+        Percent(edit, TOVA_STYLE_NAME_WIDTH, 100);
+    }
+    for (int32_t id : kBorderWidths) Px(edit, id, 0);
+    for (int32_t id : kBorderColors) TElementStyle_SetColor(edit, id, 0, TOVA_STYLE_ENUM_ANON, TOVA_STYLE_NO_COLOR);
+    TElementStyle_SetColor(edit, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_ANON, TOVA_STYLE_NO_COLOR);
+}
+
+bool IsBullet(int32_t type)
+{
+    return type == TOVA_STYLE_ENUM_DISC || type == TOVA_STYLE_ENUM_CIRCLE || type == TOVA_STYLE_ENUM_SQUARE;
+}
+
+bool IsList(int32_t id)
+{
+    return id == TOVA_TOKEN_HTEL_ul || id == TOVA_TOKEN_HTEL_ol || id == TOVA_TOKEN_HTEL_dir ||
+           id == TOVA_TOKEN_HTEL_menu;
+}
+
+void ListItemStyle(THTMLPageMaker* maker, tova_pix element, TElementStyleEdit* edit)
+{
+    TTree* tree = TreeOf(maker);
+    tova_pix list = TTree_Parent(tree, element);
+    while (list && !IsList(IdOf(maker, list))) list = TTree_Parent(tree, list);
+    const TStyleTuple* own = Own(edit, TOVA_STYLE_NAME_LIST_STYLE_TYPE);
+    const int32_t type = own && own->fType == TOVA_STYLE_TUPLE_ENUM ? own->fEnum : -1;
+    if (!list) {
+        // 1 em, or 1.5 em for the wider numbers.
+        const int32_t em = type < 0 || type == TOVA_STYLE_ENUM_NONE || IsBullet(type) ? 256 : 384;
+        TElementStyle_SetFloat(edit, TOVA_STYLE_NAME_MARGIN_LEFT, TOVA_STYLE_UNIT_EM, TOVA_STYLE_ENUM_ANON, em);
+        return;
+    }
+    if (type < 0 || type == TOVA_STYLE_ENUM_NONE) return;
+    const bool numbered_list = IdOf(maker, list) == TOVA_TOKEN_HTEL_ol;
+    if (IsBullet(type) == !numbered_list) return;
+    int32_t list_type = -1;
+    if (!TElementStyle_TupleEnum(&edit->fParent, TOVA_STYLE_NAME_LIST_STYLE_TYPE, &list_type) || list_type < 0)
+        list_type = numbered_list ? TOVA_STYLE_ENUM_DECIMAL : TOVA_STYLE_ENUM_DISC;
+    TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_LIST_STYLE_TYPE, 0, list_type);
+}
+
+bool TextField(THTMLPageMaker* maker, tova_pix element, int32_t id)
+{
+    if (id == TOVA_TOKEN_HTEL_textarea) return !HasAttr(maker, element, "cols");
+    if (id != TOVA_TOKEN_HTEL_input || HasAttr(maker, element, "size")) return false;
+    AttrValue type;
+    if (!type.Read(maker, element, "type")) return true;
+    type.Trim();
+    return type.fLength == 0 || tova_ss_istreq_cs(type.fText, type.fLength, "text") ||
+           tova_ss_istreq_cs(type.fText, type.fLength, "password");
+}
+
+}  // namespace
+
+int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementData* data,
+                                     const THTMLElementMake* make, TElementStyleEdit* edit)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    if (standard && standard->fStyle && !standard->fStyle(maker, data, make, edit)) return 0;
+    const tova_pix element = data->fElement;
+    for (int32_t id : kMargins) {
+        TStyleTuple* margin = Own(edit, id);
+        if (IsLength(margin) && margin->uObject.fInteger < 0) margin->uObject.fInteger = 0;
+    }
+    const int32_t id = IdOf(maker, element);
+    switch (id) {
+    case TOVA_TOKEN_HTEL_div:
+        if (MarkLetter(maker, element) == 'h') {
+            Percent(edit, TOVA_STYLE_NAME_WIDTH, 100);
+            Px(edit, TOVA_STYLE_NAME_MARGIN_LEFT, 0);
+            Px(edit, TOVA_STYLE_NAME_MARGIN_RIGHT, 0);
+            TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_FLOAT, 0, TOVA_STYLE_ENUM_NONE);
+        }
+        break;
+    case TOVA_TOKEN_HTEL_marquee: {
+        const TStyleTuple* loop = Own(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP);
+        int32_t count = 0;
+        if (IsLength(loop)) count = loop->fType == TOVA_STYLE_TUPLE_FLOAT ? loop->uObject.fInteger / 256 : loop->uObject.fInteger;
+        if (count < 1 || count > 15)
+            Px(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, 16);
+        break;
+    }
+    case TOVA_TOKEN_HTEL_hr: RuleStyle(maker, edit); break;
+    case TOVA_TOKEN_HTEL_input:
+    case TOVA_TOKEN_HTEL_textarea:
+        if (TextField(maker, element, id)) Percent(edit, TOVA_STYLE_NAME_WIDTH, 100);
+        break;
+    case TOVA_TOKEN_HTEL_li: ListItemStyle(maker, element, edit); break;
+    case TOVA_TOKEN_HTEL_table:
+    case TOVA_TOKEN_HTEL_td:
+    case TOVA_TOKEN_HTEL_th:
+        // The handset lays tables out by their content.
+        Drop(edit, TOVA_STYLE_NAME_WIDTH);
+        Drop(edit, TOVA_STYLE_NAME_HEIGHT);
+        break;
+    default:
+        if (id == TOVA_TOKEN_HTEL_ViewerSystem || id == TOVA_TOKEN_HTEL_ViewerUser) {
+            TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_FLOAT, 0, TOVA_STYLE_ENUM_LEFT);
+            Percent(edit, TOVA_STYLE_NAME_WIDTH, 100);
+        }
+        break;
+    }
+    return 1;
 }
 
 }  // namespace tova2

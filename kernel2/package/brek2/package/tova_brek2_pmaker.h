@@ -20,7 +20,8 @@ enum : int32_t {
 };
 
 // Saves the class's element procedures as the standard ones and writes the
-// package's in their place (element start and end of the load pass). 0
+// package's in their place (element start and end of the load pass, the
+// element style). 0
 // when the class is already wrapped or no room is left for its procedures.
 tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls);
 // Puts the saved procedures back.
@@ -34,6 +35,12 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
 // Element end: the end rules (form controls outside their form, an empty
 // form in a marquee, a link around controls), then the element's mark acts.
 int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void* locked);
+
+// Computed style, after the standard computation: no negative margins, the
+// handset's rule, list-item, form-field and table geometry, the marquee
+// loop count. 0 when the standard computation failed.
+int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementData* data,
+                                     const THTMLElementMake* make, TElementStyleEdit* edit);
 
 // The element's mark (TOVA_BREK2_MARK_*).
 int32_t TBrowser_BREK2_ElementMark(THTMLPageMaker* maker, tova_pix element);

@@ -1,6 +1,7 @@
 // The operator's element rules over pages the real parser and page maker make.
 #include "package/brek2/package/tova_brek2_pmaker.h"
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,102 @@ TEST_F(Brek2PageMakerTest, ALinkAroundAFormControlIsNoLink)
 {
     EXPECT_EQ(FreshBody("<body><form action=f><a href=x><input></a><a href=y>t</a></form>", "href"),
               "body(form(a(input) a[y]('t') _end-form))");
+}
+
+// A property of an element's computed style as "value unit", "enum N",
+// "colour N" or "-" when absent.
+std::string Property(const std::map<int32_t, TStyleTuple>& tuples, int32_t id)
+{
+    const auto found = tuples.find(id);
+    if (found == tuples.end()) return "-";
+    const TStyleTuple& t = found->second;
+    if (t.fType == TOVA_STYLE_TUPLE_ENUM) return "enum " + std::to_string(t.fEnum);
+    if (t.fEnum == TOVA_STYLE_ENUM_AUTO) return "auto";
+    if (t.fType == TOVA_STYLE_TUPLE_COLOR) return "colour " + std::to_string(t.uObject.fColor);
+    const char* units[] = {"px", "em", "ex", "pt", "%", ""};
+    const int32_t unit = t.fFlag & TOVA_STYLE_UNITMASK;
+    const int32_t value = t.fType == TOVA_STYLE_TUPLE_FLOAT ? t.uObject.fInteger * 10 / 256 : t.uObject.fInteger;
+    return std::to_string(value) + (t.fType == TOVA_STYLE_TUPLE_FLOAT ? "/10" : "") + units[unit < 6 ? unit : 5];
+}
+
+TEST_F(Brek2PageMakerTest, TheHandsetsGeometryOverridesTheComputedStyle)
+{
+    constexpr int32_t kHeight = TOVA_STYLE_NAME_HEIGHT, kWidth = TOVA_STYLE_NAME_WIDTH;
+    constexpr int32_t kPadTop = TOVA_STYLE_NAME_PADDING_TOP, kMarginLeft = TOVA_STYLE_NAME_MARGIN_LEFT;
+    const std::string no_color = "colour " + std::to_string(TOVA_STYLE_NO_COLOR);
+    const std::string autoWidth = "auto";
+    struct Row {
+        const char* html;
+        const char* element;
+        int32_t property;
+        std::string value;
+    };
+    const Row rows[] = {
+        {"<p style='margin-left:-5px;margin-top:3px'>x", "p", kMarginLeft, "0px"},
+        {"<p style='margin-left:-5px;margin-top:3px'>x", "p", TOVA_STYLE_NAME_MARGIN_TOP, "3px"},
+        // A rule fits 12 pixels, borders included, centred by its top padding.
+        {"<hr style='height:4px;border-top-width:2px;border-bottom-width:2px'>", "hr", kPadTop, "2px"},
+        {"<hr style='height:4px;border-top-width:2px;border-bottom-width:2px'>", "hr", kHeight, "10px"},
+        {"<hr style='height:20px;border-top-width:3px;border-bottom-width:3px'>", "hr", kPadTop, "0px"},
+        {"<hr style='height:20px;border-top-width:3px;border-bottom-width:3px'>", "hr", kHeight, "12px"},
+        {"<hr style='height:2em;border-top-width:0;border-bottom-width:0'>", "hr", kPadTop, "6px"},
+        {"<hr style='height:2em;border-top-width:0;border-bottom-width:0'>", "hr", kHeight, "6px"},
+        {"<hr style='height:9px;border-top-width:8px;border-bottom-width:8px'>", "hr", kHeight, "12px"},
+        {"<hr style='border-top-width:4px'>", "hr", TOVA_STYLE_NAME_BORDER_TOP_WIDTH, "0px"},
+        {"<hr style='border-top-color:red'>", "hr", TOVA_STYLE_NAME_BORDER_TOP_COLOR, no_color},
+        {"<hr style='background-color:red'>", "hr", TOVA_STYLE_NAME_BACKGROUND_COLOR, no_color},
+        {"<hr style='width:100px;border-left-width:2px;border-bottom-width:3px'>", "hr", kWidth, "105px"},
+        {"<hr style='width:100px;border-left-width:1em'>", "hr", kWidth, "102px"},
+        {"<hr style='width:239px'>", "hr", kWidth, "100%"},
+        {"<hr style='width:0px'>", "hr", kWidth, "100%"},
+        {"<hr style='width:236px'>", "hr", kWidth, "238px"},
+        {"<hr style='width:50%'>", "hr", kWidth, "50%"},
+        {"<form action=f><input></form>", "input", kWidth, "100%"},
+        {"<form action=f><input type=password></form>", "input", kWidth, "100%"},
+        {"<form action=f><input size=4></form>", "input", kWidth, "-"},
+        {"<form action=f><input type=checkbox></form>", "input", kWidth, "-"},
+        {"<form action=f><textarea>t</textarea></form>", "textarea", kWidth, "100%"},
+        {"<form action=f><textarea cols=4>t</textarea></form>", "textarea", kWidth, "-"},
+        {"<li>x", "li", kMarginLeft, "10/10em"},
+        {"<li style='list-style-type:square'>x", "li", kMarginLeft, "10/10em"},
+        {"<li style='list-style-type:lower-roman'>x", "li", kMarginLeft, "15/10em"},
+        {"<ol><li style='list-style-type:disc'>x</ol>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE,
+         "enum " + std::to_string(TOVA_STYLE_ENUM_DECIMAL)},
+        {"<ul><li style='list-style-type:upper-alpha'>x</ul>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE,
+         "enum " + std::to_string(TOVA_STYLE_ENUM_DISC)},
+        {"<ol><li style='list-style-type:lower-alpha'>x</ol>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE,
+         "enum " + std::to_string(TOVA_STYLE_ENUM_LOWER_ALPHA)},
+        {"<table width=100 height=20><tr><td width=5>x</table>", "table", kWidth, autoWidth},
+        {"<table width=100 height=20><tr><td width=5>x</table>", "table", kHeight, autoWidth},
+        {"<table><tr><td width=5>x</table>", "td", kWidth, autoWidth},
+        {"<marquee loop=3>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, "3px"},
+        {"<marquee loop=15>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, "15px"},
+        {"<marquee loop=16>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, "16px"},
+        {"<marquee loop=0>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, "16px"},
+        {"<marquee>x</marquee>", "marquee", TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, "16px"},
+    };
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        const auto tuples = StyleOf(std::string("<html><body>") + row.html + "</body></html>", row.element);
+        EXPECT_EQ(Property(tuples, row.property), row.value) << row.html << " " << row.property;
+    }
+}
+
+TEST_F(Brek2PageMakerTest, TheDivAroundARuleSpansTheLine)
+{
+    Body("<body><hr style='width:50%'>");
+    const auto div = Style(fPage.Element("div"));
+    EXPECT_EQ(Property(div, TOVA_STYLE_NAME_WIDTH), "100%");
+    EXPECT_EQ(Property(div, TOVA_STYLE_NAME_MARGIN_LEFT), "0px");
+    EXPECT_EQ(Property(div, TOVA_STYLE_NAME_MARGIN_RIGHT), "0px");
+    EXPECT_EQ(Property(div, TOVA_STYLE_NAME_FLOAT), "enum " + std::to_string(TOVA_STYLE_ENUM_NONE));
+    Unhook(fPage);
+    ASSERT_TRUE(Fresh());
+    Hook(fPage);
+    const auto plain = StyleOf("<body><div>x</div>", "div");
+    EXPECT_EQ(Property(plain, TOVA_STYLE_NAME_WIDTH), "-") << "an author's div is left alone";
 }
 
 TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
