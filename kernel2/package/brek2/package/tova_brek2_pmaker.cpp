@@ -28,6 +28,7 @@ struct TBrek2StandardProcs {
     TPageMakerPassProc fElementStart;
     TPageMakerPassProc fElementEnd;
     TPageMakerStyleProc fStyle;
+    TPageMakerLinkFilterProc fLinkCheck;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -51,10 +52,7 @@ bool IsElement(THTMLPageMaker* maker, tova_pix pix)
     return pix && TPageOutline_KindOf(maker->fOutline, pix) == TOVA_OUTLINE_TYPEID_ELEMENT;
 }
 
-int32_t IdOf(THTMLPageMaker* maker, tova_pix pix)
-{
-    return IsElement(maker, pix) ? TOutlineItem_GetHTMLElementInfo(maker->fOutline, pix)->fToken.fID : -1;
-}
+int32_t IdOf(THTMLPageMaker* maker, tova_pix pix) { return TBrowser_BREK2_ElementId(maker, pix); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 bool IsSchemeChar(char c)
@@ -338,18 +336,12 @@ bool RefusedAtStart(THTMLPageMaker* maker, tova_pix pix, int32_t id)
     return (id == TOVA_TOKEN_HTEL_table || id == TOVA_TOKEN_HTEL_object) && InsideMarquee(maker, pix);
 }
 
-int32_t DocCharSet(THTMLPageMaker* maker)
-{
-    const int32_t charset = maker->fPagePane ? TBrowserPane_DocCharSet(maker->fPagePane, 0) : -1;
-    return charset >= 0 ? charset : TOVA_CHARSET_SHIFT_JIS;
-}
-
 // An `a` whose "cti" is a phone number (long form, no video call) dials it.
 int32_t PhoneLink(THTMLPageMaker* maker, tova_pix pix)
 {
     AttrValue cti;
     if (!cti.Read(maker, pix, "cti")) return 0;
-    if (!TBrowser_BREK2_IsPhoneNumber(cti.fText, cti.fLength, DocCharSet(maker), tova_true, tova_false)) {
+    if (!TBrowser_BREK2_IsPhoneNumber(cti.fText, cti.fLength, TBrowser_BREK2_PageCharSet(maker), tova_true, tova_false)) {
         cti.Release();
         RemoveAttr(maker, pix, "cti");
         return 0;
@@ -407,10 +399,11 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     }
     if (room == nullptr) return tova_false;
     *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
-                                cls->fElementStyleProc};
+                                cls->fElementStyleProc, cls->fLinkFilterProc};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
     cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
+    cls->fLinkFilterProc = TBrowser_BREK2_CheckLinkNoVideo;
     return tova_true;
 }
 
@@ -421,6 +414,7 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         cls->fLoadPass.fElementEnter = s.fElementStart;
         cls->fLoadPass.fElementLeave = s.fElementEnd;
         cls->fElementStyleProc = s.fStyle;
+        cls->fLinkFilterProc = s.fLinkCheck;
         s = TBrek2StandardProcs{};
     }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "package/brek2/package/tova_brek2_content.h"
+#include "package/brek2/package/tova_brek2_link.h"
+#include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 
@@ -298,6 +300,95 @@ TEST_F(Brek2PageMakerTest, TheDivAroundARuleSpansTheLine)
     EXPECT_EQ(Property(plain, TOVA_STYLE_NAME_WIDTH), "-") << "an author's div is left alone";
 }
 
+// Sets an attribute on an element of the fixture's tree (the operator's
+// dialect attributes the plain HTML parser does not keep among them).
+void SetAttr(Page& page, tova_pix element, const char* name, const char* value)
+{
+    TAttrName attr{};
+    const TToken* known = HTMLAttributeInfo_Find(name, int32_t(std::strlen(name)));
+    ASSERT_TRUE(known ? TAttrName_InitKnown(&attr, cTova_LangHTML, known)
+                      : TAttrName_InitText(&attr, cTova_LangAnonymous, name, int32_t(std::strlen(name))));
+    ASSERT_TRUE(TOutlineItem_SetAttr(&page.fOutline, element, &attr, value, int32_t(std::strlen(value)), tova_false));
+    TAttrName_Tidy(&attr);
+}
+
+bool Check(Page& page, tova_pix element, const char* url, bool video)
+{
+    const TFixedString fixed = FixedString_NewCS(url);
+    EXPECT_TRUE(fixed);
+    const bool ok = TBrowser_BREK2_CheckLink(&page.fMaker, element, nullptr, fixed, video ? tova_true : tova_false);
+    TFixedString_Delete(fixed);
+    return ok;
+}
+
+TEST_F(Brek2PageMakerTest, LinksAreCheckedByTheirSchemeAndNumber)
+{
+    struct Row {
+        const char* url;
+        bool cti, video, link;
+    };
+    const Row rows[] = {
+        {"tel:12", false, false, false},
+        {"tel:0312345678", false, false, true},
+        {"tel-av:0312345678", false, false, false},
+        {"tel-av:0312345678", false, true, true},
+        {"tel:0312345678/123", false, false, false},
+        {"tel:0312345678/123", true, false, true},
+        {"javascript:alert(1)", false, false, false},
+        {"ftp://h/f", false, false, false},
+        {"http://h/", false, false, true},
+        {"HTTPS://h/", false, false, true},
+        {"mailto:a@h", false, false, true},
+        {"file:///x", false, false, true},
+    };
+    ASSERT_TRUE(fPage.Parse("<body><a href=x>c</a><a href=y>d</a>"));
+    ASSERT_TRUE(fPage.Start());
+    SetAttr(fPage, fPage.Element("a", 1), "cti", "");
+    for (const Row& row : rows)
+        EXPECT_EQ(Check(fPage, fPage.Element("a", row.cti ? 1 : 0), row.url, row.video), row.link)
+            << row.url << (row.cti ? " cti" : "") << (row.video ? " video" : "");
+    const std::string long_url = "http://h/" + std::string(400, 'a');
+    EXPECT_TRUE(Check(fPage, fPage.Element("a"), long_url.c_str(), false)) << "past the stack buffer";
+    EXPECT_EQ(TBrowser_BREK2_CheckLinkNoVideo(&fPage.fMaker, fPage.Element("a"), nullptr, TURLString{}), tova_false);
+}
+
+TEST_F(Brek2PageMakerTest, ViewerContentLinksFollowTheirPart)
+{
+    ASSERT_TRUE(fPage.Parse("<body>"));
+    ASSERT_TRUE(fPage.Start());
+    TPageOutline* outline = &fPage.fOutline;
+    const tova_pix body = fPage.Element("body");
+    const tova_pix system = TPageOutline_AddHTMLElement(outline, &cTova_ViewerSystemInfo, body, -1);
+    const tova_pix user = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, body, -1);
+    const tova_pix based = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, body, -1);
+    ASSERT_TRUE(system && user && based);
+    SetAttr(fPage, based, "DUMMY_BASE_URL", "http://h/");
+    const TElementInfo* a = HTMLElementInfo_Find("a", 1);
+    struct Row {
+        tova_pix part;
+        const char* href;  // nil: none
+        const char* url;
+        bool link;
+    };
+    const Row rows[] = {
+        {system, "ftp://h/", "ftp://h/", true},
+        {user, "#top", "http://h/p#top", true},
+        {user, "ftp://h/", "ftp://h/", false},
+        {user, "http://h/", "http://h/", true},
+        {user, "rel.html", "http://h/rel.html", true},
+        {user, nullptr, "http://h/", false},
+        {user, "http://h/", "tel:12", false},
+        {based, nullptr, "http://h/", true},
+        {based, nullptr, "ftp://h/", false},
+    };
+    for (const Row& row : rows) {
+        const tova_pix link = TPageOutline_AddHTMLElement(outline, a, row.part, -1);
+        ASSERT_TRUE(link);
+        if (row.href) SetAttr(fPage, link, "href", row.href);
+        EXPECT_EQ(Check(fPage, link, row.url, false), row.link) << (row.href ? row.href : "-") << " " << row.url;
+    }
+}
+
 TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
 {
     THTMLPageMakerClass cls;
@@ -306,12 +397,14 @@ TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
     EXPECT_EQ(TBrowser_BREK2_HookPageMaker(&cls), tova_true);
     EXPECT_EQ(TBrowser_BREK2_HookPageMaker(&cls), tova_false) << "wrapped twice, the standard would be lost";
     EXPECT_EQ(cls.fLoadPass.fElementEnter, &TBrowser_BREK2_ElementStart);
+    EXPECT_EQ(cls.fLinkFilterProc, &TBrowser_BREK2_CheckLinkNoVideo);
     THTMLPageMakerClass third;
     THTMLPageMaker_InitClass(&third, nullptr);
     EXPECT_EQ(TBrowser_BREK2_HookPageMaker(&third), tova_false) << "room for the HTML and viewer classes only";
     TBrowser_BREK2_UnhookPageMaker(&cls);
     EXPECT_EQ(cls.fLoadPass.fElementEnter, start);
     EXPECT_EQ(cls.fLoadPass.fElementLeave, nullptr);
+    EXPECT_EQ(cls.fLinkFilterProc, nullptr);
 }
 
 TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
