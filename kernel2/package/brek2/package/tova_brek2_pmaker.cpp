@@ -10,6 +10,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
@@ -21,6 +22,13 @@ namespace tova2 {
 
 namespace {
 
+// Input types of WWWUtil_InputTypeFromName.
+enum : int32_t {
+    TOVA_INPUT_CHECKBOX = 2,
+    TOVA_INPUT_RADIO = 3,
+    TOVA_INPUT_RESET = 5,
+};
+
 // The standard procedures of a wrapped class: the HTML page maker's and the
 // viewer-content page maker's.
 struct TBrek2StandardProcs {
@@ -29,6 +37,8 @@ struct TBrek2StandardProcs {
     TPageMakerPassProc fElementEnd;
     TPageMakerStyleProc fStyle;
     TPageMakerLinkFilterProc fLinkCheck;
+    TPageMakerPassProc fElementCheck;
+    TPageMakerPassProc fLayoutItems;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -399,11 +409,14 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     }
     if (room == nullptr) return tova_false;
     *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
-                                cls->fElementStyleProc, cls->fLinkFilterProc};
+                                cls->fElementStyleProc, cls->fLinkFilterProc, cls->fPreparePass.fElementLeave,
+                                cls->fLayoutPass.fElementEnter};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
     cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
     cls->fLinkFilterProc = TBrowser_BREK2_CheckLinkNoVideo;
+    cls->fPreparePass.fElementLeave = TBrowser_BREK2_ElementCheck;
+    cls->fLayoutPass.fElementEnter = TBrowser_BREK2_LayoutItems;
     return tova_true;
 }
 
@@ -415,6 +428,8 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         cls->fLoadPass.fElementLeave = s.fElementEnd;
         cls->fElementStyleProc = s.fStyle;
         cls->fLinkFilterProc = s.fLinkCheck;
+        cls->fPreparePass.fElementLeave = s.fElementCheck;
+        cls->fLayoutPass.fElementEnter = s.fLayoutItems;
         s = TBrek2StandardProcs{};
     }
 }
@@ -693,6 +708,98 @@ int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementDa
         break;
     }
     return 1;
+}
+
+namespace {
+
+int32_t InputType(THTMLPageMaker* maker, tova_pix input)
+{
+    AttrValue type;
+    if (!type.Read(maker, input, "type")) return 0;
+    const int32_t id = WWWUtil_InputTypeFromName(type.fText, type.fLength);
+    return id >= 0 ? id : 0;
+}
+
+bool SameValue(THTMLPageMaker* maker, tova_pix a, tova_pix b, const char* name)
+{
+    AttrValue x, y;
+    const bool has_x = x.Read(maker, a, name), has_y = y.Read(maker, b, name);
+    return has_x == has_y && tova_ss_equal_ss(x.fText, x.fLength, y.fText, y.fLength);
+}
+
+// Whether a radio button of the same form and name before it is checked.
+bool EarlierCheckedRadio(THTMLPageMaker* maker, tova_pix input)
+{
+    const tova_pix form = TPageOutline_FindOpenForm(maker->fOutline, input);
+    if (!form) return false;
+    TTree* tree = TreeOf(maker);
+    TTreeTraverse walk{form, TOVA_DOWN, 0};
+    tova_pix at = tova_pix_nil;
+    int32_t direction = 0;
+    TTreeTraverse_Next(&walk, tree, &at, &direction);
+    for (;;) {
+        TTreeTraverse_Next(&walk, tree, &at, &direction);
+        if (!at || at == input || (at == form && direction == TOVA_UP)) return false;
+        if (direction == TOVA_DOWN && IdOf(maker, at) == TOVA_TOKEN_HTEL_input &&
+            InputType(maker, at) == TOVA_INPUT_RADIO && HasAttr(maker, at, "checked") &&
+            SameValue(maker, at, input, "name"))
+            return true;
+    }
+}
+
+void TidyInput(THTMLPageMaker* maker, tova_pix input)
+{
+    const int32_t type = InputType(maker, input);
+    if (type == TOVA_INPUT_RADIO && HasAttr(maker, input, "checked") && EarlierCheckedRadio(maker, input))
+        RemoveAttr(maker, input, "checked");
+    if (type >= TOVA_INPUT_CHECKBOX && type <= TOVA_INPUT_RESET) {
+        AttrValue value;
+        if (value.Read(maker, input, "value") && value.fLength == 0) {
+            value.Release();
+            RemoveAttr(maker, input, "value");
+        }
+    }
+}
+
+// A single-choice list shows one choice: the first one selected.
+void TidySelect(THTMLPageMaker* maker, tova_pix select)
+{
+    if (HasAttr(maker, select, "multiple")) return;
+    TTree* tree = TreeOf(maker);
+    TTreeTraverse walk{select, TOVA_DOWN, 0};
+    tova_pix at = tova_pix_nil;
+    int32_t direction = 0;
+    bool seen = false;
+    TTreeTraverse_Next(&walk, tree, &at, &direction);
+    for (;;) {
+        TTreeTraverse_Next(&walk, tree, &at, &direction);
+        if (!at || (at == select && direction == TOVA_UP)) return;
+        if (direction != TOVA_DOWN || IdOf(maker, at) != TOVA_TOKEN_HTEL_option || !HasAttr(maker, at, "selected"))
+            continue;
+        if (seen) RemoveAttr(maker, at, "selected");
+        seen = true;
+    }
+}
+
+}  // namespace
+
+int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    // The handset reads only style sheets that say what they are.
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_style && !HasAttr(maker, element, "type")) return 0;
+    return RunStandard(standard ? standard->fElementCheck : nullptr, maker, element, locked);
+}
+
+int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    switch (IdOf(maker, element)) {
+    case TOVA_TOKEN_HTEL_input: TidyInput(maker, element); break;
+    case TOVA_TOKEN_HTEL_select: TidySelect(maker, element); break;
+    default: break;
+    }
+    return RunStandard(standard ? standard->fLayoutItems : nullptr, maker, element, locked);
 }
 
 }  // namespace tova2

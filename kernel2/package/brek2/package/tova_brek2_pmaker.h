@@ -36,6 +36,14 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
 // form in a marquee, a link around controls), then the element's mark acts.
 int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void* locked);
 
+// Element check: a `style` that does not say its type is not read.
+int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, void* locked);
+// Layout items: the first checked radio button of a name in a form wins, an
+// empty value of a check box, radio button, submit or reset button goes (its
+// own default shows), and a single-choice list keeps its first selected
+// choice only.
+int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void* locked);
+
 // Computed style, after the standard computation: no negative margins, the
 // handset's rule, list-item, form-field and table geometry, the marquee
 // loop count. 0 when the standard computation failed.

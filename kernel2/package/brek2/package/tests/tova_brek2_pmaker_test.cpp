@@ -389,6 +389,38 @@ TEST_F(Brek2PageMakerTest, ViewerContentLinksFollowTheirPart)
     }
 }
 
+TEST_F(Brek2PageMakerTest, FormControlsAreTidiedBeforeTheirLayout)
+{
+    FreshBody("<body><form action=f><input type=radio name=a checked><input type=radio name=a checked>"
+              "<input type=radio name=b checked><input type=submit value=''><input type=checkbox value=''>"
+              "<input type=text value=''><select><option selected>a<option>b<option selected>c</select>"
+              "<select multiple><option selected>d<option selected>e</select></form>");
+    auto has = [&](const char* name, int32_t n, const char* attr) {
+        int32_t offset = 0, length = 0;
+        return TOutlineItem_FindAttr(&fPage.fOutline, fPage.Element(name, n), attr, int32_t(std::strlen(attr)), -1,
+                                     cTova_LangAnonymous, &offset, &length) != 0;
+    };
+    EXPECT_TRUE(has("input", 0, "checked"));
+    EXPECT_FALSE(has("input", 1, "checked")) << "the first checked button of a name wins";
+    EXPECT_TRUE(has("input", 2, "checked")) << "another name";
+    EXPECT_FALSE(has("input", 3, "value"));
+    EXPECT_FALSE(has("input", 4, "value"));
+    EXPECT_TRUE(has("input", 5, "value")) << "a text field keeps its empty value";
+    EXPECT_TRUE(has("option", 0, "selected"));
+    EXPECT_FALSE(has("option", 2, "selected"));
+    EXPECT_TRUE(has("option", 3, "selected"));
+    EXPECT_TRUE(has("option", 4, "selected")) << "a multiple choice keeps them all";
+}
+
+TEST_F(Brek2PageMakerTest, AStyleSheetWithoutTypeIsNotRead)
+{
+    const int32_t color = TOVA_STYLE_NAME_COLOR;
+    FreshBody("<head><style>p{color:#ff0000}</style></head><body><p>x</p>");
+    EXPECT_EQ(Property(Style(fPage.Element("p")), color), "-");
+    FreshBody("<head><style type=text/css>p{color:#ff0000}</style></head><body><p>x</p>");
+    EXPECT_NE(Property(Style(fPage.Element("p")), color), "-");
+}
+
 TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
 {
     THTMLPageMakerClass cls;
