@@ -216,8 +216,8 @@ std::string Property(const std::map<int32_t, TStyleTuple>& tuples, int32_t id)
     if (t.fType == TOVA_STYLE_TUPLE_COLOR) return "colour " + std::to_string(t.uObject.fColor);
     const char* units[] = {"px", "em", "ex", "pt", "%", ""};
     const int32_t unit = t.fFlag & TOVA_STYLE_UNITMASK;
-    const int32_t value = t.fType == TOVA_STYLE_TUPLE_FLOAT ? t.uObject.fInteger * 10 / 256 : t.uObject.fInteger;
-    return std::to_string(value) + (t.fType == TOVA_STYLE_TUPLE_FLOAT ? "/10" : "") + units[unit < 6 ? unit : 5];
+    return std::to_string(t.uObject.fInteger) + (t.fType == TOVA_STYLE_TUPLE_FLOAT ? "/256" : "") +
+           units[unit < 6 ? unit : 5];
 }
 
 TEST_F(Brek2PageMakerTest, TheHandsetsGeometryOverridesTheComputedStyle)
@@ -258,9 +258,9 @@ TEST_F(Brek2PageMakerTest, TheHandsetsGeometryOverridesTheComputedStyle)
         {"<form action=f><input type=checkbox></form>", "input", kWidth, "-"},
         {"<form action=f><textarea>t</textarea></form>", "textarea", kWidth, "100%"},
         {"<form action=f><textarea cols=4>t</textarea></form>", "textarea", kWidth, "-"},
-        {"<li>x", "li", kMarginLeft, "10/10em"},
-        {"<li style='list-style-type:square'>x", "li", kMarginLeft, "10/10em"},
-        {"<li style='list-style-type:lower-roman'>x", "li", kMarginLeft, "15/10em"},
+        {"<li>x", "li", kMarginLeft, "256/256em"},
+        {"<li style='list-style-type:square'>x", "li", kMarginLeft, "256/256em"},
+        {"<li style='list-style-type:lower-roman'>x", "li", kMarginLeft, "384/256em"},
         {"<ol><li style='list-style-type:disc'>x</ol>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE,
          "enum " + std::to_string(TOVA_STYLE_ENUM_DECIMAL)},
         {"<ul><li style='list-style-type:upper-alpha'>x</ul>", "li", TOVA_STYLE_NAME_LIST_STYLE_TYPE,
@@ -419,6 +419,13 @@ TEST_F(Brek2PageMakerTest, AStyleSheetWithoutTypeIsNotRead)
     EXPECT_EQ(Property(Style(fPage.Element("p")), color), "-");
     FreshBody("<head><style type=text/css>p{color:#ff0000}</style></head><body><p>x</p>");
     EXPECT_NE(Property(Style(fPage.Element("p")), color), "-");
+}
+
+TEST_F(Brek2PageMakerTest, AnElementTheHandsetKeepsStillLoadsAsBefore)
+{
+    FreshBody("<body><img src=a.gif><a href=x><img src=b.gif></a><hr>");
+    EXPECT_NE(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("img", 0), TOVA_PMAKER_WORD_OBJECT), 0);
+    EXPECT_NE(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("img", 1), TOVA_PMAKER_WORD_OBJECT), 0);
 }
 
 TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
