@@ -177,7 +177,36 @@ bool InsideId(THTMLPageMaker* maker, tova_pix pix, int32_t id)
 {
     return Inside(maker, pix, [&](tova_pix up) { return IdOf(maker, up) == id; });
 }
-bool InsideMarquee(THTMLPageMaker* maker, tova_pix pix) { return InsideId(maker, pix, TOVA_TOKEN_HTEL_marquee); }
+// Marquee and blink regions: the elements, and a `div` or `span` whose
+// style makes it one (noted when it starts).
+enum : uint32_t {
+    kRegionMarquee = 1,
+    kRegionBlink = 2,
+};
+constexpr char kRegionName[] = ">region<";
+
+uint32_t RegionOf(THTMLPageMaker* maker, tova_pix pix)
+{
+    switch (IdOf(maker, pix)) {
+    case TOVA_TOKEN_HTEL_marquee: return kRegionMarquee;
+    case TOVA_TOKEN_HTEL_blink: return kRegionBlink;
+    case TOVA_TOKEN_HTEL_div:
+    case TOVA_TOKEN_HTEL_span: {
+        AttrValue value;
+        if (!value.Read(maker, pix, kRegionName) || value.fLength != 1) return 0;
+        return uint32_t(value.fText[0] - '0') & (kRegionMarquee | kRegionBlink);
+    }
+    default: return 0;
+    }
+}
+bool InsideMarquee(THTMLPageMaker* maker, tova_pix pix)
+{
+    return Inside(maker, pix, [&](tova_pix up) { return (RegionOf(maker, up) & kRegionMarquee) != 0; });
+}
+bool InsideBlink(THTMLPageMaker* maker, tova_pix pix)
+{
+    return Inside(maker, pix, [&](tova_pix up) { return (RegionOf(maker, up) & kRegionBlink) != 0; });
+}
 bool InsideRemoved(THTMLPageMaker* maker, tova_pix pix)
 {
     return Inside(maker, pix, [&](tova_pix up) {
@@ -331,17 +360,48 @@ bool IsTablePart(int32_t id)
     }
 }
 
+// Notes whether a `div` or `span` is a marquee or blink region by the
+// style it has when it starts; -6 when memory runs out.
+int32_t NoteRegion(THTMLPageMaker* maker, tova_pix pix, int32_t id)
+{
+    if (id != TOVA_TOKEN_HTEL_div && id != TOVA_TOKEN_HTEL_span) return 0;
+    TElementStyleStore* store = maker->fEditor ? maker->fEditor->fElementStyles : nullptr;
+    tova_pix ref = tova_pix_nil;
+    if (!store) return 0;
+    if (!THTMLPageMaker_ComputeStyle(maker, pix, tova_pix_nil, &ref)) return TOVA_PAGEMAKER_PASS_NOMEM;
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &ref, store);
+    uint32_t region = 0;
+    int32_t display = -1;
+    if (TElementStyle_TupleEnum(&view, TOVA_STYLE_NAME_DISPLAY, &display) && display == TOVA_STYLE_ENUM_WAP_MARQUEE)
+        region |= kRegionMarquee;
+    const TStyleTuple* decoration = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_TEXT_DECORATION);
+    if (decoration && decoration->fType == TOVA_STYLE_TUPLE_BITFLAG &&
+        (decoration->uObject.fBits & TOVA_STYLE_TEXTDECOR_BLINK))
+        region |= kRegionBlink;
+    TElementStyle_CloseView(&view);
+    TElementStyle_Release(&ref, store);
+    if (region == 0) return 0;
+    const char letter = char('0' + region);
+    return SetAttr(maker, pix, kRegionName, &letter, 1) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+}
+
 // The nesting rules of an element's start; the first that matches acts.
 bool RefusedAtStart(THTMLPageMaker* maker, tova_pix pix, int32_t id)
 {
+    const uint32_t own = RegionOf(maker, pix);
     switch (id) {
     case TOVA_TOKEN_HTEL_a: return InsideMarquee(maker, pix);
-    case TOVA_TOKEN_HTEL_blink: return InsideId(maker, pix, TOVA_TOKEN_HTEL_blink);
-    case TOVA_TOKEN_HTEL_marquee:
-        return InsideId(maker, pix, TOVA_TOKEN_HTEL_a) || InsideMarquee(maker, pix);
+    case TOVA_TOKEN_HTEL_blink: return InsideBlink(maker, pix);
     default: break;
     }
-    if (IsMarqueeBlock(id) && InsideMarquee(maker, pix)) return true;
+    if ((id == TOVA_TOKEN_HTEL_div || id == TOVA_TOKEN_HTEL_span) && (own & kRegionBlink) && InsideBlink(maker, pix))
+        return true;
+    if ((own & kRegionMarquee) && (InsideId(maker, pix, TOVA_TOKEN_HTEL_a) || InsideMarquee(maker, pix)))
+        return true;
+    // A blinking div may stand in a marquee.
+    if (IsMarqueeBlock(id) && InsideMarquee(maker, pix) && !(id == TOVA_TOKEN_HTEL_div && (own & kRegionBlink)))
+        return true;
     if (IsTablePart(id) && InsideId(maker, pix, TOVA_TOKEN_HTEL_a)) return true;
     return (id == TOVA_TOKEN_HTEL_table || id == TOVA_TOKEN_HTEL_object) && InsideMarquee(maker, pix);
 }
@@ -489,6 +549,7 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
     if (id == TOVA_TOKEN_HTEL_object && DecideObject(maker, element) == TOVA_BREK2_OBJECT_REMOVED)
         return Mark(maker, element, TOVA_BREK2_MARK_REMOVED);
     if (const int32_t result = NoteControl(maker, element, id); result != 0) return result;
+    if (const int32_t result = NoteRegion(maker, element, id); result != 0) return result;
     if (const int32_t mark = ControlMark(maker, element, id); mark != TOVA_BREK2_MARK_NONE)
         return Mark(maker, element, mark);
     if (RefusedAtStart(maker, element, id)) return Mark(maker, element, TOVA_BREK2_MARK_IGNORED);
@@ -646,6 +707,16 @@ void ListItemStyle(THTMLPageMaker* maker, tova_pix element, TElementStyleEdit* e
     TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_LIST_STYLE_TYPE, 0, list_type);
 }
 
+// A marquee scrolls 1 to 15 times, or (16) without end.
+void MarqueeLoop(TElementStyleEdit* edit)
+{
+    const TStyleTuple* loop = Own(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP);
+    int32_t count = 0;
+    if (IsLength(loop))
+        count = loop->fType == TOVA_STYLE_TUPLE_FLOAT ? loop->uObject.fInteger / 256 : loop->uObject.fInteger;
+    if (count < 1 || count > 15) Px(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, 16);
+}
+
 bool TextField(THTMLPageMaker* maker, tova_pix element, int32_t id)
 {
     if (id == TOVA_TOKEN_HTEL_textarea) return !HasAttr(maker, element, "cols");
@@ -670,6 +741,11 @@ int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementDa
         if (IsLength(margin) && margin->uObject.fInteger < 0) margin->uObject.fInteger = 0;
     }
     const int32_t id = IdOf(maker, element);
+    const uint32_t region = RegionOf(maker, element);
+    if ((id == TOVA_TOKEN_HTEL_div || id == TOVA_TOKEN_HTEL_span) && (region & kRegionBlink) &&
+        InsideMarquee(maker, element))
+        TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+    if (region & kRegionMarquee) MarqueeLoop(edit);
     switch (id) {
     case TOVA_TOKEN_HTEL_div:
         if (MarkLetter(maker, element) == 'h') {
@@ -679,14 +755,6 @@ int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementDa
             TElementStyle_SetEnum(edit, TOVA_STYLE_NAME_FLOAT, 0, TOVA_STYLE_ENUM_NONE);
         }
         break;
-    case TOVA_TOKEN_HTEL_marquee: {
-        const TStyleTuple* loop = Own(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP);
-        int32_t count = 0;
-        if (IsLength(loop)) count = loop->fType == TOVA_STYLE_TUPLE_FLOAT ? loop->uObject.fInteger / 256 : loop->uObject.fInteger;
-        if (count < 1 || count > 15)
-            Px(edit, TOVA_STYLE_NAME_WAP_MARQUEE_LOOP, 16);
-        break;
-    }
     case TOVA_TOKEN_HTEL_hr: RuleStyle(maker, edit); break;
     case TOVA_TOKEN_HTEL_input:
     case TOVA_TOKEN_HTEL_textarea:

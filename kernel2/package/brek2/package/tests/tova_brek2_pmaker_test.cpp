@@ -428,6 +428,35 @@ TEST_F(Brek2PageMakerTest, AnElementTheHandsetKeepsStillLoadsAsBefore)
     EXPECT_NE(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("img", 1), TOVA_PMAKER_WORD_OBJECT), 0);
 }
 
+TEST_F(Brek2PageMakerTest, StyledDivisionsAreMarqueeAndBlinkRegions)
+{
+    struct Row {
+        const char* html;
+        const char* body;
+    };
+    const Row rows[] = {
+        {"<body><div style='display:-wap-marquee'><p>x</p></div>", "body(div('x' >IGNORED<))"},
+        {"<body><a href=u><span style='display:-wap-marquee'>m</span></a>", "body(a('m' >IGNORED<))"},
+        {"<body><marquee><span style='display:-wap-marquee'>m</span></marquee>", "body(marquee('m' >IGNORED<))"},
+        {"<body><blink><span style='text-decoration:blink'>b</span></blink>", "body(blink('b' >IGNORED<))"},
+        {"<body><span style='text-decoration:blink'><blink>b</blink></span>", "body(span('b' >IGNORED<))"},
+        // A blinking div may scroll; a plain one may not.
+        {"<body><marquee><div style='text-decoration:blink'>d</div></marquee>", "body(marquee(div('d')))"},
+        {"<body><marquee><div>d</div></marquee>", "body(marquee('d' >IGNORED<))"},
+        {"<body><div style='text-decoration:underline'><blink>b</blink></div>", "body(div(blink('b')))"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(FreshBody(row.html), row.body) << row.html;
+
+    FreshBody("<body><marquee><span style='text-decoration:blink'>d</span></marquee>");
+    EXPECT_EQ(Property(Style(fPage.Element("span")), TOVA_STYLE_NAME_DISPLAY),
+              "enum " + std::to_string(TOVA_STYLE_ENUM_BLOCK));
+    FreshBody("<body><span style='text-decoration:blink'>d</span>");
+    EXPECT_NE(Property(Style(fPage.Element("span")), TOVA_STYLE_NAME_DISPLAY),
+              "enum " + std::to_string(TOVA_STYLE_ENUM_BLOCK)) << "outside a marquee it stays inline";
+    FreshBody("<body><div style='display:-wap-marquee;-wap-marquee-loop:20'>d</div>");
+    EXPECT_EQ(Property(Style(fPage.Element("div")), TOVA_STYLE_NAME_WAP_MARQUEE_LOOP), "16px");
+}
+
 TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
 {
     THTMLPageMakerClass cls;
