@@ -6,6 +6,8 @@
 
 #include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_brek2_elements.h"
+#include "package/brek2/package/tova_brek2_flashlite_standin.h"
+#include "package/brek2/package/tova_brek2_image.h"
 #include "package/brek2/package/tova_brek2_link.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib.h"
@@ -13,6 +15,8 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
@@ -868,6 +872,39 @@ int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void
     default: break;
     }
     return RunStandard(standard ? standard->fLayoutItems : nullptr, maker, element, locked);
+}
+
+namespace {
+
+constexpr uint32_t kInclusionShown = 0x40;
+
+bool Failed(const TContent* content) { return TContent_IsError(content) || TContent_IsAbort(content); }
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_ImageInclusionReady(tova_pix, const TPageInclusion* inclusion, void*)
+{
+    if (inclusion == nullptr || inclusion->fInclusionType != 0) return tova_false;
+    const TContent* content = inclusion->fContent;
+    if (content == nullptr || Failed(content) || !TContent_CheckDone(content) || TContent_CurrentLength(content) < 1)
+        return tova_false;
+    return (inclusion->fFlag & kInclusionShown) != 0 ? tova_true : tova_false;
+}
+
+tova_bool TBrowser_BREK2_AnimationInclusionReady(tova_pix, const TPageInclusion* inclusion, void*)
+{
+    if (inclusion == nullptr || inclusion->fInclusionType != 1) return tova_false;
+    const TContent* content = inclusion->fContent;
+    if (content == nullptr || !TBrowser_BREK2_ContentComplete(content) ||
+        TContent_ContentType(content) != TOVA_BREK2_MIME_FLASH)
+        return tova_false;
+    TContentCoreSpec* core = content->fSpec ? content->fSpec->fCore : nullptr;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    if (core == nullptr || !TContentCoreSpec_LockBody(core, &bytes, &length)) return tova_false;
+    const tova_bool accepted = FI_CheckSWFDataBufferValidity(reinterpret_cast<const uint8_t*>(bytes), length);
+    TContentCoreSpec_UnlockBody(core);
+    return accepted;
 }
 
 }  // namespace tova2

@@ -50,6 +50,14 @@ int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void
 int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementData* data,
                                      const THTMLElementMake* make, TElementStyleEdit* edit);
 
+struct TPageInclusion;
+// The two inclusion predicates of the HTML page maker class. An image is
+// ready when it is of kind 0, not failed, complete with a byte at least,
+// and flagged 0x40; an animation when it is of kind 1 and its content is
+// complete, of type 33, and accepted by the animation player.
+tova_bool TBrowser_BREK2_ImageInclusionReady(tova_pix handle, const TPageInclusion* inclusion, void* user);
+tova_bool TBrowser_BREK2_AnimationInclusionReady(tova_pix handle, const TPageInclusion* inclusion, void* user);
+
 // The element's mark (TOVA_BREK2_MARK_*).
 int32_t TBrowser_BREK2_ElementMark(THTMLPageMaker* maker, tova_pix element);
 

@@ -457,6 +457,55 @@ TEST_F(Brek2PageMakerTest, StyledDivisionsAreMarqueeAndBlinkRegions)
     EXPECT_EQ(Property(Style(fPage.Element("div")), TOVA_STYLE_NAME_WAP_MARQUEE_LOOP), "16px");
 }
 
+TEST_F(Brek2PageMakerTest, InclusionsAreReadyWhenWholeAndOfTheirKind)
+{
+    struct Row {
+        int16_t kind;
+        const char* bytes;
+        int32_t length;
+        int32_t type;
+        bool done, failed;
+        uint32_t flag;
+        bool image, animation;
+    };
+    const Row rows[] = {
+        {0, "GIF89a..", 8, 1, true, false, 0x40, true, false},
+        {0, "GIF89a..", 8, 1, true, false, 0, false, false},
+        {0, "", 0, 1, true, false, 0x40, false, false},
+        {0, "GIF89a..", 8, 1, false, false, 0x40, false, false},
+        {0, "GIF89a..", 8, 1, true, true, 0x40, false, false},
+        {1, "FWS\x04\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0, false, true},
+        {1, "CWS\x06\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0, false, true},
+        {1, "XWS\x04\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0, false, false},
+        {1, "FWS\x04\x10\0\0\0", 8, 1, true, false, 0, false, false},
+        {1, "FWS\x04", 4, TOVA_BREK2_MIME_FLASH, true, false, 0, false, false},
+        {0, "FWS\x04\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0x40, true, false},
+    };
+    for (const Row& row : rows) {
+        TContent* content = TContent_New();
+        ASSERT_NE(content, nullptr);
+        const int32_t length = row.length;
+        ASSERT_TRUE(content_bytes_test::Receive(content, row.bytes, length));
+        content->fSpec->fCore->fContentLength = length;
+        TContent_StoreContentType(content, row.type, tova_false);
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, row.done ? tova_true : tova_false);
+        if (row.failed) TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_ERROR, tova_true);
+        TPageInclusion inclusion{};
+        inclusion.fInclusionType = row.kind;
+        inclusion.fContent = content;
+        inclusion.fFlag = row.flag;
+        EXPECT_EQ(TBrowser_BREK2_ImageInclusionReady(tova_pix_nil, &inclusion, nullptr) != 0, row.image)
+            << row.kind << " " << row.bytes;
+        EXPECT_EQ(TBrowser_BREK2_AnimationInclusionReady(tova_pix_nil, &inclusion, nullptr) != 0, row.animation)
+            << row.kind << " " << row.bytes;
+        TContent_Release(content);
+    }
+    TPageInclusion empty{};
+    EXPECT_FALSE(TBrowser_BREK2_ImageInclusionReady(tova_pix_nil, &empty, nullptr));
+    empty.fInclusionType = 1;
+    EXPECT_FALSE(TBrowser_BREK2_AnimationInclusionReady(tova_pix_nil, &empty, nullptr));
+}
+
 TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
 {
     THTMLPageMakerClass cls;
