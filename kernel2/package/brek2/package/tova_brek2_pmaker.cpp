@@ -11,6 +11,7 @@
 #include "package/brek2/package/tova_brek2_link.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -523,7 +524,57 @@ int32_t NoteControl(THTMLPageMaker* maker, tova_pix pix, int32_t id)
 // later passes wait for their end.
 bool DecidedAtEnd(THTMLPageMaker* maker, tova_pix pix, int32_t id)
 {
-    return id == TOVA_TOKEN_HTEL_a || (id == TOVA_TOKEN_HTEL_form && InsideMarquee(maker, pix));
+    return id == TOVA_TOKEN_HTEL_a || (id == TOVA_TOKEN_HTEL_form && InsideMarquee(maker, pix)) ||
+           (RegionOf(maker, pix) & kRegionMarquee) != 0;
+}
+
+constexpr int32_t kMarqueeChars = 64;
+
+// The text of a marquee scrolls as one line of 64 characters at most: no
+// blank at its start or end, none doubled where two texts meet.
+void NormaliseMarquee(THTMLPageMaker* maker, tova_pix region)
+{
+    TTree* tree = TreeOf(maker);
+    const int32_t charset =
+        maker->fPagePane && TBrowserPane_DocCharSet(maker->fPagePane, 1) >= 0 ? TBrowserPane_DocCharSet(maker->fPagePane, 1)
+                                                                             : TOVA_CHARSET_SHIFT_JIS;
+    const char* bytes = TPageOutline_LockText(maker->fOutline);
+    TTreeTraverse walk{region, TOVA_DOWN, 0};
+    tova_pix at = tova_pix_nil, last = tova_pix_nil;
+    int32_t direction = 0, chars = 0;
+    bool blank_before = true;
+    TTreeTraverse_Next(&walk, tree, &at, &direction);
+    for (;;) {
+        TTreeTraverse_Next(&walk, tree, &at, &direction);
+        if (!at || (at == region && direction == TOVA_UP)) break;
+        if (direction != TOVA_DOWN || TPageOutline_KindOf(maker->fOutline, at) != TOVA_OUTLINE_TYPEID_TEXT) continue;
+        TOutlineText text;
+        tova_mem_copy(&text, TTree_LockItem(tree, at), int32_t(sizeof text));
+        TTree_UnlockItem(tree, at);
+        if (blank_before && text.fLength > 0 && IsBlank(bytes[text.fOffset])) ++text.fOffset, --text.fLength;
+        int32_t kept = 0;
+        while (kept < text.fLength && chars < kMarqueeChars) {
+            const int32_t size = CharSet_CharSize(bytes + text.fOffset + kept, text.fLength - kept, charset);
+            kept += size > 0 ? size : 1;
+            ++chars;
+        }
+        text.fLength = kept < text.fLength ? kept : text.fLength;
+        if (text.fLength > 0) {
+            blank_before = IsBlank(bytes[text.fOffset + text.fLength - 1]);
+            last = at;
+        }
+        tova_mem_copy(TTree_LockItem(tree, at), &text, int32_t(sizeof text));
+        TTree_UnlockItem(tree, at);
+    }
+    if (last) {
+        TOutlineText text;
+        tova_mem_copy(&text, TTree_LockItem(tree, last), int32_t(sizeof text));
+        TTree_UnlockItem(tree, last);
+        if (text.fLength > 0 && IsBlank(bytes[text.fOffset + text.fLength - 1])) --text.fLength;
+        tova_mem_copy(TTree_LockItem(tree, last), &text, int32_t(sizeof text));
+        TTree_UnlockItem(tree, last);
+    }
+    TPageOutline_UnlockText(maker->fOutline);
 }
 
 // A control outside its form or an option outside its select is removed, a
@@ -574,10 +625,12 @@ int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void*
     int32_t mark = MarkOf(maker, element);
     const int32_t id = IdOf(maker, element);
     if (mark == TOVA_BREK2_MARK_NONE && DecidedAtEnd(maker, element, id)) {
-        if (id == TOVA_TOKEN_HTEL_form && MarkLetter(maker, element) != 'c')
+        if (id == TOVA_TOKEN_HTEL_form && MarkLetter(maker, element) != 'c') {
             mark = TOVA_BREK2_MARK_IGNORED;  // the hold of its start goes with the mark
-        else
+        } else {
+            if (RegionOf(maker, element) & kRegionMarquee) NormaliseMarquee(maker, element);
             THTMLPageMaker_HoldLoad(maker, tova_false);
+        }
         if (id == TOVA_TOKEN_HTEL_a && HoldsControl(maker, element)) RemoveAttr(maker, element, "href");
     }
     if (mark != TOVA_BREK2_MARK_NONE) {

@@ -146,6 +146,23 @@ TEST_F(Brek2PageMakerTest, NestingRulesUnwrapOrDropWhatTheHandsetRefuses)
     for (const Row& row : rows) EXPECT_EQ(FreshBody(row.html), row.body) << row.html;
 }
 
+TEST_F(Brek2PageMakerTest, AMarqueeScrollsOneLineOfSixtyFourCharacters)
+{
+    const std::string x60(60, 'x'), y10(10, 'y');
+    struct Row {
+        std::string html;
+        std::string body;
+    };
+    const Row rows[] = {
+        {"<body><marquee>  a  <b> b </b>  c </marquee>", "body(marquee('a ' b('b ') 'c'))"},
+        {"<body><marquee><p> p </p> q</marquee>", "body(marquee('p ' >IGNORED< 'q'))"},
+        {"<body><marquee>" + x60 + "<b>" + y10 + "</b>zz</marquee>", "body(marquee('" + x60 + "' b('yyyy') ''))"},
+        {"<body><div style='display:-wap-marquee'> d </div>", "body(div('d'))"},
+        {"<body><div> d </div>", "body(div('d '))"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(FreshBody(row.html), row.body) << row.html;
+}
+
 TEST_F(Brek2PageMakerTest, ATableInsideALinkIsUnwrappedIntoTheLink)
 {
     const std::string body = Body("<body><a href=u><table><tr><td>t</td></tr></table></a>");
