@@ -163,6 +163,13 @@ TEST_F(Brek2PageMakerTest, AMarqueeScrollsOneLineOfSixtyFourCharacters)
     for (const Row& row : rows) EXPECT_EQ(FreshBody(row.html), row.body) << row.html;
 }
 
+TEST_F(Brek2PageMakerTest, AParagraphInAMarqueeScrollsWithoutABreak)
+{
+    FreshBody("<body><marquee><p> x </p>y</marquee>");
+    EXPECT_NE(fPage.Layout().find("BLOCK[marquee](PARAGRAPH('x ' OPENINLINE CLOSEINLINE 'y'))"), std::string::npos)
+        << fPage.Layout();
+}
+
 TEST_F(Brek2PageMakerTest, ATableInsideALinkIsUnwrappedIntoTheLink)
 {
     const std::string body = Body("<body><a href=u><table><tr><td>t</td></tr></table></a>");
