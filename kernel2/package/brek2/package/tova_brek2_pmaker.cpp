@@ -219,8 +219,10 @@ bool InsideRemoved(THTMLPageMaker* maker, tova_pix pix)
     });
 }
 
-// Whether a descendant is one of the form controls that keep a form alive.
-bool HoldsControl(THTMLPageMaker* maker, tova_pix pix)
+// Visits the items below `pix` in document order, each at its start, until
+// `visit` answers false; answers whether it did.
+template <typename Visit>
+bool EachBelow(THTMLPageMaker* maker, tova_pix pix, Visit visit)
 {
     TTree* tree = TreeOf(maker);
     TTreeTraverse walk{pix, TOVA_DOWN, 0};
@@ -230,29 +232,32 @@ bool HoldsControl(THTMLPageMaker* maker, tova_pix pix)
     for (;;) {
         TTreeTraverse_Next(&walk, tree, &at, &direction);
         if (!at || (at == pix && direction == TOVA_UP)) return false;
-        if (direction != TOVA_DOWN) continue;
-        const int32_t id = IdOf(maker, at);
-        if (id == TOVA_TOKEN_HTEL_input || id == TOVA_TOKEN_HTEL_select || id == TOVA_TOKEN_HTEL_textarea)
-            return true;
+        if (direction == TOVA_DOWN && !visit(at)) return true;
     }
+}
+
+// Whether a descendant is one of the form controls that keep a form alive.
+bool HoldsControl(THTMLPageMaker* maker, tova_pix pix)
+{
+    return EachBelow(maker, pix, [&](tova_pix at) {
+        const int32_t id = IdOf(maker, at);
+        return id != TOVA_TOKEN_HTEL_input && id != TOVA_TOKEN_HTEL_select && id != TOVA_TOKEN_HTEL_textarea;
+    });
 }
 
 // Frees what the outline items of a subtree hold outside the tree.
 void TidySubtree(THTMLPageMaker* maker, tova_pix pix)
 {
     TTree* tree = TreeOf(maker);
-    TTreeTraverse walk{pix, TOVA_DOWN, 0};
-    tova_pix at = tova_pix_nil;
-    int32_t direction = 0;
-    for (;;) {
-        TTreeTraverse_Next(&walk, tree, &at, &direction);
-        if (!at) return;
-        if (direction == TOVA_DOWN && IsElement(maker, at)) {
+    auto tidy = [&](tova_pix at) {
+        if (IsElement(maker, at)) {
             TOutlineItem_TidyNames(static_cast<TOutlineItem*>(TTree_LockItem(tree, at)), maker->fOutline);
             TTree_UnlockItem(tree, at);
         }
-        if (at == pix && direction == TOVA_UP) return;
-    }
+        return true;
+    };
+    (void)EachBelow(maker, pix, tidy);
+    tidy(pix);
 }
 
 void Rename(THTMLPageMaker* maker, tova_pix pix, const TElementInfo* info)
@@ -539,15 +544,11 @@ void NormaliseMarquee(THTMLPageMaker* maker, tova_pix region)
         maker->fPagePane && TBrowserPane_DocCharSet(maker->fPagePane, 1) >= 0 ? TBrowserPane_DocCharSet(maker->fPagePane, 1)
                                                                              : TOVA_CHARSET_SHIFT_JIS;
     const char* bytes = TPageOutline_LockText(maker->fOutline);
-    TTreeTraverse walk{region, TOVA_DOWN, 0};
-    tova_pix at = tova_pix_nil, last = tova_pix_nil;
-    int32_t direction = 0, chars = 0;
+    tova_pix last = tova_pix_nil;
+    int32_t chars = 0;
     bool blank_before = true;
-    TTreeTraverse_Next(&walk, tree, &at, &direction);
-    for (;;) {
-        TTreeTraverse_Next(&walk, tree, &at, &direction);
-        if (!at || (at == region && direction == TOVA_UP)) break;
-        if (direction != TOVA_DOWN || TPageOutline_KindOf(maker->fOutline, at) != TOVA_OUTLINE_TYPEID_TEXT) continue;
+    (void)EachBelow(maker, region, [&](tova_pix at) {
+        if (TPageOutline_KindOf(maker->fOutline, at) != TOVA_OUTLINE_TYPEID_TEXT) return true;
         TOutlineText text;
         tova_mem_copy(&text, TTree_LockItem(tree, at), int32_t(sizeof text));
         TTree_UnlockItem(tree, at);
@@ -565,7 +566,8 @@ void NormaliseMarquee(THTMLPageMaker* maker, tova_pix region)
         }
         tova_mem_copy(TTree_LockItem(tree, at), &text, int32_t(sizeof text));
         TTree_UnlockItem(tree, at);
-    }
+        return true;
+    });
     if (last) {
         TOutlineText text;
         tova_mem_copy(&text, TTree_LockItem(tree, last), int32_t(sizeof text));
@@ -857,19 +859,14 @@ bool EarlierCheckedRadio(THTMLPageMaker* maker, tova_pix input)
 {
     const tova_pix form = TPageOutline_FindOpenForm(maker->fOutline, input);
     if (!form) return false;
-    TTree* tree = TreeOf(maker);
-    TTreeTraverse walk{form, TOVA_DOWN, 0};
-    tova_pix at = tova_pix_nil;
-    int32_t direction = 0;
-    TTreeTraverse_Next(&walk, tree, &at, &direction);
-    for (;;) {
-        TTreeTraverse_Next(&walk, tree, &at, &direction);
-        if (!at || at == input || (at == form && direction == TOVA_UP)) return false;
-        if (direction == TOVA_DOWN && IdOf(maker, at) == TOVA_TOKEN_HTEL_input &&
-            InputType(maker, at) == TOVA_INPUT_RADIO && HasAttr(maker, at, "checked") &&
-            SameValue(maker, at, input, "name"))
-            return true;
-    }
+    bool checked = false;
+    (void)EachBelow(maker, form, [&](tova_pix at) {
+        if (at == input) return false;
+        checked = IdOf(maker, at) == TOVA_TOKEN_HTEL_input && InputType(maker, at) == TOVA_INPUT_RADIO &&
+                  HasAttr(maker, at, "checked") && SameValue(maker, at, input, "name");
+        return !checked;
+    });
+    return checked;
 }
 
 void TidyInput(THTMLPageMaker* maker, tova_pix input)
@@ -890,20 +887,13 @@ void TidyInput(THTMLPageMaker* maker, tova_pix input)
 void TidySelect(THTMLPageMaker* maker, tova_pix select)
 {
     if (HasAttr(maker, select, "multiple")) return;
-    TTree* tree = TreeOf(maker);
-    TTreeTraverse walk{select, TOVA_DOWN, 0};
-    tova_pix at = tova_pix_nil;
-    int32_t direction = 0;
     bool seen = false;
-    TTreeTraverse_Next(&walk, tree, &at, &direction);
-    for (;;) {
-        TTreeTraverse_Next(&walk, tree, &at, &direction);
-        if (!at || (at == select && direction == TOVA_UP)) return;
-        if (direction != TOVA_DOWN || IdOf(maker, at) != TOVA_TOKEN_HTEL_option || !HasAttr(maker, at, "selected"))
-            continue;
+    (void)EachBelow(maker, select, [&](tova_pix at) {
+        if (IdOf(maker, at) != TOVA_TOKEN_HTEL_option || !HasAttr(maker, at, "selected")) return true;
         if (seen) RemoveAttr(maker, at, "selected");
         seen = true;
-    }
+        return true;
+    });
 }
 
 }  // namespace
