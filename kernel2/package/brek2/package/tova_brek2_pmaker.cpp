@@ -44,6 +44,7 @@ struct TBrek2StandardProcs {
     TPageMakerLinkFilterProc fLinkCheck;
     TPageMakerPassProc fElementCheck;
     TPageMakerPassProc fLayoutItems;
+    TPageMakerStyleProc fStyleRecord;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -480,13 +481,14 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     if (room == nullptr) return tova_false;
     *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
                                 cls->fElementStyleProc, cls->fLinkFilterProc, cls->fPreparePass.fElementLeave,
-                                cls->fLayoutPass.fElementEnter};
+                                cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
     cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
     cls->fLinkFilterProc = TBrowser_BREK2_CheckLinkNoVideo;
     cls->fPreparePass.fElementLeave = TBrowser_BREK2_ElementCheck;
     cls->fLayoutPass.fElementEnter = TBrowser_BREK2_LayoutItems;
+    cls->fDefaultStyleProc = TBrowser_BREK2_StyleRecord;
     return tova_true;
 }
 
@@ -500,6 +502,7 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         cls->fLinkFilterProc = s.fLinkCheck;
         cls->fPreparePass.fElementLeave = s.fElementCheck;
         cls->fLayoutPass.fElementEnter = s.fLayoutItems;
+        cls->fDefaultStyleProc = s.fStyleRecord;
         s = TBrek2StandardProcs{};
     }
 }
@@ -948,6 +951,19 @@ tova_bool TBrowser_BREK2_AnimationInclusionReady(tova_pix, const TPageInclusion*
     const tova_bool accepted = FI_CheckSWFDataBufferValidity(reinterpret_cast<const uint8_t*>(bytes), length);
     TContentCoreSpec_UnlockBody(core);
     return accepted;
+}
+
+int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData* data, const THTMLElementMake* make,
+                                   TElementStyleEdit* edit)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    if (standard && standard->fStyleRecord && !standard->fStyleRecord(maker, data, make, edit)) return 0;
+    if (IdOf(maker, data->fElement) == TOVA_TOKEN_HTEL_hr) {
+        for (int32_t id : kBorderColors) TElementStyle_SetColor(edit, id, 0, TOVA_STYLE_ENUM_ANON, 0);
+        Px(edit, TOVA_STYLE_NAME_MARGIN_TOP, 0);
+        Px(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, 0);
+    }
+    return 1;
 }
 
 }  // namespace tova2

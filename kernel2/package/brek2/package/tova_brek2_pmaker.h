@@ -50,6 +50,11 @@ int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void
 int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementData* data,
                                      const THTMLElementMake* make, TElementStyleEdit* edit);
 
+// Style record, after the standard built-in style: a rule has black borders
+// and no margin above or below it, unless the page gives them.
+int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData* data, const THTMLElementMake* make,
+                                   TElementStyleEdit* edit);
+
 struct TPageInclusion;
 // The two inclusion predicates of the HTML page maker class. An image is
 // ready when it is of kind 0, not failed, complete with a byte at least,
