@@ -5,6 +5,16 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/util/tova_telno.h"
+#include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libtova/i18n/tova_i18n.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/layout/tova_pmaker_html.h"
+#include "tova/libwww/netdoc/tova_html_elements.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "package/brek2/package/tova_brek2_dialect.h"
 
 namespace tova2 {
 
@@ -51,6 +61,113 @@ tova_bool TBrowser_BREK2_IsLinkScheme(const char* text, int32_t length, tova_boo
         return tova_true;
     }
     return tova_false;
+}
+
+namespace {
+
+constexpr int32_t kXHTMLType = 11;
+
+bool HasAttr(THTMLPageMaker* maker, tova_pix element, const char* name, int32_t* out_offset = nullptr,
+             int32_t* out_length = nullptr)
+{
+    int32_t offset = -1, length = 0;
+    const bool found = TOutlineItem_FindAttr(maker->fOutline, element, name, tova_strlen(name), -1,
+                                             cTova_LangAnonymous, &offset, &length) != 0;
+    if (out_offset) *out_offset = offset;
+    if (out_length) *out_length = length;
+    return found;
+}
+
+}  // namespace
+
+int32_t TBrowser_BREK2_ElementId(THTMLPageMaker* maker, tova_pix pix)
+{
+    if (!pix || TPageOutline_KindOf(maker->fOutline, pix) != TOVA_OUTLINE_TYPEID_ELEMENT) return -1;
+    const int32_t id = TOutlineItem_GetHTMLElementInfo(maker->fOutline, pix)->fToken.fID;
+    if (id >= 0) return id;
+    // The viewer parser's parts are named from a table of their own.
+    TTree* tree = &maker->fOutline->fTree;
+    const auto* element = static_cast<const TOutlineElement*>(TTree_LockItem(tree, pix));
+    const TToken* entry = TAttrName_Entry(&element->fName);
+    int32_t viewer = -1;
+    static constexpr const char* kParts[] = {"ViewerRoot", "ViewerSystem", "ViewerUser"};
+    for (int32_t i = 0; entry && i < 3; ++i)
+        if (entry->fID == TOVA_TOKEN_HTEL_ViewerRoot + i && tova_ss_equal_ss(entry->fName, entry->fLength, kParts[i],
+                                                                              tova_strlen(kParts[i])))
+            viewer = entry->fID;
+    TTree_UnlockItem(tree, pix);
+    return viewer;
+}
+
+namespace {
+
+int32_t IdOf(THTMLPageMaker* maker, tova_pix pix) { return TBrowser_BREK2_ElementId(maker, pix); }
+
+tova_pix Enclosing(THTMLPageMaker* maker, tova_pix element, int32_t id)
+{
+    TTree* tree = &maker->fOutline->fTree;
+    for (tova_pix up = TTree_Parent(tree, element); up; up = TTree_Parent(tree, up))
+        if (IdOf(maker, up) == id) return up;
+    return tova_pix_nil;
+}
+
+// A user part of viewer content without a stored base takes only links to
+// its own anchors or of the accepted schemes.
+bool ViewerPartAllows(THTMLPageMaker* maker, tova_pix element, tova_pix part)
+{
+    if (HasAttr(maker, part, "DUMMY_BASE_URL")) return true;
+    int32_t offset = -1, length = 0;
+    if (!HasAttr(maker, element, "href", &offset, &length)) return false;
+    if (offset < 0 || length <= 0) return TBrowser_BREK2_IsLinkScheme("", 0, tova_true, nullptr) != 0;
+    const char* text = TPageOutline_LockText(maker->fOutline) + offset;
+    const bool ok = text[0] == '#' || TBrowser_BREK2_IsLinkScheme(text, length, tova_true, nullptr);
+    TPageOutline_UnlockText(maker->fOutline);
+    return ok;
+}
+
+}  // namespace
+
+int32_t TBrowser_BREK2_PageCharSet(THTMLPageMaker* maker)
+{
+    const int32_t charset = maker && maker->fPagePane ? TBrowserPane_DocCharSet(maker->fPagePane, 0) : -1;
+    return charset >= 0 ? charset : TOVA_CHARSET_SHIFT_JIS;
+}
+
+tova_bool TBrowser_BREK2_CheckLink(THTMLPageMaker* maker, tova_pix element, void*, TURLString url,
+                                   tova_bool allow_video)
+{
+    TOVA_ASSERT(maker != nullptr);
+    if (maker == nullptr || !url) return tova_false;
+    const TContent* content = maker->fPagePane ? maker->fPagePane->fContent : nullptr;
+    const bool long_form = (content && TContent_ContentType(content) == kXHTMLType) || HasAttr(maker, element, "cti");
+    if (Enclosing(maker, element, TOVA_TOKEN_HTEL_ViewerSystem)) return tova_true;
+    if (const tova_pix part = Enclosing(maker, element, TOVA_TOKEN_HTEL_ViewerUser);
+        part && !ViewerPartAllows(maker, element, part))
+        return tova_false;
+
+    const int32_t length = TFixedString_Length(url);
+    char stack[256];
+    char* text = length < int32_t(sizeof stack) ? stack : static_cast<char*>(tova_std_memory_alloc(length + 1));
+    // Without memory for a long URL the link is refused, never let through unchecked.
+    if (!text) return tova_false;
+    tova_format_fixed_string(text, url);
+    tova_bool phone = tova_false;
+    tova_bool ok = TBrowser_BREK2_IsLinkScheme(text, length, tova_false, &phone);
+    if (ok && phone)
+        ok = TBrowser_BREK2_IsPhoneNumber(text, length, TBrowser_BREK2_PageCharSet(maker),
+                                          long_form ? tova_true : tova_false, allow_video);
+    if (text != stack) tova_std_memory_free(text);
+    return ok;
+}
+
+tova_bool TBrowser_BREK2_CheckLinkVideo(THTMLPageMaker* maker, tova_pix element, void* locked, TURLString url)
+{
+    return TBrowser_BREK2_CheckLink(maker, element, locked, url, tova_true);
+}
+
+tova_bool TBrowser_BREK2_CheckLinkNoVideo(THTMLPageMaker* maker, tova_pix element, void* locked, TURLString url)
+{
+    return TBrowser_BREK2_CheckLink(maker, element, locked, url, tova_false);
 }
 
 }  // namespace tova2

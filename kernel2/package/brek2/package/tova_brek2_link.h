@@ -4,7 +4,11 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova/libinet/url/tova_url_string.h"
+
 namespace tova2 {
+
+struct THTMLPageMaker;
 
 inline constexpr int32_t TOVA_BREK2_PHONE_MIN_DIGITS = 3;
 inline constexpr int32_t TOVA_BREK2_PHONE_MAX_DIGITS = 26;
@@ -20,5 +24,24 @@ tova_bool TBrowser_BREK2_IsPhoneNumber(const char* text, int32_t length, int32_t
 // beginning "tel" (out 1); a text without ':' answers `relative_ok`.
 tova_bool TBrowser_BREK2_IsLinkScheme(const char* text, int32_t length, tova_bool relative_ok,
                                       tova_bool* out_is_phone);
+
+// The character set phone numbers of the page are read in: the document's,
+// Shift_JIS before the page has one.
+int32_t TBrowser_BREK2_PageCharSet(THTMLPageMaker* maker);
+
+// The element id of an outline item, the viewer parser's parts (108 to 110)
+// included; -1 for no element or an unknown one.
+int32_t TBrowser_BREK2_ElementId(THTMLPageMaker* maker, tova_pix item);
+
+// The page makers' link check: 1 when the element may be a link to `url`.
+// XHTML pages and links with "cti" allow the long phone form; in viewer
+// content the viewer's own part links freely, and a user part without a
+// stored base needs an `href` that is "#..." or of an accepted scheme; then
+// the URL's scheme must be accepted and a phone URL a phone number.
+tova_bool TBrowser_BREK2_CheckLink(THTMLPageMaker* maker, tova_pix element, void* locked, TURLString url,
+                                   tova_bool allow_video);
+// The two variants the set-up chooses between: with "tel-av:" links, and without.
+tova_bool TBrowser_BREK2_CheckLinkVideo(THTMLPageMaker* maker, tova_pix element, void* locked, TURLString url);
+tova_bool TBrowser_BREK2_CheckLinkNoVideo(THTMLPageMaker* maker, tova_pix element, void* locked, TURLString url);
 
 }  // namespace tova2

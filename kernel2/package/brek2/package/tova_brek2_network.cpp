@@ -2,6 +2,8 @@
 // signing by the host, transitions between sites, and two header readers.
 #include "package/brek2/package/tova_brek2_network.h"
 
+#include "tova/libinet/http/tova_http_stream.h"
+
 #include "package/brek2/package/tova_brek2_neighbours.h"
 #include "package/brek2/package/tova_package_util.h"
 #include "tova/libssl/ssl/tova_ssl.h"
@@ -226,6 +228,12 @@ tova_bool TBrowser_BREK2_IsRangeHeader(const char* header, int32_t length)
         if (end >= n) return tova_true;
         at = end + 1;
     }
+}
+
+tova_bool TBrowser_BREK2_IsRangeRequest(const http::THTTPStream* request)
+{
+    if (request == nullptr || request->fRequest.fData == nullptr) return tova_false;
+    return TBrowser_BREK2_IsRangeHeader(request->fRequest.fData, request->fRequest.fLength);
 }
 
 }  // namespace tova2

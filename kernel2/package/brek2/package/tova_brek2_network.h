@@ -17,6 +17,9 @@ struct TBrowserPane;
 struct TContent;
 struct TSSL;
 struct THTTPChannel;
+namespace http {
+struct THTTPStream;
+}
 
 // The date a proxy gave with its answer to a CONNECT: valid once the
 // command that carries it has run.
@@ -74,5 +77,8 @@ tova_bool TBrowser_BREK2_ReadPdtf(const TContent* content, int32_t* out_value);
 // 1 when the raw request header has a "Range:" line of the form "bytes" [white
 // space] "=" followed by comma-separated first-last, first- or -suffix ranges.
 tova_bool TBrowser_BREK2_IsRangeHeader(const char* header, int32_t length);
+// 1 when the request the HTTP stream built is a ranged one (its head as
+// above); 0 before it has a head.
+tova_bool TBrowser_BREK2_IsRangeRequest(const http::THTTPStream* request);
 
 }  // namespace tova2

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package/brek2/package/tova_brek2_network.h"
+#include "tova/libinet/http/tova_http_stream.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
 #include "package/brek2/package/tova_package_util.h"
 #include "tova/libinet/content/tova_content_hub.h"
@@ -345,6 +346,31 @@ TEST(Tova2Brek2Range, ARangedRequestHasAByteRangesHeader)
         EXPECT_EQ(TBrowser_BREK2_IsRangeHeader(r.fHeader, int32_t(std::strlen(r.fHeader))),
                   r.fRanged ? tova_true : tova_false)
             << r.fHeader;
+}
+
+TEST_F(Tova2Brek2PdtfTest, ARangedRequestIsReadFromTheStreamsRequestHead)
+{
+    struct Row {
+        const char* head;
+        bool ranged;
+    };
+    const Row rows[] = {
+        {"GET /doc.pdf HTTP/1.1\r\nHost: h\r\nRange: bytes=0-1023\r\n\r\n", true},
+        {"GET /doc.pdf HTTP/1.1\r\nRange: bytes=0-1023, 2048-\r\nHost: h\r\n\r\n", true},
+        {"GET /doc.pdf HTTP/1.1\r\nX-Note: Range: bytes=0-1\r\n\r\n", false},
+        {"GET /doc.pdf HTTP/1.1\r\nRange: pages=1-2\r\n\r\n", false},
+        {"GET /doc.pdf HTTP/1.1\r\nHost: h\r\n\r\n", false},
+    };
+    for (const Row& row : rows) {
+        std::string head = row.head;
+        http::THTTPStream stream{};
+        EXPECT_FALSE(TBrowser_BREK2_IsRangeRequest(&stream)) << "no head yet";
+        stream.fRequest.fData = head.data();
+        stream.fRequest.fLength = int32_t(head.size());
+        stream.fRequest.fCapacity = int32_t(head.size());
+        EXPECT_EQ(TBrowser_BREK2_IsRangeRequest(&stream) != 0, row.ranged) << row.head;
+    }
+    EXPECT_FALSE(TBrowser_BREK2_IsRangeRequest(nullptr));
 }
 
 }  // namespace
