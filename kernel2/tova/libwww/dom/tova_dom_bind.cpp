@@ -1117,10 +1117,10 @@ bool DOMPut(TJSThread* state, TJSObject object, TJSFixed name, const TJSValue* v
         return true;
     }
     if (TDOMUtil_IsPlugInElement(state, target)) {
-        const int32_t bridge = TPluginDOM_Put(bind, state, target, name, &value);
+        const int32_t bridge = TDOMUtil_PlugInPut(bind, state, target, name, &value, nullptr);
         if (bridge == -6)
             return false;
-        if (bridge != -5)
+        if (bridge != -5 && bridge != -1)
             return true;
     }
     return TJSObjObj_Put(state, target, name, &value, attrs);
@@ -1155,10 +1155,10 @@ int32_t DOMReadOnlyOwn(TJSThread* state, TJSObject object, TJSFixed name)
             return answer;
     }
     if (TDOMUtil_IsPlugInElement(state, target)) {
-        // A member the bridge takes is writable.
-        const int32_t bridge = TPluginDOM_Get(bind, state, target, name, nullptr);
-        if (bridge == 0)
-            return 0;
+        // A plug-in's method is read-only, its property a text.
+        uint32_t kind = 0;
+        if (TDOMUtil_PlugInPut(bind, state, target, name, nullptr, &kind) == 0)
+            return int32_t(kind);
     }
     if (IsExtended(state) && std::strcmp(m.fText, "version") == 0)
         return 1;
