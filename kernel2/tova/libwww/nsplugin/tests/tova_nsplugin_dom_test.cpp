@@ -36,6 +36,7 @@ struct Plugin {
     NPError fGetValue = NPERR_NO_ERROR;
     bool fSetsDescriptor = true;
     int32_t fGetValues = 0;
+    bool fGetterObjects = false;
     TJSThread* fThread = nullptr;  // the running script, for the objects "child" makes
     TNSPlugin* fRegistry = nullptr;
     tova_pix fInstance = tova_pix_nil;
@@ -68,9 +69,12 @@ int32_t GetTitle(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember
     out->fString = String_NewCS("Tiny");
     return out->fString ? 0 : -6;
 }
+// Hands over a new bridge object when asked to, as only a method may.
 int32_t GetObject(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*, TNSPluginScriptResult* out)
 {
     out->fKind = TOVA_NSPLUGIN_RESULT_OBJECT;
+    if (gPlugin.fGetterObjects)
+        out->fObject = TNSPluginDOM_NewObject(gPlugin.fThread, gPlugin.fRegistry, gPlugin.fInstance);
     return 0;
 }
 int32_t GetOther(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*, TNSPluginScriptResult* out)
@@ -364,6 +368,13 @@ TEST_F(NSPluginDOMTest, ObjectsAreNotTakenWhereTheyDoNotBelong)
         TovaExpectAsserts asserts;
         EXPECT_EQ(Run("typeof plugin.object"), "undefined");
         EXPECT_TRUE(asserts.Saw("tova_false"));
+        // The object it gave is not kept alive by the plug-in's lock.
+        gPlugin.fGetterObjects = true;
+        EXPECT_EQ(Run("typeof plugin.object"), "undefined");
+        EXPECT_EQ(BridgeObjects(), 2);
+        TJSGC_Collect(fEngine, TOVA_JSGC_GEN_PERMANENT);
+        (void)TNSPlugin_TimerStep(&fRegistry);
+        EXPECT_EQ(BridgeObjects(), 1);
     }
     // A method taken to another object answers nothing there.
     EXPECT_EQ(Run("var o = {f: plugin.count}; typeof o.f(1)"), "undefined");
