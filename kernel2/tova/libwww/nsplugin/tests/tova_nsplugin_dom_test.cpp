@@ -486,4 +486,55 @@ TEST_F(NSPluginDOMTest, ShortMemoryLeavesNothingBehind)
     TJSThread_Finalize(thread);
 }
 
+TEST_F(NSPluginDOMTest, ConversionsThatRunShortRaiseTheMemoryError)
+{
+    Bind();
+    TJSThread* thread = TJSThread_New(fEngine, fContext);
+    ASSERT_TRUE(thread && TJSThread_Start(thread));
+    tova_pix descriptor = tova_pix_nil;
+    ASSERT_EQ(TNSPlugin_ScriptDescriptor(&fRegistry, fInstance, &descriptor), 0);
+    const TJSFixed title = TJSCore_FixedNew("title", 5, kTJSCategory_JS);
+    const TJSFixed volume = TJSCore_FixedNew("volume", 6, kTJSCategory_JS);
+    // Each failed run answers -6 with the thread's memory error.
+    const auto failed = [&](int32_t result) {
+        EXPECT_EQ(result, -6);
+        EXPECT_TRUE(TJSThread_HasMemoryError(thread));
+        TJSThread_ClearError(thread);
+        return false;
+    };
+    Tova2FailEachAllocation(
+        [&] {
+            TJSValue out;
+            const int32_t got = TNSPluginDOM_GetMember(&fRegistry, fInstance, descriptor, thread, title, &out);
+            if (got)
+                return failed(got);
+            TJSValue_Release(&out);
+            return true;
+        },
+        nullptr, [] {});
+    TJSValue number;
+    TJSValue_SetNumber(&number, JS_PRM_DOUBLE, 12.5);
+    Tova2FailEachAllocation(
+        [&] {
+            const int32_t set = TNSPluginDOM_SetMember(&fRegistry, fInstance, descriptor, thread, volume, &number, nullptr);
+            return set ? failed(set) : true;
+        },
+        nullptr, [] {});
+    EXPECT_EQ(gPlugin.fSet.back(), "12.5");
+    TJSCore_FixedRelease(title);
+    TJSCore_FixedRelease(volume);
+    TJSThread_Finalize(thread);
+}
+
+TEST_F(NSPluginDOMTest, ADescriptorMayHaveNoMembers)
+{
+    fInstance = Start();
+    const NPP npp = &Instance().fNPP->fNPP;
+    EXPECT_EQ(TNPNFunc_SetScriptDescriptor(npp, 1, nullptr, 0), NPERR_NO_ERROR);
+    tova_pix descriptor = tova_pix_nil;
+    EXPECT_EQ(TNSPlugin_ScriptDescriptor(&fRegistry, fInstance, &descriptor), 0);
+    EXPECT_EQ(gPlugin.fGetValues, 0);
+    EXPECT_EQ(TTree_FirstChild(&fRegistry.fTree, descriptor), tova_pix_nil);
+}
+
 }  // namespace
