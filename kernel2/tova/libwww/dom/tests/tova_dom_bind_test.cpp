@@ -778,12 +778,21 @@ TEST_F(DomBindTest, PlugInElementsReachTheirScriptObjects)
         {-3, "try { e.slow; 'no' } catch (x) { 'caught' }", "caught"},
         {-6, "e.slow", "memory error"},
         {0, "var alone = document.getElementById('m2'); typeof alone.play", "undefined"},
+        // An element without instance keeps what scripts give it and its own members.
+        {0, "alone.extra = 4; alone.extra", "4"},
     };
     for (const auto& c : kCases) {
         gPlugin.fError = c.error;
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
     }
     EXPECT_EQ(gPlugin.fVolume, 8);
+    // Names the bridge does not take go on to the page's own hook.
+    fClass.fNamedHook = [](TJSThread*, TJSObject, TJSFixed, TDOMValue* result) -> tova_bool {
+        TJSValue_SetInt(result, 3);
+        return tova_true;
+    };
+    EXPECT_EQ(fPage.Run("alone.hooked + ',' + e.hooked"), "3,3");
+    fClass.fNamedHook = nullptr;
     // Without the page's layout tree the element shows no instance.
     fPage.fPane.fEditor = nullptr;
     EXPECT_EQ(fPage.Run("typeof e.volume"), "undefined");
