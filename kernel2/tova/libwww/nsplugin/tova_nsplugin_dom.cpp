@@ -5,6 +5,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_dom.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
@@ -550,6 +551,20 @@ void TNSPluginDOM_ReleaseObjects(TNSPlugin* registry, tova_pix instance, tova_bo
         record.fScriptObjects = tova_pix_nil;
         TNSPlugin_Write(Tree(registry), instance, record);
     }
+}
+
+// ---- Node constants --------------------------------------------------------------------------------
+int32_t TNSPluginDOM_NodeConstant(const char* name, int32_t length)
+{
+    static constexpr const char* kNames[] = {
+        "ELEMENT_NODE",       "ATTRIBUTE_NODE",         "TEXT_NODE",     "CDATA_SECTION_NODE",
+        "ENTITY_REFERENCE_NODE", "ENTITY_NODE",         "PROCESSING_INSTRUCTION_NODE", "COMMENT_NODE",
+        "DOCUMENT_NODE",      "DOCUMENT_TYPE_NODE",     "DOCUMENT_FRAGMENT_NODE", "NOTATION_NODE",
+    };
+    for (int32_t i = 0; name && length > 0 && i < int32_t(std::size(kNames)); ++i)
+        if (int32_t(std::strlen(kNames[i])) == length && std::memcmp(kNames[i], name, size_t(length)) == 0)
+            return i + 1;
+    return 0;
 }
 
 }  // namespace tova2

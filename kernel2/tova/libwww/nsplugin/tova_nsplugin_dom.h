@@ -128,4 +128,8 @@ void TNSPluginDOM_ReleaseObjects(TNSPlugin* registry, tova_pix instance, tova_bo
 // Frees the descriptor: cached functions reach no member any more.
 void TNSPluginDOM_ReleaseDescriptor(TNSPlugin* registry, tova_pix descriptor);
 
+// The document bindings' node-type constants: "ELEMENT_NODE" 1 to
+// "NOTATION_NODE" 12 (exact names); 0 for any other name.
+int32_t TNSPluginDOM_NodeConstant(const char* name, int32_t length);
+
 }  // namespace tova2

@@ -537,4 +537,19 @@ TEST_F(NSPluginDOMTest, ADescriptorMayHaveNoMembers)
     EXPECT_EQ(TTree_FirstChild(&fRegistry.fTree, descriptor), tova_pix_nil);
 }
 
+TEST(NSPluginDOMConstants, NodeTypeNamesAreExact)
+{
+    static constexpr struct {
+        const char* name;
+        int32_t length;
+        int32_t value;
+    } kCases[] = {
+        {"ELEMENT_NODE", 12, 1},       {"CDATA_SECTION_NODE", 18, 4}, {"NOTATION_NODE", 13, 12},
+        {"element_node", 12, 0},       {"ELEMENT_NODE", 7, 0},         {"TEXT_NODES", 10, 0},
+        {"TEXT_NODE and more", 9, 3},  {"", 0, 0},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(TNSPluginDOM_NodeConstant(c.name, c.length), c.value) << c.name << " " << c.length;
+}
+
 }  // namespace
