@@ -1118,7 +1118,7 @@ bool DOMPut(TJSThread* state, TJSObject object, TJSFixed name, const TJSValue* v
         return true;
     }
     if (TDOMUtil_IsPlugInElement(state, target)) {
-        const int32_t bridge = TDOMUtil_PlugInPut(bind, state, target, name, &value, nullptr);
+        const int32_t bridge = TPluginDOM_Put(bind, state, target, name, &value, nullptr);
         if (bridge == -6)
             return false;
         if (bridge != -5 && bridge != -1)
@@ -1158,7 +1158,7 @@ int32_t DOMReadOnlyOwn(TJSThread* state, TJSObject object, TJSFixed name)
     if (TDOMUtil_IsPlugInElement(state, target)) {
         // A plug-in's method is read-only, its property a text.
         uint32_t kind = 0;
-        if (TDOMUtil_PlugInPut(bind, state, target, name, nullptr, &kind) == 0)
+        if (TPluginDOM_Put(bind, state, target, name, nullptr, &kind) == 0)
             return int32_t(kind);
     }
     if (IsExtended(state) && std::strcmp(m.fText, "version") == 0)

@@ -286,15 +286,15 @@ void TDOMBind_AttachPlugins(TDOMBindClass* klass, TNSPlugin* registry)
         registry->fElementInstance = TNSPlugin_ElementInstance;
 }
 
-int32_t TDOMUtil_PlugInGet(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result)
+int32_t TPluginDOM_Get(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result)
 {
     TNSPlugin* registry = bind->fClass->fPlugins;
     const tova_pix instance = registry ? TNSPlugin_ElementInstance(state, object) : tova_pix_nil;
     return instance ? TNSPluginDOM_GetElementMember(registry, instance, state, name, result) : -1;
 }
 
-int32_t TDOMUtil_PlugInPut(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value,
-                           uint32_t* out_kind)
+int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value,
+                       uint32_t* out_kind)
 {
     TNSPlugin* registry = bind->fClass->fPlugins;
     const tova_pix instance = registry ? TNSPlugin_ElementInstance(state, object) : tova_pix_nil;
@@ -1173,7 +1173,7 @@ tova_bool TDOMUtil_NamedItem(TJSThread* state, TJSObject object, TJSFixed name, 
     if (answered || TJSThread_HasMemoryError(state))
         return answered;
     if (TDOMUtil_IsPlugInElement(state, object)) {
-        const int32_t bridge = TDOMUtil_PlugInGet(bind, state, object, name, result);
+        const int32_t bridge = TPluginDOM_Get(bind, state, object, name, result);
         if (bridge == 0 || bridge == -2 || bridge == -3)
             return tova_true;
     }

@@ -65,12 +65,12 @@ tova_bool TDOMUtil_NamedItem(TJSThread* state, TJSObject object, TJSFixed name, 
 // The plug-in scripting bridge for a member of an `object` or `embed`
 // element, through the instance of the element's embed box: 0 answered (into
 // result when given), -1 no instance, -2 and -3 with the plug-in's error
-// raised, -5 no such member, -6 with the memory error. TDOMUtil_PlugInPut
+// raised, -5 no such member, -6 with the memory error. TPluginDOM_Put
 // sets a property, or with out_kind only tells the member's kind (1 a
 // method, 32 a property).
-int32_t TDOMUtil_PlugInGet(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result);
-int32_t TDOMUtil_PlugInPut(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value,
-                           uint32_t* out_kind);
+int32_t TPluginDOM_Get(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result);
+int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value,
+                       uint32_t* out_kind);
 // The plug-in instance of a script object's `object` or `embed` element (its
 // embed box in the page's layout tree); nil for any other object.
 tova_pix TNSPlugin_ElementInstance(TJSThread* state, TJSObject element);
