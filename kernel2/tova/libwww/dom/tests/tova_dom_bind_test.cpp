@@ -690,21 +690,10 @@ const TNSPluginScriptMemberSpec kPluginMembers[] = {
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "volume", 0, GetVolume, nullptr, SetVolume},
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "slow", 0, GetSlow, nullptr, nullptr},
 };
-NPError PluginNew(NPMIMEType, NPP, uint16_t, int16_t, char*[], char*[], NPSavedData*) { return NPERR_NO_ERROR; }
-NPError PluginDestroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
-NPError PluginSetWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
-NPError PluginNewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) { return NPERR_NO_ERROR; }
-NPError PluginDestroyStream(NPP, NPStream*, NPError) { return NPERR_NO_ERROR; }
-void PluginAsFile(NPP, NPStream*, const char*) {}
-int32_t PluginWriteReady(NPP, NPStream*) { return 0; }
-int32_t PluginWrite(NPP, NPStream*, int32_t, int32_t length, void*) { return length; }
 NPError PluginGetValue(NPP npp, int32_t, void*)
 {
     return TNPNFunc_SetScriptDescriptor(npp, 0, kPluginMembers, 3);
 }
-tova_bool PluginInit(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
-void PluginFin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
-
 // The browser's plug-in registry with a started instance shown in an embed
 // box of the page's layout tree.
 struct PluginPage {
@@ -719,10 +708,7 @@ struct PluginPage {
         TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
         TNSPlugin_Class cls = nsplugin_test::FakeClass(
             "Tiny", "application/x-tiny", "tny", "tiny file",
-            NPPluginFuncs{60, 9, PluginNew, PluginDestroy, PluginSetWindow, PluginNewStream, PluginDestroyStream,
-                          PluginAsFile, PluginWriteReady, PluginWrite, nullptr, nullptr, nullptr, nullptr,
-                          PluginGetValue, nullptr},
-            PluginInit, PluginFin);
+            nsplugin_test::QuietFuncs(PluginGetValue), nsplugin_test::QuietInit, nsplugin_test::QuietFin);
         TNSPluginEmbedParams params{};
         params.fType = "application/x-tiny";
         params.fHidden = tova_true;

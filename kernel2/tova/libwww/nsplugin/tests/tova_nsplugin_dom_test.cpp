@@ -139,16 +139,6 @@ const TNSPluginScriptMemberSpec kMembers[] = {
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "late", 11, nullptr, nullptr, nullptr},
 };
 
-NPError New(NPMIMEType, NPP, uint16_t, int16_t, char*[], char*[], NPSavedData*) { return NPERR_NO_ERROR; }
-NPError Destroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
-NPError SetWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
-NPError NewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) { return NPERR_NO_ERROR; }
-NPError DestroyStream(NPP, NPStream*, NPError) { return NPERR_NO_ERROR; }
-void AsFile(NPP, NPStream*, const char*) {}
-int32_t WriteReady(NPP, NPStream*) { return 0; }
-int32_t Write(NPP, NPStream*, int32_t, int32_t length, void*) { return length; }
-tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
-void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
 NPError GetValue(NPP npp, int32_t variable, void*)
 {
     ++gPlugin.fGetValues;
@@ -206,9 +196,7 @@ protected:
     {
         TNSPlugin_Class cls = nsplugin_test::FakeClass(
             "Tiny", "application/x-tiny", "tny", "tiny file",
-            NPPluginFuncs{60, 9, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady, Write, nullptr,
-                          nullptr, nullptr, nullptr, getvalue, nullptr},
-            Init, Fin);
+            nsplugin_test::QuietFuncs(getvalue), nsplugin_test::QuietInit, nsplugin_test::QuietFin);
         ASSERT_TRUE(TNSPlugin_RegisterClass(&fRegistry, &cls));
     }
     tova_pix Start(const char* type = "application/x-tiny")
