@@ -86,10 +86,27 @@ bool TakeString(TJSThread* state, TString text, TJSValue* out)
 // Calls of method functions run the bridge's method call.
 int32_t CallMember(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
+// An engine that goes before the instance takes its functions along: the
+// member then keeps none to let go.
+void FinalizeMember(TJSClass* engine, TJSObject function)
+{
+    auto* registry = reinterpret_cast<TNSPlugin*>(TJSObject_UserWord(engine, function, kRegistryWord));
+    const auto member = tova_pix(TJSFunction_NativeData(engine, function));
+    if (registry && member) {
+        TNSPluginScriptMember record = ReadItem<TNSPluginScriptMember>(registry, member);
+        if (record.fFunction == function) {
+            record.fFunction = 0;
+            TNSPlugin_Write(Tree(registry), member, record);
+        }
+    }
+    kTJSNativeFunctionClass.fFinalize(engine, function);
+}
+
 TJSClassOps MakeFunctionClass()
 {
     TJSClassOps ops = kTJSNativeFunctionClass;
     ops.fCall = CallMember;
+    ops.fFinalize = FinalizeMember;
     return ops;
 }
 const TJSClassOps kFunctionClass = MakeFunctionClass();

@@ -184,10 +184,7 @@ protected:
     {
         if (fInstance)
             TNSPlugin_DestroyInstance(&fRegistry, fInstance);
-        TJSThread_ClearResults(&fSetup);
-        TJSThread_ClearError(&fSetup);
-        TJSContext_Release(fContext);
-        TJSClass_Release(fEngine);
+        ReleaseEngine();
         TNSPlugin_SetStartRequestProc(nullptr);
         TNSPlugin_Finalize(&fRegistry);
         Tova2MemoryTest::TearDown();
@@ -255,6 +252,17 @@ protected:
         TJSThread_Finalize(thr);
         gPlugin.fThread = nullptr;
         return out;
+    }
+    void ReleaseEngine()
+    {
+        if (!fEngine)
+            return;
+        TJSThread_ClearResults(&fSetup);
+        TJSThread_ClearError(&fSetup);
+        TJSContext_Release(fContext);
+        TJSClass_Release(fEngine);
+        fContext = nullptr;
+        fEngine = nullptr;
     }
     TNSPluginInstance Instance() { return TNSPlugin_ReadInstance(&fRegistry, fInstance); }
     int32_t BridgeObjects()
@@ -538,6 +546,26 @@ TEST(NSPluginDOMConstants, NodeTypeNamesAreExact)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(TNSPluginDOM_NodeConstant(c.name, c.length), c.value) << c.name << " " << c.length;
+}
+
+TEST_F(NSPluginDOMTest, AnEngineGoneFirstLeavesNothingToLetGo)
+{
+    Bind();
+    EXPECT_EQ(Run("var f = plugin.play; var c = plugin.child(); typeof f"), "function");
+    tova_pix descriptor = tova_pix_nil;
+    ASSERT_EQ(TNSPlugin_ScriptDescriptor(&fRegistry, fInstance, &descriptor), 0);
+    const auto functions = [&] {
+        int32_t n = 0;
+        for (tova_pix m = TTree_FirstChild(&fRegistry.fTree, descriptor); m; m = TTree_Next(&fRegistry.fTree, m))
+            n += TNSPlugin_Read<TNSPluginScriptMember>(&fRegistry.fTree, m).fFunction != 0;
+        return n;
+    };
+    EXPECT_EQ(functions(), 2) << "play and child";
+    ReleaseEngine();
+    EXPECT_EQ(functions(), 0);
+    EXPECT_TRUE(Instance().fFlags & TOVA_NSPLUGIN_RELEASE_OBJECTS) << "both objects were finalised";
+    (void)TNSPlugin_TimerStep(&fRegistry);
+    EXPECT_EQ(Instance().fScriptObjects, tova_pix_nil);
 }
 
 }  // namespace
