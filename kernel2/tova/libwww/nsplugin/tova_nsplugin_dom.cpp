@@ -321,7 +321,7 @@ int32_t CallMember(TJSThread* thread, TJSValue* self, TJSObject function, TJSReg
 const TJSClassOps kTNSPluginDOMObjectClass = MakeObjectClass();
 
 // ---- Descriptors -----------------------------------------------------------------------------------
-NPError TNPNFunc_SetScriptDescriptor(NPP npp, uintptr_t user_value, const TNSPluginScriptMemberSpec* members,
+NPError TNPNFunc_SetScriptDescriptor(NPP npp, uintptr_t user_value, const TNSPluginScriptMemberDesc* members,
                                      int32_t count)
 {
     TNSPlugin* registry = nullptr;
@@ -337,14 +337,14 @@ NPError TNPNFunc_SetScriptDescriptor(NPP npp, uintptr_t user_value, const TNSPlu
     TNSPlugin_Write(Tree(registry), descriptor, TNSPluginScriptDescriptor{user_value, nullptr});
     NPError error = NPERR_NO_ERROR;
     for (int32_t i = 0; i < count && error == NPERR_NO_ERROR; ++i) {
-        const TNSPluginScriptMemberSpec& spec = members[i];
-        if (!spec.fName || !*spec.fName) {
+        const TNSPluginScriptMemberDesc& desc = members[i];
+        if (!desc.fName || !*desc.fName) {
             error = NPERR_GENERIC_ERROR;
             break;
         }
-        const TNSPluginScriptMember member{spec.fKind,   spec.fUserValue,
-                                           TJSCore_FixedNew(spec.fName, int32_t(std::strlen(spec.fName)), kTJSCategory_JS),
-                                           spec.fGetter, spec.fMethod, spec.fSetter, 0};
+        const TNSPluginScriptMember member{desc.fKind,   desc.fUserValue,
+                                           TJSCore_FixedNew(desc.fName, int32_t(std::strlen(desc.fName)), kTJSCategory_JS),
+                                           desc.fGetter, desc.fMethod, desc.fSetter, 0};
         const tova_pix item =
             member.fName ? TTree_AddZeroNode(Tree(registry), int32_t(sizeof(TNSPluginScriptMember))) : tova_pix_nil;
         if (!item) {

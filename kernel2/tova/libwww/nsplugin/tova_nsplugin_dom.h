@@ -65,7 +65,7 @@ struct TNSPluginScriptDescriptor {
 };
 
 // What a plug-in hands over when it sets its descriptor.
-struct TNSPluginScriptMemberSpec {
+struct TNSPluginScriptMemberDesc {
     int32_t fKind;
     const char* fName;
     uintptr_t fUserValue;
@@ -91,7 +91,7 @@ extern const TJSClassOps kTNSPluginDOMObjectClass;
 // of it left, NPERR_INVALID_INSTANCE_ERROR for an NPP the host did not make,
 // NPERR_GENERIC_ERROR when the instance has one already or a member is
 // unnamed.
-NPError TNPNFunc_SetScriptDescriptor(NPP npp, uintptr_t user_value, const TNSPluginScriptMemberSpec* members,
+NPError TNPNFunc_SetScriptDescriptor(NPP npp, uintptr_t user_value, const TNSPluginScriptMemberDesc* members,
                                      int32_t count);
 // 0 with the descriptor; -5 under the uncertain class, without getvalue or
 // still without a descriptor after it; -6 when getvalue failed.

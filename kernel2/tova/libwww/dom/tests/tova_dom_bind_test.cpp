@@ -685,7 +685,7 @@ int32_t GetSlow(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*
     out->fNumber = 9;
     return gPlugin.fError;
 }
-const TNSPluginScriptMemberSpec kPluginMembers[] = {
+const TNSPluginScriptMemberDesc kPluginMembers[] = {
     {TOVA_NSPLUGIN_MEMBER_METHOD, "play", 0, nullptr, Play, nullptr},
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "volume", 0, GetVolume, nullptr, SetVolume},
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "slow", 0, GetSlow, nullptr, nullptr},

@@ -125,7 +125,7 @@ int32_t Nothing(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*
     return 0;
 }
 
-const TNSPluginScriptMemberSpec kMembers[] = {
+const TNSPluginScriptMemberDesc kMembers[] = {
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "volume", 1, GetVolume, nullptr, SetVolume},
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "title", 2, GetTitle, nullptr, nullptr},
     {TOVA_NSPLUGIN_MEMBER_PROPERTY, "object", 3, GetObject, nullptr, nullptr},
