@@ -244,7 +244,7 @@ int32_t IndexOf(TJSThread* state, TJSObject object)
     return entry && entry->fType == TOVA_DOM_BIND_TYPE_INDEXED_OBJECT ? int32_t(entry->fKey2) : -1;
 }
 
-TNSPlugin* PluginsOf(const TDOMBind* bind) { return bind->fClass->fPlugins; }
+TPluginHostList* PluginsOf(const TDOMBind* bind) { return bind->fClass->fPluginList; }
 
 // The number of elements of one kind in the window's document, counted
 // through the same list `getElementsByTagName` makes.

@@ -764,7 +764,7 @@ int32_t Refresh(TJSThread* state, TJSValue* self, TJSObject, TJSRegArray* regs)
     TDOMBind* bind = BindOf(state, self);
     if (Argc(state) > 0 && bind) {
         const TJSValue reload = Arg(state, regs, 0);
-        TPlugins_Refresh(bind->fClass->fPlugins, TJSValue_ToBoolean(&reload));
+        TPlugins_Refresh(bind->fClass->fPluginList, TJSValue_ToBoolean(&reload));
     }
     Report(bind, self, TOVA_DOM_MSG_METHOD, "refresh()");
     return Done(state);

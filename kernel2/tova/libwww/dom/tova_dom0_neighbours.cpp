@@ -34,40 +34,34 @@ void TDOMPaneBrowser_Finalize(TDOMPaneBrowser* pane)
     pane->fWindowName = tova_handle_nil;
 }
 
-namespace {
-const TPluginHostList* ListOf(const TNSPlugin* registry) { return registry ? registry->fHostList : nullptr; }
-}  // namespace
-
-int32_t TPluginHost_PluginCount(const TNSPlugin* registry)
+int32_t TPluginHost_PluginCount(const TPluginHostList* list)
 {
-    const TPluginHostList* list = ListOf(registry);
     return list ? list->fCount : 0;
 }
 
-const TPluginHostPlugin* TPluginHost_PluginAt(const TNSPlugin* registry, int32_t plugin)
+const TPluginHostPlugin* TPluginHost_PluginAt(const TPluginHostList* list, int32_t plugin)
 {
-    const TPluginHostList* list = ListOf(registry);
     return list && plugin >= 0 && plugin < list->fCount ? &list->fPlugins[plugin] : nullptr;
 }
 
-int32_t TPluginHost_MimeTypeCountOf(const TNSPlugin* registry, int32_t plugin)
+int32_t TPluginHost_MimeTypeCountOf(const TPluginHostList* list, int32_t plugin)
 {
-    const TPluginHostPlugin* entry = TPluginHost_PluginAt(registry, plugin);
+    const TPluginHostPlugin* entry = TPluginHost_PluginAt(list, plugin);
     return entry ? entry->fMimeTypeCount : 0;
 }
 
-int32_t TPluginHost_MimeTypeCount(const TNSPlugin* registry)
+int32_t TPluginHost_MimeTypeCount(const TPluginHostList* list)
 {
     int32_t count = 0;
-    for (int32_t i = 0; i < TPluginHost_PluginCount(registry); ++i)
-        count += TPluginHost_MimeTypeCountOf(registry, i);
+    for (int32_t i = 0; i < TPluginHost_PluginCount(list); ++i)
+        count += TPluginHost_MimeTypeCountOf(list, i);
     return count;
 }
 
-const TPluginHostMimeType* TPluginHost_MimeTypeAt(const TNSPlugin* registry, int32_t index, int32_t* out_plugin)
+const TPluginHostMimeType* TPluginHost_MimeTypeAt(const TPluginHostList* list, int32_t index, int32_t* out_plugin)
 {
-    for (int32_t i = 0; index >= 0 && i < TPluginHost_PluginCount(registry); ++i) {
-        const TPluginHostPlugin* plugin = TPluginHost_PluginAt(registry, i);
+    for (int32_t i = 0; index >= 0 && i < TPluginHost_PluginCount(list); ++i) {
+        const TPluginHostPlugin* plugin = TPluginHost_PluginAt(list, i);
         if (index < plugin->fMimeTypeCount) {
             if (out_plugin)
                 *out_plugin = i;
@@ -78,16 +72,16 @@ const TPluginHostMimeType* TPluginHost_MimeTypeAt(const TNSPlugin* registry, int
     return nullptr;
 }
 
-int32_t TPluginHost_PluginOfMimeType(const TNSPlugin* registry, int32_t mime_type)
+int32_t TPluginHost_PluginOfMimeType(const TPluginHostList* list, int32_t mime_type)
 {
     int32_t plugin = -1;
-    const TPluginHostMimeType* entry = TPluginHost_MimeTypeAt(registry, mime_type, &plugin);
+    const TPluginHostMimeType* entry = TPluginHost_MimeTypeAt(list, mime_type, &plugin);
     return entry && !(entry->fFlags & TOVA_PLUGINHOST_MIME_NO_PLUGIN) ? plugin : -1;
 }
 
-void TPlugins_Refresh(TNSPlugin* registry, tova_bool reload)
+void TPlugins_Refresh(TPluginHostList* list, tova_bool reload)
 {
-    if (TPluginHostList* list = registry ? registry->fHostList : nullptr) {
+    if (list) {
         ++list->fRefreshes;
         list->fLastReload = reload;
     }

@@ -168,15 +168,15 @@ struct TPluginHostList {
     int32_t fRefreshes;  // how often the list was re-read
     tova_bool fLastReload;
 };
-int32_t TPluginHost_PluginCount(const TNSPlugin* registry);
-int32_t TPluginHost_MimeTypeCountOf(const TNSPlugin* registry, int32_t plugin);
-int32_t TPluginHost_MimeTypeCount(const TNSPlugin* registry);
+int32_t TPluginHost_PluginCount(const TPluginHostList* list);
+int32_t TPluginHost_MimeTypeCountOf(const TPluginHostList* list, int32_t plugin);
+int32_t TPluginHost_MimeTypeCount(const TPluginHostList* list);
 // The plug-in entry at the index, nil when none.
-const TPluginHostPlugin* TPluginHost_PluginAt(const TNSPlugin* registry, int32_t plugin);
+const TPluginHostPlugin* TPluginHost_PluginAt(const TPluginHostList* list, int32_t plugin);
 // The MIME-type entry at the index over all plug-ins, its plug-in's index into *out_plugin; nil when none.
-const TPluginHostMimeType* TPluginHost_MimeTypeAt(const TNSPlugin* registry, int32_t index, int32_t* out_plugin);
+const TPluginHostMimeType* TPluginHost_MimeTypeAt(const TPluginHostList* list, int32_t index, int32_t* out_plugin);
 // The index of the plug-in of a MIME-type entry; -1 when the entry is marked as having none.
-int32_t TPluginHost_PluginOfMimeType(const TNSPlugin* registry, int32_t mime_type);
-void TPlugins_Refresh(TNSPlugin* registry, tova_bool reload);
+int32_t TPluginHost_PluginOfMimeType(const TPluginHostList* list, int32_t mime_type);
+void TPlugins_Refresh(TPluginHostList* list, tova_bool reload);
 
 }  // namespace tova2

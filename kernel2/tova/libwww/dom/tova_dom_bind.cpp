@@ -14,6 +14,7 @@
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/dom/tova_dom_neighbours.h"
 #include "tova/libwww/dom/tova_dom_values.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_dom.h"
 
 namespace tova2 {
 
@@ -1117,10 +1118,10 @@ bool DOMPut(TJSThread* state, TJSObject object, TJSFixed name, const TJSValue* v
         return true;
     }
     if (TDOMUtil_IsPlugInElement(state, target)) {
-        const int32_t bridge = TPluginDOM_Put(bind, state, target, name, &value);
+        const int32_t bridge = TPluginDOM_Put(bind, state, target, name, &value, nullptr);
         if (bridge == -6)
             return false;
-        if (bridge != -5)
+        if (bridge != -5 && bridge != -1)
             return true;
     }
     return TJSObjObj_Put(state, target, name, &value, attrs);
@@ -1155,10 +1156,10 @@ int32_t DOMReadOnlyOwn(TJSThread* state, TJSObject object, TJSFixed name)
             return answer;
     }
     if (TDOMUtil_IsPlugInElement(state, target)) {
-        // A member the bridge takes is writable.
-        const int32_t bridge = TPluginDOM_Get(bind, state, target, name, nullptr);
-        if (bridge == 0)
-            return 0;
+        // A plug-in's method is read-only, its property a text.
+        uint32_t kind = 0;
+        if (TPluginDOM_Put(bind, state, target, name, nullptr, &kind) == 0)
+            return int32_t(kind);
     }
     if (IsExtended(state) && std::strcmp(m.fText, "version") == 0)
         return 1;
@@ -1270,37 +1271,14 @@ const char* DOMTypeNameOf(TJSClass* engine, TJSObject object)
 void DOMFinalize(TJSClass*, TJSObject) {}
 
 // ---- The interface class -------------------------------------------------------------------------
-struct Constant {
-    const char* fName;
-    int32_t fInterface;
-    int32_t fValue;
-};
-constexpr Constant kConstants[] = {
-    {"ELEMENT_NODE", TOVA_DOM1_NODE, 1},
-    {"ATTRIBUTE_NODE", TOVA_DOM1_NODE, 2},
-    {"TEXT_NODE", TOVA_DOM1_NODE, 3},
-    {"CDATA_SECTION_NODE", TOVA_DOM1_NODE, 4},
-    {"ENTITY_REFERENCE_NODE", TOVA_DOM1_NODE, 5},
-    {"ENTITY_NODE", TOVA_DOM1_NODE, 6},
-    {"PROCESSING_INSTRUCTION_NODE", TOVA_DOM1_NODE, 7},
-    {"COMMENT_NODE", TOVA_DOM1_NODE, 8},
-    {"DOCUMENT_NODE", TOVA_DOM1_NODE, 9},
-    {"DOCUMENT_TYPE_NODE", TOVA_DOM1_NODE, 10},
-    {"DOCUMENT_FRAGMENT_NODE", TOVA_DOM1_NODE, 11},
-    {"NOTATION_NODE", TOVA_DOM1_NODE, 12},
-};
-
-const Constant* ConstantOf(TJSThread* state, TJSObject object, TJSFixed name)
+// The node-type constant of a name on the Node interface object; 0 for none.
+int32_t ConstantOf(TJSThread* state, TJSObject object, TJSFixed name)
 {
     char text[kNameMax];
     int32_t length;
-    if (!NameText(name, text, &length))
-        return nullptr;
-    const int32_t type = TDOMObj_GetInterface(state->fClass, object);
-    for (const Constant& c : kConstants)
-        if (c.fInterface == type && std::strcmp(c.fName, text) == 0)
-            return &c;
-    return nullptr;
+    if (!NameText(name, text, &length) || TDOMObj_GetInterface(state->fClass, object) != TOVA_DOM1_NODE)
+        return 0;
+    return TNSPluginDOM_NodeConstant(text, length);
 }
 
 bool InterfaceGet(TJSThread* state, TJSObject object, TJSFixed name, TJSValue* out)
@@ -1308,10 +1286,10 @@ bool InterfaceGet(TJSThread* state, TJSObject object, TJSFixed name, TJSValue* o
     TJSValue_SetUndefined(out);
     if (TJSObjObj_Has(state, object, name))
         return TJSObjObj_Get(state, object, name, out);
-    const Constant* c = ConstantOf(state, object, name);
-    if (!c)
+    const int32_t constant = ConstantOf(state, object, name);
+    if (!constant)
         return false;
-    TJSValue_SetInt(out, c->fValue);
+    TJSValue_SetInt(out, constant);
     return true;
 }
 
@@ -1322,7 +1300,7 @@ int32_t InterfaceReadOnlyOwn(TJSThread* state, TJSObject object, TJSFixed name)
 
 bool InterfaceHas(TJSThread* state, TJSObject object, TJSFixed name)
 {
-    return TJSObjObj_Has(state, object, name) || ConstantOf(state, object, name);
+    return TJSObjObj_Has(state, object, name) || ConstantOf(state, object, name) != 0;
 }
 
 constexpr TJSClassOps MakeDOMClass()

@@ -180,6 +180,7 @@ struct TDOMBindClass {
     TJSNative fImageConstructor;
     const struct URLSchemeInfo* fSchemes;  // the browser's scheme class, nil: the built-in schemes
     struct TNSPlugin* fPlugins;            // the browser's plug-in registry, nil when none
+    struct TPluginHostList* fPluginList;   // the host's plug-in lists (tova_dom0_neighbours.h), nil: none
     uint32_t fFlags;         // bit 0: the document's `all` exists
     uint32_t fHostSettings;  // bit 2: text controls take the focus without text entry
     // The host's document cookie and referrer: 0 with a string (the caller

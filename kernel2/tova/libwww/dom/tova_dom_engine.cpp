@@ -161,7 +161,7 @@ tova_bool TDOMBind_ClassInitialize(TDOMScriptEngine* engine, const TDOMNavigator
     }
     TDOMBind_ClassInitialize(&engine->fClass, engine->fEngine);
     engine->fClass.fSettings = &engine->fSettings;
-    engine->fClass.fPlugins = plugins;
+    TDOMBind_AttachPlugins(&engine->fClass, plugins);
     return tova_true;
 }
 

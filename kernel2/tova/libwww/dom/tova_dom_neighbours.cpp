@@ -163,52 +163,6 @@ uint32_t TDOMPane_DispatchEvent(TDOMPane* pane, TDOMBind* bind, TJSObject event,
     return flags;
 }
 
-// ---- Plug-in registry -------------------------------------------------------------------------------
-TPluginDOMInstance* TPluginDOM_FindInstance(TNSPlugin* registry, tova_pix layout_item)
-{
-    for (int32_t i = 0; registry && layout_item && i < registry->fCount; ++i)
-        if (registry->fInstances[i].fLayoutItem == layout_item)
-            return &registry->fInstances[i];
-    return nullptr;
-}
-
-int32_t TPluginDOM_GetScriptObject(TPluginDOMInstance* instance, TPluginDOMScriptObject** out)
-{
-    *out = nullptr;
-    if (!instance->fSettled)
-        return -5;
-    if (!instance->fDescription && instance->fAskDescription && instance->fAskDescription(instance) == -6)
-        return -6;
-    *out = instance->fDescription;
-    return *out ? 0 : -5;
-}
-
-int32_t TPluginDOM_GetMember(TPluginDOMScriptObject* object, const char* name, int32_t length,
-                             TPluginDOMMember** out)
-{
-    for (int32_t i = 0; i < object->fCount; ++i) {
-        TPluginDOMMember& m = object->fMembers[i];
-        if (int32_t(std::strlen(m.fName)) == length && std::memcmp(m.fName, name, size_t(length)) == 0) {
-            *out = &m;
-            return 0;
-        }
-    }
-    *out = nullptr;
-    return -5;
-}
-
-void TPluginDOM_ReleaseFunctions(TNSPlugin* registry, TJSClass* engine)
-{
-    for (int32_t i = 0; registry && i < registry->fCount; ++i) {
-        TPluginDOMScriptObject* object = registry->fInstances[i].fDescription;
-        for (int32_t k = 0; object && k < object->fCount; ++k) {
-            if (object->fMembers[k].fFunction)
-                TJSObject_AddGCLock(engine, object->fMembers[k].fFunction, -1);
-            object->fMembers[k].fFunction = 0;
-        }
-    }
-}
-
 // ---- Element descriptors -----------------------------------------------------------------------------
 int32_t TDOMNeighbour_ElementInterface(TPageOutline* outline, tova_pix item)
 {

@@ -128,6 +128,7 @@ struct TDOMPane {
     // Where a script's new URL for the pane goes (the navigation is the browser's).
     void (*fNavigate)(TDOMPane* pane, const char* url, int32_t length);
     struct TDOMPaneBrowser* fBrowser;  // the browser pane's fields (tova_dom0_neighbours.h), nil: none
+    struct TPageEditor* fEditor;       // the page's layout tree, nil: none
 };
 
 // Selects the radio: the others of its name in its form are cleared.
@@ -146,44 +147,6 @@ void TDOMPane_ReleaseListeners(TDOMPane* pane, TJSClass* engine);
 // after its item. Answers the dispatch flags.
 uint32_t TDOMPane_DispatchEvent(TDOMPane* pane, TDOMBind* bind, TJSObject event, int32_t event_id, tova_bool bubbles,
                                 tova_pix target);
-
-// ---- The browser's plug-in registry and its scripting bridge ----------------------------------
-// A member of a plug-in's script object: a method (its routine) or a
-// property (its getter and setter, answering 0, -2 wait, -3 sleep, -5 none or
-// -6 memory; the getter fills an integer, a string or undefined).
-struct TPluginDOMInstance;
-struct TPluginDOMMember {
-    const char* fName;
-    TJSNative fMethod;  // nil for a property
-    int32_t (*fGetter)(TPluginDOMInstance* instance, TJSThread* state, TDOMValue* out);
-    int32_t (*fSetter)(TPluginDOMInstance* instance, TJSThread* state, const TDOMValue* value);
-    TJSObject fFunction;  // a method's function object once made (one lock)
-};
-struct TPluginDOMScriptObject {
-    TPluginDOMMember* fMembers;
-    int32_t fCount;
-};
-struct TPluginDOMInstance {
-    tova_pix fLayoutItem;  // the embedded-object item whose box names the instance
-    tova_bool fSettled;    // the plug-in is settled
-    TPluginDOMScriptObject* fDescription;  // nil until the plug-in gave one
-    // Asks the plug-in for its description: 0, or -6 for a plug-in error.
-    int32_t (*fAskDescription)(TPluginDOMInstance* instance);
-};
-struct TNSPlugin {
-    TPluginDOMInstance* fInstances;
-    int32_t fCount;
-    struct TPluginHostList* fHostList;  // the host's plug-in lists (tova_dom0_neighbours.h), nil: none
-};
-// The instance whose embedded-object item is the layout item; nil when none.
-TPluginDOMInstance* TPluginDOM_FindInstance(TNSPlugin* registry, tova_pix layout_item);
-// 0 with the description; -5 not settled or still none; -6 a plug-in error.
-int32_t TPluginDOM_GetScriptObject(TPluginDOMInstance* instance, TPluginDOMScriptObject** out);
-// 0 with the member of exactly that name; -5 when there is none.
-int32_t TPluginDOM_GetMember(TPluginDOMScriptObject* object, const char* name, int32_t length,
-                             TPluginDOMMember** out);
-// Drops the function objects the members keep.
-void TPluginDOM_ReleaseFunctions(TNSPlugin* registry, TJSClass* engine);
 
 // ---- Element descriptors -----------------------------------------------------------------------
 // The interface of an element (Element for a name no table knows).

@@ -10,6 +10,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/token/tova_token_tables.h"
 #include "tova/libwww/dom/tova_dom_neighbours.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_dom.h"
 
 namespace tova2 {
 
@@ -269,84 +270,35 @@ tova_bool TDOMUtil_IsPlugInElement(TJSThread* state, TJSObject object)
            (TDOMUtil_ElementIs(outline, item, "object") || TDOMUtil_ElementIs(outline, item, "embed"));
 }
 
-namespace {
-
-// Steps 1 and 2 of the bridge and the member of the name: 0 with it, else the answer.
-int32_t PlugInMember(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TPluginDOMMember** member,
-                     TPluginDOMInstance** instance)
+tova_pix TNSPlugin_ElementInstance(TJSThread* state, TJSObject element)
 {
-    TPluginDOMInstance* found = TPluginDOM_FindInstance(bind->fClass->fPlugins,
-                                                        TDOMObj_GetLayoutItem(state, object, nullptr));
-    if (!found)
-        return -1;
-    TPluginDOMScriptObject* description = nullptr;
-    const int32_t got = TPluginDOM_GetScriptObject(found, &description);
-    if (got == -6)
-        TJSThread_SetMemoryError(state);
-    if (got != 0)
-        return got;
-    char text[128];
-    const int32_t length = TJSCore_FixedCopy(name, text, int32_t(sizeof text) - 1);
-    if (length >= int32_t(sizeof text) - 1)
-        return -5;
-    *instance = found;
-    return TPluginDOM_GetMember(description, text, length, member);
+    if (!TDOMUtil_IsPlugInElement(state, element))
+        return tova_pix_nil;
+    TDOMPane* pane = nullptr;
+    const tova_pix box = TDOMObj_GetLayoutItem(state, element, &pane);
+    return box && pane && pane->fEditor ? TNSPlugin_ElementInstance(pane->fEditor, box) : tova_pix_nil;
 }
 
-// A getter's or setter's wait answers tell the state to wait.
-int32_t Waited(TJSThread* state, int32_t answer)
+void TDOMBind_AttachPlugins(TDOMBindClass* klass, TNSPlugin* registry)
 {
-    if (answer == -2)
-        TJSThread_RequestBreak(state);
-    else if (answer == -3)
-        TJSThread_RequestIOSleep(state);
-    else if (answer == -6)
-        TJSThread_SetMemoryError(state);
-    return answer;
+    klass->fPlugins = registry;
+    if (registry)
+        registry->fElementInstance = TNSPlugin_ElementInstance;
 }
-
-}  // namespace
 
 int32_t TPluginDOM_Get(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result)
 {
-    TPluginDOMMember* member = nullptr;
-    TPluginDOMInstance* instance = nullptr;
-    const int32_t found = PlugInMember(bind, state, object, name, &member, &instance);
-    if (found != 0)
-        return found;
-    if (member->fMethod) {
-        if (!result)
-            return 0;
-        if (!member->fFunction) {
-            // Made while the page has its script engine, kept with the member.
-            if (!bind->fSelfPane || !bind->fSelfPane->fHasScriptEngine)
-                return -6;
-            member->fFunction = TJSObject_NewNativeFunction(state, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass,
-                                                            member->fMethod, 0, name);
-            if (!member->fFunction) {
-                TJSThread_SetMemoryError(state);
-                return -6;
-            }
-        }
-        TJSValue_SetObject(result, state->fClass, member->fFunction);
-        return 0;
-    }
-    if (!result)
-        return 0;
-    TJSValue_SetUndefined(result);
-    return member->fGetter ? Waited(state, member->fGetter(instance, state, result)) : 0;
+    TNSPlugin* registry = bind->fClass->fPlugins;
+    const tova_pix instance = registry ? TNSPlugin_ElementInstance(state, object) : tova_pix_nil;
+    return instance ? TNSPluginDOM_GetElementMember(registry, instance, state, name, result) : -1;
 }
 
-int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value)
+int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value,
+                       uint32_t* out_kind)
 {
-    TPluginDOMMember* member = nullptr;
-    TPluginDOMInstance* instance = nullptr;
-    const int32_t found = PlugInMember(bind, state, object, name, &member, &instance);
-    if (found == -6)
-        return -6;
-    if (found != 0 || member->fMethod || !member->fSetter)
-        return -5;
-    return Waited(state, member->fSetter(instance, state, value));
+    TNSPlugin* registry = bind->fClass->fPlugins;
+    const tova_pix instance = registry ? TNSPlugin_ElementInstance(state, object) : tova_pix_nil;
+    return instance ? TNSPluginDOM_SetElementMember(registry, instance, state, name, value, out_kind) : -1;
 }
 
 // ---- Lists ----------------------------------------------------------------------------------------

@@ -63,11 +63,20 @@ tova_bool TDOMUtil_ElementIs(TPageOutline* outline, tova_pix item, const char* k
 tova_bool TDOMUtil_NamedItem(TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result);
 
 // The plug-in scripting bridge for a member of an `object` or `embed`
-// element: 0 answered (into result when given), -1 no instance, -2 and -3
-// after the state was told to wait, -5 no such member, -6 with the memory
-// error. TPluginDOM_Put hands a write over: -5 not taken, -6 failed.
+// element, through the instance of the element's embed box: 0 answered (into
+// result when given), -1 no instance, -2 and -3 with the plug-in's error
+// raised, -5 no such member, -6 with the memory error. TPluginDOM_Put
+// sets a property, or with out_kind only tells the member's kind (1 a
+// method, 32 a property).
 int32_t TPluginDOM_Get(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, TDOMValue* result);
-int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value);
+int32_t TPluginDOM_Put(TDOMBind* bind, TJSThread* state, TJSObject object, TJSFixed name, const TDOMValue* value,
+                       uint32_t* out_kind);
+// The plug-in instance of a script object's `object` or `embed` element (its
+// embed box in the page's layout tree); nil for any other object.
+tova_pix TNSPlugin_ElementInstance(TJSThread* state, TJSObject element);
+// The browser's plug-in registry for the bindings: member calls through
+// elements find their instance with the above.
+void TDOMBind_AttachPlugins(TDOMBindClass* klass, struct TNSPlugin* registry);
 // The object is an `object` or `embed` element bound as HTMLObjectElement or HTMLElement.
 tova_bool TDOMUtil_IsPlugInElement(TJSThread* state, TJSObject object);
 

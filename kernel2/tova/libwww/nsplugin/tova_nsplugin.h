@@ -14,6 +14,8 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 
+struct TJSThread;
+
 namespace tova2 {
 
 struct TBrowser;
@@ -69,6 +71,9 @@ struct TNSPlugin {
     tova_pix fUncertainPix;
     TString fUserAgent;  // nil: none set; locked while set
     const char* fUserAgentText;
+    // The document bindings' way from a script object (an element's) to the
+    // instance of the element's embed box; nil without bindings.
+    tova_pix (*fElementInstance)(TJSThread* state, uint32_t object);
 };
 
 // What the browser's content handler table binds a plug-in's types to: the

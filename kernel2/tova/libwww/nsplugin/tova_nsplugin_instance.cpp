@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/helper/tova_helper_app.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_dom.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
 namespace tova2 {
@@ -298,6 +299,8 @@ void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance)
     tova_std_memory_free(record.fNPP);
     tova_std_memory_free(record.fNPWindow);
     FreeParams(record);
+    TNSPluginDOM_ReleaseDescriptor(registry, Read(registry, instance).fScriptObject);
+    TNSPluginDOM_ReleaseObjects(registry, instance, tova_true);
     TTree_Remove(Tree(registry), instance);
     if (saved) {
         TNSPlugin_MemFree(saved->buf);
@@ -401,34 +404,28 @@ int16_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, TNSPluginE
 int32_t TNSPlugin_TimerStep(TNSPlugin* registry)
 {
     int32_t wait = TOVA_NSPLUGIN_WAIT_IDLE;
-    if (!registry->fRootPix)
-        return wait;
-    for (tova_pix c = registry->fUncertainPix; c; c = TTree_Next(Tree(registry), c)) {
-        const tova_pix list = TNSPlugin_ReadClass(registry, c).fMIMEEntries;
-        for (tova_pix i = TTree_FirstChild(Tree(registry), c); i; i = TTree_Next(Tree(registry), i)) {
-            if (i == list)
-                continue;
-            TNSPluginInstance record = Read(registry, i);
-            if (record.fTimerProc) {
-                const uint32_t now = tovaGetTickCountPeer();
-                if (int32_t(record.fTimerDue - now) < 1) {
-                    record.fTimerDue = now + uint32_t(record.fTimerInterval);
-                    Write(registry, record);
-                    record.fNPP->fNPP.ndata = record.fNPP;
-                    record.fTimerProc(NPPOf(record));
-                    record = Read(registry, i);
-                }
-                if (record.fTimerProc) {
-                    const int32_t left = int32_t(record.fTimerDue - tovaGetTickCountPeer());
-                    wait = std::min(wait, std::max(left, 0));
-                }
-            }
-            if (record.fFlags & TOVA_NSPLUGIN_RELEASE_OBJECTS) {
-                record.fFlags &= ~TOVA_NSPLUGIN_RELEASE_OBJECTS;
+    TNSPlugin_ForEachInstance(registry, [&](tova_pix i, TNSPluginInstance record) {
+        if (record.fTimerProc) {
+            const uint32_t now = tovaGetTickCountPeer();
+            if (int32_t(record.fTimerDue - now) < 1) {
+                record.fTimerDue = now + uint32_t(record.fTimerInterval);
                 Write(registry, record);
+                record.fNPP->fNPP.ndata = record.fNPP;
+                record.fTimerProc(NPPOf(record));
+                record = Read(registry, i);
+            }
+            if (record.fTimerProc) {
+                const int32_t left = int32_t(record.fTimerDue - tovaGetTickCountPeer());
+                wait = std::min(wait, std::max(left, 0));
             }
         }
-    }
+        if (record.fFlags & TOVA_NSPLUGIN_RELEASE_OBJECTS) {
+            TNSPluginDOM_ReleaseObjects(registry, i, tova_false);
+            record = Read(registry, i);
+            record.fFlags &= ~TOVA_NSPLUGIN_RELEASE_OBJECTS;
+            Write(registry, record);
+        }
+    });
     return wait;
 }
 
@@ -459,17 +456,10 @@ void TNPNFunc_ClearTimer(NPP npp)
 
 void TNSPlugin_AbortPane(TNSPlugin* registry, TBrowserPane* pane, int32_t)
 {
-    if (!registry->fRootPix)
-        return;
-    for (tova_pix c = registry->fUncertainPix; c; c = TTree_Next(Tree(registry), c)) {
-        const tova_pix list = TNSPlugin_ReadClass(registry, c).fMIMEEntries;
-        for (tova_pix i = TTree_FirstChild(Tree(registry), c); i;) {
-            const tova_pix next = TTree_Next(Tree(registry), i);
-            if (i != list && Read(registry, i).fPane == pane)
-                TNSPlugin_DestroyInstance(registry, i);
-            i = next;
-        }
-    }
+    TNSPlugin_ForEachInstance(registry, [&](tova_pix i, const TNSPluginInstance& record) {
+        if (record.fPane == pane)
+            TNSPlugin_DestroyInstance(registry, i);
+    });
 }
 
 }  // namespace tova2

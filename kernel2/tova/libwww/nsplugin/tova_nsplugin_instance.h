@@ -113,6 +113,24 @@ void TNPNFunc_ClearTimer(NPP npp);
 // Destroys every instance the pane shows.
 void TNSPlugin_AbortPane(TNSPlugin* registry, TBrowserPane* pane, int32_t mode);
 
+// Visits every instance of every class, the uncertain ones first, as
+// visit(instance, record); the visit may destroy the instance it is given.
+template <typename Visit>
+void TNSPlugin_ForEachInstance(TNSPlugin* registry, Visit visit)
+{
+    if (!registry->fRootPix)
+        return;
+    for (tova_pix c = registry->fUncertainPix; c; c = TTree_Next(&registry->fTree, c)) {
+        const tova_pix list = TNSPlugin_ReadClass(registry, c).fMIMEEntries;
+        for (tova_pix i = TTree_FirstChild(&registry->fTree, c); i;) {
+            const tova_pix next = TTree_Next(&registry->fTree, i);
+            if (i != list)
+                visit(i, TNSPlugin_ReadInstance(registry, i));
+            i = next;
+        }
+    }
+}
+
 // ---- Where instances show -------------------------------------------------------------------
 struct TPageEditor;
 // The embed box's rectangle in view coordinates: its place in the page less

@@ -17,29 +17,10 @@ namespace tova2 {
 
 namespace {
 
-TTree* Tree(TNSPlugin* registry) { return &registry->fTree; }
-
 template <typename Record>
 Record ReadLayoutItem(TPageEditor* editor, tova_pix pix)
 {
     return TNSPlugin_Read<Record>(&editor->fTree, pix);
-}
-
-// Every instance of every class, the uncertain ones first.
-template <typename Visit>
-void ForEachInstance(TNSPlugin* registry, Visit visit)
-{
-    if (!registry->fRootPix)
-        return;
-    for (tova_pix c = registry->fUncertainPix; c; c = TTree_Next(Tree(registry), c)) {
-        const tova_pix list = TNSPlugin_ReadClass(registry, c).fMIMEEntries;
-        for (tova_pix i = TTree_FirstChild(Tree(registry), c); i;) {
-            const tova_pix next = TTree_Next(Tree(registry), i);
-            if (i != list)
-                visit(i, TNSPlugin_ReadInstance(registry, i));
-            i = next;
-        }
-    }
 }
 
 }  // namespace
@@ -72,7 +53,7 @@ void TNSPlugin_HideHiddenWindows(TNSPlugin* registry, TBrowserPane* pane)
 {
     TRect visible;
     TBrowserPane_VisibleRect(pane, &visible);
-    ForEachInstance(registry, [&](tova_pix pix, const TNSPluginInstance& record) {
+    TNSPlugin_ForEachInstance(registry, [&](tova_pix pix, const TNSPluginInstance& record) {
         if (record.fPane != pane || !(record.fFlags & TOVA_NSPLUGIN_WINDOW_SHOWN))
             return;
         TRect rect, common;
@@ -101,7 +82,7 @@ void TNSPlugin_ReloadWindowsWithPlugins(TNSPlugin* registry, tova_bool flag)
     for (TBrowserWindow* window = registry->fBrowser->fWindows.fFirst; window; window = next) {
         next = window->fNext;
         bool shows = false;
-        ForEachInstance(registry, [&](tova_pix, const TNSPluginInstance& record) {
+        TNSPlugin_ForEachInstance(registry, [&](tova_pix, const TNSPluginInstance& record) {
             shows = shows || (record.fPane && record.fPane->fWindow == window);
         });
         if (shows)

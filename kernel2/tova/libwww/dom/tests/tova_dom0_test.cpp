@@ -132,8 +132,7 @@ protected:
         fClass.fSettings = &fSettings;
         fClass.fMessage = RecordMessage;
         fClass.fTrace = RecordTrace;
-        fRegistry.fHostList = &fPluginList;
-        fClass.fPlugins = &fRegistry;
+        fClass.fPluginList = &fPluginList;
 
         fWindow.fRootPane = &fRoot;
         fWindow.fHistory = &fHistory;
@@ -249,7 +248,6 @@ protected:
     TJSClass* fEngine = nullptr;
     TDOMBindClass fClass{};
     TDOMClassSettings fSettings{};
-    TNSPlugin fRegistry{};
     TPluginHostList fPluginList{};
     TDOMBrowserHistory fHistory{};
     TDOMBrowserWindow fWindow{};

@@ -2,6 +2,7 @@
 // write bound attributes, objects stay unique per thing and go with the
 // binding, values convert, and events reach script listeners in order.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +19,12 @@
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_neighbours.h"
 #include "tova/libwww/dom/tova_dom_values.h"
+#include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_dom.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
 namespace tova2 {
 namespace {
@@ -648,89 +655,137 @@ TEST_F(DomBindTest, WindowsNameTheirFramesAndMakeImages)
     fPage.fPane.fFirstChild = nullptr;
 }
 
-int32_t gVolume = 5;
-int32_t gSlowAsks = 0;
-int32_t Play(TJSThread* state, TJSValue*, TJSObject, TJSRegArray*)
+// A plug-in whose script object has a method and two properties.
+struct FakePlugin {
+    int32_t fVolume = 5;
+    int32_t fError = 0;  // what "slow" answers
+};
+FakePlugin gPlugin;
+int32_t Play(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*, int32_t, const char* const*,
+             TNSPluginScriptResult* out)
 {
-    TJSThread_ResultInt(state, 7);
+    out->fKind = TOVA_NSPLUGIN_RESULT_NUMBER;
+    out->fNumber = 7;
     return 0;
 }
-int32_t GetVolume(TPluginDOMInstance*, TJSThread*, TDOMValue* out)
+int32_t GetVolume(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*, TNSPluginScriptResult* out)
 {
-    TJSValue_SetInt(out, gVolume);
+    out->fKind = TOVA_NSPLUGIN_RESULT_NUMBER;
+    out->fNumber = gPlugin.fVolume;
     return 0;
 }
-int32_t SetVolume(TPluginDOMInstance*, TJSThread*, const TDOMValue* value)
+int32_t SetVolume(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*, const char* value)
 {
-    gVolume = TJSValue_ToInt32(value, nullptr);
+    gPlugin.fVolume = std::atoi(value);
     return 0;
 }
-int32_t GetSlow(TPluginDOMInstance*, TJSThread*, TDOMValue* out)
+int32_t GetSlow(NPP, const TNSPluginScriptContext*, const TNSPluginScriptMember*, TNSPluginScriptResult* out)
 {
-    if (gSlowAsks++ == 0)
-        return -2;
-    TJSValue_SetInt(out, 9);
-    return 0;
+    out->fKind = TOVA_NSPLUGIN_RESULT_NUMBER;
+    out->fNumber = 9;
+    return gPlugin.fError;
 }
-
-int32_t gSleepyAsks = 0;
-int32_t GetSleepy(TPluginDOMInstance*, TJSThread*, TDOMValue* out)
+const TNSPluginScriptMemberDesc kPluginMembers[] = {
+    {TOVA_NSPLUGIN_MEMBER_METHOD, "play", 0, nullptr, Play, nullptr},
+    {TOVA_NSPLUGIN_MEMBER_PROPERTY, "volume", 0, GetVolume, nullptr, SetVolume},
+    {TOVA_NSPLUGIN_MEMBER_PROPERTY, "slow", 0, GetSlow, nullptr, nullptr},
+};
+NPError PluginGetValue(NPP npp, int32_t, void*)
 {
-    if (gSleepyAsks++ == 0)
-        return -3;
-    TJSValue_SetInt(out, 3);
-    return 0;
+    return TNPNFunc_SetScriptDescriptor(npp, 0, kPluginMembers, 3);
 }
+// The browser's plug-in registry with a started instance shown in an embed
+// box of the page's layout tree.
+struct PluginPage {
+    TNSPlugin fRegistry{};
+    TPageEditor fEditor{};
+    tova_pix fInstance = tova_pix_nil;
+    tova_pix fBox = tova_pix_nil;
+    bool Start()
+    {
+        if (!TNSPlugin_Initialize(&fRegistry, nullptr))
+            return false;
+        TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+        TNSPlugin_Class cls = nsplugin_test::FakeClass(
+            "Tiny", "application/x-tiny", "tny", "tiny file",
+            nsplugin_test::QuietFuncs(PluginGetValue), nsplugin_test::QuietInit, nsplugin_test::QuietFin);
+        TNSPluginEmbedParams params{};
+        params.fType = "application/x-tiny";
+        params.fHidden = tova_true;
+        if (!TNSPlugin_RegisterClass(&fRegistry, &cls) ||
+            TNSPlugin_NewInstance(&fRegistry, nullptr, &params, &fInstance) != TOVA_E_OK)
+            return false;
+        TPageEditor_Setup(&fEditor, nullptr, nullptr);
+        if (!TPageEditor_Init(&fEditor))
+            return false;
+        fBox = TPageEditor_NewChildInline(&fEditor, tova_pix_nil, tova_pix_nil);
+        const tova_pix embed = fBox ? TPageEditor_CreateEmbedItem(&fEditor, fBox, uint32_t(fInstance)) : tova_pix_nil;
+        if (!embed)
+            return false;
+        TEditorInlineItem box;
+        std::memcpy(&box, TTree_LockItem(&fEditor.fTree, fBox), sizeof box);
+        box.fParaItem = embed;
+        std::memcpy(TTree_LockItem(&fEditor.fTree, fBox), &box, sizeof box);
+        TTree_UnlockItem(&fEditor.fTree, fBox);
+        TTree_UnlockItem(&fEditor.fTree, fBox);
+        return true;
+    }
+    void Stop()
+    {
+        if (fInstance)
+            TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        TPageEditor_Tidy(&fEditor);
+        TPageEditor_FreeItemStats(&fEditor);
+        TNSPlugin_SetStartRequestProc(nullptr);
+        TNSPlugin_Finalize(&fRegistry);
+    }
+};
 
 TEST_F(DomBindTest, PlugInElementsReachTheirScriptObjects)
 {
-    TPluginDOMMember members[] = {
-        {"play", Play, nullptr, nullptr, 0},
-        {"volume", nullptr, GetVolume, SetVolume, 0},
-        {"slow", nullptr, GetSlow, nullptr, 0},
-        {"sleepy", nullptr, GetSleepy, nullptr, 0},
-    };
-    TPluginDOMScriptObject description{members, 4};
-    TPluginDOMInstance instances[] = {{tova_pix(102), tova_true, &description, nullptr},
-                                      {tova_pix(104), tova_false, &description, nullptr}};
-    TNSPlugin registry{instances, 2};
-    fClass.fPlugins = &registry;
-    gVolume = 5;
-    gSlowAsks = 0;
-    gSleepyAsks = 0;
+    gPlugin = FakePlugin{};
+    PluginPage plugins;
+    ASSERT_TRUE(plugins.Start());
+    fPage.SetLayoutItem(fPage.fEmbed, plugins.fBox);
+    fPage.fPane.fEditor = &plugins.fEditor;
+    TDOMBind_AttachPlugins(&fClass, &plugins.fRegistry);
     static constexpr struct {
+        int32_t error;
         const char* source;
         const char* outcome;
     } kCases[] = {
-        {"var e = document.getElementById('m'); (e.play === e.play) + ',' + e.play()", "true,7"},
-        {"e.volume + ',' + (e.volume = 8) + ',' + e.volume", "5,8,8"},
-        {"typeof e.nosuch + ',' + ('volume' in e) + ',' + ('nosuch' in e)", "undefined,true,false"},
-        {"e.nosuch = 1; e.nosuch", "1"},
-        {"e.slow + ',' + e.sleepy", "9,3"},
-        {"var alone = document.getElementById('m2'); typeof alone.play", "undefined"},
+        {0, "var e = document.getElementById('m'); (e.play === e.play) + ',' + e.play()", "true,7"},
+        {0, "e.volume + ',' + (e.volume = 8) + ',' + e.volume", "5,8,8"},
+        {0, "typeof e.nosuch + ',' + ('volume' in e) + ',' + ('nosuch' in e)", "undefined,true,false"},
+        {0, "e.nosuch = 1; e.nosuch", "1"},
+        {0, "e.play = 3; typeof e.play", "function"},
+        {0, "e.slow", "9"},
+        {-2, "try { e.slow; 'no' } catch (x) { 'caught' }", "caught"},
+        {-3, "try { e.slow; 'no' } catch (x) { 'caught' }", "caught"},
+        {-6, "e.slow", "memory error"},
+        {0, "var alone = document.getElementById('m2'); typeof alone.play", "undefined"},
+        // An element without instance keeps what scripts give it and its own members.
+        {0, "alone.extra = 4; alone.extra", "4"},
     };
-    for (const auto& c : kCases)
+    for (const auto& c : kCases) {
+        gPlugin.fError = c.error;
         EXPECT_EQ(fPage.Run(c.source), c.outcome) << c.source;
-    EXPECT_EQ(gVolume, 8);
-    // A plug-in not settled yet has no members.
-    State s(fPage);
-    instances[0].fSettled = tova_false;
-    TDOMValue v;
-    const TJSObject embed = TDOMBind_NewNodeObj(&fPage.fBind, s.fThread,
-                                                TDOMObj_GetWindowPix(fEngine, TJSContext_GlobalObject(fPage.fContext)),
-                                                fPage.fEmbed, 0, -1, &v);
-    const TJSFixed name = TJSCore_FixedNew("play", 4, kTJSCategory_JS);
-    EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, &v), -5);
-    instances[0].fSettled = tova_true;
-    EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, nullptr), 0);
-    // A method's function can only be made while the page has its script engine.
-    TPluginDOM_ReleaseFunctions(&registry, fEngine);
-    fPage.fPane.fHasScriptEngine = tova_false;
-    EXPECT_EQ(TPluginDOM_Get(&fPage.fBind, s.fThread, embed, name, &v), -6);
-    fPage.fPane.fHasScriptEngine = tova_true;
-    TJSCore_FixedRelease(name);
-    TPluginDOM_ReleaseFunctions(&registry, fEngine);
+    }
+    EXPECT_EQ(gPlugin.fVolume, 8);
+    // Names the bridge does not take go on to the page's own hook.
+    fClass.fNamedHook = [](TJSThread*, TJSObject, TJSFixed, TDOMValue* result) -> tova_bool {
+        TJSValue_SetInt(result, 3);
+        return tova_true;
+    };
+    EXPECT_EQ(fPage.Run("alone.hooked + ',' + e.hooked"), "3,3");
+    fClass.fNamedHook = nullptr;
+    // Without the page's layout tree the element shows no instance.
+    fPage.fPane.fEditor = nullptr;
+    EXPECT_EQ(fPage.Run("typeof e.volume"), "undefined");
+    fPage.fPane.fEditor = &plugins.fEditor;
+    plugins.Stop();
     fClass.fPlugins = nullptr;
+    fPage.fPane.fEditor = nullptr;
 }
 
 TEST_F(DomBindTest, LayoutItemsWaitForTheEditorTree)

@@ -26,6 +26,24 @@ inline tova2::TNSPlugin_Class FakeClass(const char* name, const char* types, con
     return cls;
 }
 
+// A plug-in that does nothing but answer getvalue as given: the procedures a
+// class must have, for tests that look at something else.
+inline NPError QuietNew(NPMIMEType, NPP, uint16_t, int16_t, char*[], char*[], NPSavedData*) { return NPERR_NO_ERROR; }
+inline NPError QuietDestroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
+inline NPError QuietSetWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
+inline NPError QuietNewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) { return NPERR_NO_ERROR; }
+inline NPError QuietDestroyStream(NPP, NPStream*, NPError) { return NPERR_NO_ERROR; }
+inline void QuietAsFile(NPP, NPStream*, const char*) {}
+inline int32_t QuietWriteReady(NPP, NPStream*) { return 0; }
+inline int32_t QuietWrite(NPP, NPStream*, int32_t, int32_t length, void*) { return length; }
+inline tova_bool QuietInit(tova2::TNSPlugin*, tova_pix, tova2::TNSPlugin_Class*) { return tova_true; }
+inline void QuietFin(tova2::TNSPlugin*, tova_pix, tova2::TNSPlugin_Class*) {}
+inline NPPluginFuncs QuietFuncs(NPError (*getvalue)(NPP, int32_t, void*))
+{
+    return NPPluginFuncs{60,      9,       QuietNew, QuietDestroy, QuietSetWindow, QuietNewStream, QuietDestroyStream,
+                         QuietAsFile, QuietWriteReady, QuietWrite, nullptr, nullptr, nullptr, nullptr, getvalue, nullptr};
+}
+
 // The host's answer to a start request, given at once.
 inline tova_bool ConfirmStart(tova2::TNSPlugin* registry, tova_pix, tova_pix instance, tova2::TBrowserPane*, int32_t)
 {
