@@ -128,6 +128,9 @@ struct TUserContent {
     tova_pix fRootItem;  // opened for a request without URL, nil: the first item
 };
 
+// The longest item a kind of user content may give its class (fWord).
+inline constexpr int32_t TOVA_USERCONTENT_ITEM_MAX = 32;
+
 void UserContent_Initialize(TMultiContentClass* cls, TContentHub* hub, TTree* tree, TMultiContentChannel* channel);
 void UserContent_Finalize(TMultiContentClass* cls);
 [[nodiscard]] TUserContent* UserContent_New(TMultiContentClass* cls);

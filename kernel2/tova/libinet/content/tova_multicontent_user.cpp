@@ -123,7 +123,13 @@ tova_pix TUserContent_AddDataX(TUserContent* user, const char* url, int32_t url_
         return tova_pix_nil;
     const TMultiContentItem head{spec};
     if (!replace) {
-        const tova_pix item = TMultiContent_AddItem(multi, &head, int32_t(sizeof head), tova_false);
+        // A kind's items may be longer than the head: what follows it starts zeroed.
+        alignas(8) unsigned char bytes[TOVA_USERCONTENT_ITEM_MAX] = {};
+        const int32_t size = int32_t(multi->fClass->fWord) > int32_t(sizeof head) ? int32_t(multi->fClass->fWord)
+                                                                                  : int32_t(sizeof head);
+        TOVA_ASSERT(size <= TOVA_USERCONTENT_ITEM_MAX);
+        std::memcpy(bytes, &head, sizeof head);
+        const tova_pix item = TMultiContent_AddItem(multi, bytes, size, tova_false);
         if (!item)
             TContentSpec_ChangeRefCount(spec, -1, tova_false);
         return item;

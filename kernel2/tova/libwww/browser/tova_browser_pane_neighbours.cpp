@@ -197,17 +197,6 @@ int32_t TBrowserWindow_PanesProgress(TBrowser*, TBrowserWindow* window)
     return window->fDocumentProgressCount > 0 ? 0 : TBROWSER_WAIT_IDLE;
 }
 
-tova_bool TBrowserViewerWindow_Init(TBrowserWindow* window)
-{
-    auto* viewer = reinterpret_cast<TBrowserViewerWindow*>(window);
-    window->fWindowFlag |= TOVA_BRWIN_FLAG_VIEWER;
-    viewer->fViewerDisplayFlags = 0;
-    viewer->fViewerPosition = -1;
-    return 1;
-}
-
-void TBrowserViewerWindow_Tidy(TBrowserWindow*) {}
-
 void TPageEditor_DispatchEvent(TBrowserPane*, const TPageEvent*) {}
 
 void TPageEditor_CompleteUnload(TBrowserPane* firing_pane) { firing_pane->fPaneFlag |= TOVA_PANE_UNLOAD_DONE; }

@@ -123,12 +123,6 @@ void TPageDepot_DeleteDispensableImage(TPageLayout* self, int32_t limit, tova_bo
 // tick. The wait the window wants: 0 while a document is under way.
 int32_t TBrowserWindow_PanesProgress(TBrowser* browser, TBrowserWindow* window);
 
-// ---- Viewer windows ----------------------------------------------------------------------
-// The viewer class's hooks: the viewer words start cleared; nothing to tidy.
-tova_bool TBrowserViewerWindow_Init(TBrowserWindow* window);
-void TBrowserViewerWindow_Tidy(TBrowserWindow* window);
-
-
 // ---- Page editor ------------------------------------------------------------------------
 enum : int32_t {
     TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT = 0,

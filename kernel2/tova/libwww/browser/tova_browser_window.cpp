@@ -8,6 +8,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_viewer_window.h"
 
 namespace tova2 {
 
@@ -301,10 +302,7 @@ tova_bool TBrowser_InitializeWindowClasses(TBrowser* browser)
     TBrowserPaneClass_Initialize(pane_class, browser, panes, &browser->fContentHub, 0);
     browser->fPaneClass = pane_class;
     const tova_bool ordinary = TBrowserWindowClass_Initialize(&browser->fWindowClass, pane_class, 0);
-    const tova_bool viewer = TBrowserWindowClass_Initialize(&browser->fViewerClass, pane_class, 0);
-    browser->fViewerClass.fRecordSize = int32_t(sizeof(TBrowserViewerWindow));
-    browser->fViewerClass.fInit = TBrowserViewerWindow_Init;
-    browser->fViewerClass.fTidy = TBrowserViewerWindow_Tidy;
+    const tova_bool viewer = TViewerWindowClass_Initialize(&browser->fViewerClass, pane_class, 0);
     browser->fWindowClassesReady = 1;
     if (!ordinary || !viewer) {
         TBrowser_FinalizeWindowClasses(browser);

@@ -775,4 +775,8 @@ tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* maker, tova_pix element, t
 
 tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker*) { return tova_true; }
 
+tova_pix THTMLPageMaker_ParentBox(THTMLPageMaker* maker, tova_pix item) { return ParentBox(maker, item); }
+
+tova_pix THTMLPageMaker_ParentStyle(THTMLPageMaker* maker, tova_pix item) { return ParentStyle(maker, item); }
+
 }  // namespace tova2

@@ -44,4 +44,9 @@ tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* maker);
 // The clear value of a BR: the style's clear unless none, else the attribute.
 int32_t THTMLPageMaker_BreakClear(int32_t style_clear, const char* value, int32_t length, tova_bool has_attr);
 
+// The box of the nearest ancestor element that has one, and its computed
+// style; nil none.
+tova_pix THTMLPageMaker_ParentBox(THTMLPageMaker* maker, tova_pix item);
+tova_pix THTMLPageMaker_ParentStyle(THTMLPageMaker* maker, tova_pix item);
+
 }  // namespace tova2

@@ -267,53 +267,78 @@ int32_t THTMLPageMaker_ButtonAttributes(THTMLPageMaker* maker, const THTMLElemen
 
 // ---- The body's colour rules -----------------------------------------------------------
 
+namespace {
+
+// One author rule of a colour property for the element id (pseudo state -1: none).
+bool AddColorRule(TCSSParser* parser, int32_t element_id, int32_t pseudo, int32_t property, uint32_t rgb,
+                  uint32_t specificity)
+{
+    TStyleTuple value{};
+    value.fType = TOVA_STYLE_TUPLE_COLOR;
+    value.fEnum = kAnon;
+    value.uObject.fColor = rgb;
+    TCSSSimpleSelector simple{};
+    simple.fType = TOVA_CSS_SIMPLE_PSEUDO;
+    simple.fFirst.fOffset = uint32_t(pseudo);
+    return TCSSParser_AddRule(parser, element_id, pseudo >= 0 ? &simple : nullptr, property, &value,
+                              int32_t(specificity)) != 0;
+}
+
+int32_t ColorProperty() { return TCSSTables_Lookup(TOVA_CSS_LEX_PROPERTY, "color", 5)->fID; }
+
+}  // namespace
+
 tova_bool THTMLPageMaker_BodyColorRules(THTMLPageMaker* maker, TPageOutline* document, tova_pix element)
 {
     TCSSParser* parser = maker->fParser;
     if (!parser) return tova_true;
-    const int32_t color = TCSSTables_Lookup(TOVA_CSS_LEX_PROPERTY, "color", 5)->fID;
+    const int32_t color = ColorProperty();
     const int32_t background = TCSSTables_Lookup(TOVA_CSS_LEX_PROPERTY, "background-color", 16)->fID;
     const uint32_t s = TCSSSpecificity_Init(TOVA_CSS_ORIGIN_AUTHOR);
-    const uint32_t s1 = TCSSSpecificity_Add(s, 0, 1, 0);
     bool ok = true;
-    auto add = [&](int32_t element_id, int32_t pseudo, int32_t property, uint32_t rgb, uint32_t specificity) {
-        TStyleTuple value{};
-        value.fType = TOVA_STYLE_TUPLE_COLOR;
-        value.fEnum = kAnon;
-        value.uObject.fColor = rgb;
-        TCSSSimpleSelector simple{};
-        simple.fType = TOVA_CSS_SIMPLE_PSEUDO;
-        simple.fFirst.fOffset = uint32_t(pseudo);
-        if (!TCSSParser_AddRule(parser, element_id, pseudo >= 0 ? &simple : nullptr, property, &value,
-                               int32_t(specificity)))
-            ok = false;
-    };
     if (maker->fPresetTextColor != TOVA_STYLE_NO_COLOR)
-        add(TOVA_TOKEN_HTEL_body, -1, color, maker->fPresetTextColor, s);
+        ok = AddColorRule(parser, TOVA_TOKEN_HTEL_body, -1, color, maker->fPresetTextColor, s) && ok;
 
-    uint32_t alink = TOVA_NO_COLOR, bgcolor = TOVA_NO_COLOR, link = TOVA_NO_COLOR, text = TOVA_NO_COLOR,
-             vlink = TOVA_NO_COLOR;
+    uint32_t bgcolor = TOVA_NO_COLOR, text = TOVA_NO_COLOR;
     const THTMLElementData data{document, element};
     EachAttribute(&data, [&](int32_t id, const char* value, int32_t length) {
-        uint32_t* slot = id == kAttrAlink     ? &alink
-                         : id == kAttrBgcolor ? &bgcolor
-                         : id == kAttrLink    ? &link
-                         : id == kAttrText    ? &text
-                         : id == kAttrVlink   ? &vlink
-                                              : nullptr;
+        uint32_t* slot = id == kAttrBgcolor ? &bgcolor : id == kAttrText ? &text : nullptr;
         if (slot) {
             const uint32_t rgb = WWWUtil_ColorFromText(value, length);
             if (rgb != TOVA_NO_COLOR) *slot = rgb;
         }
         return true;
     });
-    if (text != TOVA_NO_COLOR) add(TOVA_TOKEN_HTEL_body, -1, color, text, s);
-    if (bgcolor != TOVA_NO_COLOR) add(TOVA_TOKEN_HTEL_body, -1, background, bgcolor, s);
-    if (link != TOVA_NO_COLOR) add(TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_LINK, color, link, s);
-    if (vlink != TOVA_NO_COLOR) add(TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_VISITED, color, vlink, s);
+    if (text != TOVA_NO_COLOR) ok = AddColorRule(parser, TOVA_TOKEN_HTEL_body, -1, color, text, s) && ok;
+    if (bgcolor != TOVA_NO_COLOR) ok = AddColorRule(parser, TOVA_TOKEN_HTEL_body, -1, background, bgcolor, s) && ok;
+    ok = THTMLPageMaker_LinkColorRules(maker, document, element) && ok;
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool THTMLPageMaker_LinkColorRules(THTMLPageMaker* maker, TPageOutline* document, tova_pix element)
+{
+    TCSSParser* parser = maker->fParser;
+    if (!parser) return tova_true;
+    const int32_t color = ColorProperty();
+    const uint32_t s = TCSSSpecificity_Init(TOVA_CSS_ORIGIN_AUTHOR);
+    const uint32_t s1 = TCSSSpecificity_Add(s, 0, 1, 0);
+    uint32_t alink = TOVA_NO_COLOR, link = TOVA_NO_COLOR, vlink = TOVA_NO_COLOR;
+    const THTMLElementData data{document, element};
+    EachAttribute(&data, [&](int32_t id, const char* value, int32_t length) {
+        uint32_t* slot = id == kAttrAlink ? &alink : id == kAttrLink ? &link : id == kAttrVlink ? &vlink : nullptr;
+        if (slot) {
+            const uint32_t rgb = WWWUtil_ColorFromText(value, length);
+            if (rgb != TOVA_NO_COLOR) *slot = rgb;
+        }
+        return true;
+    });
+    bool ok = true;
+    if (link != TOVA_NO_COLOR) ok = AddColorRule(parser, TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_LINK, color, link, s) && ok;
+    if (vlink != TOVA_NO_COLOR)
+        ok = AddColorRule(parser, TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_VISITED, color, vlink, s) && ok;
     if (alink != TOVA_NO_COLOR) {
-        add(TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_ACTIVE, color, alink, s1);
-        add(TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_FOCUS, color, alink, s1);
+        ok = AddColorRule(parser, TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_ACTIVE, color, alink, s1) && ok;
+        ok = AddColorRule(parser, TOVA_TOKEN_HTEL_a, TOVA_CSS_PSEUDO_FOCUS, color, alink, s1) && ok;
     }
     return ok ? tova_true : tova_false;
 }

@@ -59,5 +59,8 @@ int32_t THTMLPageMaker_LinkStyle(THTMLPageMaker* maker, const THTMLElementData* 
                                  TElementStyleEdit* edit, tova_bool fallback);
 // Once per document, when the body is made: 0 when a rule could not be added.
 tova_bool THTMLPageMaker_BodyColorRules(THTMLPageMaker* maker, TPageOutline* document, tova_pix element);
+// The element's "link", "vlink" and "alink" colours as rules for A (the
+// last for its active and focus states); 0 when a rule could not be added.
+tova_bool THTMLPageMaker_LinkColorRules(THTMLPageMaker* maker, TPageOutline* document, tova_pix element);
 
 }  // namespace tova2
