@@ -81,4 +81,17 @@ int32_t ClipaPage_CountCells(const char* text, int32_t length);
 const TClipaImage* ClipaPage_Icon(const char* cat, int32_t length);
 const TClipaImage* ClipaPage_Image(int32_t index);
 
+// What every card page is built of, the shown card's and the capture's.
+inline constexpr char kClipaPage_EmptyHeader[] = "<html><head><title></title></head><body><hr></body></html>";
+// Field 8 set to the local time as "yy/mm/dd hh:mm"; false without memory.
+tova_bool ClipaRecord_StampDate(TClipaRecord* record);
+// An empty title (field 3) becomes the URL (field 2) or "untitled", Base64-encoded.
+tova_bool ClipaRecord_FillTitle(TClipaRecord* record);
+// A snip's body (field 4) padded with blanks to 100 display cells, Base64-encoded.
+tova_bool ClipaRecord_PadSnipBody(TClipaRecord* record);
+// The footer page: the footer picture as background and, for a details
+// URL beginning "http://" (any case), the details button.
+struct TPageText;
+void ClipaPage_BuildFooter(TPageText* page, const char* url, int32_t length);
+
 }  // namespace tova2
