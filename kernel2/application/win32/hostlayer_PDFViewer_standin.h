@@ -37,6 +37,9 @@ struct TPDFFilesViewer {
     int32_t (*fSaveExtensionFile)(void* viewer, const char* path);
     // The document content's URL text, nil for none.
     const char* (*fDocumentURL)(void* viewer);
+    // The current page drawn into 32-bit pixels of the size given (the
+    // capture page's picture); false when it cannot be drawn.
+    tova_bool (*fRenderCurrentPage)(void* viewer, uint8_t* pixels, int32_t stride, int32_t width, int32_t height);
     // The browser core.
     int32_t (*fProgressingWindows)(void* user);
     void (*fClearHistory)(void* user);

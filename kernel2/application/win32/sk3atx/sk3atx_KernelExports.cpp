@@ -141,6 +141,24 @@ int32_t GetContentsCapture(int32_t* bitmap, const char* url, int32_t* taskId)
 {
     return Core()->Capture()->GetContentsCapture(bitmap, url, taskId);
 }
+// The container's window comes as a 32-bit integer; anything else is none.
+int32_t StartCapture(TAbiVariant* request)
+{
+    const uint32_t window = request && request->fVt == TABI_VT_I4 ? uint32_t(request->fLong) : 0;
+    return Core()->CapturePage()->StartCapture(window);
+}
+int32_t ScrollContent(int32_t amount, TAbiVariant* moved) { return Core()->CapturePage()->ScrollCapture(amount, moved); }
+// The snippet card's fields: the five ids share record field 10.
+int32_t GetClipaSnipURL(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(2, text); }
+int32_t GetClipaSnipVer(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(0, text); }
+int32_t GetClipaSnipData1(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(3, text); }
+int32_t GetClipaSnipData2(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(4, text); }
+int32_t GetClipaSnipData3(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(5, text); }
+int32_t GetClipaSnipColorId(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipKanaId(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipDistinction(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipExpiration(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipIpId(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
 // Zoomed in (indices 0 to 2) only: the main root pane scrolled down by dy.
 void SetScroll(int32_t, int32_t dy)
 {

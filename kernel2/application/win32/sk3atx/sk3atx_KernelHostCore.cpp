@@ -21,6 +21,7 @@
 #include "tova/libwww/browser/tova_browser_services.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
+#include "tova/libwww/browser/tova_viewer_window.h"
 
 #include <climits>
 #include <cstring>
@@ -553,6 +554,7 @@ void CKernelHostCore::Stop()
     // The capture views are browser windows; the tasks and the certificate
     // handles' copies are kernel blocks.
     fCapture.DeleteAllTasks();
+    fCapturePage.EndCapture();
     fCertHandles.ReleaseAll();
     SetSSLLogSink(nullptr);
     MelodyLib_Unload();
@@ -613,8 +615,16 @@ CBrowserViewHolder* CKernelHostCore::NewOffscreenView(uint32_t parent, const THo
     return MakeView(parent, rect, false, inherit);
 }
 
+CBrowserViewHolder* CKernelHostCore::NewCaptureView(uint32_t parent, const THostRect* rect, TBrowserWindow* inherit,
+                                                    bool viewer)
+{
+    if (!fBrowserUp || !parent || !rect || rect->fRight <= rect->fLeft || rect->fBottom <= rect->fTop)
+        return nullptr;
+    return MakeView(parent, rect, true, inherit, viewer);
+}
+
 CBrowserViewHolder* CKernelHostCore::MakeView(uint32_t parent, const THostRect* rect, bool visible,
-                                              TBrowserWindow* inherit)
+                                              TBrowserWindow* inherit, bool viewer)
 {
     if (!HostWnd_RegisterOwnClass(gViewClass, ViewProc))
         return nullptr;
@@ -628,7 +638,10 @@ CBrowserViewHolder* CKernelHostCore::MakeView(uint32_t parent, const THostRect* 
                                                                     rect->fBottom - rect->fTop)
                                           : nullptr;
     holder->fPane = holder->fDisplayPane ? holder->fDisplayPane->fWindow : 0;
-    if (holder->fPane)
+    if (holder->fPane && viewer)
+        holder->fWindow = TBrowser_NewViewerWindow(fBrowser, holder, holder->fFrame,
+                                                   reinterpret_cast<TDisplayHandle>(holder->fDisplayPane));
+    else if (holder->fPane)
         holder->fWindow = TBrowser_WindowNewWithInherit(fBrowser, holder, holder->fFrame,
                                                         reinterpret_cast<TDisplayHandle>(holder->fDisplayPane), inherit);
     if (holder->fWindow && holder->fWindow->fRootPane)
