@@ -97,6 +97,7 @@ protected:
         HostNavigationStandIn_Reset(0, nullptr, nullptr);
         ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0);
         (void)plat::LoopRunUntilIdle(200);
+        ASSERT_EQ(PDF_SetPDFMode(0), 0);
         char pattern[] = "/tmp/k2cappgXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         fFolder = pattern;
@@ -164,6 +165,7 @@ TEST_F(CapturePageTest, AnOrdinaryPageIsCopiedIntoASecondWindowUnderACover)
 {
     SetLocation("http://a.example/page");
     (void)plat::LoopRunUntilIdle(200);
+    ASSERT_NE(KernelHostWnd()->MainView()->fWindow->fRootPane->fContent, nullptr) << "the main page is shown";
     TAbiVariant target = WindowVariant(CaptureTarget());
     ASSERT_EQ(StartCapture(&target), 0);
     EXPECT_EQ(Page()->Mode(), kCaptureMode_CopyWindow);
