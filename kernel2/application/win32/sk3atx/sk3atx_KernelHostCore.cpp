@@ -261,6 +261,15 @@ int32_t PDFMessageBox(void*, const char* text, int32_t flags)
 }
 
 const char* PDFText(void*, int32_t number) { return GetLabelText(number); }
+// What the PDF commands ask: the main window shows PDF content, the splash
+// picture is up, and a label in a message box (its answer is not used).
+tova_bool PDFShowsContent(void*)
+{
+    CBrowserViewHolder* main = KernelHostWnd()->MainView();
+    return main && main->fWindow ? HostCore_ShowsPDF(main->fWindow) : 0;
+}
+tova_bool PDFSplashShown(void* user) { return static_cast<CKernelHostCore*>(user)->fPDF.fSplash ? 1 : 0; }
+void PDFCommandBox(void* user, int32_t label, int32_t flags) { (void)PDFMessageBox(user, PDFText(user, label), flags); }
 void PDFSearchResult(void*, int32_t result) { (void)KernelHostWnd()->PDF_NotifySearchResult(result); }
 void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChanged(); }
 void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
@@ -309,7 +318,13 @@ tova_bool PDFPostUserCommand(void* user, int32_t code, void* block, void (*relea
 
 }  // namespace
 
-CKernelHostCore::CKernelHostCore() = default;
+// The PDF commands act on the core's own words, also before a start (the
+// PDF mode is set then).
+CKernelHostCore::CKernelHostCore()
+{
+    fPDFCommandHost = TPDFCommandHost{this, PDFShowsContent, PDFSplashShown, PDFCommandBox};
+    fPDFCommands.Bind(&fPDFCommandHost, &fPDFFilesViewer, &fPDFFiles, &fPDF);
+}
 
 CKernelHostCore::~CKernelHostCore() = default;
 
@@ -370,6 +385,7 @@ void CKernelHostCore::SetUpHostServices()
     fPDFFilesViewer.fClearHistory = PDFClearHistory;
     fPDFFilesViewer.fUser = this;
     PDFFiles_Bind(&fPDFFilesViewer, &fPDFFiles);
+    fPDFCommands.Bind(&fPDFCommandHost, &fPDFFilesViewer, &fPDFFiles, &fPDF);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
     KernelHostWnd_SetServices(&fHostWndServices);
     PeerTime_SetDateSource(TerminalDate);

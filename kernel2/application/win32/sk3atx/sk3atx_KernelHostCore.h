@@ -9,6 +9,7 @@
 
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/hostlayer_FormControls.h"
+#include "application/win32/hostlayer_PDFCommands.h"
 #include "application/win32/hostlayer_PDFFiles.h"
 #include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PlayerHost.h"
@@ -186,6 +187,8 @@ public:
     // The local documents' words and what they use of the browser core.
     TPDFFilesState fPDFFiles{};
     TPDFFilesViewer fPDFFilesViewer{};
+    // The PDF commands over that viewer and those words.
+    CPDFCommands fPDFCommands;
     // The communication log of the page being loaded; the network peers'
     // texts reach it while the core runs.
     CHTTPLog fHTTPLog;
@@ -218,6 +221,7 @@ protected:
     TFormControlHost fFormControlHost{};
     TPlayerHostSide fPlayerHost{};
     TPDFHostSide fPDFHost{};
+    TPDFCommandHost fPDFCommandHost{};
     TKernelHostWndServices fHostWndServices{};
     uint32_t fKernelWindow = 0;
 
