@@ -524,6 +524,8 @@ TEST_F(PDFCommandsTest, ZoomRotationAndLayout)
     fFake.calls.clear();
     ASSERT_EQ(fCommands.SetScale(50), 0);
     EXPECT_EQ(fFake.calls, (std::vector<std::string>{"scale 50", "go 3"})) << "continuous keeps the page";
+    ASSERT_EQ(fCommands.GetScale(&value), 0);
+    EXPECT_EQ(value, 50);
 
     fFiles.fPDFLoaded = tova_false;
     EXPECT_EQ(fCommands.SetScrollbarSize(14), 0);
