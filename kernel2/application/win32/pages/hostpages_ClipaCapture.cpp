@@ -16,7 +16,6 @@ namespace {
 
 constexpr char kImageScheme[] = "clipa-image:";
 constexpr int32_t kKind_HTML = 0;
-constexpr int32_t kKind_Text = 7;
 constexpr int32_t kType_Animation = 33;
 constexpr int32_t kKind_AnimationItem = 12;
 constexpr int32_t kCategoryLength = 4;

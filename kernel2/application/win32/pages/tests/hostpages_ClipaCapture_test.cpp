@@ -254,6 +254,25 @@ TEST_F(ClipaCaptureTest, ACardShowsItsMessageRootAndImagesUnderTheirContentIds)
     EXPECT_EQ(Item(2, "cid:p2@x"), nullptr) << "a file name once";
 }
 
+// The root body is the message's first text part wherever it stands.
+TEST_F(ClipaCaptureTest, ACardMessageSplitsIntoItsTextRootAndItsPictures)
+{
+    const std::string message =
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b\"\r\n\r\n"
+        "--b\r\nContent-Type: image/gif; name=\"p.gif\"\r\nContent-ID: <p@x>\r\n\r\nGIF89a\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<p>root</p>\r\n"
+        "--b\r\nContent-Type: text/plain\r\n\r\nsecond text\r\n"
+        "--b--\r\n";
+    ASSERT_EQ(SplitCardMessage(&fImages, message.data(), int32_t(message.size())), 1);
+    ASSERT_NE(fImages.fSecondText, nullptr);
+    EXPECT_EQ(std::string(fImages.fSecondText, size_t(fImages.fSecondLength)), "<p>root</p>");
+    ASSERT_GE(fImages.fCount, 1);
+    EXPECT_STREQ(fImages.fItems[0].fName, "p.gif");
+    EXPECT_STREQ(fImages.fItems[0].fContentId, "<p@x>") << "kept as the header gives it";
+    EXPECT_EQ(std::string(fImages.fItems[0].fData, size_t(fImages.fItems[0].fSize)), "GIF89a");
+    EXPECT_EQ(SplitCardMessage(&fImages, "not mime", 8), 0);
+}
+
 TEST_F(ClipaCaptureTest, NoCardLoadedOrAnUnreadableFileShowsNothing)
 {
     EXPECT_EQ(CaptureClipaPage(fViewer, fRecord, &fImages), -1);

@@ -178,6 +178,8 @@ TEST_F(CapturePageTest, AnOrdinaryPageIsCopiedIntoASecondWindowUnderACover)
     EXPECT_EQ(frame.fBottom - frame.fTop, 400) << "the size of the container's window";
     ASSERT_NE(view->fWindow->fRootPane->fContent, nullptr) << "the main page's content, duplicated";
     EXPECT_NE(view->fWindow->fRootPane->fContent, KernelHostWnd()->MainView()->fWindow->fRootPane->fContent);
+    EXPECT_EQ(ReopenPanes(KernelHostWnd()->Core()->Browser(), view->fWindow), 1) << "its pane loads again";
+    EXPECT_EQ(ReopenPanes(KernelHostWnd()->Core()->Browser(), nullptr), 0);
     ASSERT_NE(Page()->Cover(), 0u);
     EXPECT_EQ(HostWnd_Parent(Page()->Cover()), uint32_t(CaptureTarget()));
     EXPECT_EQ(HostWnd_Send(Page()->Cover(), plat::msg::LButtonDown, 0, 0), 0) << "presses are swallowed";
