@@ -29,6 +29,8 @@ constexpr int32_t kErrorMemAlloc = 19;  // SK3ATX_ERROR_MEMALLOC
 constexpr int32_t kErrorUnknown = 20;   // SK3ATX_ERROR_UNKNOWN
 constexpr int32_t kClipaRecord_NoText = -100;
 constexpr int32_t kClipaRecord_NoField = -8;
+constexpr int32_t kClipaButton_Width = 70;
+constexpr int32_t kClipaButton_Height = 20;
 constexpr int32_t kPref_ImageDisplay = 33;
 constexpr uint32_t kSettings_ImagesHidden = 0x1;
 // The panes the reopening leaves: frame sets' children are not entered,
@@ -301,6 +303,39 @@ int32_t HostCore_ReadClipaField(int32_t field, TAbiVariant* out)
         out->fBstr = plat::AnsiToBstr(length > 0 ? std::string(text, size_t(length)).c_str() : "");
     }
     return length == kClipaRecord_NoText || length == kClipaRecord_NoField ? 28 : 0;
+}
+
+int32_t HostCore_ClipaIsSnip(int32_t* out)
+{
+    const TClipaPageState* card = ClipaPage_State();
+    if (!card->fShown)
+        return 0;
+    if (out)
+        *out = card->fSnippet ? 1 : 0;
+    return 1;
+}
+
+int32_t HostCore_ClipaSnipButtonSize(int32_t* width, int32_t* height)
+{
+    if (!ClipaPage_State()->fShown)
+        return 0;
+    if (width)
+        *width = kClipaButton_Width;
+    if (height)
+        *height = kClipaButton_Height;
+    return 1;
+}
+
+int32_t HostCore_ClipaSnipButtonBitmap(const uint8_t** out_bitmap, int32_t* out_size)
+{
+    const TClipaPageState* card = ClipaPage_State();
+    if (!card->fShown)
+        return 0;
+    if (out_bitmap)
+        *out_bitmap = card->fButtonBitmap;
+    if (out_size)
+        *out_size = card->fButtonSize;
+    return 1;
 }
 
 int32_t ReopenPanes(TBrowser* browser, TBrowserWindow* window)

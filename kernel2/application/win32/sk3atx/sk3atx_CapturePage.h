@@ -95,6 +95,12 @@ private:
 // 0 and nothing written without a loaded card; else the field's text (empty
 // when it has none) as a text variant, with 28 for no such field.
 int32_t HostCore_ReadClipaField(int32_t field, TAbiVariant* out);
+// The loaded card's kind (1 a SNIP, 0 a CARD), its details button's size
+// (70 by 20) and the button's bitmap as the card holds it: 1, or 0 with
+// nothing written without a loaded card.
+int32_t HostCore_ClipaIsSnip(int32_t* out);
+int32_t HostCore_ClipaSnipButtonSize(int32_t* width, int32_t* height);
+int32_t HostCore_ClipaSnipButtonBitmap(const uint8_t** out_bitmap, int32_t* out_size);
 
 // The panes of a window loaded again from their contents: 1 when every pane
 // was, 0 otherwise.

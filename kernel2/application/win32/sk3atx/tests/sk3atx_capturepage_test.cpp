@@ -272,6 +272,10 @@ TEST_F(CapturePageTest, SnippetFieldsAreTextsWithTwentyEightForNoSuchField)
     text.fVt = 99;
     EXPECT_EQ(GetClipaSnipURL(&text), 0);
     EXPECT_EQ(text.fVt, 99) << "no card loaded: nothing written";
+    int32_t untouched = -1;
+    EXPECT_EQ(HostCore_ClipaIsSnip(&untouched), 0);
+    EXPECT_EQ(HostCore_ClipaSnipButtonSize(&untouched, &untouched), 0);
+    EXPECT_EQ(untouched, -1);
     LoadCard("Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://clipa.example/more\r\n\r\n");
     struct TRow {
         int32_t (*get)(TAbiVariant*);
@@ -285,6 +289,17 @@ TEST_F(CapturePageTest, SnippetFieldsAreTextsWithTwentyEightForNoSuchField)
                           {GetClipaSnipColorId, "ColorId", 28, ""},
                           {GetClipaSnipIpId, "IpId", 28, ""},
                           {GetClipaSnipKanaId, "KanaId", 28, ""}};
+    int32_t snip = -1, width = -1, height = -1;
+    const uint8_t* bitmap = nullptr;
+    int32_t size = 0;
+    ASSERT_EQ(HostCore_ClipaIsSnip(&snip), 1);
+    EXPECT_EQ(snip, 1);
+    ASSERT_EQ(HostCore_ClipaSnipButtonSize(&width, &height), 1);
+    EXPECT_EQ(width, 70);
+    EXPECT_EQ(height, 20);
+    ASSERT_EQ(HostCore_ClipaSnipButtonBitmap(&bitmap, &size), 1);
+    EXPECT_EQ(bitmap, ClipaPage_State()->fButtonBitmap);
+    EXPECT_EQ(size, 4296);
     for (const TRow& row : kRows) {
         TAbiVariant out{};
         EXPECT_EQ(row.get(&out), row.result) << row.name;
@@ -334,6 +349,29 @@ TEST_F(CapturePageTest, ASecondStartEndsTheFirstPageAndAFailedAllocationLeavesNo
 
     FailEachAllocation(19);
     EXPECT_EQ(StartCapture(&none), 0);
+}
+
+// The PDF commands through the exports: the mode is kept before a start,
+// and without a shown document the commands answer 30, saving too.
+TEST(CapturePagePDFExports, TheModeIsKeptAndNoDocumentAnswersThirty)
+{
+    TCallbackProcs procs{};
+    SetCallbackProcs(&procs, 5);
+    ASSERT_EQ(PDF_SetPDFMode(1), 0);
+    ASSERT_EQ(StartBrowser(TAbiWindow(TestContainer())), 0);
+    int32_t mode = -1;
+    ASSERT_EQ(PDF_GetPDFMode(&mode), 0);
+    EXPECT_EQ(mode, 1) << "set before the start";
+    EXPECT_EQ(PDF_IsLoaded(), 30);
+    EXPECT_EQ(PDF_SaveData(0), 30);
+    EXPECT_EQ(PDF_AppendBookmark(), 30);
+    TAbiVariant title{};
+    EXPECT_EQ(PDF_GetMediaTitle(&title), 30);
+    EXPECT_EQ(title.fVt, 0) << "untouched";
+    EXPECT_EQ(PDF_SetScrollbarSize(12), 0) << "kept without a document";
+    EXPECT_EQ(KernelHostWnd()->Core()->fPDFCommands.ScrollbarSizeKept(), 12);
+    ASSERT_EQ(PDF_SetPDFMode(0), 0);
+    EndBrowser();
 }
 
 }  // namespace
