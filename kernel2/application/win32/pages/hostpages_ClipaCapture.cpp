@@ -14,7 +14,6 @@ namespace tova2 {
 
 namespace {
 
-constexpr char kImageScheme[] = "clipa-image:";
 constexpr int32_t kKind_HTML = 0;
 constexpr int32_t kType_Animation = 33;
 constexpr int32_t kKind_AnimationItem = 12;
@@ -28,23 +27,11 @@ void Free(void* block)
         tova_std_memory_free(block);
 }
 
-char* ImageURL(const char* name)
-{
-    TPageText url{};
-    PageText_AppendCS(&url, kImageScheme);
-    PageText_AppendCS(&url, name);
-    if (url.fFailed) {
-        PageText_Free(&url);
-        return nullptr;
-    }
-    return url.fText;
-}
-
 // The item URL "clipa-image:" and the name, added to a part.
 tova_bool AddNamed(TClipaViewer* viewer, int32_t kind, const char* name, int32_t type, const void* data,
                    int32_t size, int32_t icon)
 {
-    char* url = ImageURL(name);
+    char* url = ClipaPage_ImageURL(name);
     const bool added = url && ClipaViewer_AddData(viewer, kind, url, type, data, size, icon) == 0;
     Free(url);
     return added ? tova_true : tova_false;
@@ -219,25 +206,8 @@ int32_t ClipaImageURLProc(const char* name, int32_t length, TClipaStyle* answer)
         return -8;
     *answer = TClipaStyle{};
     answer->fHostWord = reinterpret_cast<void*>(intptr_t{gDisplayEnlarged});
-    const TClipaPageState* card = ClipaPage_State();
     // The loaded card's pictures by name are its icons.
-    const TClipaImage* found = ClipaPage_Icon(name, length);
-    bool ok = true;
-    if (found)
-        ok = (answer->fIconURL = ImageURL(found->fName)) != nullptr;
-    if (card->fSnippet) {
-        ok = ok && (answer->fHeaderImage = ImageURL("snip_header.bmp")) != nullptr;
-        ok = ok && (answer->fBodyImage = ImageURL("snip_body.bmp")) != nullptr;
-    } else {
-        ok = ok && (answer->fHeaderImage = ImageURL("card_body.gif")) != nullptr;
-    }
-    if (ok)
-        return 0;
-    Free(answer->fIconURL);
-    Free(answer->fHeaderImage);
-    Free(answer->fBodyImage);
-    answer->fIconURL = answer->fHeaderImage = answer->fBodyImage = nullptr;
-    return -6;
+    return ClipaPage_AnswerStyle(answer, ClipaPage_Icon(name, length), ClipaPage_State()->fSnippet);
 }
 
 namespace {

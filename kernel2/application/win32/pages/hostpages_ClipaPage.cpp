@@ -171,7 +171,9 @@ void ForgetParts()
     gState.fAttachmentCount = 0;
 }
 
-char* CopyURL(const char* name)
+}  // namespace
+
+char* ClipaPage_ImageURL(const char* name)
 {
     TPageText url{};
     PageText_AppendCS(&url, kImageScheme);
@@ -183,9 +185,11 @@ char* CopyURL(const char* name)
     return url.fText;
 }
 
+namespace {
+
 bool AddImage(int32_t part, const TClipaImage& image, int32_t kind, int32_t icon)
 {
-    char* url = CopyURL(image.fName);
+    char* url = ClipaPage_ImageURL(image.fName);
     const bool added = url && ClipaViewer_AddData(gState.fViewer, part, url, kind, image.fData, image.fSize, icon) == 0;
     Free(url);
     return added;
@@ -588,15 +592,19 @@ int32_t ClipaPage_ResolveImage(const char* cat, int32_t length, TClipaStyle* sty
     if (!cat || !style || length < 0)
         return -8;
     style->fHostWord = &gState;
-    const TClipaImage* icon = ClipaPage_Icon(cat, length);
+    return ClipaPage_AnswerStyle(style, ClipaPage_Icon(cat, length), gState.fSnippet);
+}
+
+int32_t ClipaPage_AnswerStyle(TClipaStyle* style, const TClipaImage* icon, tova_bool snip)
+{
     bool ok = true;
     if (icon)
-        ok = (style->fIconURL = CopyURL(icon->fName)) != nullptr;
-    if (gState.fSnippet) {
-        ok = ok && (style->fHeaderImage = CopyURL(kImages[kClipaImage_SnipHeader].fName)) != nullptr;
-        ok = ok && (style->fBodyImage = CopyURL(kImages[kClipaImage_SnipBody].fName)) != nullptr;
+        ok = (style->fIconURL = ClipaPage_ImageURL(icon->fName)) != nullptr;
+    if (snip) {
+        ok = ok && (style->fHeaderImage = ClipaPage_ImageURL(kImages[kClipaImage_SnipHeader].fName)) != nullptr;
+        ok = ok && (style->fBodyImage = ClipaPage_ImageURL(kImages[kClipaImage_SnipBody].fName)) != nullptr;
     } else {
-        ok = ok && (style->fHeaderImage = CopyURL(kImages[kClipaImage_CardBody].fName)) != nullptr;
+        ok = ok && (style->fHeaderImage = ClipaPage_ImageURL(kImages[kClipaImage_CardBody].fName)) != nullptr;
     }
     if (ok)
         return 0;

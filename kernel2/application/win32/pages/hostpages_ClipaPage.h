@@ -93,5 +93,10 @@ tova_bool ClipaRecord_PadSnipBody(TClipaRecord* record);
 // URL beginning "http://" (any case), the details button.
 struct TPageText;
 void ClipaPage_BuildFooter(TPageText* page, const char* url, int32_t length);
+// "clipa-image:" and the name in kernel memory; none without memory.
+char* ClipaPage_ImageURL(const char* name);
+// The record renderer's answer: the icon's URL (when there is one) and the
+// frame pictures' of the card type; 0, or -6 with the answer's texts freed.
+int32_t ClipaPage_AnswerStyle(TClipaStyle* style, const TClipaImage* icon, tova_bool snip);
 
 }  // namespace tova2
