@@ -123,10 +123,9 @@ int32_t CPDFCommands::IsDataDirty(int32_t* flags)
 
 int32_t CPDFCommands::SaveData(int32_t flags)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
     // The document is written with or without the marker as it stands.
     (void)RedistCache();
     return SavePDFData(flags);
@@ -216,32 +215,107 @@ int32_t CPDFCommands::SetCurrentPage(int32_t page)
     return kPDFCmd_OK;
 }
 
+namespace {
+
+// The viewer's bookmark or mark list: both are kept dense by number.
+template <typename T>
+struct TEntryList {
+    void* fViewer;
+    int32_t (*fCount)(void* viewer);
+    tova_bool (*fGet)(void* viewer, int32_t number, T* out);
+    tova_bool (*fInsert)(void* viewer, const T* entry);
+    tova_bool (*fDelete)(void* viewer, int32_t number);
+
+    int32_t Count() const { return fCount ? fCount(fViewer) : 0; }
+};
+TEntryList<TPDFBookmark> Bookmarks(const TPDFFilesViewer* v)
+{
+    return {v->fViewer, v->fBookmarkCount, v->fGetBookmark, v->fInsertBookmark, v->fDeleteBookmark};
+}
+TEntryList<TPDFMark> Marks(const TPDFFilesViewer* v)
+{
+    return {v->fViewer, v->fMarkCount, v->fGetMark, v->fInsertMark, v->fDeleteMark};
+}
+
+// 0 with the entry of the 0-based index, 33 when it is out of range or cannot be read.
+template <typename T>
+int32_t ReadEntry(const TEntryList<T>& list, int32_t index, T* out)
+{
+    *out = T{};
+    if (index < 0 || index + 1 > list.Count() || !list.fGet || !list.fGet(list.fViewer, index + 1, out))
+        return kPDFCmd_BadNumber;
+    return kPDFCmd_OK;
+}
+
+template <typename T>
+int32_t AppendEntry(const TEntryList<T>& list, const T& entry)
+{
+    if (!list.fInsert || !list.fInsert(list.fViewer, &entry))
+        return kPDFCmd_NotShown;
+    return kPDFCmd_OK;
+}
+
+template <typename T>
+int32_t DeleteEntry(const TEntryList<T>& list, int32_t index)
+{
+    T entry;
+    const int32_t read = ReadEntry(list, index, &entry);
+    if (read != kPDFCmd_OK)
+        return read;
+    if (!list.fDelete || !list.fDelete(list.fViewer, index + 1))
+        return kPDFCmd_NotShown;
+    return kPDFCmd_OK;
+}
+
+// A bookmark's title is the viewer's and goes with its entry: a copy is
+// kept while the entry is out. Marks have none.
+bool KeepTitleOf(TPDFBookmark* entry, char** slot)
+{
+    *slot = KeepTitle(entry->fTitle);
+    entry->fTitle = *slot;
+    return *slot != nullptr;
+}
+bool KeepTitleOf(TPDFMark*, char**) { return true; }
+
+// The entries after the number are taken out, the entry goes in at its
+// number and they are put back: numbers, order and titles stay.
+template <typename T>
+int32_t ReplaceEntry(const TEntryList<T>& list, int32_t number, T entry)
+{
+    const int32_t count = list.Count();
+    const int32_t kept = count - number;
+    if (kept < 0 || kept > kPDFCmd_MaxEntries || !list.fGet || !list.fDelete || !list.fInsert)
+        return kPDFCmd_BadNumber;
+    T after[kPDFCmd_MaxEntries];
+    char* titles[kPDFCmd_MaxEntries + 1] = {};
+    // Everything is read and copied before anything changes.
+    bool ok = KeepTitleOf(&entry, &titles[kept]);
+    for (int32_t i = 0; ok && i < kept; ++i)
+        ok = list.fGet(list.fViewer, number + 1 + i, &after[i]) && KeepTitleOf(&after[i], &titles[i]);
+    if (ok) {
+        for (int32_t n = count; n >= number; --n)
+            (void)list.fDelete(list.fViewer, n);
+        entry.fNumber = number;
+        ok = list.fInsert(list.fViewer, &entry);
+        for (int32_t i = 0; i < kept; ++i) {
+            after[i].fNumber = number + 1 + i;
+            if (!list.fInsert(list.fViewer, &after[i]))
+                ok = false;
+        }
+    }
+    for (char* title : titles)
+        FreeTitle(title);
+    return ok ? kPDFCmd_OK : kPDFCmd_NotShown;
+}
+
+}  // namespace
+
 int32_t CPDFCommands::GetBookmarksNum(int32_t* count)
 {
     if (!IsPDFShown())
         return kPDFCmd_NotShown;
     if (count)
-        *count = fViewer->fBookmarkCount ? fViewer->fBookmarkCount(fViewer->fViewer) : 0;
-    return kPDFCmd_OK;
-}
-
-int32_t CPDFCommands::ReadBookmark(int32_t index, TPDFBookmark* out)
-{
-    void* v = fViewer->fViewer;
-    const int32_t count = fViewer->fBookmarkCount ? fViewer->fBookmarkCount(v) : 0;
-    *out = TPDFBookmark{};
-    if (index < 0 || index + 1 > count || !fViewer->fGetBookmark || !fViewer->fGetBookmark(v, index + 1, out))
-        return kPDFCmd_BadNumber;
-    return kPDFCmd_OK;
-}
-
-int32_t CPDFCommands::ReadMark(int32_t index, TPDFMark* out)
-{
-    void* v = fViewer->fViewer;
-    const int32_t count = fViewer->fMarkCount ? fViewer->fMarkCount(v) : 0;
-    *out = TPDFMark{};
-    if (index < 0 || index + 1 > count || !fViewer->fGetMark || !fViewer->fGetMark(v, index + 1, out))
-        return kPDFCmd_BadNumber;
+        *count = Bookmarks(fViewer).Count();
     return kPDFCmd_OK;
 }
 
@@ -251,7 +325,7 @@ int32_t CPDFCommands::GetBookmarkData(int32_t index, char* title, int32_t size, 
     if (!IsPDFShown())
         return kPDFCmd_NotShown;
     TPDFBookmark entry;
-    const int32_t read = ReadBookmark(index, &entry);
+    const int32_t read = ReadEntry(Bookmarks(fViewer), index, &entry);
     if (read != kPDFCmd_OK)
         return read;
     CopyText(title, size, entry.fTitle);
@@ -279,102 +353,61 @@ TPDFMark CPDFCommands::MarkOfView(int32_t number)
     return TPDFMark{number, place.fPage + 1, place.fX, place.fY, 1};
 }
 
-int32_t CPDFCommands::AppendBookmark(const char* title)
+int32_t CPDFCommands::EditCheck()
 {
     if (!IsPDFShown())
         return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
-    void* v = fViewer->fViewer;
-    const int32_t count = fViewer->fBookmarkCount ? fViewer->fBookmarkCount(v) : 0;
+    return IsPDFEditMode() ? kPDFCmd_OK : kPDFCmd_NotEditing;
+}
+
+int32_t CPDFCommands::Edited(int32_t result)
+{
+    if (result == kPDFCmd_OK)
+        fFiles->fDataChanged = tova_true;
+    return result;
+}
+
+int32_t CPDFCommands::AppendBookmark(const char* title)
+{
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
+    const TEntryList<TPDFBookmark> list = Bookmarks(fViewer);
+    const int32_t count = list.Count();
     if (count >= kPDFCmd_MaxEntries)
         return kPDFCmd_ListFull;
-    const TPDFBookmark entry = BookmarkOfView(count + 1, title ? title : "");
-    if (!fViewer->fInsertBookmark || !fViewer->fInsertBookmark(v, &entry))
-        return kPDFCmd_NotShown;
-    fFiles->fDataChanged = tova_true;
-    return kPDFCmd_OK;
+    return Edited(AppendEntry(list, BookmarkOfView(count + 1, title ? title : "")));
 }
 
 int32_t CPDFCommands::DeleteBookmark(int32_t index)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
-    TPDFBookmark entry;
-    const int32_t read = ReadBookmark(index, &entry);
-    if (read != kPDFCmd_OK)
-        return read;
-    if (!fViewer->fDeleteBookmark || !fViewer->fDeleteBookmark(fViewer->fViewer, index + 1))
-        return kPDFCmd_NotShown;
-    fFiles->fDataChanged = tova_true;
-    return kPDFCmd_OK;
-}
-
-// The entries after the number are taken out, the entry goes in at its
-// number and they are put back with their titles: numbers and order stay.
-int32_t CPDFCommands::ReplaceBookmarkWith(int32_t number, const TPDFBookmark* entry)
-{
-    void* v = fViewer->fViewer;
-    const int32_t count = fViewer->fBookmarkCount(v);
-    TPDFBookmark after[kPDFCmd_MaxEntries];
-    char* titles[kPDFCmd_MaxEntries + 1] = {};
-    const int32_t kept = count - number;
-    if (kept < 0 || kept > kPDFCmd_MaxEntries || !fViewer->fDeleteBookmark || !fViewer->fInsertBookmark)
-        return kPDFCmd_BadNumber;
-    // Every title is copied before anything changes: the viewer's go with
-    // their entries.
-    bool ok = (titles[kept] = KeepTitle(entry->fTitle)) != nullptr;
-    for (int32_t i = 0; ok && i < kept; ++i)
-        ok = fViewer->fGetBookmark(v, number + 1 + i, &after[i]) && (titles[i] = KeepTitle(after[i].fTitle)) != nullptr;
-    if (ok) {
-        for (int32_t n = count; n >= number; --n)
-            (void)fViewer->fDeleteBookmark(v, n);
-        TPDFBookmark replaced = *entry;
-        replaced.fNumber = number;
-        replaced.fTitle = titles[kept];
-        ok = fViewer->fInsertBookmark(v, &replaced);
-        for (int32_t i = 0; i < kept; ++i) {
-            after[i].fNumber = number + 1 + i;
-            after[i].fTitle = titles[i];
-            ok = fViewer->fInsertBookmark(v, &after[i]) && ok;
-        }
-    }
-    for (char* title : titles)
-        FreeTitle(title);
-    if (!ok)
-        return kPDFCmd_NotShown;
-    fFiles->fDataChanged = tova_true;
-    return kPDFCmd_OK;
+    const int32_t check = EditCheck();
+    return check != kPDFCmd_OK ? check : Edited(DeleteEntry(Bookmarks(fViewer), index));
 }
 
 int32_t CPDFCommands::ReplaceBookmark(int32_t index)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
     TPDFBookmark old;
-    const int32_t read = ReadBookmark(index, &old);
+    const int32_t read = ReadEntry(Bookmarks(fViewer), index, &old);
     if (read != kPDFCmd_OK)
         return read;
-    const TPDFBookmark entry = BookmarkOfView(index + 1, old.fTitle);
-    return ReplaceBookmarkWith(index + 1, &entry);
+    return Edited(ReplaceEntry(Bookmarks(fViewer), index + 1, BookmarkOfView(index + 1, old.fTitle)));
 }
 
 int32_t CPDFCommands::SetBookmarkTitle(int32_t index, const char* title)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
     TPDFBookmark entry;
-    const int32_t read = ReadBookmark(index, &entry);
+    const int32_t read = ReadEntry(Bookmarks(fViewer), index, &entry);
     if (read != kPDFCmd_OK)
         return read;
     entry.fTitle = title ? title : "";
-    return ReplaceBookmarkWith(index + 1, &entry);
+    return Edited(ReplaceEntry(Bookmarks(fViewer), index + 1, entry));
 }
 
 int32_t CPDFCommands::JumpBookmark(int32_t index)
@@ -382,7 +415,7 @@ int32_t CPDFCommands::JumpBookmark(int32_t index)
     if (!IsPDFShown())
         return kPDFCmd_NotShown;
     TPDFBookmark entry;
-    const int32_t read = ReadBookmark(index, &entry);
+    const int32_t read = ReadEntry(Bookmarks(fViewer), index, &entry);
     if (read != kPDFCmd_OK)
         return read;
     void* v = fViewer->fViewer;
@@ -400,7 +433,7 @@ int32_t CPDFCommands::GetMarksNum(int32_t* count)
     if (!IsPDFShown())
         return kPDFCmd_NotShown;
     if (count)
-        *count = fViewer->fMarkCount ? fViewer->fMarkCount(fViewer->fViewer) : 0;
+        *count = Marks(fViewer).Count();
     return kPDFCmd_OK;
 }
 
@@ -409,7 +442,7 @@ int32_t CPDFCommands::GetMarkData(int32_t index, int32_t* page, int32_t* x, int3
     if (!IsPDFShown())
         return kPDFCmd_NotShown;
     TPDFMark entry;
-    const int32_t read = ReadMark(index, &entry);
+    const int32_t read = ReadEntry(Marks(fViewer), index, &entry);
     if (read != kPDFCmd_OK)
         return read;
     const int32_t values[] = {entry.fPage, entry.fX, entry.fY, entry.fClass};
@@ -422,75 +455,32 @@ int32_t CPDFCommands::GetMarkData(int32_t index, int32_t* page, int32_t* x, int3
 
 int32_t CPDFCommands::AppendMark()
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
-    void* v = fViewer->fViewer;
-    const int32_t count = fViewer->fMarkCount ? fViewer->fMarkCount(v) : 0;
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
+    const TEntryList<TPDFMark> list = Marks(fViewer);
+    const int32_t count = list.Count();
     if (count >= kPDFCmd_MaxEntries)
         return kPDFCmd_ListFull;
-    const TPDFMark entry = MarkOfView(count + 1);
-    if (!fViewer->fInsertMark || !fViewer->fInsertMark(v, &entry))
-        return kPDFCmd_NotShown;
-    fFiles->fDataChanged = tova_true;
-    return kPDFCmd_OK;
+    return Edited(AppendEntry(list, MarkOfView(count + 1)));
 }
 
 int32_t CPDFCommands::DeleteMark(int32_t index)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
-    TPDFMark entry;
-    const int32_t read = ReadMark(index, &entry);
-    if (read != kPDFCmd_OK)
-        return read;
-    if (!fViewer->fDeleteMark || !fViewer->fDeleteMark(fViewer->fViewer, index + 1))
-        return kPDFCmd_NotShown;
-    fFiles->fDataChanged = tova_true;
-    return kPDFCmd_OK;
-}
-
-int32_t CPDFCommands::ReplaceMarkWith(int32_t number, const TPDFMark* entry)
-{
-    void* v = fViewer->fViewer;
-    const int32_t count = fViewer->fMarkCount(v);
-    TPDFMark after[kPDFCmd_MaxEntries];
-    const int32_t kept = count - number;
-    if (kept < 0 || kept > kPDFCmd_MaxEntries || !fViewer->fDeleteMark || !fViewer->fInsertMark)
-        return kPDFCmd_BadNumber;
-    for (int32_t i = 0; i < kept; ++i)
-        if (!fViewer->fGetMark(v, number + 1 + i, &after[i]))
-            return kPDFCmd_BadNumber;
-    for (int32_t n = count; n >= number; --n)
-        (void)fViewer->fDeleteMark(v, n);
-    TPDFMark replaced = *entry;
-    replaced.fNumber = number;
-    bool ok = fViewer->fInsertMark(v, &replaced);
-    for (int32_t i = 0; i < kept; ++i) {
-        after[i].fNumber = number + 1 + i;
-        ok = fViewer->fInsertMark(v, &after[i]) && ok;
-    }
-    if (!ok)
-        return kPDFCmd_NotShown;
-    fFiles->fDataChanged = tova_true;
-    return kPDFCmd_OK;
+    const int32_t check = EditCheck();
+    return check != kPDFCmd_OK ? check : Edited(DeleteEntry(Marks(fViewer), index));
 }
 
 int32_t CPDFCommands::ReplaceMark(int32_t index)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
     TPDFMark old;
-    const int32_t read = ReadMark(index, &old);
+    const int32_t read = ReadEntry(Marks(fViewer), index, &old);
     if (read != kPDFCmd_OK)
         return read;
-    const TPDFMark entry = MarkOfView(index + 1);
-    return ReplaceMarkWith(index + 1, &entry);
+    return Edited(ReplaceEntry(Marks(fViewer), index + 1, MarkOfView(index + 1)));
 }
 
 int32_t CPDFCommands::SetScrollbarSize(int32_t size)
@@ -669,10 +659,9 @@ int32_t CPDFCommands::GetMediaText(int32_t which, char* out, int32_t size)
 
 int32_t CPDFCommands::SetMediaText(int32_t which, const char* text)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
     if ((which != kPDFExt_Name && which != kPDFExt_ObjectURI) || !fViewer->fSetExtensionText ||
         !fViewer->fSetExtensionText(fViewer->fViewer, which, text ? text : ""))
         return kPDFCmd_NotShown;
@@ -700,10 +689,9 @@ int32_t CPDFCommands::GetRedistributionFlag(int32_t* flag)
 
 int32_t CPDFCommands::SetRedistributionFlag(int32_t flag)
 {
-    if (!IsPDFShown())
-        return kPDFCmd_NotShown;
-    if (!IsPDFEditMode())
-        return kPDFCmd_NotEditing;
+    const int32_t check = EditCheck();
+    if (check != kPDFCmd_OK)
+        return check;
     // Compared with the document's marker, not with "not read yet".
     const int32_t marker = flag == 0 ? 1 : 0;
     if (marker != RedistCache()) {

@@ -110,11 +110,10 @@ public:
 private:
     int32_t Scroll(int32_t dx, int32_t dy);
     int32_t StepPage(int32_t step);
-    // 0 with the entry, 33 when the index is out of range or it cannot be read.
-    int32_t ReadBookmark(int32_t index, TPDFBookmark* out);
-    int32_t ReadMark(int32_t index, TPDFMark* out);
-    int32_t ReplaceBookmarkWith(int32_t number, const TPDFBookmark* entry);
-    int32_t ReplaceMarkWith(int32_t number, const TPDFMark* entry);
+    // 30 without a shown document, 31 out of edit mode, else 0.
+    int32_t EditCheck();
+    // A change done marks the document's data changed.
+    int32_t Edited(int32_t result);
     TPDFBookmark BookmarkOfView(int32_t number, const char* title);
     TPDFMark MarkOfView(int32_t number);
     int32_t RedistCache();

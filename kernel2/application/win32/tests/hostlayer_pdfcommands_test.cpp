@@ -37,6 +37,7 @@ struct Fake {
     TPDFViewPlace view{0, 11, 22, 100, 0};
     std::vector<Entry> bookmarks;
     std::vector<TPDFMark> marks;
+    int refuseInsert = 0;  // the number of the next insert refused once
     int scrollbar = 0;
     int scale = 100;
     int rotation = 0;
@@ -120,6 +121,10 @@ TPDFFilesViewer MakeViewer()
         return 1;
     };
     v.fInsertMark = [](void*, const TPDFMark* m) -> tova_bool {
+        if (m->fNumber == gFake->refuseInsert) {
+            gFake->refuseInsert = 0;
+            return 0;
+        }
         if (m->fNumber < 1 || m->fNumber > int32_t(gFake->marks.size()) + 1)
             return 0;
         gFake->marks.insert(gFake->marks.begin() + (m->fNumber - 1), *m);
@@ -415,6 +420,10 @@ TEST_F(PDFCommandsTest, MarksFollowTheBookmarksRules)
     EXPECT_EQ(fFake.marks[3].fPage, 1);
     EXPECT_EQ(fFake.marks[3].fNumber, 4);
     EXPECT_EQ(fFake.marks[8].fPage, 4) << "the later ones in place";
+    fFake.refuseInsert = 2;
+    fFiles.fDataChanged = tova_false;
+    EXPECT_EQ(fCommands.ReplaceMark(1), kPDFCmd_NotShown) << "the viewer refused the entry";
+    EXPECT_FALSE(fFiles.fDataChanged);
 }
 
 TEST_F(PDFCommandsTest, PagesScrollAndJumps)
