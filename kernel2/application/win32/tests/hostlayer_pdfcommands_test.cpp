@@ -613,6 +613,8 @@ TEST_F(PDFCommandsTest, MediaTextsChecksumAndSizes)
     EXPECT_TRUE(fFiles.fDataChanged);
     ASSERT_EQ(fCommands.GetMediaText(kPDFExt_Name, text, sizeof text), 0);
     EXPECT_STREQ(text, "Title");
+    ASSERT_EQ(fCommands.GetMediaText(kPDFExt_ObjectURI, text, sizeof text), 0);
+    EXPECT_STREQ(text, "http://a.example/o");
     ASSERT_EQ(fCommands.GetMediaText(kPDFCmd_ContentType, text, sizeof text), 0);
     EXPECT_STREQ(text, "application/pdf");
 
