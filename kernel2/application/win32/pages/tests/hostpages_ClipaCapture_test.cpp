@@ -252,6 +252,14 @@ TEST_F(ClipaCaptureTest, ACardShowsItsMessageRootAndImagesUnderTheirContentIds)
     EXPECT_EQ(image->fKind, 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image->fData), size_t(image->fLength)), "GIF89a");
     EXPECT_EQ(Item(2, "cid:p2@x"), nullptr) << "a file name once";
+    EXPECT_EQ(fViewer->fItemCount, 3) << "frame, icon and the one picture";
+}
+
+// The shown card's own page fills a missing header the same way.
+TEST_F(ClipaCaptureTest, ACardWithoutMessageShowsTheEmptyHeader)
+{
+    Load("Clipa\r\nVersion: 1.0\r\nType: CARD\r\n\r\nData1: " + Base64("T") + "\r\n\r\n");
+    EXPECT_EQ(Part(ClipaPage_State()->fViewer, 0), "<html><head><title></title></head><body><hr></body></html>");
 }
 
 // The root body is the message's first text part wherever it stands.
