@@ -553,12 +553,14 @@ TEST_F(PDFCommandsTest, SearchTextsFlagsAndTheCurrentPageNotice)
     EXPECT_EQ(fFake.searchFlags, 0x1) << "the low four bits";
     EXPECT_TRUE(fCommands.Searching());
     EXPECT_TRUE(fAnswers.boxes.empty());
+    ASSERT_EQ(fCommands.ClearSearch(), 0);
     EXPECT_EQ(fCommands.Search(std::string(17, 'x').c_str(), 0), kPDFCmd_NoSearch);
     EXPECT_EQ(fFake.searched, "abc") << "no search started";
+    EXPECT_FALSE(fCommands.Searching()) << "a refused text leaves no search running";
     ASSERT_EQ(fCommands.Search(std::string(16, 'x').c_str(), 0), 0);
     ASSERT_EQ(fCommands.ClearSearch(), 0);
     EXPECT_FALSE(fCommands.Searching());
-    EXPECT_EQ(fFake.cleared, 1);
+    EXPECT_EQ(fFake.cleared, 2);
 
     fFake.complete = false;
     fFake.canSearch = 0;
@@ -568,6 +570,7 @@ TEST_F(PDFCommandsTest, SearchTextsFlagsAndTheCurrentPageNotice)
     EXPECT_EQ(fFake.searchFlags, 0x12) << "the current page only";
     ASSERT_EQ(fCommands.Search("new", 2), 0);
     EXPECT_EQ(fAnswers.boxes.size(), 1u) << "told once while the search runs";
+    EXPECT_EQ(fFake.searchFlags, 0x12) << "still the current page only";
     fFake.canSearch = -1;
     EXPECT_EQ(fCommands.Search("x", 0), kPDFCmd_NoSearch);
     fFake.canSearch = 1;
@@ -602,6 +605,18 @@ TEST_F(PDFCommandsTest, RedistributionFlagIsReadOnceAndMarksTheDocumentDirty)
     EXPECT_EQ(fFiles.fRedistFlag, -1);
     EXPECT_EQ(fFake.calls.back(), "reset");
     EXPECT_EQ(fCommands.Reset(), 0) << "always 0";
+}
+
+// The flag is compared with the marker the document carries, never with
+// "not read yet": setting what the document has already changes nothing.
+TEST_F(PDFCommandsTest, SettingTheFlagTheDocumentHasLeavesItClean)
+{
+    fFake.marker = 0;
+    ASSERT_EQ(fFiles.fRedistFlag, -1);
+    ASSERT_EQ(fCommands.SetRedistributionFlag(1), 0);
+    EXPECT_FALSE(fFiles.fDataChanged);
+    EXPECT_FALSE(fFiles.fRedistChanged);
+    EXPECT_EQ(fFiles.fRedistFlag, 0);
 }
 
 TEST_F(PDFCommandsTest, MediaTextsChecksumAndSizes)
