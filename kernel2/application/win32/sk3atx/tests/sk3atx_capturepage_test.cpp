@@ -166,6 +166,7 @@ TEST_F(CapturePageTest, AnOrdinaryPageIsCopiedIntoASecondWindowUnderACover)
     SetLocation("http://a.example/page");
     (void)plat::LoopRunUntilIdle(200);
     ASSERT_NE(KernelHostWnd()->MainView()->fWindow->fRootPane->fContent, nullptr) << "the main page is shown";
+    const std::string before = MemoryInUse::Now();
     TAbiVariant target = WindowVariant(CaptureTarget());
     ASSERT_EQ(StartCapture(&target), 0);
     EXPECT_EQ(Page()->Mode(), kCaptureMode_CopyWindow);
@@ -189,6 +190,7 @@ TEST_F(CapturePageTest, AnOrdinaryPageIsCopiedIntoASecondWindowUnderACover)
     EXPECT_EQ(Page()->Mode(), kCaptureMode_None);
     EXPECT_EQ(Page()->View(), nullptr);
     EXPECT_TRUE(plat::WindowChildren(CaptureTarget()).empty()) << "view and cover are gone";
+    EXPECT_EQ(MemoryInUse::Now(), before) << "the copy's content went with its window";
 }
 
 TEST_F(CapturePageTest, ScrollingReportsTheDistanceSinceTheLastScroll)
