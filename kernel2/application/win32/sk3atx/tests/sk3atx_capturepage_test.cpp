@@ -252,9 +252,12 @@ TEST_F(CapturePageTest, APDFDocumentIsCapturedAsAPictureThatNeverScrolls)
 TEST_F(CapturePageTest, ALoadedSnippetCardBecomesAMessageViewerPage)
 {
     LoadCard("Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: http://clipa.example/more\r\nCat: 00fc\r\n\r\n");
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    browser->fPref.fValue[33] = 0;
     TAbiVariant target = WindowVariant(CaptureTarget());
     ASSERT_EQ(StartCapture(&target), 0);
     EXPECT_EQ(Page()->Mode(), kCaptureMode_ClipaPage);
+    EXPECT_EQ(browser->fPref.fValue[33], 1) << "the browser shows images";
     ASSERT_NE(Page()->View(), nullptr);
     EXPECT_EQ(Page()->View()->fWindow->fSettingsB & 0x1u, 0u) << "images shown";
     ASSERT_NE(Page()->ClipaViewer(), nullptr);
@@ -342,6 +345,9 @@ TEST_F(CapturePageTest, AShownMailTemplateBecomesAMailViewerPage)
 
 TEST_F(CapturePageTest, ASecondStartEndsTheFirstPageAndAFailedAllocationLeavesNothing)
 {
+    TAbiVariant gone = WindowVariant(plat::WindowHandle(0x7FFF0000));
+    EXPECT_EQ(StartCapture(&gone), 20) << "a window that does not exist";
+    EXPECT_EQ(Page()->Mode(), kCaptureMode_None);
     TAbiVariant target = WindowVariant(CaptureTarget());
     ASSERT_EQ(StartCapture(&target), 0);
     ASSERT_EQ(StartCapture(&target), 0);
