@@ -1,6 +1,7 @@
 // Host layer: local PDF documents, their extension files and download page.
 #include "application/win32/hostlayer_PDFFiles.h"
 
+#include "application/win32/hostlayer_PDFCommands.h"
 #include "application/win32/hostlayer_PDFHost.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_clib_format.h"

@@ -171,7 +171,9 @@ void ForgetParts()
     gState.fAttachmentCount = 0;
 }
 
-char* CopyURL(const char* name)
+}  // namespace
+
+char* ClipaPage_ImageURL(const char* name)
 {
     TPageText url{};
     PageText_AppendCS(&url, kImageScheme);
@@ -183,9 +185,11 @@ char* CopyURL(const char* name)
     return url.fText;
 }
 
+namespace {
+
 bool AddImage(int32_t part, const TClipaImage& image, int32_t kind, int32_t icon)
 {
-    char* url = CopyURL(image.fName);
+    char* url = ClipaPage_ImageURL(image.fName);
     const bool added = url && ClipaViewer_AddData(gState.fViewer, part, url, kind, image.fData, image.fSize, icon) == 0;
     Free(url);
     return added;
@@ -219,45 +223,51 @@ bool TypeLineSays(const char* text, int32_t length, const char* type)
     return false;
 }
 
-bool SetDate()
+}  // namespace
+
+tova_bool ClipaRecord_StampDate(TClipaRecord* record)
 {
     // The peer counts months from 0.
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, weekday = 0;
     (void)tovaGetCurrentDatePeer(&year, &month, &day, &hour, &minute, &second, &weekday);
     char date[32];
     const int n = std::snprintf(date, sizeof date, "%02d/%02d/%02d %02d:%02d", year % 100, month + 1, day, hour, minute);
-    return ClipaRecord_SetField(gState.fRecord, 8, date, n) == 0;
+    return ClipaRecord_SetField(record, 8, date, n) == 0 ? tova_true : tova_false;
 }
 
-bool SetBase64Field(int32_t field, const char* text, int32_t length)
+namespace {
+
+bool SetBase64Field(TClipaRecord* record, int32_t field, const char* text, int32_t length)
 {
     const int32_t size = tova_format_base64(nullptr, text, length, nullptr, 0, nullptr);
     auto* encoded = reinterpret_cast<char*>(Alloc(size + 1));
     if (!encoded)
         return false;
     const int32_t n = tova_format_base64(encoded, text, length, nullptr, 0, nullptr);
-    const bool set = ClipaRecord_SetField(gState.fRecord, field, encoded, n) == 0;
+    const bool set = ClipaRecord_SetField(record, field, encoded, n) == 0;
     Free(encoded);
     return set;
 }
 
-bool FillTitle()
+}  // namespace
+
+tova_bool ClipaRecord_FillTitle(TClipaRecord* record)
 {
     const char* text = nullptr;
-    if (ClipaRecord_GetField(gState.fRecord, 3, &text) > 0)
-        return true;
-    int32_t length = ClipaRecord_GetField(gState.fRecord, 2, &text);
+    if (ClipaRecord_GetField(record, 3, &text) > 0)
+        return tova_true;
+    int32_t length = ClipaRecord_GetField(record, 2, &text);
     if (length <= 0) {
         text = "\x96\xB3\x91\xE8";  // "untitled"
         length = static_cast<int32_t>(std::strlen(text));
     }
-    return SetBase64Field(3, text, length);
+    return SetBase64Field(record, 3, text, length) ? tova_true : tova_false;
 }
 
-bool PadSnipBody()
+tova_bool ClipaRecord_PadSnipBody(TClipaRecord* record)
 {
     const char* text = nullptr;
-    int32_t length = ClipaRecord_GetField(gState.fRecord, 4, &text);
+    int32_t length = ClipaRecord_GetField(record, 4, &text);
     if (length < 0) {
         text = "";
         length = 0;
@@ -267,10 +277,12 @@ bool PadSnipBody()
     PageText_Append(&padded, text, length);
     for (int32_t i = cells; i < 100; ++i)
         PageText_Append(&padded, " ", 1);
-    const bool set = !padded.fFailed && SetBase64Field(4, padded.fText ? padded.fText : "", padded.fLength);
+    const bool set = !padded.fFailed && SetBase64Field(record, 4, padded.fText ? padded.fText : "", padded.fLength);
     PageText_Free(&padded);
-    return set;
+    return set ? tova_true : tova_false;
 }
+
+namespace {
 
 bool KeepBody(const char* text, int32_t length)
 {
@@ -322,22 +334,32 @@ bool UnpackMIME(const char* data, int32_t length)
     return true;
 }
 
-bool AddFooter()
+}  // namespace
+
+void ClipaPage_BuildFooter(TPageText* page, const char* url, int32_t length)
 {
-    TPageText page{};
     char line[256];
     std::snprintf(line, sizeof line, "<html><head><title></title></head><body background=\"%s%s\">", kImageScheme,
                   kImages[kClipaImage_SnipFooter].fName);
-    PageText_AppendCS(&page, line);
-    PageText_AppendCS(&page, "<table border=\"0\" width=\"240\"><tr><td width=\"80\"></td><td height=\"34\">");
-    const char* url = nullptr;
-    if (ClipaRecord_GetField(gState.fRecord, 2, &url) >= 7 && strncasecmp(url, "http://", 7) == 0) {
+    PageText_AppendCS(page, line);
+    PageText_AppendCS(page, "<table border=\"0\" width=\"240\"><tr><td width=\"80\"></td><td height=\"34\">");
+    if (url && length >= 7 && strncasecmp(url, "http://", 7) == 0) {
         std::snprintf(line, sizeof line, "<form method=\"GET\" action=\"%s\"><input type=\"submit\" value=\"%s\"></form>",
                       kDetailsScheme, KernelHostCore_Text(123));
-        PageText_AppendCS(&page, line);
+        PageText_AppendCS(page, line);
     }
-    PageText_AppendCS(&page, "</td></tr></table>");
-    PageText_AppendCS(&page, "</body></html>");
+    PageText_AppendCS(page, "</td></tr></table>");
+    PageText_AppendCS(page, "</body></html>");
+}
+
+namespace {
+
+bool AddFooter()
+{
+    TPageText page{};
+    const char* url = nullptr;
+    const int32_t length = ClipaRecord_GetField(gState.fRecord, 2, &url);
+    ClipaPage_BuildFooter(&page, url, length);
     const bool set = !page.fFailed && ClipaViewer_SetPart(gState.fViewer, 1, kKind_HTML, page.fText, page.fLength);
     PageText_Free(&page);
     return set;
@@ -345,10 +367,9 @@ bool AddFooter()
 
 bool RegisterParts(const char* header, int32_t headerLength)
 {
-    static constexpr char kEmptyHeader[] = "<html><head><title></title></head><body><hr></body></html>";
     bool ok = header ? ClipaViewer_SetPart(gState.fViewer, 0, kKind_HTML, header, headerLength)
-                     : ClipaViewer_SetPart(gState.fViewer, 0, kKind_HTML, kEmptyHeader,
-                                           static_cast<int32_t>(sizeof kEmptyHeader - 1));
+                     : ClipaViewer_SetPart(gState.fViewer, 0, kKind_HTML, kClipaPage_EmptyHeader,
+                                           static_cast<int32_t>(sizeof kClipaPage_EmptyHeader - 1));
     ok = ok && RegisterIcon(0) && (gState.fSnippet || RegisterIcon(2));
     if (gState.fSnippet) {
         ok = ok && AddImage(0, gState.fImages[kClipaImage_SnipHeader], kKind_BMP, 0) &&
@@ -382,13 +403,13 @@ bool LoadFile(const char* path)
     if (parsed == -105)
         message = 130;
     gState.fSnippet = ok && gState.fRecord->fKind == 0;
-    ok = ok && SetDate() && FillTitle();
+    ok = ok && ClipaRecord_StampDate(gState.fRecord) && ClipaRecord_FillTitle(gState.fRecord);
     const char* header = nullptr;
     int32_t headerLength = 0;
     if (ok && gState.fSnippet) {
         const char* body = nullptr;
         int32_t bodyLength = 0;
-        ok = PadSnipBody() &&
+        ok = ClipaRecord_PadSnipBody(gState.fRecord) &&
              ClipaRecord_MakeHTML(gState.fRecord, ClipaPage_ResolveImage, &header, &headerLength, &body, &bodyLength) ==
                  0 &&
              KeepBody(body, bodyLength);
@@ -571,15 +592,19 @@ int32_t ClipaPage_ResolveImage(const char* cat, int32_t length, TClipaStyle* sty
     if (!cat || !style || length < 0)
         return -8;
     style->fHostWord = &gState;
-    const TClipaImage* icon = ClipaPage_Icon(cat, length);
+    return ClipaPage_AnswerStyle(style, ClipaPage_Icon(cat, length), gState.fSnippet);
+}
+
+int32_t ClipaPage_AnswerStyle(TClipaStyle* style, const TClipaImage* icon, tova_bool snip)
+{
     bool ok = true;
     if (icon)
-        ok = (style->fIconURL = CopyURL(icon->fName)) != nullptr;
-    if (gState.fSnippet) {
-        ok = ok && (style->fHeaderImage = CopyURL(kImages[kClipaImage_SnipHeader].fName)) != nullptr;
-        ok = ok && (style->fBodyImage = CopyURL(kImages[kClipaImage_SnipBody].fName)) != nullptr;
+        ok = (style->fIconURL = ClipaPage_ImageURL(icon->fName)) != nullptr;
+    if (snip) {
+        ok = ok && (style->fHeaderImage = ClipaPage_ImageURL(kImages[kClipaImage_SnipHeader].fName)) != nullptr;
+        ok = ok && (style->fBodyImage = ClipaPage_ImageURL(kImages[kClipaImage_SnipBody].fName)) != nullptr;
     } else {
-        ok = ok && (style->fHeaderImage = CopyURL(kImages[kClipaImage_CardBody].fName)) != nullptr;
+        ok = ok && (style->fHeaderImage = ClipaPage_ImageURL(kImages[kClipaImage_CardBody].fName)) != nullptr;
     }
     if (ok)
         return 0;

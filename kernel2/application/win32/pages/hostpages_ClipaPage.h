@@ -81,4 +81,22 @@ int32_t ClipaPage_CountCells(const char* text, int32_t length);
 const TClipaImage* ClipaPage_Icon(const char* cat, int32_t length);
 const TClipaImage* ClipaPage_Image(int32_t index);
 
+// What every card page is built of, the shown card's and the capture's.
+inline constexpr char kClipaPage_EmptyHeader[] = "<html><head><title></title></head><body><hr></body></html>";
+// Field 8 set to the local time as "yy/mm/dd hh:mm"; false without memory.
+tova_bool ClipaRecord_StampDate(TClipaRecord* record);
+// An empty title (field 3) becomes the URL (field 2) or "untitled", Base64-encoded.
+tova_bool ClipaRecord_FillTitle(TClipaRecord* record);
+// A snip's body (field 4) padded with blanks to 100 display cells, Base64-encoded.
+tova_bool ClipaRecord_PadSnipBody(TClipaRecord* record);
+// The footer page: the footer picture as background and, for a details
+// URL beginning "http://" (any case), the details button.
+struct TPageText;
+void ClipaPage_BuildFooter(TPageText* page, const char* url, int32_t length);
+// "clipa-image:" and the name in kernel memory; none without memory.
+char* ClipaPage_ImageURL(const char* name);
+// The record renderer's answer: the icon's URL (when there is one) and the
+// frame pictures' of the card type; 0, or -6 with the answer's texts freed.
+int32_t ClipaPage_AnswerStyle(TClipaStyle* style, const TClipaImage* icon, tova_bool snip);
+
 }  // namespace tova2

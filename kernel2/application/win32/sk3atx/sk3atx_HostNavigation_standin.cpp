@@ -16,12 +16,11 @@ struct Kept {
     char fLocalPath[kKeptText];
     bool fLocalPathSet;
     int32_t fKey;
-    tova_bool fPDFLoaded;
     const char* fCardURL;
     const char* fTemplateURL;
     char fPlayer[8];
 };
-Kept gKept = {{}, false, -1, 0, nullptr, nullptr, {}};
+Kept gKept = {{}, false, -1, nullptr, nullptr, {}};
 
 void Keep(char (&to)[kKeptText], const char* text)
 {
@@ -38,7 +37,6 @@ void Played(char call)
 
 }  // namespace
 
-tova_bool HostPDF_IsLoaded() { return gKept.fPDFLoaded; }
 void OperatorCore_SetLocalPath(const char* path)
 {
     Keep(gKept.fLocalPath, path);
@@ -77,7 +75,8 @@ const char* HostNavigationStandIn_PlayerCalls() { return gKept.fPlayer; }
 void HostNavigationStandIn_Reset(tova_bool pdf_loaded, const char* card_url, const char* template_url)
 {
     CClipaSnipData_EndCaptureView();
-    gKept = Kept{{}, false, -1, pdf_loaded, card_url, template_url, {}};
+    gKept = Kept{{}, false, -1, card_url, template_url, {}};
+    KernelHostWnd()->Core()->fPDFFiles.fPDFLoaded = pdf_loaded;
 }
 
 }  // namespace tova2

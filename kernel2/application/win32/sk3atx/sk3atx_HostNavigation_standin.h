@@ -1,8 +1,8 @@
 // Stand-ins for what the host's navigation, key handling and contents
-// capture reach of parts not built yet: whether the PDF viewer shows a
-// document, the operator layer's local path and key input, the snippet
-// card's and the decorated-mail template's page URLs and the snippet card's
-// capture view, and the animation player's rewind and play. Each keeps what it is given, so that the host's choices show.
+// capture reach of parts not built yet: the operator layer's local path and
+// key input, the snippet card's and the decorated-mail template's page URLs
+// and the snippet card's capture view, and the animation player's rewind and
+// play. Each keeps what it is given, so that the host's choices show.
 #pragma once
 
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
@@ -14,8 +14,6 @@ struct TBrowser;
 struct TBrowserPane;
 struct CBrowserViewHolder;
 
-// 1 while the PDF viewer shows a document.
-tova_bool HostPDF_IsLoaded();
 // The local path the operator layer's core keeps for the page being opened.
 void OperatorCore_SetLocalPath(const char* path);
 const char* OperatorCore_LocalPath();  // none
@@ -38,8 +36,8 @@ void TBrowser_BREK2_PlayFlash(TBrowser* browser, TBrowserPane* pane);
 // What the stand-ins were told, for the tests: the player's calls in order
 // ('R' rewind, 'P' play), the first 7.
 const char* HostNavigationStandIn_PlayerCalls();
-// Sets what the PDF viewer, snippet-card and template stand-ins answer and
-// empties what the others kept (a snippet capture view ends).
+// Sets the host core's PDF-shown word and what the snippet-card and template
+// stand-ins answer, and empties what the others kept (a snippet capture view ends).
 void HostNavigationStandIn_Reset(tova_bool pdf_loaded, const char* card_url, const char* template_url);
 
 }  // namespace tova2

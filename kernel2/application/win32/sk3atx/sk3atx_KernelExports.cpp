@@ -141,6 +141,24 @@ int32_t GetContentsCapture(int32_t* bitmap, const char* url, int32_t* taskId)
 {
     return Core()->Capture()->GetContentsCapture(bitmap, url, taskId);
 }
+// The container's window comes as a 32-bit integer; anything else is none.
+int32_t StartCapture(TAbiVariant* request)
+{
+    const uint32_t window = request && request->fVt == TABI_VT_I4 ? uint32_t(request->fLong) : 0;
+    return Core()->CapturePage()->StartCapture(window);
+}
+int32_t ScrollContent(int32_t amount, TAbiVariant* moved) { return Core()->CapturePage()->ScrollCapture(amount, moved); }
+// The snippet card's fields: the five ids share record field 10.
+int32_t GetClipaSnipURL(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(2, text); }
+int32_t GetClipaSnipVer(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(0, text); }
+int32_t GetClipaSnipData1(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(3, text); }
+int32_t GetClipaSnipData2(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(4, text); }
+int32_t GetClipaSnipData3(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(5, text); }
+int32_t GetClipaSnipColorId(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipKanaId(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipDistinction(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipExpiration(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
+int32_t GetClipaSnipIpId(TAbiVariant* text) { return tova2::HostCore_ReadClipaField(10, text); }
 // Zoomed in (indices 0 to 2) only: the main root pane scrolled down by dy.
 void SetScroll(int32_t, int32_t dy)
 {
@@ -217,16 +235,108 @@ int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiVariant* name, 
 // The outputs are not written.
 int32_t GetMemorySize(int32_t*, int32_t*) { return 0; }
 
-int32_t PDF_SetPDFMode(int32_t mode)
+tova2::CPDFCommands* PDF() { return &Core()->fPDFCommands; }
+int32_t PDF_SetPDFMode(int32_t mode) { return PDF()->SetPDFMode(mode); }
+int32_t PDF_GetPDFMode(int32_t* mode) { return PDF()->GetPDFMode(mode); }
+// A text of the commands as a text variant, written when the command gave one.
+int32_t PDFText(TAbiVariant* out, int32_t (*get)(char* text, int32_t size))
 {
-    Core()->fPDF.fPDFMode = mode;
-    return 0;
+    char text[tova2::kPDFCmd_TextBytes];
+    const int32_t result = get(text, sizeof text);
+    if (result == 0)
+        SetText(out, text);
+    return result;
 }
-int32_t PDF_GetPDFMode(int32_t* mode)
+int32_t PDF_IsLoaded() { return PDF()->IsLoaded(); }
+int32_t PDF_GetDocumentFilePath(TAbiVariant* path)
 {
-    *mode = Core()->fPDF.fPDFMode;
-    return 0;
+    return PDFText(path, [](char* text, int32_t size) { return PDF()->GetDocumentFilePath(text, size); });
 }
+int32_t PDF_IsDataDirty(int32_t* flags) { return PDF()->IsDataDirty(flags); }
+int32_t PDF_SaveData(int32_t flags) { return PDF()->SaveData(flags); }
+int32_t PDF_ScrollUp(int32_t amount) { return PDF()->ScrollUp(amount); }
+int32_t PDF_ScrollDown(int32_t amount) { return PDF()->ScrollDown(amount); }
+int32_t PDF_ScrollLeft(int32_t amount) { return PDF()->ScrollLeft(amount); }
+int32_t PDF_ScrollRight(int32_t amount) { return PDF()->ScrollRight(amount); }
+int32_t PDF_GetPagesNum(int32_t* count) { return PDF()->GetPagesNum(count); }
+int32_t PDF_GetCurrentPage(int32_t* page) { return PDF()->GetCurrentPage(page); }
+int32_t PDF_GoNextPage() { return PDF()->GoNextPage(); }
+int32_t PDF_GoPrevPage() { return PDF()->GoPrevPage(); }
+int32_t PDF_SetCurrentPage(int32_t page) { return PDF()->SetCurrentPage(page); }
+int32_t PDF_GetBookmarksNum(int32_t* count) { return PDF()->GetBookmarksNum(count); }
+int32_t PDF_GetBookmarkData(int32_t index, TAbiVariant* title, int32_t* page, int32_t* x, int32_t* y, int32_t* rate,
+                            int32_t* rotation, int32_t* origin)
+{
+    char text[tova2::kPDFCmd_TextBytes];
+    const int32_t result = PDF()->GetBookmarkData(index, text, sizeof text, page, x, y, rate, rotation, origin);
+    if (result == 0)
+        SetText(title, text);
+    return result;
+}
+int32_t PDF_AppendBookmark() { return PDF()->AppendBookmark(nullptr); }
+int32_t PDF_AppendBookmarkWithTitle(const char* title) { return PDF()->AppendBookmark(title ? title : ""); }
+int32_t PDF_DeleteBookmark(int32_t index) { return PDF()->DeleteBookmark(index); }
+int32_t PDF_ReplaceBookmark(int32_t index) { return PDF()->ReplaceBookmark(index); }
+int32_t PDF_JumpBookmark(int32_t index) { return PDF()->JumpBookmark(index); }
+int32_t PDF_SetBookmarkTitle(int32_t index, const char* title) { return PDF()->SetBookmarkTitle(index, title); }
+int32_t PDF_GetMarksNum(int32_t* count) { return PDF()->GetMarksNum(count); }
+int32_t PDF_GetMarkData(int32_t index, int32_t* page, int32_t* x, int32_t* y, int32_t* kind)
+{
+    return PDF()->GetMarkData(index, page, x, y, kind);
+}
+int32_t PDF_AppendMark() { return PDF()->AppendMark(); }
+int32_t PDF_DeleteMark(int32_t index) { return PDF()->DeleteMark(index); }
+int32_t PDF_ReplaceMark(int32_t index) { return PDF()->ReplaceMark(index); }
+int32_t PDF_SetScrollbarSize(int32_t size) { return PDF()->SetScrollbarSize(size); }
+int32_t PDF_GetScrollbarSize(int32_t* size) { return PDF()->GetScrollbarSize(size); }
+int32_t PDF_GetScale(int32_t* scale) { return PDF()->GetScale(scale); }
+int32_t PDF_SetScale(int32_t scale) { return PDF()->SetScale(scale); }
+int32_t PDF_SetScaleByState(int32_t state) { return PDF()->SetScaleByState(state); }
+int32_t PDF_Rotate(int32_t direction) { return PDF()->Rotate(direction); }
+int32_t PDF_GetRotation(int32_t* rotation) { return PDF()->GetRotation(rotation); }
+int32_t PDF_GetLayoutMode(int32_t* mode) { return PDF()->GetLayoutMode(mode); }
+int32_t PDF_SetLayoutMode(int32_t mode) { return PDF()->SetLayoutMode(mode); }
+int32_t PDF_Search(const char* text, int32_t flags) { return PDF()->Search(text, flags); }
+int32_t PDF_ClearSearch() { return PDF()->ClearSearch(); }
+int32_t PDF_GetMediaTitle(TAbiVariant* text)
+{
+    return PDFText(text, [](char* out, int32_t size) { return PDF()->GetMediaText(tova2::kPDFExt_Name, out, size); });
+}
+int32_t PDF_GetContentType(TAbiVariant* text)
+{
+    return PDFText(text,
+                   [](char* out, int32_t size) { return PDF()->GetMediaText(tova2::kPDFCmd_ContentType, out, size); });
+}
+int32_t PDF_GetObjectURI(TAbiVariant* text)
+{
+    return PDFText(text,
+                   [](char* out, int32_t size) { return PDF()->GetMediaText(tova2::kPDFExt_ObjectURI, out, size); });
+}
+int32_t PDF_SetMediaTitle(const char* text) { return PDF()->SetMediaText(tova2::kPDFExt_Name, text); }
+int32_t PDF_SetObjectURI(const char* text) { return PDF()->SetMediaText(tova2::kPDFExt_ObjectURI, text); }
+int32_t PDF_GetRedistributionFlag(int32_t* flag) { return PDF()->GetRedistributionFlag(flag); }
+int32_t PDF_SetRedistributionFlag(int32_t flag) { return PDF()->SetRedistributionFlag(flag); }
+int32_t PDF_CalcChecksum(int32_t flag, int32_t* checksum) { return PDF()->CalcChecksum(flag, checksum); }
+int32_t PDF_CalcFileSize(int32_t flag, int32_t* size) { return PDF()->CalcFileSize(flag, size); }
+int32_t PDF_GetRedistributionFlagByFileName(const char* path, int32_t* flag)
+{
+    return PDF()->GetRedistributionFlagByFileName(path, flag);
+}
+int32_t PDF_SetRedistributionFlagByFileName(const char* path, int32_t flag)
+{
+    return PDF()->SetRedistributionFlagByFileName(path, flag);
+}
+int32_t PDF_GetPDFVersionByFileName(const char* path, TAbiVariant* version)
+{
+    char text[tova2::kPDFCmd_TextBytes];
+    const int32_t result = PDF()->GetPDFVersionByFileName(path, text, sizeof text);
+    if (result == 0)
+        SetText(version, text);
+    return result;
+}
+int32_t PDF_Reset() { return PDF()->Reset(); }
+void PDF_SetShowSplashMode() { PDF()->SetShowSplashMode(); }
+int32_t PDF_IsDDFLoaded(int32_t* flag) { return PDF()->IsDDFLoaded(flag); }
 int32_t StartSSLLogMode(int32_t target)
 {
     return int32_t(tova2::StartSSLLogMode(uintptr_t(intptr_t(target))));

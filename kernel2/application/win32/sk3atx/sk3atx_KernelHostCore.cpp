@@ -21,6 +21,7 @@
 #include "tova/libwww/browser/tova_browser_services.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
+#include "tova/libwww/browser/tova_viewer_window.h"
 
 #include <climits>
 #include <cstring>
@@ -260,6 +261,15 @@ int32_t PDFMessageBox(void*, const char* text, int32_t flags)
 }
 
 const char* PDFText(void*, int32_t number) { return GetLabelText(number); }
+// What the PDF commands ask: the main window shows PDF content, the splash
+// picture is up, and a label in a message box (its answer is not used).
+tova_bool PDFShowsContent(void*)
+{
+    CBrowserViewHolder* main = KernelHostWnd()->MainView();
+    return main && main->fWindow ? HostCore_ShowsPDF(main->fWindow) : 0;
+}
+tova_bool PDFSplashShown(void* user) { return static_cast<CKernelHostCore*>(user)->fPDF.fSplash ? 1 : 0; }
+void PDFCommandBox(void* user, int32_t label, int32_t flags) { (void)PDFMessageBox(user, PDFText(user, label), flags); }
 void PDFSearchResult(void*, int32_t result) { (void)KernelHostWnd()->PDF_NotifySearchResult(result); }
 void PDFDispStateChanged(void*) { (void)KernelHostWnd()->PDF_NotifyDispStateChanged(); }
 void PDFAddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
@@ -308,7 +318,13 @@ tova_bool PDFPostUserCommand(void* user, int32_t code, void* block, void (*relea
 
 }  // namespace
 
-CKernelHostCore::CKernelHostCore() = default;
+// The PDF commands act on the core's own words, also before a start (the
+// PDF mode is set then).
+CKernelHostCore::CKernelHostCore()
+{
+    fPDFCommandHost = TPDFCommandHost{this, PDFShowsContent, PDFSplashShown, PDFCommandBox};
+    fPDFCommands.Bind(&fPDFCommandHost, &fPDFFilesViewer, &fPDFFiles, &fPDF);
+}
 
 CKernelHostCore::~CKernelHostCore() = default;
 
@@ -369,6 +385,7 @@ void CKernelHostCore::SetUpHostServices()
     fPDFFilesViewer.fClearHistory = PDFClearHistory;
     fPDFFilesViewer.fUser = this;
     PDFFiles_Bind(&fPDFFilesViewer, &fPDFFiles);
+    fPDFCommands.Bind(&fPDFCommandHost, &fPDFFilesViewer, &fPDFFiles, &fPDF);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
     KernelHostWnd_SetServices(&fHostWndServices);
     PeerTime_SetDateSource(TerminalDate);
@@ -553,6 +570,7 @@ void CKernelHostCore::Stop()
     // The capture views are browser windows; the tasks and the certificate
     // handles' copies are kernel blocks.
     fCapture.DeleteAllTasks();
+    fCapturePage.EndCapture();
     fCertHandles.ReleaseAll();
     SetSSLLogSink(nullptr);
     MelodyLib_Unload();
@@ -613,8 +631,16 @@ CBrowserViewHolder* CKernelHostCore::NewOffscreenView(uint32_t parent, const THo
     return MakeView(parent, rect, false, inherit);
 }
 
+CBrowserViewHolder* CKernelHostCore::NewCaptureView(uint32_t parent, const THostRect* rect, TBrowserWindow* inherit,
+                                                    bool viewer)
+{
+    if (!fBrowserUp || !parent || !rect || rect->fRight <= rect->fLeft || rect->fBottom <= rect->fTop)
+        return nullptr;
+    return MakeView(parent, rect, true, inherit, viewer);
+}
+
 CBrowserViewHolder* CKernelHostCore::MakeView(uint32_t parent, const THostRect* rect, bool visible,
-                                              TBrowserWindow* inherit)
+                                              TBrowserWindow* inherit, bool viewer)
 {
     if (!HostWnd_RegisterOwnClass(gViewClass, ViewProc))
         return nullptr;
@@ -628,7 +654,10 @@ CBrowserViewHolder* CKernelHostCore::MakeView(uint32_t parent, const THostRect* 
                                                                     rect->fBottom - rect->fTop)
                                           : nullptr;
     holder->fPane = holder->fDisplayPane ? holder->fDisplayPane->fWindow : 0;
-    if (holder->fPane)
+    if (holder->fPane && viewer)
+        holder->fWindow = TBrowser_NewViewerWindow(fBrowser, holder, holder->fFrame,
+                                                   reinterpret_cast<TDisplayHandle>(holder->fDisplayPane));
+    else if (holder->fPane)
         holder->fWindow = TBrowser_WindowNewWithInherit(fBrowser, holder, holder->fFrame,
                                                         reinterpret_cast<TDisplayHandle>(holder->fDisplayPane), inherit);
     if (holder->fWindow && holder->fWindow->fRootPane)

@@ -9,11 +9,13 @@
 
 #include "application/win32/hostlayer_Display.h"
 #include "application/win32/hostlayer_FormControls.h"
+#include "application/win32/hostlayer_PDFCommands.h"
 #include "application/win32/hostlayer_PDFFiles.h"
 #include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PlayerHost.h"
 #include "application/win32/sk3atx/command/sk3atx_KernelCommandClient.h"
 #include "application/win32/sk3atx/sk3atx_CertHandles.h"
+#include "application/win32/sk3atx/sk3atx_CapturePage.h"
 #include "application/win32/sk3atx/sk3atx_ContentsCapture.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostPrefs.h"
@@ -100,7 +102,11 @@ public:
     // inheriting from `inherit`; none on failure, nothing left behind.
     CBrowserViewHolder* NewOffscreenView(uint32_t parent, const THostRect* rect, TBrowserWindow* inherit);
     void DeleteView(CBrowserViewHolder* holder);
+    // A shown view inside the container's window for the capture page: a
+    // browser window inheriting from `inherit`, or a viewer window.
+    CBrowserViewHolder* NewCaptureView(uint32_t parent, const THostRect* rect, TBrowserWindow* inherit, bool viewer);
     CContentsCapture* Capture() { return &fCapture; }
+    CCapturePage* CapturePage() { return &fCapturePage; }
     CCertHandles* CertHandles() { return &fCertHandles; }
     // The certificate list of the main window's root pane, none.
     const TCertList* MainCertList();
@@ -181,6 +187,8 @@ public:
     // The local documents' words and what they use of the browser core.
     TPDFFilesState fPDFFiles{};
     TPDFFilesViewer fPDFFilesViewer{};
+    // The PDF commands over that viewer and those words.
+    CPDFCommands fPDFCommands;
     // The communication log of the page being loaded; the network peers'
     // texts reach it while the core runs.
     CHTTPLog fHTTPLog;
@@ -213,13 +221,15 @@ protected:
     TFormControlHost fFormControlHost{};
     TPlayerHostSide fPlayerHost{};
     TPDFHostSide fPDFHost{};
+    TPDFCommandHost fPDFCommandHost{};
     TKernelHostWndServices fHostWndServices{};
     uint32_t fKernelWindow = 0;
 
 private:
     void SetUpHostServices();
     void TearDownHostServices();
-    CBrowserViewHolder* MakeView(uint32_t parent, const THostRect* rect, bool visible, TBrowserWindow* inherit);
+    CBrowserViewHolder* MakeView(uint32_t parent, const THostRect* rect, bool visible, TBrowserWindow* inherit,
+                                 bool viewer = false);
 
     int32_t fRunning = 0;
     // What a start has brought up, so that a stop (also of a failed start)
@@ -238,6 +248,7 @@ private:
     int32_t fDrawScrollbars = 0;
     CContentsCapture fCapture{this};
     CCertHandles fCertHandles;
+    CCapturePage fCapturePage{this};
 };
 
 // The engine timers of the host window (ids 100 to 109), given to the main loop.
