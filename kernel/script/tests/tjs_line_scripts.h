@@ -15,6 +15,23 @@
 #include "script/tjs_string.h"
 #include "script/tjs_value.h"
 
+// A script string's text, and a value's text as the engine converts it.
+inline std::string TJSTest_Text(TJSString s)
+{
+    std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
+    TJSString_Unlock(s);
+    return text;
+}
+inline std::string TJSTest_Show(const TJSValue& v)
+{
+    const TJSString s = TJSValue_ToString(&v);
+    if (!s)
+        return "memory error";
+    std::string text = TJSTest_Text(s);
+    TJSString_Release(s, -1);
+    return text;
+}
+
 struct LineScript {
     const char* source;
     const char* outcome;
@@ -84,21 +101,8 @@ public:
     }
 
 private:
-    static std::string Text(TJSString s)
-    {
-        std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
-        TJSString_Unlock(s);
-        return text;
-    }
-    static std::string Show(const TJSValue& v)
-    {
-        const TJSString s = TJSValue_ToString(&v);
-        if (!s)
-            return "memory error";
-        std::string text = Text(s);
-        TJSString_Release(s, -1);
-        return text;
-    }
+    static std::string Text(TJSString s) { return TJSTest_Text(s); }
+    static std::string Show(const TJSValue& v) { return TJSTest_Show(v); }
     std::string Member(TJSObject obj, const char* name)
     {
         TJSValue v;

@@ -13,6 +13,7 @@
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "script/tests/tjs_line_scripts.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -43,22 +44,8 @@ void RecordTrace(const char* text)
         gTraces.emplace_back(text);
 }
 
-std::string Text(TJSString s)
-{
-    std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
-    TJSString_Unlock(s);
-    return text;
-}
-
-std::string Show(const TJSValue& v)
-{
-    const TJSString s = TJSValue_ToString(&v);
-    if (!s)
-        return "memory error";
-    std::string text = Text(s);
-    TJSString_Release(s, -1);
-    return text;
-}
+constexpr auto Text = TJSTest_Text;
+constexpr auto Show = TJSTest_Show;
 
 // What the browser was asked.
 struct Command {

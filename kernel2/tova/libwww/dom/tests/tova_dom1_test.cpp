@@ -16,6 +16,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "script/tests/tjs_line_scripts.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/token/tova_token_tables.h"
@@ -31,22 +32,8 @@
 namespace tova2 {
 namespace {
 
-std::string Text(TJSString s)
-{
-    std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
-    TJSString_Unlock(s);
-    return text;
-}
-
-std::string Show(const TJSValue& v)
-{
-    const TJSString s = TJSValue_ToString(&v);
-    if (!s)
-        return "memory error";
-    std::string text = Text(s);
-    TJSString_Release(s, -1);
-    return text;
-}
+constexpr auto Text = TJSTest_Text;
+constexpr auto Show = TJSTest_Show;
 
 // What the page procedures were asked, and what they answer.
 struct Fake {
