@@ -19,6 +19,7 @@
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/dom/tests/tova_dom_test_support.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom2_attr.h"
 #include "tova/libwww/layout/tova_style.h"
@@ -177,14 +178,7 @@ protected:
         Tova2MemoryTest::TearDown();
     }
 
-    tova_pix Element(tova_pix parent, const char* kind)
-    {
-        TAttrName name;
-        EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, HTMLElement_LookupName(kind, int32_t(strlen(kind)))));
-        const tova_pix item = TPageOutline_MakeElement(&fOutline, &name, tova_pix_nil, -1);
-        TTree_ChainChildAfter(&fOutline.fTree, parent, TTree_LastChild(&fOutline.fTree, parent), item);
-        return item;
-    }
+    tova_pix Element(tova_pix parent, const char* kind) { return DOMTest_Element(&fOutline, parent, kind); }
 
     // A state running the source; nil when it does not compile.
     TJSThread* Start(const std::string& source)
@@ -1339,12 +1333,7 @@ protected:
     tova_pix Element(tova_pix parent, tova_pix box, int32_t own) { return Add(parent, {1, box, 0, 0, 0, own}); }
     void Point(tova_pix outline_item, tova_pix layout_item)
     {
-        TOutlineElement element;
-        void* at = TTree_LockItem(&fOutline.fTree, outline_item);
-        std::memcpy(&element, at, sizeof element);
-        element.fEditorElement = layout_item;
-        std::memcpy(at, &element, sizeof element);
-        TTree_UnlockItem(&fOutline.fTree, outline_item);
+        DOMTest_SetLayoutItem(&fOutline, outline_item, layout_item);
     }
     // The z-index of each stacking item under the parent, in chain order.
     std::string Order()

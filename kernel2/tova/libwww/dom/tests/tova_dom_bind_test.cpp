@@ -17,6 +17,7 @@
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libtova/token/tova_token_tables.h"
+#include "tova/libwww/dom/tests/tova_dom_test_support.h"
 #include "tova/libwww/dom/tova_dom_event.h"
 #include "tova/libwww/dom/tova_dom_neighbours.h"
 #include "tova/libwww/dom/tova_dom_values.h"
@@ -86,32 +87,11 @@ struct Page {
         fInputs.push_back(input);
     }
 
-    tova_pix Element(tova_pix parent, const char* kind, std::initializer_list<std::pair<const char*, const char*>> attrs)
+    tova_pix Element(tova_pix parent, const char* kind, DOMTestAttrs attrs)
     {
-        TAttrName name;
-        EXPECT_TRUE(TAttrName_InitKnown(&name, cTova_LangHTML, HTMLElement_LookupName(kind, int32_t(strlen(kind)))));
-        tova_pix list = tova_pix_nil;
-        if (attrs.size()) {
-            list = TAttrList_New(&fOutline, int32_t(attrs.size()));
-            for (const auto& [key, value] : attrs) {
-                TAttrName attr;
-                EXPECT_TRUE(TAttrName_InitKnown(&attr, cTova_LangHTML, HTMLAttr_LookupName(key, int32_t(strlen(key)))));
-                EXPECT_TRUE(TAttrList_SetAt(list, &fOutline, &attr, value, int32_t(strlen(value)), tova_false, -1));
-            }
-        }
-        const tova_pix item = TPageOutline_MakeElement(&fOutline, &name, list, -1);
-        TTree_ChainChildAfter(&fOutline.fTree, parent, TTree_LastChild(&fOutline.fTree, parent), item);
-        return item;
+        return DOMTest_Element(&fOutline, parent, kind, attrs);
     }
-    void SetLayoutItem(tova_pix item, tova_pix layout)
-    {
-        TOutlineElement element;
-        void* at = TTree_LockItem(&fOutline.fTree, item);
-        std::memcpy(&element, at, sizeof element);
-        element.fEditorElement = layout;
-        std::memcpy(at, &element, sizeof element);
-        TTree_UnlockItem(&fOutline.fTree, item);
-    }
+    void SetLayoutItem(tova_pix item, tova_pix layout) { DOMTest_SetLayoutItem(&fOutline, item, layout); }
 
     // <html><body id=b><div id=d name=n>hi</div><form name=f><input name=x><input name=x><input name=y>
     // </form><a href=next.html>go</a><a name=top></a><img name=pic src=p.gif></body></html>
