@@ -309,6 +309,28 @@ int32_t RemoveEntry(TDDExtTree* tree, int32_t entry_id, int32_t number)
     return TOVA_E_OK;
 }
 
+// The entry of that number; not found when there is none.
+int32_t NumberedEntry(TDDExtTree* tree, int32_t entry_id, int32_t number, tova_pix* out)
+{
+    const int32_t found = FindEntry(tree, entry_id, number, out);
+    if (found != TOVA_E_OK) return found;
+    return *out ? TOVA_E_OK : TOVA_E_NOTFOUND;
+}
+
+// A new entry under its list (made when missing), refused when the number is taken.
+int32_t NewEntry(TDDExtTree* tree, int32_t entry_id, int32_t number, tova_pix (*list_or_add)(TDDExtTree*),
+                 tova_pix* out)
+{
+    tova_pix taken = tova_pix_nil;
+    const int32_t found = FindEntry(tree, entry_id, number, &taken);
+    *out = tova_pix_nil;
+    if (found != TOVA_E_OK) return found;
+    if (taken) return TOVA_E_INVAL;
+    const tova_pix list = list_or_add(tree);
+    *out = list ? TDDExtTree_AddElement(tree, list, TDDExtElement_Of(entry_id)) : tova_pix_nil;
+    return *out ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
 bool SameMark(const TDDExtMarkRecord& a, const TDDExtMarkRecord& b)
 {
     return a.fPage == b.fPage && a.fX == b.fX && a.fY == b.fY && a.fClass == b.fClass;
@@ -712,22 +734,16 @@ int32_t TPDFUtil_BREK_BookmarksElementLength(TPDFUtil* self) { return HighestNum
 int32_t TPDFUtil_BREK_MakeBookmarkElementInfo(TPDFUtil* self, int32_t number, TDDExtBookmarkRecord* out_record)
 {
     tova_pix entry = tova_pix_nil;
-    const int32_t found = FindEntry(TreeOf(self), TOVA_PDEELEM_BOOKMARK, number, &entry);
-    if (found != TOVA_E_OK) return found;
-    if (!entry) return TOVA_E_NOTFOUND;
-    return TDDExtTree_ReadBookmarkRecord(TreeOf(self), entry, out_record);
+    const int32_t found = NumberedEntry(TreeOf(self), TOVA_PDEELEM_BOOKMARK, number, &entry);
+    return found != TOVA_E_OK ? found : TDDExtTree_ReadBookmarkRecord(TreeOf(self), entry, out_record);
 }
 
 int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, const TDDExtBookmarkRecord* record)
 {
     TDDExtTree* tree = TreeOf(self);
-    tova_pix taken = tova_pix_nil;
-    const int32_t found = FindEntry(tree, TOVA_PDEELEM_BOOKMARK, number, &taken);
-    if (found != TOVA_E_OK) return found;
-    if (taken) return TOVA_E_INVAL;
-    const tova_pix list = TDDExtTree_BookmarksOrAdd(tree);
-    const tova_pix entry = list ? TDDExtTree_AddElement(tree, list, TDDExtElement_Of(TOVA_PDEELEM_BOOKMARK)) : tova_pix_nil;
-    if (!entry) return TOVA_E_NOMEM;
+    tova_pix entry = tova_pix_nil;
+    const int32_t made = NewEntry(tree, TOVA_PDEELEM_BOOKMARK, number, TDDExtTree_BookmarksOrAdd, &entry);
+    if (made != TOVA_E_OK) return made;
     int32_t result = TDDExtTree_AddElementNumber(tree, entry, TDDExtElement_Of(TOVA_PDEELEM_NUMBER), number);
     if (result == TOVA_E_OK) {
         Locked title(record->fTitle);
@@ -807,22 +823,16 @@ int32_t TPDFUtil_BREK_MarksElementLength(TPDFUtil* self) { return HighestNumber(
 int32_t TPDFUtil_BREK_MakeMarkElementInfo(TPDFUtil* self, int32_t number, TDDExtMarkRecord* out_record)
 {
     tova_pix entry = tova_pix_nil;
-    const int32_t found = FindEntry(TreeOf(self), TOVA_PDEELEM_MARK, number, &entry);
-    if (found != TOVA_E_OK) return found;
-    if (!entry) return TOVA_E_NOTFOUND;
-    return TDDExtTree_ReadMarkRecord(TreeOf(self), entry, out_record);
+    const int32_t found = NumberedEntry(TreeOf(self), TOVA_PDEELEM_MARK, number, &entry);
+    return found != TOVA_E_OK ? found : TDDExtTree_ReadMarkRecord(TreeOf(self), entry, out_record);
 }
 
 int32_t TPDFUtil_BREK_AppendMarkElement(TPDFUtil* self, int32_t number, const TDDExtMarkRecord* record)
 {
     TDDExtTree* tree = TreeOf(self);
-    tova_pix taken = tova_pix_nil;
-    const int32_t found = FindEntry(tree, TOVA_PDEELEM_MARK, number, &taken);
-    if (found != TOVA_E_OK) return found;
-    if (taken) return TOVA_E_INVAL;
-    const tova_pix list = TDDExtTree_MarksOrAdd(tree);
-    const tova_pix entry = list ? TDDExtTree_AddElement(tree, list, TDDExtElement_Of(TOVA_PDEELEM_MARK)) : tova_pix_nil;
-    if (!entry) return TOVA_E_NOMEM;
+    tova_pix entry = tova_pix_nil;
+    const int32_t made = NewEntry(tree, TOVA_PDEELEM_MARK, number, TDDExtTree_MarksOrAdd, &entry);
+    if (made != TOVA_E_OK) return made;
     const int32_t numbers[][2] = {{TOVA_PDEELEM_NUMBER, number}, {TOVA_PDEELEM_PAGE, record->fPage},
                                   {TOVA_PDEELEM_X, record->fX},   {TOVA_PDEELEM_Y, record->fY},
                                   {TOVA_PDEELEM_CLASS, record->fClass}};
