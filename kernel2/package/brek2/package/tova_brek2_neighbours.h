@@ -41,8 +41,8 @@ void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_l
 
 struct TBrek2ProxyDate;
 
-// The proxy date the package's browser record keeps. Until the package
-// set-up makes that record, one record serves the kernel's one browser.
+// The proxy date the package's members of the browser keep; a browser the
+// package is not attached to shares one record.
 TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser);
 
 struct THTTPChannel;

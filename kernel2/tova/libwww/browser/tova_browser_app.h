@@ -143,6 +143,8 @@ struct TBrowser {
     // full or the compact parser by a pane's mode (nil until set up).
     int32_t fBrowsingMode;
     struct TBrowsingModeParserClass* fBrowsingModeParser;
+    // The operator package's members, made by its set-up (nil: not attached).
+    struct TBrowserBrek2* fBrek2;
 };
 
 // The engine's global state before any browser is made.
