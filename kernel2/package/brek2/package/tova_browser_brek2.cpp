@@ -76,7 +76,6 @@ constexpr struct {
 };
 
 constexpr uint32_t kBrowserFlagPackage = 0x4;  // bit 2 of the browser flags
-constexpr int32_t kRecogniserValue = 50;
 
 void ApplyPreferences(TBrowser* browser)
 {

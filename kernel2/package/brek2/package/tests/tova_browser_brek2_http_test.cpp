@@ -107,6 +107,20 @@ TEST_F(Brek2SSLTest, TheProfileSetsTheClass)
     TBrowser_BREK2_SetupSSL(nullptr, &limits);  // nothing to set
 }
 
+TEST_F(Brek2SSLTest, TheServersChainIsTheOneItSends)
+{
+    TSSL* ssl = New(3, 1);
+    ssl->fState = 9;
+    ssl->fServerCertList = Chain({{cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf)}});
+    {
+        TSSLLockedBuffers locked(ssl);
+        EXPECT_LT(ssl->fHandleStateProc(ssl), 0) << "no Certificate message received";
+    }
+    EXPECT_EQ(ssl->fServerCertList, nullptr) << "the chain kept from before is gone";
+    EXPECT_EQ(gAlert.fDescription, 40);
+    TSSL_Delete(ssl);
+}
+
 TEST_F(Brek2SSLTest, ClientCertificateMessages)
 {
     using namespace cert_fixtures;
@@ -301,7 +315,9 @@ TEST_F(Brek2SSLTest, OnlyTheFirstCertificateOfAServerChainIsLookedAtForTheAuthor
     TovaExpectAsserts asserts;
     TCertList* empty = Chain({});
     EXPECT_EQ(TBrowser_BREK2_ConfirmServerCert(empty, nullptr), 0u);
+    EXPECT_EQ(asserts.Count(), 1u) << "an empty chain is a caller's fault";
     EXPECT_EQ(TBrowser_BREK2_ConfirmServerCert(nullptr, nullptr), 0u);
+    EXPECT_EQ(asserts.Count(), 2u);
     TCertList_Delete(empty);
 }
 
@@ -473,6 +489,16 @@ TEST_F(Brek2HTTPStreamTest, TheAnnouncedLengthOfALiveHTTPRequest)
         EXPECT_EQ(TBrowser_BREK2_StreamLength(&content), c.fLength) << c.fURL << c.fHeader << c.fLive;
     }
     EXPECT_EQ(TBrowser_BREK2_StreamLength(nullptr), -1);
+    // A channel word that is no HTTP channel, or one without a stream.
+    spec.fURL = URL("http://h.example/a");
+    fStream->fFlags = http::kHTTPStream_HeaderReceived;
+    http::THTTPChannel other{};
+    other.fStream = fStream;
+    spec.fChannelState = reinterpret_cast<intptr_t>(&other);
+    EXPECT_EQ(TBrowser_BREK2_StreamLength(&content), -1) << "not the channel's own record";
+    channel.fStream = nullptr;
+    spec.fChannelState = reinterpret_cast<intptr_t>(&channel);
+    EXPECT_EQ(TBrowser_BREK2_StreamLength(&content), -1) << "no stream";
 }
 
 }  // namespace

@@ -103,6 +103,14 @@ TEST_F(Tova2Brek2SetupTest, SizeLimitsReachTheCore)
 
 TEST_F(Tova2Brek2SetupTest, PreferencesReachTheCore)
 {
+    // Values of the host's before the set-up, that the package's replace.
+    TBrowserPrefSet before;
+    TBrowserPrefSet_Initialize(&before, tova_false);
+    for (const int32_t index : {36, 37, 23, 91})
+        TBrowserPrefSet_SetInteger(&before, index, 3);
+    TBrowser_SetPref(&fBrowser, &before);
+    TBrowserPrefSet_Finalize(&before);
+    ASSERT_EQ(fBrowser.fPrefTargets.fPageMaker.fStayTimeFG, 3);
     ASSERT_TRUE(TBrowser_BREK2_Setup(&fBrowser, nullptr));
     const TBrowserPrefTargets& t = fBrowser.fPrefTargets;
     EXPECT_EQ(t.fChannel.fValue91, 1) << "one connection at a time";
