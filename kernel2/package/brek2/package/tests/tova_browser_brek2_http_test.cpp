@@ -218,6 +218,28 @@ TEST_F(Brek2SSLTest, ClientCertificateMessages)
     }
 }
 
+TEST_F(Brek2SSLTest, AMessageOfExactlyTheLimitIsSent)
+{
+    // 7 + 3 x (3 + 458) + 29 x (3 + 514) = 0x3FFF bytes.
+    TSSL* ssl = New(3, 1);
+    ssl->fState = 16;
+    ssl->fStateFlag |= TOVA_SSL_ST_FLAG_SERVER_ACCEPTED;
+    ssl->fClientCertList = CertList_New(TOVA_CERTLIST_TYPE_CLIENT);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_GE(TCertList_AddDER(ssl->fClientCertList, cert_fixtures::kInter, int32_t(sizeof cert_fixtures::kInter), 0), 0);
+    for (int32_t i = 0; i < 29; ++i)
+        ASSERT_GE(TCertList_AddDER(ssl->fClientCertList, brek2_http_fixtures::kMarked,
+                                   int32_t(sizeof brek2_http_fixtures::kMarked), 0),
+                  0);
+    {
+        TSSLLockedBuffers locked(ssl);
+        EXPECT_EQ(ssl->fHandleStateProc(ssl), TOVA_E_WOULDBLOCK);
+    }
+    EXPECT_EQ(gAlert.fDescription, -1);
+    EXPECT_EQ(Message(ssl).size(), 0x3FFFu);
+    TSSL_Delete(ssl);
+}
+
 TEST_F(Brek2SSLTest, TheEmptyTLSMessageGoesOutAsOneRecord)
 {
     TSSL* ssl = New(3, 1);
