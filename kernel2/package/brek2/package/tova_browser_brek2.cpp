@@ -3,6 +3,7 @@
 
 #include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_brek2_dialect.h"
+#include "package/brek2/package/tova_brek2_neighbours.h"
 #include "package/brek2/package/tova_browser_brek2_http.h"
 #include "package/brek2/package/tova_tokenizer_ptext_brek2.h"
 #include "tova/libtova/clib/tova_clib.h"
@@ -140,6 +141,9 @@ tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOpti
     TBrowser_BREK2_SetTextLinkLimit(browser, TOVA_BREK2_TEXT_LINK_LIMIT);
     // 15. No proxy date yet.
     package->fProxyDate = {};
+    // 17. The operator's stream settings, where the browser has a stream class.
+    if (http::HTTPStream* streams = TBrowser_KernelHTTPStreamClass(browser))
+        (void)TBrowser_BREK2_AttachHTTPStream(browser, streams);
     // 19. Preferences; 20. content size limits.
     ApplyPreferences(browser);
     for (const auto& limit : kSizeLimits)

@@ -3,6 +3,7 @@
 #include "package/brek2/package/tova_browser_brek2_http.h"
 
 #include "application/win32/net/hostnet_Peers.h"
+#include "package/brek2/package/tova_brek2_network.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libinet/http/tova_http_channel.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -17,6 +18,12 @@ namespace {
 
 constexpr int32_t kRequestHeaders[] = {3, 15, 18, 20, 21, 29, 47, 51};
 constexpr int32_t kResponseHeaders[] = {0, 1, 2, 3, 5, 33, 34, 39, 47, 51, 53};
+
+// The stream class's hook over the package's reader of CONNECT answers.
+int32_t ConnectResponseHook(http::THTTPStream*, const char* header, int32_t length, void* browser)
+{
+    return TBrowser_BREK2_ConnectResponse(static_cast<TBrowser*>(browser), header, length);
+}
 
 }  // namespace
 
@@ -76,6 +83,14 @@ tova_bool TBrowser_BREK2_SetupHTTPStream(http::HTTPStream* klass)
                                    klass->fCookies.fHostArgument);
     if (&tovaTCPSetWakeUpCallbackPeer != nullptr)
         (void)tovaTCPSetWakeUpCallbackPeer(http::HTTPStream_WakeUpByTCP, klass);
+    return tova_true;
+}
+
+tova_bool TBrowser_BREK2_AttachHTTPStream(TBrowser* browser, http::HTTPStream* klass)
+{
+    if (!browser || !TBrowser_BREK2_SetupHTTPStream(klass))
+        return tova_false;
+    http::HTTPStream_SetConnectResponseHook(klass, ConnectResponseHook, browser);
     return tova_true;
 }
 

@@ -12,6 +12,7 @@
 
 namespace tova2 {
 
+struct TBrowser;
 struct TContent;
 
 // What a caller may bound beyond the profile: the certificate chain's
@@ -77,6 +78,10 @@ uint32_t TBrowser_BREK2_ConfirmServerCert(TCertList* list, void* user);
 // The operator gateway's settings of the stream class; 0 with the class
 // unchanged when the gateway's name could not be stored.
 tova_bool TBrowser_BREK2_SetupHTTPStream(http::HTTPStream* klass);
+// The set-up's attachment to a stream class the browser uses: the gateway
+// settings, and the proxy's answers to a CONNECT read for their date
+// (TBrowser_BREK2_ConnectResponse). 0 as TBrowser_BREK2_SetupHTTPStream.
+tova_bool TBrowser_BREK2_AttachHTTPStream(TBrowser* browser, http::HTTPStream* klass);
 // The stream's connection is not kept alive after its response.
 void TBrowser_BREK2_StopKeepAlive(http::THTTPStream* stream);
 

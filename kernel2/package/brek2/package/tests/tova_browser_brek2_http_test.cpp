@@ -12,7 +12,9 @@
 #include "tova/libssl/cert/tests/cert_fixtures.h"
 #include "tova/libssl/ssl/tests/tova_ssl_fixture.h"
 #include "tova/libtova/util/tova_inet_header.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_content_standin.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 
 using namespace tova2;
 
@@ -394,6 +396,26 @@ TEST_F(Brek2HTTPStreamTest, TheGatewaySettings)
     // A second set-up replaces the gateway without leaking the first.
     ASSERT_TRUE(TBrowser_BREK2_SetupHTTPStream(&fClass));
     EXPECT_FALSE(TBrowser_BREK2_SetupHTTPStream(nullptr));
+}
+
+TEST_F(Brek2HTTPStreamTest, TheBrowsersStreamClassReadsTheProxysDate)
+{
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    ASSERT_TRUE(TBrowser_BREK2_Initialize(&browser, nullptr));
+    EXPECT_FALSE(TBrowser_BREK2_AttachHTTPStream(nullptr, &fClass));
+    ASSERT_TRUE(TBrowser_BREK2_AttachHTTPStream(&browser, &fClass));
+    EXPECT_EQ(fClass.fProxyHTTPSPort, 5443);
+    ASSERT_NE(fClass.fConnectResponseHook, nullptr);
+    const std::string answer = "HTTP/1.0 200 Connection Established\r\nDate: Mon, 04 Jan 2027 10:00:00 GMT\r\n\r\n";
+    EXPECT_EQ(fClass.fConnectResponseHook(nullptr, answer.data(), int32_t(answer.size()), fClass.fConnectResponseData),
+              0);
+    EXPECT_NE(browser.fBrek2->fProxyDate.fDate.day, 0) << "kept for the command that makes it valid";
+    const std::string cut = "HTTP/1.0 200";
+    EXPECT_EQ(fClass.fConnectResponseHook(nullptr, cut.data(), int32_t(cut.size()), fClass.fConnectResponseData),
+              TOVA_BREK2_E_CONNECT_LINE);
+    TBrowser_BREK2_Finalize(&browser);
+    TBrowser_StandardFinalize(&browser);
 }
 
 TEST_F(Brek2HTTPStreamTest, OnlyTheOperatorsHeadersPass)
