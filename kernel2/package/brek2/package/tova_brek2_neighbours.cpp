@@ -73,6 +73,6 @@ const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel*, int32_t* ou
 
 tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser*, TFixedString) { return tova_false; }
 
-http::HTTPStream* TBrowser_KernelHTTPStreamClass(TBrowser*) { return nullptr; }
+void TBrowser_BREK2_AttachBrowserStreams(TBrowser*) {}
 
 }  // namespace tova2

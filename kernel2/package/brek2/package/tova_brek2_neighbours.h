@@ -53,13 +53,10 @@ struct THTTPChannel;
 const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel* channel, int32_t* out_length);
 tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser* browser, TFixedString url);
 
-namespace http {
-struct HTTPStream;
-}
-
-// The kernel's HTTP stream class the browser's requests go through; nil
-// while the browser reaches the network through its stand-in stream class
-// alone (the HTTP channel with its stream class is not in the kernel yet).
-http::HTTPStream* TBrowser_KernelHTTPStreamClass(TBrowser* browser);
+// Step 17 of the set-up: TBrowser_BREK2_AttachHTTPStream on the kernel's
+// HTTP stream class the browser's requests go through. The browser reaches
+// the network through its stand-in stream class alone until the HTTP
+// channel with its stream class is in the kernel: nothing to attach yet.
+void TBrowser_BREK2_AttachBrowserStreams(TBrowser* browser);
 
 }  // namespace tova2

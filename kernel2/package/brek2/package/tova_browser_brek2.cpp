@@ -141,9 +141,8 @@ tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOpti
     TBrowser_BREK2_SetTextLinkLimit(browser, TOVA_BREK2_TEXT_LINK_LIMIT);
     // 15. No proxy date yet.
     package->fProxyDate = {};
-    // 17. The operator's stream settings, where the browser has a stream class.
-    if (http::HTTPStream* streams = TBrowser_KernelHTTPStreamClass(browser))
-        (void)TBrowser_BREK2_AttachHTTPStream(browser, streams);
+    // 17. The operator's stream settings.
+    TBrowser_BREK2_AttachBrowserStreams(browser);
     // 19. Preferences; 20. content size limits.
     ApplyPreferences(browser);
     for (const auto& limit : kSizeLimits)
