@@ -16,6 +16,7 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "platform/sys/codepage.h"
 #include "tova/libssl/cert/tova_cert_roots.h"
 #include "tova/libwww/browser/tova_browser_services.h"
@@ -340,7 +341,7 @@ void CKernelHostCore::TearDownMainLoop()
 {
     if (!fMainLoop)
         return;
-    TBrowserMain_Finalize(&fMain);
+    TBrowser_BREK2_FinalizeMain(&fMain);
     fMainLoop = false;
 }
 
@@ -529,6 +530,12 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    // The operator package attaches before the first page.
+    if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
+        Stop();
+        return HOSTCORE_BOOT_FAILED;
+    }
+    TBrowser_BREK2_SetLinkCheckMode(fBrowser, tova_true);
     TBrowser_SetCharacterFallback(fBrowser, CharacterFallback);
     if (!RegisterDownloadTypes(fBrowser, [](void* browser, int32_t type) {
             return TBrowser_HelperAppRegisterCommandTypeAvail(static_cast<TBrowser*>(browser), type, nullptr);
@@ -575,8 +582,10 @@ void CKernelHostCore::Stop()
     SetSSLLogSink(nullptr);
     MelodyLib_Unload();
     TearDownMainLoop();
-    if (fBrowserUp)
+    if (fBrowserUp) {
+        TBrowser_BREK2_Finalize(fBrowser);
         TBrowser_StandardFinalize(fBrowser);
+    }
     fBrowserUp = false;
     if (fEngine)
         Tova_Finalize();

@@ -67,6 +67,7 @@ bool Register(MIMEInfo* registry, const TRegistration& r)
 
 bool ShowLike(TContentHandlerTable* handlers, int32_t type, int32_t like)
 {
+    if (handlers == nullptr) return true;  // a core without a handler table shows nothing itself
     TContentHandler* handler = TContentHandlerTable_Handler(handlers, like);
     return handler != nullptr && TContentHandlerTable_SetHandler(handlers, type, handler, nullptr);
 }
@@ -215,7 +216,7 @@ bool Accepted(int32_t charset)
 
 tova_bool TBrowser_BREK2_RegisterContentTypes(MIMEInfo* registry, TContentHandlerTable* handlers)
 {
-    if (registry == nullptr || handlers == nullptr) return tova_false;
+    if (registry == nullptr) return tova_false;
     for (const TRegistration& r : kFirstTypes)
         if (!Register(registry, r)) return tova_false;
     if (!ShowLike(handlers, TOVA_BREK2_MIME_PDF_PAGE, TOVA_MIME_TEXT_HTML)) return tova_false;

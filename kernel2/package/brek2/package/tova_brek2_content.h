@@ -53,7 +53,7 @@ inline constexpr int32_t kBrek2HelperTypes[] = {16, 10010, 10011, 10009, 10007, 
 
 // Registers the operator's types into the registry and shows the PDF
 // embedding page like HTML and the operator image like GIF in the handler
-// table; 0 when any registration or association fails.
+// table (none: the types alone); 0 when any registration or association fails.
 tova_bool TBrowser_BREK2_RegisterContentTypes(MIMEInfo* registry, TContentHandlerTable* handlers);
 
 // Type ids, -1 unknown, -2 undecided (call again with more data).

@@ -2,6 +2,8 @@
 #include "package/brek2/package/tova_brek2_neighbours.h"
 
 #include "package/brek2/package/tova_brek2_network.h"
+#include "package/brek2/package/tova_browser_brek2.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -59,7 +61,8 @@ void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_l
 TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser)
 {
     static TBrek2ProxyDate sProxyDate{};
-    return browser != nullptr ? &sProxyDate : nullptr;
+    if (browser == nullptr) return nullptr;
+    return browser->fBrek2 != nullptr ? &browser->fBrek2->fProxyDate : &sProxyDate;
 }
 
 const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel*, int32_t* out_length)
@@ -69,5 +72,7 @@ const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel*, int32_t* ou
 }
 
 tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser*, TFixedString) { return tova_false; }
+
+void TBrowser_BREK2_AttachBrowserStreams(TBrowser*) {}
 
 }  // namespace tova2

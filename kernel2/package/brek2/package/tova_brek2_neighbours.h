@@ -41,8 +41,8 @@ void BREK2HTMLDebugDumpPeer(int32_t kind, const char* element, int32_t element_l
 
 struct TBrek2ProxyDate;
 
-// The proxy date the package's browser record keeps. Until the package
-// set-up makes that record, one record serves the kernel's one browser.
+// The proxy date the package's members of the browser keep; a browser the
+// package is not attached to shares one record.
 TBrek2ProxyDate* TBrowser_BREK2_ProxyDate(TBrowser* browser);
 
 struct THTTPChannel;
@@ -52,5 +52,11 @@ struct THTTPChannel;
 // keeps its request's header and the downloader is built: none, and never.
 const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel* channel, int32_t* out_length);
 tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser* browser, TFixedString url);
+
+// Step 17 of the set-up: TBrowser_BREK2_AttachHTTPStream on the kernel's
+// HTTP stream class the browser's requests go through. The browser reaches
+// the network through its stand-in stream class alone until the HTTP
+// channel with its stream class is in the kernel: nothing to attach yet.
+void TBrowser_BREK2_AttachBrowserStreams(TBrowser* browser);
 
 }  // namespace tova2

@@ -148,6 +148,8 @@ struct TBrowser {
     // class record, both filled at the start.
     TPageEditorPref fEditorPref;
     struct TDepotJSClass* fScriptClass;  // nil until made
+    // The operator package's members, made by its set-up (nil: not attached).
+    struct TBrowserBrek2* fBrek2;
 };
 
 // The engine's global state before any browser is made.

@@ -1,4 +1,6 @@
 // The host window and host core of the second line over a headless container.
+#include "package/brek2/package/tova_browser_brek2.h"
+#include "package/brek2/package/tova_browser_brek2_http.h"
 #include "application/win32/hostlayer_FormControls.h"
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
@@ -302,6 +304,20 @@ TEST_F(KernelHostTest, TheOperatorLayerComesUpWithTheBrowser)
     EndBrowser();
     EXPECT_FALSE(OperatorPackage_Ready(browser));
     EXPECT_FALSE(BackgroundThread_Running());
+}
+
+// The start attaches the operator package to the browser it makes, with
+// video-call links, and the end takes it off before the browser goes.
+TEST_F(KernelHostTest, TheOperatorPackageIsAttachedToTheBrowser)
+{
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    ASSERT_NE(browser->fBrek2, nullptr);
+    EXPECT_TRUE(browser->fBrek2->fAllowVideoLinks);
+    EXPECT_EQ(browser->fSSL.fHandleStateProc, &TBrowser_BREK2_SSLStep);
+    EXPECT_EQ(TBrowser_ContentSizeLimit(browser, 7), 102400);
+    EndBrowser();
+    EXPECT_EQ(browser->fBrek2, nullptr);
 }
 
 // The start imports the built-in roots found in the system's trust store
