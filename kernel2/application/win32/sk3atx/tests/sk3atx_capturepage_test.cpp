@@ -166,8 +166,16 @@ TEST_F(CapturePageTest, AnOrdinaryPageIsCopiedIntoASecondWindowUnderACover)
     SetLocation("http://a.example/page");
     (void)plat::LoopRunUntilIdle(200);
     ASSERT_NE(KernelHostWnd()->MainView()->fWindow->fRootPane->fContent, nullptr) << "the main page is shown";
-    const std::string before = MemoryInUse::Now();
     TAbiVariant target = WindowVariant(CaptureTarget());
+    TAbiVariant none{};
+    // The copy's progress notices, as its pane loads again, leave one more
+    // command item in the browser's free list for reuse; from the second
+    // capture on nothing may stay.
+    ASSERT_EQ(StartCapture(&target), 0);
+    ASSERT_NE(Page()->View(), nullptr);
+    EXPECT_EQ(ReopenPanes(KernelHostWnd()->Core()->Browser(), Page()->View()->fWindow), 1);
+    ASSERT_EQ(StartCapture(&none), 0);
+    const std::string before = MemoryInUse::Now();
     ASSERT_EQ(StartCapture(&target), 0);
     EXPECT_EQ(Page()->Mode(), kCaptureMode_CopyWindow);
     const CBrowserViewHolder* view = Page()->View();
@@ -185,7 +193,6 @@ TEST_F(CapturePageTest, AnOrdinaryPageIsCopiedIntoASecondWindowUnderACover)
     EXPECT_EQ(HostWnd_Parent(Page()->Cover()), uint32_t(CaptureTarget()));
     EXPECT_EQ(HostWnd_Send(Page()->Cover(), plat::msg::LButtonDown, 0, 0), 0) << "presses are swallowed";
 
-    TAbiVariant none{};
     EXPECT_EQ(StartCapture(&none), 0);
     EXPECT_EQ(Page()->Mode(), kCaptureMode_None);
     EXPECT_EQ(Page()->View(), nullptr);
