@@ -210,6 +210,8 @@ int32_t SendStep(TBREKMailProtocolRecord* r, int32_t* wait)
     switch (r->fLocal) {
     case 0: {
         FreeText(&r->fHead);
+        // Nothing sets the agent in this kernel: the head carries an empty one.
+        TOVA_ASSERT_MSG(r->fAgent, "iTBREKMailProtocol_UserAgent(self)");
         const int32_t made = BREKMailUtil_MakeSendHead(host, r->fAgent, &r->fHead);
         if (made != TOVA_E_OK)
             return made;
@@ -567,6 +569,12 @@ int32_t Progress(TProtocol protocol, int32_t* wait)
     case 516:
     case 576: return TOVA_PROGRESS_IDLE;
     case 257:
+        TOVA_ASSERT_MSG(r->fBase.fNetStream, "iTMailProtocol_NetStream(iself)");
+        TOVA_ASSERT_MSG(r->fBase.fWriteStream, "iTMailProtocol_WriteStream(iself)");
+        TOVA_ASSERT_MSG(r->fBase.fReadStream, "iTMailProtocol_ReadStream(iself)");
+        TOVA_ASSERT_MSG(r->fBase.fStream, "stream");
+        TOVA_ASSERT_MSG(r->fBase.fServer.fHostName, "TMailServer_HostName(iTMailProtocol_Server(iself))");
+        [[fallthrough]];
     case 513:
         FreeText(&r->fHead);
         r->fBase.fState += 1;
