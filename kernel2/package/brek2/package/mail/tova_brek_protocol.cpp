@@ -644,7 +644,9 @@ int32_t TBREKMailProtocol_Fetch(TProtocol protocol, TFixedString address)
 {
     Lock r(protocol);
     const int32_t state = r->fBase.fState;
-    if (state != 0 && !(state & TOVA_PROTOCOL_DONE))
+    // A fetch ends by itself once driven on: the next image's fetch follows it.
+    const bool fetch_ended = (state & 0xFFFF) == 4160;
+    if (state != 0 && !(state & TOVA_PROTOCOL_DONE) && !fetch_ended)
         return TOVA_MAIL_E_BUSY;
     const tova_handle net = r->fBase.fNetStream;
     if (!net)

@@ -489,6 +489,21 @@ int32_t ReceiveStep(TSession session, int32_t* wait)
     }
 }
 
+// An ended or failed exchange leaves the protocol idle: it would refuse
+// every later operation otherwise.
+void RestProtocol(tova_handle protocol)
+{
+    if (!protocol)
+        return;
+    const int32_t state = TProtocol_State(protocol);
+    if (!(state & (TOVA_PROTOCOL_ENDED | TOVA_PROTOCOL_FAILED)))
+        return;
+    const TProtocolClass* cls = TMailLock<TProtocolRecord>(protocol)->fClass;
+    if (cls && cls->fProcs.fReset)
+        cls->fProcs.fReset(protocol);
+    TMailLock<TProtocolRecord>(protocol)->fState = 0;
+}
+
 int32_t Cleanup(TSession session, int32_t base, int32_t* wait)
 {
     const int32_t requested = base + 16, cleaning = base + 32, ended = base + 64;
@@ -518,6 +533,7 @@ int32_t Cleanup(TSession session, int32_t base, int32_t* wait)
         TSession_SetSubState(session, sub + 1);
     } else if (sub == 6) {
         ReleaseOperationObjects(session);
+        RestProtocol(protocol);
         return ended;
     }
     return cleaning;

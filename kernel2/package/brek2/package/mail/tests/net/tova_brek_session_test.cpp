@@ -97,29 +97,32 @@ protected:
         }
         return result;
     }
-    // The request the gateway got once the net stream has sent it, answered.
-    std::string Serve(TSessionOperation op, const std::string& response, bool fetch = false)
+    // The request the gateway got, on a new connection or on the one kept
+    // open, answered; the connection stays open.
+    std::string Serve(TSessionOperation op, const std::string& response, bool = false)
     {
-        CloseServer();
-        Drive(op, [&] {
-            if (!fetch)
-                return TNetStream_WriteState(Net()) == TOVA_NETSTREAM_DONE;
-            TMailLock<TBREKMailProtocolRecord> p(Protocol());
-            return p->fBase.fState == 4098 && p->fLocal >= 1;
-        });
-        fServer = TovaTestTCP::Accept(fListener, 2000);
-        EXPECT_GE(fServer, 0);
         std::string got;
         char buffer[4096];
-        while (fServer >= 0 && TovaTestHTTP::RequestLength(got) == 0) {
-            const ssize_t n = recv(fServer, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            got.append(buffer, size_t(n));
+        for (int i = 0; i < 20000 && TovaTestHTTP::RequestLength(got) == 0; ++i) {
+            int32_t wait = 0;
+            TNetStream_Progress(Net(), &wait);
+            TProtocol_Progress(Protocol(), &wait);
+            op(fSession, &wait);
+            const int fresh = TovaTestTCP::Accept(fListener, 0);
+            if (fresh >= 0) {
+                CloseServer();
+                fServer = fresh;
+                got.clear();
+            }
+            const ssize_t n = fServer >= 0 ? recv(fServer, buffer, sizeof buffer, MSG_DONTWAIT) : -1;
+            if (n > 0)
+                got.append(buffer, size_t(n));
+            else
+                usleep(50);
         }
+        EXPECT_GE(fServer, 0);
         if (fServer >= 0) {
             EXPECT_EQ(send(fServer, response.data(), response.size(), 0), ssize_t(response.size()));
-            shutdown(fServer, SHUT_WR);
         }
         return got;
     }
@@ -218,7 +221,7 @@ TEST_F(BREKSessionTest, ARefusedSendFailsAsCode7AndASendWithoutAMailWaitsRequest
 
 TEST_F(BREKSessionTest, AReceivePausesWithTheMessageThenFetchesTheMarkedImagesOnly)
 {
-    const std::string html = "<img src=\"a.gif\"><img src=\"skip.gif\">";
+    const std::string html = "<img src=\"a.gif\"><img src=\"skip.gif\"><img src=\"b.gif\">";
     const std::string body = "--bb\r\nContent-Type: text/html\r\n\r\n" + html + "\r\n--bb--\r\n";
     ASSERT_EQ(TBREKMailSession_RequestReceive(fSession), TOVA_E_OK);
     // The message's own head is the response head.
@@ -231,7 +234,7 @@ TEST_F(BREKSessionTest, AReceivePausesWithTheMessageThenFetchesTheMarkedImagesOn
     EXPECT_EQ(SubState(), 3);
     EXPECT_EQ(TBREKMailSession_StatusCode(fSession), 10);
     const std::string base = "http://" + fHost + "/";
-    EXPECT_EQ(fImages, (std::vector<std::string>{base + "a.gif", base + "skip.gif"}));
+    EXPECT_EQ(fImages, (std::vector<std::string>{base + "a.gif", base + "skip.gif", base + "b.gif"}));
     int32_t wait = 0;
     EXPECT_EQ(brek_Recv(fSession, &wait), TOVA_E_WOULDBLOCK);
     EXPECT_EQ(wait, TOVA_MAIL_WAIT_EVENT);
@@ -251,6 +254,14 @@ TEST_F(BREKSessionTest, AReceivePausesWithTheMessageThenFetchesTheMarkedImagesOn
     EXPECT_EQ(SubState(), 7);
     EXPECT_EQ(Received(), "");
 
+    // The first fetch has ended meanwhile; the next one follows it.
+    ASSERT_EQ(TBREKMailSession_Resume(fSession, TOVA_BREKSESSION_NEXT_IMAGE), TOVA_E_OK);
+    const std::string second = Serve(brek_Recv, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nGIF87", true);
+    EXPECT_EQ(second.rfind("GET /b.gif HTTP/1.1\r\n", 0), 0u) << second;
+    Drive(brek_Recv, [&] { return State() == TOVA_BREKSESSION_PAUSED || (State() & TOVA_PROTOCOL_FAILED); });
+    EXPECT_EQ(SubState(), 7);
+    EXPECT_EQ(Received(), "GIF87");
+
     ASSERT_EQ(TBREKMailSession_Resume(fSession, TOVA_BREKSESSION_NEXT_IMAGE), TOVA_E_OK);
     EXPECT_EQ(brek_Recv(fSession, &wait), TOVA_PROGRESS_AGAIN);
     EXPECT_EQ(SubState(), 8);
@@ -258,9 +269,101 @@ TEST_F(BREKSessionTest, AReceivePausesWithTheMessageThenFetchesTheMarkedImagesOn
     EXPECT_EQ(SubState(), 0) << "counters 3 and 4 ask for the next message";
     EXPECT_EQ(TMailLock<TBREKMailProtocolRecord>(Protocol())->fFirst, 3);
     EXPECT_EQ(TMailLock<TBREKMailProtocolRecord>(Protocol())->fSecond, 4);
-    EXPECT_EQ(fCodes, (std::vector<int32_t>{8, 9, 10, 16, 17, 16, 17, 16, 8}));
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{8, 9, 10, 16, 17, 16, 17, 16, 17, 16, 8}));
     End(TBREKMailSession_RecvEnd, 576);
     EXPECT_FALSE(TMailLock<TBREKMailSessionRecord>(fSession)->fDeserializer);
+}
+
+std::string Fixed(TFixedString fixed)
+{
+    if (!fixed)
+        return "(none)";
+    const auto* block = static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(fixed));
+    std::string text(block->fText, size_t(block->fLength));
+    tova2::tova_std_handle_unlock(fixed);
+    return text;
+}
+
+TEST_F(BREKSessionTest, EachStateAndSubStateIsToldAsItsStatusCode)
+{
+    struct Row {
+        int32_t state, sub, code;
+    };
+    const Row rows[] = {
+        {0, 7, 0},          {257, 0, 1},        {258, 3, 2},        {260, 0, 3},        {272, 0, 4},
+        {288, 6, 5},        {320, 0, 6},        {513, 0, 8},        {514, 0, 8},        {514, 2, 9},
+        {514, 13, 9},       {514, 5, 16},       {514, 6, 26},       {514, 16, 20},      {514, 17, 27},
+        {514, 19, 23},      {514, 20, 28},      {514, 8, -1},       {516, 23, 11},      {520, 3, 10},
+        {520, 7, 17},       {520, 14, 19},      {520, 21, 24},      {520, 22, 21},      {520, 23, 21},
+        {520, 4, -1},       {528, 0, 12},       {544, 0, 13},       {576, 0, 14},       {16777472, 3, 7},
+        {16777728, 6, 18},  {16777728, 22, 22}, {16777728, 18, 25}, {16777728, 2, 15},  {16777728, 23, 15},
+        {16777216, 0, -1},  {1, 0, -1},
+    };
+    for (const Row& row : rows) {
+        TSession_SetSubState(fSession, row.sub);
+        TSession_SetState(fSession, row.state);
+        EXPECT_EQ(TBREKMailSession_StatusCode(fSession), row.code) << row.state << "/" << row.sub;
+    }
+    // The host hears each new code once, and no pair without one.
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 8, 9, 16, 26, 20, 27, 23, 28, 11, 10, 17, 19, 24,
+                                            21, 12, 13, 14, 7, 18, 22, 25, 15}));
+    TSession_SetState(fSession, 0);
+    int32_t done = 0, total = 0;
+    EXPECT_EQ(TBREKMailSession_Status(fSession, &done, &total), TOVA_BREKSESSION_NO_COUNT);
+}
+
+TEST_F(BREKSessionTest, BothCountersZeroEndTheReceiveThroughTheEndRequest)
+{
+    ASSERT_EQ(TBREKMailSession_RequestReceive(fSession), TOVA_E_OK);
+    Serve(brek_Recv, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-EID: 00000/00000\r\nContent-Length: 2\r\n\r\nhi");
+    Drive(brek_Recv, [&] { return State() == TOVA_BREKSESSION_PAUSED || (State() & TOVA_PROTOCOL_FAILED); });
+    ASSERT_EQ(State(), TOVA_BREKSESSION_PAUSED);
+    EXPECT_EQ(TBREKMailSession_Resume(fSession, TOVA_BREKSESSION_COUNTERS), TOVA_E_OK);
+    const std::string request = Serve(brek_Recv, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_NE(request.find("\r\nX-EID: "), std::string::npos) << request;
+    const int32_t answer = Drive(brek_Recv, [&] { return State() == 516 || (State() & TOVA_PROTOCOL_FAILED); });
+    EXPECT_EQ(State(), 516);
+    EXPECT_EQ(answer, TOVA_E_OK);
+    EXPECT_NE(TovaDebugText().find("Protocol finished successfully."), std::string::npos);
+    EXPECT_EQ(fCodes.back(), 11);
+    End(TBREKMailSession_RecvEnd, 576);
+}
+
+TEST_F(BREKSessionTest, AFetchedAnswerNamesAPlainWebFollowUpThatIsFetchedAndDropped)
+{
+    for (const char* follow_up : {"https://s.test/x", " http://f.test/next "}) {
+        SCOPED_TRACE(follow_up);
+        TSession_SetState(fSession, 0);
+        ASSERT_EQ(TBREKMailSession_RequestReceive(fSession), TOVA_E_OK);
+        Serve(brek_Recv, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-EID: 1/2\r\nContent-Length: 1\r\n\r\nm");
+        Drive(brek_Recv, [&] { return State() == TOVA_BREKSESSION_PAUSED || (State() & TOVA_PROTOCOL_FAILED); });
+        ASSERT_EQ(State(), TOVA_BREKSESSION_PAUSED);
+        const std::string address = "http://" + fHost + "/page";
+        ASSERT_TRUE(TBREKMailSession_SetFetchAddress(fSession, address.data(), int32_t(address.size())));
+        ASSERT_EQ(TBREKMailSession_Resume(fSession, TOVA_BREKSESSION_FETCH), TOVA_E_OK);
+        const std::string head = std::string("HTTP/1.1 260 OK\r\nX-QVR:") + follow_up + "\r\nContent-Length: 4\r\n\r\n";
+        Serve(brek_Recv, head + "page", true);
+        Drive(brek_Recv, [&] { return State() == TOVA_BREKSESSION_PAUSED || (State() & TOVA_PROTOCOL_FAILED); });
+        ASSERT_EQ(SubState(), 22);
+        EXPECT_EQ(Received(), "page");
+        const bool taken = follow_up[0] == ' ';
+        EXPECT_EQ(Fixed(TBREKMailSession_FollowUp(fSession)), taken ? "http://f.test/next" : "(none)");
+        ASSERT_EQ(TBREKMailSession_Resume(fSession, TOVA_BREKSESSION_FOLLOW_UP), TOVA_E_OK);
+        if (taken) {
+            // The follow-up goes to its own host: here the gateway stands in for it.
+            const std::string here = "http://" + fHost + "/next";
+            TMailLock<TBREKMailSessionRecord> r(fSession);
+            TFixedString_ChangeRefCount(r->fFollowUp, -1);
+            r->fFollowUp = FixedString_NewSS(here.data(), int32_t(here.size()));
+        }
+        if (taken)
+            Serve(brek_Recv, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nbye", true);
+        Drive(brek_Recv, [&] { return State() == TOVA_BREKSESSION_PAUSED || (State() & TOVA_PROTOCOL_FAILED); });
+        EXPECT_EQ(State(), TOVA_BREKSESSION_PAUSED);
+        EXPECT_EQ(SubState(), taken ? 21 : 14);
+        EXPECT_EQ(Fixed(TBREKMailSession_FollowUp(fSession)), "(none)");
+        End(TBREKMailSession_RecvEnd, 576);
+    }
 }
 
 }  // namespace
