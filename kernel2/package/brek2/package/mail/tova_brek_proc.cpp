@@ -3,7 +3,7 @@
 #include "package/brek2/package/mail/tova_brek_proc.h"
 
 #include "package/brek2/package/mail/tova_brek_mail.h"
-#include "package/brek2/package/mail/tova_brek_mime_standin.h"
+#include "package/brek2/libbrek/tova_mime_fparser.h"
 #include "package/brek2/package/mail/tova_mail_proc.h"
 #include "package/brek2/package/mail/tova_token_brekmail.h"
 #include "package/tova/package/mime/tova_mime_token.h"
@@ -687,7 +687,8 @@ int32_t Running(TBREKMailDeserializeRecord* r)
     switch (b.fLocalState) {
     case 0: {
         const tova_handle mail = b.fMail ? b.fMail : TMail_New(b.fMailClass);
-        const TMIMEParser parser = r->fParser ? r->fParser : TBREKMIMEParser_New(b.fMailClass, 1024);
+        const TMIMEParser parser =
+            r->fParser ? r->fParser : TBREKMIMEParser_New(&b.fMailClass->fArena, TOVA_MIMEParser_OPTION_REFERENCE);
         const tova_vhandle raw = r->fRaw ? r->fRaw : tova_std_vhandle_alloc(0);
         if (!mail || !parser || !raw) {
             if (mail && mail != b.fMail)

@@ -21,4 +21,14 @@ tova_bool TMIMEToken_CutUnquoted(tova_slice* cut, uint8_t byte);
 int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
                                 tova_bool end_of_data);
 
+// The standard tokenizer's reading with another class's name in its
+// messages and the operator mail's two line rules.
+struct TMIMETokenizerVariant {
+    const char* fName;
+    tova_bool fWholeXValues;  // an "X-" header's value and each continuation line kept whole
+    tova_bool fUnbrokenEnd;   // a body's last line may end with the data
+};
+int32_t TMIMETokenizer_ReadVariant(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
+                                   tova_bool end_of_data, const TMIMETokenizerVariant* variant);
+
 }  // namespace tova2
