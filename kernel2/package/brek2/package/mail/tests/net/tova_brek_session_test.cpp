@@ -366,4 +366,89 @@ TEST_F(BREKSessionTest, AFetchedAnswerNamesAPlainWebFollowUpThatIsFetchedAndDrop
     }
 }
 
+TEST_F(BREKSessionTest, TheCountersOfAMessageDecideWhetherTheNextOneIsAskedFor)
+{
+    struct Row {
+        int32_t first, second, sub;
+    };
+    const Row rows[] = {{0, 0, 12}, {3, 4, 0}, {3, 0, 0}, {3, -3, 12}, {0, 5, 0}};
+    const TMailDeserialize deserializer = TBREKMailDeserialize_New();
+    ASSERT_TRUE(deserializer);
+    TMailLock<TBREKMailSessionRecord>(fSession)->fDeserializer = deserializer;
+    for (const Row& row : rows) {
+        {
+            TMailLock<TBREKMailDeserializeRecord> d(deserializer);
+            d->fBase.fLocalState = 9;
+            d->fFirstCounter = row.first;
+            d->fSecondCounter = row.second;
+        }
+        TMailLock<TProtocolRecord>(Protocol())->fState = 516;
+        TSession_SetSubState(fSession, 8);
+        TSession_SetState(fSession, 514);
+        int32_t wait = 0;
+        EXPECT_EQ(brek_Recv(fSession, &wait), TOVA_PROGRESS_AGAIN);
+        EXPECT_EQ(SubState(), row.sub) << row.first << "/" << row.second;
+    }
+}
+
+TEST_F(BREKSessionTest, OperationsAnswerByStateAndAnUnknownSubStateFails)
+{
+    int32_t wait = 0;
+    for (const int32_t state : {272, 288}) {
+        TSession_SetState(fSession, state);
+        EXPECT_EQ(brek_SendOne(fSession, &wait), TOVA_PROGRESS_IDLE) << state;
+    }
+    for (const int32_t state : {528, 544}) {
+        TSession_SetState(fSession, state);
+        EXPECT_EQ(brek_Recv(fSession, &wait), TOVA_PROGRESS_IDLE) << state;
+    }
+    TSession_SetState(fSession, 7);
+    EXPECT_EQ(brek_SendOne(fSession, &wait), TOVA_PROGRESS_IDLE);
+    EXPECT_NE(TovaDebugText().find("brek_SendOne : illegal state 7"), std::string::npos);
+    TSession_SetSubState(fSession, 24);
+    TSession_SetState(fSession, 514);
+    EXPECT_EQ(brek_Recv(fSession, &wait), TOVA_PROGRESS_ERROR);
+    TSession_SetSubState(fSession, 20);
+    EXPECT_EQ(brek_Recv(fSession, &wait), TOVA_PROGRESS_AGAIN);
+    EXPECT_EQ(wait, TOVA_MAIL_WAIT_EVENT);
+}
+
+TEST_F(BREKSessionTest, TheByteQueryCountsWhatTheNetStreamMoved)
+{
+    struct Row {
+        int32_t state, sub, write, read, answer, done, total;
+    };
+    const Row rows[] = {
+        {258, 0, TOVA_NETSTREAM_RUNNING, 0, 0, 40, 100},
+        {258, 0, TOVA_NETSTREAM_DONE, 0, 0, 100, 100},
+        {258, 0, TOVA_NETSTREAM_IDLE, 0, TOVA_BREKSESSION_NO_COUNT, -9, -9},
+        {514, 2, 0, TOVA_NETSTREAM_RUNNING, 0, 40, 77},
+        {514, 2, TOVA_NETSTREAM_RUNNING, TOVA_NETSTREAM_IDLE, TOVA_BREKSESSION_NO_COUNT, -9, -9},
+        {520, 7, TOVA_NETSTREAM_DONE, 0, 0, 40, 77},
+        {520, 3, TOVA_NETSTREAM_RUNNING, 0, 0, 40, 77},
+        {514, 16, TOVA_NETSTREAM_DONE, 0, 0, 40, 77},
+        {520, 22, TOVA_NETSTREAM_DONE, 0, 0, 40, 77},
+        {520, 7, TOVA_NETSTREAM_IDLE, TOVA_NETSTREAM_DONE, TOVA_BREKSESSION_NO_COUNT, -9, -9},
+        {520, 14, TOVA_NETSTREAM_DONE, 0, TOVA_BREKSESSION_NO_COUNT, -9, -9},
+        {516, 0, TOVA_NETSTREAM_DONE, TOVA_NETSTREAM_DONE, TOVA_BREKSESSION_NO_COUNT, -9, -9},
+    };
+    for (const Row& row : rows) {
+        {
+            TMailLock<THTTPNetStreamRecord> h(Net());
+            h->fBase.fWriteState = row.write;
+            h->fBase.fReadState = row.read;
+            h->fBodyCount = 40;
+            h->fBodyLengthCopy = 100;
+            h->fBodyLength = 77;
+        }
+        TSession_SetSubState(fSession, row.sub);
+        TSession_SetState(fSession, row.state);
+        int32_t done = -9, total = -9;
+        EXPECT_EQ(TBREKMailSession_Status(fSession, &done, &total), row.answer) << row.state << "/" << row.sub;
+        EXPECT_EQ(done, row.done) << row.state << "/" << row.sub;
+        EXPECT_EQ(total, row.total) << row.state << "/" << row.sub;
+    }
+    TMailLock<THTTPNetStreamRecord>(Net())->fBase.fWriteState = TOVA_NETSTREAM_IDLE;
+}
+
 }  // namespace
