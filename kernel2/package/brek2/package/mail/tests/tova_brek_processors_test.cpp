@@ -445,5 +445,43 @@ TEST_F(BREKImageScanTest, AllocationFailuresInTheScanLeaveNothingBehind)
         [] {});
 }
 
+int32_t HoldImages(TBREKMailDeserializeRecord*, void*, int32_t event, TFixedString)
+{
+    return event == TOVA_BREKMAIL_EVENT_IMAGE ? -3 : 0;
+}
+
+TEST_F(BREKImageScanTest, TheListIsReadableWhileTheAddressesAreReported)
+{
+    fIn = THStream_NewMemory(&fOps, 8192);
+    fDeserializer = TBREKMailDeserialize_New();
+    TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+    TMailDeserialize_SetStream(fDeserializer, fIn);
+    TBREKMailDeserialize_Reset(fDeserializer);
+    const TFixedString url = FixedString_NewCS("http://gw.test/d/recv");
+    ASSERT_TRUE(TBREKMailDeserialize_SetBaseFromURL(fDeserializer, url));
+    TFixedString_ChangeRefCount(url, -1);
+    TBREKMailDeserialize_SetPartProc(fDeserializer, HoldImages, nullptr);
+    const std::string message = HTMLMail("<img src=a.gif>");
+    int32_t written = 0;
+    THStream_Write(fIn, message.data(), int32_t(message.size()), tova_true, &written);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(TMailDeserialize_Progress(fDeserializer), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(TMailLock<TMailDeserializeRecord>(fDeserializer)->fLocalState, 8);
+    EXPECT_EQ(Text(TBREKMailDeserialize_URLAt(fDeserializer, 0)), "http://gw.test/d/a.gif");
+    EXPECT_EQ(TBREKMailDeserialize_MarkAt(fDeserializer, 0), 1);
+}
+
+TEST_F(BREKImageScanTest, ABaseIsSetFromAnyNonEmptyText)
+{
+    TMailURLList list{};
+    EXPECT_EQ(TURLList_SetBase(&list, "/", 1), 1);
+    EXPECT_EQ(Text(list.fBase), "/");
+    EXPECT_EQ(TURLList_SetBase(&list, "x", 0), 0);
+    EXPECT_EQ(TURLList_SetBase(&list, nullptr, 3), 0);
+    EXPECT_EQ(Text(list.fBase), "/");
+    TURLList_Release(&list);
+    EXPECT_FALSE(list.fBase);
+}
+
 }  // namespace
 }  // namespace tova2
