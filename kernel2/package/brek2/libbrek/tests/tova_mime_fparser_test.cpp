@@ -76,6 +76,10 @@ const ReadCase kCases[] = {
      "  part\n"
      "    X-A: a\n"
      "    body cs=255 enc=0 \"in\"\n"},
+    {"a base64 body", "Content-Transfer-Encoding: base64\r\n\r\nYWJj\r\n", kRef, 0,
+     "part\n"
+     "  {2,2}: {4,4}\n"
+     "  body cs=255 enc=4 \"YWJj\\r\\n\"\n"},
     {"a head that ends with the data", "X-A: a", kRef, TOVA_E_INVAL, ""},
     {"a multipart without a boundary", "Content-Type: multipart/mixed\r\n\r\n--x\r\n", kRef, TOVA_E_NOMEM, ""},
 };
@@ -112,6 +116,15 @@ TEST_F(BREKMimeReaderTest, ErrorsNameTheOperatorClasses)
     ASSERT_TRUE(buffered);
     EXPECT_FALSE(TBREKMIMEParser_SetSrc(buffered, text.data(), int32_t(text.size()), tova_true));
     TBREKMIMEParser_Delete(buffered);
+}
+
+TEST_F(BREKMimeReaderTest, AnUnknownCodecMakesNoBody)
+{
+    EXPECT_FALSE(iTBREKMIMEMaker.fNewBody(nullptr, tova_pix_nil, 0, 5));
+    EXPECT_FALSE(iTBREKMIMEMaker.fNewBody(nullptr, tova_pix_nil, 0, -1));
+    EXPECT_NE(TovaDebugText().find("iTBREKMIMEMaker_NewBody : Unsupported codec 5"), std::string::npos);
+    EXPECT_FALSE(iTBREKMIMEMaker.fSetHeaderSrcSpecID(nullptr, tova_pix_nil, 2, 0, 0));
+    EXPECT_NE(TovaDebugText().find("iTBREKMIMEMaker_SetHeaderSrcSpecID : no such src-type 2"), std::string::npos);
 }
 
 TEST_F(BREKMimeReaderTest, TheTakenTreeOutlivesTheParser)
