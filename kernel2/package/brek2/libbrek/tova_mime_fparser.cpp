@@ -53,20 +53,7 @@ tova_bool iTBREKMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix he
 
 tova_bool iTBREKMIMEParser_Initialize(TMIMEParserRecord* self, MIMEData* tree)
 {
-    self->fData = MIMEData_New(tree);
-    self->fMaker = self->fData ? TMIMEMaker_New(&iTBREKMIMEMaker, tree) : tova_handle_nil;
-    self->fTokenizer = self->fMaker ? TMIMETokenizer_New(&iTBREKMIMETokenizer) : tova_handle_nil;
-    if (self->fTokenizer && TMIMEBuffer_Initialize(&self->fBuffer)) {
-        self->fPart = TMIMEData_Root(self->fData);
-        return tova_true;
-    }
-    TMIMETokenizer_Delete(self->fTokenizer);
-    TMIMEMaker_Delete(self->fMaker);
-    TMIMEData_Delete(self->fData);
-    self->fTokenizer = tova_handle_nil;
-    self->fMaker = tova_handle_nil;
-    self->fData = TMIMEData{};
-    return tova_false;
+    return iTNmlMIMEParser_InitializeWith(self, tree, &iTBREKMIMEMaker, &iTBREKMIMETokenizer);
 }
 
 const char* StateName(int32_t state)

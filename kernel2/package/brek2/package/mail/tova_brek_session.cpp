@@ -3,6 +3,8 @@
 // codes told to the host and the byte-progress query.
 #include "package/brek2/package/mail/tova_brek_session.h"
 
+#include "kernel/package/brek/package/mail/tova_mail_status.h"
+
 #include "package/brek2/package/mail/tova_brek_protocol.h"
 #include "package/brek2/package/mail/tova_http_netstrm.h"
 #include "package/brek2/package/mail/tova_mail_proc.h"
@@ -69,58 +71,8 @@ void ReleaseOperationObjects(TSession session)
     TMailDeserialize_Delete(deserializer);
 }
 
-int32_t Code(int32_t state, int32_t sub)
-{
-    switch (state) {
-    case 0: return 0;
-    case 257: return 1;
-    case 258: return 2;
-    case 260: return 3;
-    case 272: return 4;
-    case 288: return 5;
-    case 320: return 6;
-    case 513: return 8;
-    case 514:
-        switch (sub) {
-        case 0: return 8;
-        case 1: case 2: case 3: case 11: case 12: case 13: return 9;
-        case 4: case 5: case 7: return 16;
-        case 6: return 26;
-        case 15: case 16: return 20;
-        case 17: return 27;
-        case 18: case 19: return 23;
-        case 20: return 28;
-        default: return -1;
-        }
-    case 516: return 11;
-    case TOVA_BREKSESSION_PAUSED:
-        switch (sub) {
-        case 3: return 10;
-        case 7: return 17;
-        case 14: return 19;
-        case 21: return 24;
-        case 22: case 23: return 21;
-        default: return -1;
-        }
-    case 528: return 12;
-    case 544: return 13;
-    case 576: return 14;
-    default: break;
-    }
-    if (!(state & TOVA_PROTOCOL_FAILED))
-        return -1;
-    if (state & kSendOp)
-        return 7;
-    if (!(state & kReceiveOp))
-        return -1;
-    if (sub >= 4 && sub <= 7)
-        return 18;
-    if ((sub >= 14 && sub <= 17) || sub == 22)
-        return 22;
-    if (sub >= 18 && sub <= 21)
-        return 25;
-    return 15;
-}
+// The status code table is the older first-line handsets' own.
+int32_t Code(int32_t state, int32_t sub) { return TBREKMailSession_StatusCodeOlder(uint32_t(state), sub); }
 
 // The step answers that move a send on.
 int32_t Advance(TSession session, int32_t result, int32_t* wait)

@@ -655,17 +655,7 @@ bool Fails(TMIMEParserRecord* self, bool ok)
 
 tova_bool ParserInitialize(TMIMEParserRecord* self, MIMEData* tree)
 {
-    self->fData = MIMEData_New(tree);
-    self->fMaker = self->fData ? TMIMEMaker_New(&iTNmlMIMEMaker, tree) : tova_handle_nil;
-    self->fTokenizer = self->fMaker ? TMIMETokenizer_New(&iTNmlMIMETokenizer) : tova_handle_nil;
-    if (self->fTokenizer && TMIMEBuffer_Initialize(&self->fBuffer)) {
-        self->fPart = TMIMEData_Root(self->fData);
-        return tova_true;
-    }
-    TMIMETokenizer_Delete(self->fTokenizer);
-    TMIMEMaker_Delete(self->fMaker);
-    TMIMEData_Delete(self->fData);
-    return tova_false;
+    return iTNmlMIMEParser_InitializeWith(self, tree, &iTNmlMIMEMaker, &iTNmlMIMETokenizer);
 }
 
 void ParserFinalize(TMIMEParserRecord* self)
@@ -919,6 +909,22 @@ int32_t ParserRun(TMIMEParserRecord* self)
 }
 
 }  // namespace
+
+tova_bool iTNmlMIMEParser_InitializeWith(TMIMEParserRecord* self, MIMEData* tree, const TMIMEMakerClass* maker,
+                                         const TMIMETokenizerClass* tokenizer)
+{
+    self->fData = MIMEData_New(tree);
+    self->fMaker = self->fData ? TMIMEMaker_New(maker, tree) : tova_handle_nil;
+    self->fTokenizer = self->fMaker ? TMIMETokenizer_New(tokenizer) : tova_handle_nil;
+    if (self->fTokenizer && TMIMEBuffer_Initialize(&self->fBuffer)) {
+        self->fPart = TMIMEData_Root(self->fData);
+        return tova_true;
+    }
+    TMIMETokenizer_Delete(self->fTokenizer);
+    TMIMEMaker_Delete(self->fMaker);
+    TMIMEData_Delete(self->fData);
+    return tova_false;
+}
 
 const TMIMEParserClass iTNmlMIMEParser = {
     int32_t(sizeof(TMIMEParserRecord)),

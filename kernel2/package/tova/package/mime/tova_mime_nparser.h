@@ -10,6 +10,9 @@ extern const TMIMEParserClass iTNmlMIMEParser;
 extern const TMIMEMakerClass iTNmlMIMEMaker;
 extern const TMIMETokenizerClass iTNmlMIMETokenizer;
 
+// The standard parser's initialiser over other maker and tokenizer classes.
+tova_bool iTNmlMIMEParser_InitializeWith(TMIMEParserRecord* self, MIMEData* tree, const TMIMEMakerClass* maker,
+                                         const TMIMETokenizerClass* tokenizer);
 // The standard parser's not-MIME procedure (nil: lines before the headers are accepted).
 void iTNmlMIMEParser_SetNotMIME(TMIMEParser parser, TMIMENotMIMEProc proc, void* user);
 
