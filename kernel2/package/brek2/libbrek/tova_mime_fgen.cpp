@@ -37,16 +37,6 @@ TMIMEGeneratorClass MakeGeneratorClass()
     return cls;
 }
 
-const THStreamOps* MemoryOps()
-{
-    static THStreamOps ops = [] {
-        THStreamOps o{};
-        THMemStream_InitOps(&o);
-        return o;
-    }();
-    return &ops;
-}
-
 int32_t Readable(THStream stream)
 {
     void* bytes = nullptr;
@@ -106,7 +96,7 @@ int32_t TBREKMIMEGenerator_Progress(TMIMEGenerator generator) { return TMIMEGene
 
 int32_t TBREKMIMEGenerator_GenerateAll(TMIMEGenerator generator, tova_vhandle* out_text, int32_t* out_length)
 {
-    const THStream stream = THStream_NewMemory(MemoryOps(), kStreamSize);
+    const THStream stream = THStream_NewMemory(THMemStream_Ops(), kStreamSize);
     if (!stream)
         return TOVA_E_NOMEM;
     TMIMEGenerator_SetStream(generator, stream);

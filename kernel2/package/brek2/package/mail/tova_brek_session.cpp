@@ -21,16 +21,6 @@ constexpr int32_t kReceiveOp = 0x200;
 constexpr int32_t kOpMask = 0xFF00;
 constexpr int32_t kStreamSize = 16384;
 
-const THStreamOps* MemoryOps()
-{
-    static THStreamOps ops = [] {
-        THStreamOps o{};
-        THMemStream_InitOps(&o);
-        return o;
-    }();
-    return &ops;
-}
-
 int32_t State(TSession s) { return Lock(s)->fBase.fState; }
 int32_t SubState(TSession s) { return Lock(s)->fBase.fSubState; }
 
@@ -525,9 +515,9 @@ void TBREKMailSessionClass_Finalize(TSessionClass* cls) { TSessionClass_Finalize
 
 tova_bool TBREKMailSession_Init(TSession session)
 {
-    const THStream write = THStream_NewMemory(MemoryOps(), kStreamSize);
-    const THStream read = write ? THStream_NewMemory(MemoryOps(), kStreamSize) : tova_handle_nil;
-    const THStream stream = read ? THStream_NewMemory(MemoryOps(), kStreamSize) : tova_handle_nil;
+    const THStream write = THStream_NewMemory(THMemStream_Ops(), kStreamSize);
+    const THStream read = write ? THStream_NewMemory(THMemStream_Ops(), kStreamSize) : tova_handle_nil;
+    const THStream stream = read ? THStream_NewMemory(THMemStream_Ops(), kStreamSize) : tova_handle_nil;
     if (!stream) {
         THStream_Delete(write);
         THStream_Delete(read);
