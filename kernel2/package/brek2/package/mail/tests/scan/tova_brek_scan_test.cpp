@@ -90,6 +90,7 @@ TEST_F(BREKScanTest, EachCharacterSetAndKindIsScannedAsItShould)
         {"Shift_JIS as it stands", 0, TOVA_CHARSET_SHIFT_JIS, sjis, true},
         {"EUC-JP converted first", 6, TOVA_CHARSET_EUC_JP, euc, true},
         {"clean EUC-JP", 6, TOVA_CHARSET_EUC_JP, "\xa4\xa2" "fine", false},
+        {"clean Shift_JIS", 0, TOVA_CHARSET_SHIFT_JIS, "\x82\xa0" "all fine here", false},
         {"a kind not scanned", 1, TOVA_CHARSET_SHIFT_JIS, sjis, false},
         {"another kind not scanned", 10, TOVA_CHARSET_EUC_JP, euc, false},
     };
@@ -114,9 +115,26 @@ TEST_F(BREKScanTest, AConvertedPartCountsWhatWasTakenInItsOwnBytes)
     EXPECT_GE(consumed, 0);
     EXPECT_LE(consumed, 4);
     EXPECT_EQ(consumed % 2, 0) << "never inside a character";
+    EXPECT_EQ(Write(c, euc, 4, false, &consumed), 0) << "the same bytes again";
     EXPECT_EQ(Write(c, euc, euc.size(), true, &consumed), 0);
     EXPECT_EQ(consumed, int32_t(euc.size()));
     EXPECT_EQ(c->fClass->fCleanLength(c), int32_t(euc.size()));
+}
+
+TEST_F(BREKScanTest, ALongPartIsConvertedPieceByPiece)
+{
+    Open();
+    TScanChecker* c = Stream(0, TOVA_CHARSET_EUC_JP);
+    std::string euc;
+    for (int i = 0; i < 300; ++i)
+        euc += "\xa4\xa2";
+    euc += "EVILBYTES";
+    int32_t consumed = -7;
+    int32_t answer = 0;
+    for (size_t given = 100; given < euc.size() && answer == 0; given += 100)
+        answer = Write(c, euc, given, false, &consumed);
+    EXPECT_EQ(answer, 0);
+    EXPECT_GT(Write(c, euc, euc.size(), true, &consumed), 0);
 }
 
 TEST_F(BREKScanTest, APassThroughCheckerTakesEverything)
