@@ -315,6 +315,16 @@ void THMemStream_InitOps(THStreamOps* ops)
     ops->fTidy = MemTidy;
 }
 
+const THStreamOps* THMemStream_Ops()
+{
+    static const THStreamOps ops = [] {
+        THStreamOps o{};
+        THMemStream_InitOps(&o);
+        return o;
+    }();
+    return &ops;
+}
+
 tova_bool THMemStream_Initialize(void* impl, void* ops)
 {
     TStreamImpl_Init(impl, static_cast<const THStreamOps*>(ops));

@@ -88,6 +88,8 @@ struct THMemStream {
 };
 
 void THMemStream_InitOps(THStreamOps* ops);
+// One table filled so, for callers that keep none of their own.
+const THStreamOps* THMemStream_Ops();
 // The initialiser for THStream_New (argument: the operation table).
 tova_bool THMemStream_Initialize(void* impl, void* ops);
 // A memory stream over a zero-filled buffer of `size` bytes (it holds

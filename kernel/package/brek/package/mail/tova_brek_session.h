@@ -60,9 +60,8 @@ int32_t TBREKMailSession_TakeMail(TMailSession self, TMail* out_mail, int32_t* o
 int32_t TBREKMailSession_Continue(TMailSession self, int32_t choice);
 int32_t TBREKMailSession_ProgressCode(TMailSession self);
 
-// The older handsets' receive session: its status codes, the host's reply
+// The older handsets' receive session (its status codes: tova_mail_status.h): the host's reply
 // (type 0 to 3, else -8), the image step and the follow-up rule of a URL fetch.
-int32_t TBREKMailSession_StatusCodeOlder(uint32_t state, int32_t sub_state);
 int32_t TBREKMailSession_Reply(TMailSession self, int32_t type);
 int32_t TBREKMailSession_SetFetchURL(TMailSession self, TFixedString url);
 // A URL-fetch receive (kind 5), its range left as it is.

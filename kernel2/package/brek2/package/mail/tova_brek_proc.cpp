@@ -3,7 +3,7 @@
 #include "package/brek2/package/mail/tova_brek_proc.h"
 
 #include "package/brek2/package/mail/tova_brek_mail.h"
-#include "package/brek2/package/mail/tova_brek_mime_standin.h"
+#include "package/brek2/libbrek/tova_mime_fparser.h"
 #include "package/brek2/package/mail/tova_mail_proc.h"
 #include "package/brek2/package/mail/tova_token_brekmail.h"
 #include "package/tova/package/mime/tova_mime_token.h"
@@ -444,6 +444,7 @@ constexpr TMailProcClass kSerializeClass = {int32_t(sizeof(TBREKMailSerializeRec
 void ClearParts(TBREKMailDeserializeRecord* r)
 {
     r->fIterator = TMIMEIterator{};
+    TURLList_Release(&r->fURLs);
     if (r->fParser)
         TMIMEParser_Delete(r->fParser);
     r->fParser = tova_handle_nil;
@@ -643,13 +644,51 @@ int32_t Event(TBREKMailDeserializeRecord* r, int32_t event)
     return r->fPartProc ? r->fPartProc(r, r->fPartData, event, tova_handle_nil) : 0;
 }
 
+// Local 7: the HTML part's markup as it stands in the message.
+void ScanImages(TBREKMailDeserializeRecord* r)
+{
+    TMailDeserializeRecord& b = r->fBase;
+    if (!r->fScanImages) {
+        b.fLocalState = 9;
+        return;
+    }
+    MIMEData* tree = r->fIterator.fTree;
+    const tova_pix part = r->fIterator.fCurrent;
+    int32_t length = 0;
+    const char* body = tree && part ? TMIMETree_RefBodyByPart(tree, part, 0, &length, nullptr, nullptr) : nullptr;
+    TURLListWalker walker;
+    TURLList_WalkInit(&walker, body, body ? length : 0, "img", "src", nullptr, &r->fURLs);
+    r->fURLs.fCount = TURLList_Walk(&walker) == 1 ? walker.fCount : 0;
+    TURLList_WalkClear(&walker);
+    if (body)
+        TMIMETree_UnrefBodyByPart(tree, part, 0);
+    b.fLocalState = 8;
+    r->fImageIndex = 0;
+}
+
+// Local 8: each address once, unless the part procedure asks to hear it again.
+void ReportImages(TBREKMailDeserializeRecord* r)
+{
+    for (; r->fImageIndex < r->fURLs.fCount; ++r->fImageIndex) {
+        const int32_t at = r->fImageIndex;
+        const int32_t answer =
+            r->fPartProc ? r->fPartProc(r, r->fPartData, TOVA_BREKMAIL_EVENT_IMAGE, r->fURLs.fURLs[at]) : 0;
+        if (answer == -1)
+            r->fURLs.fMarks[at] &= uint8_t(~1u);
+        else if (answer == -3)
+            return;
+    }
+    r->fBase.fLocalState = 9;
+}
+
 int32_t Running(TBREKMailDeserializeRecord* r)
 {
     TMailDeserializeRecord& b = r->fBase;
     switch (b.fLocalState) {
     case 0: {
         const tova_handle mail = b.fMail ? b.fMail : TMail_New(b.fMailClass);
-        const TMIMEParser parser = r->fParser ? r->fParser : TBREKMIMEParser_New(b.fMailClass, 1024);
+        const TMIMEParser parser =
+            r->fParser ? r->fParser : TBREKMIMEParser_New(&b.fMailClass->fArena, TOVA_MIMEParser_OPTION_REFERENCE);
         const tova_vhandle raw = r->fRaw ? r->fRaw : tova_std_vhandle_alloc(0);
         if (!mail || !parser || !raw) {
             if (mail && mail != b.fMail)
@@ -701,12 +740,8 @@ int32_t Running(TBREKMailDeserializeRecord* r)
             b.fLocalState = 9;
         return TOVA_E_WOULDBLOCK;
     }
-    case 7:
-    case 8:
-        // The image addresses are listed by the mail URL list, which this
-        // kernel does not have yet: no address is reported.
-        b.fLocalState = 9;
-        return TOVA_E_WOULDBLOCK;
+    case 7: ScanImages(r); return TOVA_E_WOULDBLOCK;
+    case 8: ReportImages(r); return TOVA_E_WOULDBLOCK;
     case 9:
         b.fState = TOVA_MAILPROC_DONE;
         Event(r, TOVA_BREKMAIL_EVENT_FINISHED);
@@ -813,6 +848,7 @@ tova_bool TBREKMailDeserialize_Reset(TMailDeserialize deserializer)
     r->fRawLength = 0;
     r->fBase.fState = TOVA_MAILPROC_RUNNING;
     r->fBase.fLocalState = 0;
+    r->fImageIndex = 0;
     return tova_true;
 }
 
@@ -839,6 +875,50 @@ int32_t TBREKMailDeserialize_ProgressValue(TMailDeserialize deserializer)
     const int32_t local = r->fBase.fLocalState;
     const bool shown = r->fBase.fState == TOVA_MAILPROC_RUNNING && (local == 2 || local == 5 || local == 7 || local == 9);
     return shown ? r->fBase.fLineKind : 0;
+}
+
+tova_bool TBREKMailDeserialize_SetBaseFromURL(TMailDeserialize deserializer, TFixedString url)
+{
+    if (!url)
+        return tova_false;
+    const int32_t length = TFixedString_Length(url);
+    char* text = static_cast<char*>(tova_std_memory_alloc(length > 0 ? length : 1));
+    if (!text)
+        return tova_false;
+    tova_format_fixed_string(text, url);
+    int32_t keep = length;
+    while (keep > 0 && text[keep - 1] != '/')
+        --keep;
+    DeserializeLock r(deserializer);
+    const int32_t set = TURLList_SetBase(&r->fURLs, text, keep > 0 ? keep : length);
+    tova_std_memory_free(text);
+    return set == 1 ? tova_true : tova_false;
+}
+
+int32_t TBREKMailDeserialize_URLCount(TMailDeserialize deserializer)
+{
+    return DeserializeLock(deserializer)->fURLs.fCount;
+}
+
+namespace {
+
+bool Scanned(const TBREKMailDeserializeRecord* r, int32_t index)
+{
+    return index >= 0 && index < TOVA_URLLIST_MAX && r->fBase.fLocalState >= 8;
+}
+
+}  // namespace
+
+TFixedString TBREKMailDeserialize_URLAt(TMailDeserialize deserializer, int32_t index)
+{
+    DeserializeLock r(deserializer);
+    return Scanned(r.get(), index) ? r->fURLs.fURLs[index] : tova_handle_nil;
+}
+
+int32_t TBREKMailDeserialize_MarkAt(TMailDeserialize deserializer, int32_t index)
+{
+    DeserializeLock r(deserializer);
+    return Scanned(r.get(), index) ? r->fURLs.fMarks[index] : 0;
 }
 
 }  // namespace tova2

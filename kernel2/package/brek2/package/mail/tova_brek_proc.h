@@ -4,6 +4,7 @@
 // of a send request's body and the deserializer of a received message.
 #pragma once
 
+#include "package/brek2/package/mail/tova_brek_urllist.h"
 #include "package/brek2/package/mail/tova_mail_proc.h"
 #include "package/tova/package/mime/tova_mime_parser.h"
 #include "tova/libtova/string/tova_string.h"
@@ -92,6 +93,7 @@ struct TBREKMailDeserializeRecord {
     TMailDeserializeRecord fBase;
     TMIMEParser fParser;  // owned
     TMIMEIterator fIterator;
+    TMailURLList fURLs;   // the HTML part's images; the strings owned
     tova_vhandle fRaw;    // the raw message, owned until handed to the mail
     int32_t fRawLength;
     int32_t fFirstCounter;
@@ -110,6 +112,13 @@ void TBREKMailDeserialize_SetPartProc(TMailDeserialize deserializer, TBREKMailPa
 // 0 and the counters once the head is read; TOVA_E_WOULDBLOCK before.
 int32_t TBREKMailDeserialize_Counters(TMailDeserialize deserializer, int32_t* out_first, int32_t* out_second);
 int32_t TBREKMailDeserialize_ProgressValue(TMailDeserialize deserializer);
+// 1 with the base the URL's text up to its last '/' (all of it without one);
+// 0 without a URL or memory.
+tova_bool TBREKMailDeserialize_SetBaseFromURL(TMailDeserialize deserializer, TFixedString url);
+int32_t TBREKMailDeserialize_URLCount(TMailDeserialize deserializer);
+// Nil, and 0 for the mark, for an index outside 0-19 or before the image scan ended.
+TFixedString TBREKMailDeserialize_URLAt(TMailDeserialize deserializer, int32_t index);
+int32_t TBREKMailDeserialize_MarkAt(TMailDeserialize deserializer, int32_t index);
 
 // The counters of an X-AID ... X-EID value: 1, or 0 for an invalid value.
 tova_bool BREKMailUtil_ReadCounters(const char* value, int32_t length, int32_t* out_first, int32_t* out_second);

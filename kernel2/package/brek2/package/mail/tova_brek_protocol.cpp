@@ -210,6 +210,8 @@ int32_t SendStep(TBREKMailProtocolRecord* r, int32_t* wait)
     switch (r->fLocal) {
     case 0: {
         FreeText(&r->fHead);
+        // Nothing sets the agent in this kernel: the head carries an empty one.
+        TOVA_ASSERT_MSG(r->fAgent, "iTBREKMailProtocol_UserAgent(self)");
         const int32_t made = BREKMailUtil_MakeSendHead(host, r->fAgent, &r->fHead);
         if (made != TOVA_E_OK)
             return made;
@@ -567,6 +569,12 @@ int32_t Progress(TProtocol protocol, int32_t* wait)
     case 516:
     case 576: return TOVA_PROGRESS_IDLE;
     case 257:
+        TOVA_ASSERT_MSG(r->fBase.fNetStream, "iTMailProtocol_NetStream(iself)");
+        TOVA_ASSERT_MSG(r->fBase.fWriteStream, "iTMailProtocol_WriteStream(iself)");
+        TOVA_ASSERT_MSG(r->fBase.fReadStream, "iTMailProtocol_ReadStream(iself)");
+        TOVA_ASSERT_MSG(r->fBase.fStream, "stream");
+        TOVA_ASSERT_MSG(r->fBase.fServer.fHostName, "TMailServer_HostName(iTMailProtocol_Server(iself))");
+        [[fallthrough]];
     case 513:
         FreeText(&r->fHead);
         r->fBase.fState += 1;
@@ -636,7 +644,9 @@ int32_t TBREKMailProtocol_Fetch(TProtocol protocol, TFixedString address)
 {
     Lock r(protocol);
     const int32_t state = r->fBase.fState;
-    if (state != 0 && !(state & TOVA_PROTOCOL_DONE))
+    // A fetch ends by itself once driven on: the next image's fetch follows it.
+    const bool fetch_ended = (state & 0xFFFF) == 4160;
+    if (state != 0 && !(state & TOVA_PROTOCOL_DONE) && !fetch_ended)
         return TOVA_MAIL_E_BUSY;
     const tova_handle net = r->fBase.fNetStream;
     if (!net)

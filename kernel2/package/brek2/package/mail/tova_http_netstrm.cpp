@@ -480,6 +480,9 @@ int32_t THTTPNetStream_SendRequest(TNetStream stream)
 int32_t THTTPNetStream_StartReceiveOnly(TNetStream stream)
 {
     TNetStreamLock r(stream);
+    // As a started read does: the end of an earlier response must not end this one.
+    if (r->fReadStream)
+        THStream_ResetBuffer(r->fReadStream);
     r->fWriteState = TOVA_NETSTREAM_DONE;
     r->fReadState = TOVA_NETSTREAM_STARTED;
     return TOVA_E_OK;

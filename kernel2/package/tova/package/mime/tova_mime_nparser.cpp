@@ -128,19 +128,21 @@ struct Step {
     int32_t consumed;
 };
 
-Step Fail(const char* message, int32_t code)
+using Variant = TMIMETokenizerVariant;
+
+Step Fail(const Variant* v, const char* message, int32_t code)
 {
-    tovaDebugPrintfPeer("%s\n", message);
+    tovaDebugPrintfPeer("%s%s\n", v->fName, message);
     return Step{code, 0};
 }
 
-Step FindVersion(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod)
+Step FindVersion(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
 {
     int32_t at = 0;
     while (true) {
         const Line line = LineAt(bytes, length, at);
         if (!Usable(line, length, eod)) {
-            if (eod) return Fail("iTNmlMIMETokenizer_FindVersion(): encount eod. invalid data.", TOVA_E_INVAL);
+            if (eod) return Fail(v, "_FindVersion(): encount eod. invalid data.", TOVA_E_INVAL);
             return Step{kMore, at};
         }
         const char* text = bytes + line.start;
@@ -148,19 +150,19 @@ Step FindVersion(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes,
         if (line.length > 0 && !IsBlank(uint8_t(text[0])) && tova_cut_at_char(cut, ':', TOVA_CUT_DROP)) {
             const TToken* t = TMIMEToken_FindHeaderName(cut[TOVA_CUT_TOKEN].s, cut[TOVA_CUT_TOKEN].len);
             if (t && t->fID == TOVA_MIMENAME_MIME_VERSION) {
-                const char* v = cut[TOVA_CUT_REST].s;
+                const char* vs = cut[TOVA_CUT_REST].s;
                 int32_t vn = cut[TOVA_CUT_REST].len;
-                tova_ss_strip(&v, &vn);
-                if (TMIMEParser_NotifyVersion(p, v, vn)) return Step{kDone, line.End()};
+                tova_ss_strip(&vs, &vn);
+                if (TMIMEParser_NotifyVersion(p, vs, vn)) return Step{kDone, line.End()};
             }
         }
         if (!TMIMEParser_NotMIMEData(p, text, line.length))
-            return Fail("iTNmlMIMETokenizer_FindVersion(): invalid data.", TOVA_E_INVAL);
+            return Fail(v, "_FindVersion(): invalid data.", TOVA_E_INVAL);
         at = line.End();
     }
 }
 
-Step FindHeader(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod)
+Step FindHeader(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
 {
     int32_t at = 0;
     while (true) {
@@ -171,47 +173,61 @@ Step FindHeader(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes
         if (kind != 0) {
             TMIMEDelimiterInfo info{kind, &t->fBoundary};
             if (!TMIMEParser_EndCurrentPart(p, &info))
-                return Fail("iTNmlMIMETokenizer_FindHeader(): nomem.", TOVA_E_NOMEM);
+                return Fail(v, "_FindHeader(): nomem.", TOVA_E_NOMEM);
             return eod ? Step{kConsumed, length} : Step{kMore, line.End()};
         }
         if (line.length == 0) {
             at = line.End();
             continue;
         }
-        if (!TMIMEParser_FoundHeader(p)) return Fail("iTNmlMIMETokenizer_FindHeader(): nomem.", TOVA_E_NOMEM);
+        if (!TMIMEParser_FoundHeader(p)) return Fail(v, "_FindHeader(): nomem.", TOVA_E_NOMEM);
         return Step{kDone, at};
     }
 }
 
 Step EndHeaderOrKeep(TMIMEParserRecord* p, const char* bytes, int32_t length, const Line& line, tova_bool eod,
-                     const char* message)
+                     const char* message, const Variant* v)
 {
     if (NextEndsHeader(bytes, length, line.End(), eod) && !TMIMEParser_EndCurrentHeader(p))
-        return Fail(message, TOVA_E_INVAL);
+        return Fail(v, message, TOVA_E_INVAL);
     return Step{kDone, line.End()};
 }
 
-Step Header(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod)
+Step Header(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
 {
     const Line line = LineAt(bytes, length, 0);
-    if (!Usable(line, length, eod)) return eod ? Fail("iTNmlMIMETokenizer_Header(): invalid data.", TOVA_E_INVAL)
+    if (!Usable(line, length, eod)) return eod ? Fail(v, "_Header(): invalid data.", TOVA_E_INVAL)
                                                : Step{kMore, 0};
     const char* text = bytes + line.start;
     if (line.length == 0) {
         if (!TMIMEParser_EndHeader(p, &t->fBoundary))
-            return Fail("iTNmlMIMETokenizer_Header(): nomem.", TOVA_E_NOMEM);
+            return Fail(v, "_Header(): nomem.", TOVA_E_NOMEM);
         return Step{kHeaderEnd, line.End()};
     }
     tova_slice cut[2] = {Slice(text, line.length), {}};
     bool params = false;
     if (IsBlank(uint8_t(text[0]))) {
         tova_ss_skip_white(&cut[TOVA_CUT_REST].s, &cut[TOVA_CUT_REST].len);
-        params = TMIMEToken_CutUnquoted(cut, ';');
+        if (v->fWholeXValues)
+            cut[TOVA_CUT_TOKEN] = cut[TOVA_CUT_REST];
+        else
+            params = TMIMEToken_CutUnquoted(cut, ';');
         if (!TMIMEParser_AppendHeaderValue(p, cut[TOVA_CUT_TOKEN].s, cut[TOVA_CUT_TOKEN].len))
-            return Fail("iTNmlMIMETokenizer_Header(): nomem.", TOVA_E_NOMEM);
+            return Fail(v, "_Header(): nomem.", TOVA_E_NOMEM);
     } else {
         if (!tova_cut_at_char(cut, ':', TOVA_CUT_DROP)) return Step{kDone, line.End()};
         const tova_slice name = cut[TOVA_CUT_TOKEN];
+        if (v->fWholeXValues && name.len >= 2 && (name.s[0] | 0x20) == 'x' && name.s[1] == '-') {
+            // The operator's own headers: no parameters, one space dropped, nothing trimmed.
+            tova_slice value = cut[TOVA_CUT_REST];
+            if (value.len > 0 && value.s[0] == ' ') {
+                ++value.s;
+                --value.len;
+            }
+            if (!AddHeader(p, name.s, name.len, value.s, value.len, -1, 0))
+                return Fail(v, "_Header(): nomem.", TOVA_E_NOMEM);
+            return EndHeaderOrKeep(p, bytes, length, line, eod, "_Header(): invalid data.", v);
+        }
         tova_ss_skip_white(&cut[TOVA_CUT_REST].s, &cut[TOVA_CUT_REST].len);
         params = TMIMEToken_CutUnquoted(cut, ';');
         const char* value = cut[TOVA_CUT_TOKEN].s;
@@ -222,22 +238,22 @@ Step Header(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, in
         const int32_t registry = id == TOVA_MIMENAME_CONTENT_TYPE                ? TOVA_MIMEREG_TYPE
                                  : id == TOVA_MIMENAME_CONTENT_TRANSFER_ENCODING ? TOVA_MIMEREG_ENCODING
                                                                                  : -1;
-        if (!AddHeader(p, name.s, name.len, value, value_length, registry, 0)) return Fail("iTNmlMIMETokenizer_Header(): nomem.", TOVA_E_NOMEM);
+        if (!AddHeader(p, name.s, name.len, value, value_length, registry, 0)) return Fail(v, "_Header(): nomem.", TOVA_E_NOMEM);
     }
     if (params) {
         p->fState = TOVA_MIMEParser_STATE_HEADER_SUB;
         return Step{kParams, int32_t(cut[TOVA_CUT_REST].s - bytes)};
     }
-    return EndHeaderOrKeep(p, bytes, length, line, eod, "iTNmlMIMETokenizer_Header(): invalid data.");
+    return EndHeaderOrKeep(p, bytes, length, line, eod, "_Header(): invalid data.", v);
 }
 
-Step SubHeader(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod)
+Step SubHeader(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
 {
     const Line line = LineAt(bytes, length, 0);
     if (!Usable(line, length, eod))
-        return eod ? Fail("iTNmlMIMETokenizer_SubHeader(): invalid data.", TOVA_E_INVAL) : Step{kMore, 0};
+        return eod ? Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL) : Step{kMore, 0};
     if (line.length == 0 && line.End() < length && IsAlnum(uint8_t(bytes[line.End()]))) {
-        if (!TMIMEParser_EndCurrentHeader(p)) return Fail("iTNmlMIMETokenizer_SubHeader(): invalid data.", TOVA_E_INVAL);
+        if (!TMIMEParser_EndCurrentHeader(p)) return Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL);
         return Step{kDone, line.End()};
     }
     tova_slice cut[2] = {Slice(bytes + line.start, line.length), {}};
@@ -258,16 +274,16 @@ Step SubHeader(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes, i
         const int32_t registry = id == TOVA_MIMENAME_CHARSET ? TOVA_MIMEREG_CHARSET
                                  : id == TOVA_MIMENAME_TYPE  ? TOVA_MIMEREG_TYPE
                                                              : -1;
-        if (!AddHeader(p, name, name_length, value, value_length, registry, 1)) return Fail("iTNmlMIMETokenizer_SubHeader(): failed new header. nomem.", TOVA_E_NOMEM);
+        if (!AddHeader(p, name, name_length, value, value_length, registry, 1)) return Fail(v, "_SubHeader(): failed new header. nomem.", TOVA_E_NOMEM);
     }
     if (NextEndsHeader(bytes, length, line.End(), eod)) {
-        if (!TMIMEParser_EndCurrentHeader(p)) return Fail("iTNmlMIMETokenizer_SubHeader(): invalid data.", TOVA_E_INVAL);
+        if (!TMIMEParser_EndCurrentHeader(p)) return Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL);
         return Step{kDone, line.End()};
     }
     return Step{kParams, line.End()};
 }
 
-Step Body(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod)
+Step Body(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
 {
     int32_t at = 0;
     int32_t kept = 0;  // the body text ends here: the break before the line at `at` is held back
@@ -281,27 +297,33 @@ Step Body(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int3
         const bool usable = Usable(line, length, eod) || (eod && last && line.length > 0);
         if (!usable) {
             if (kept > 0 && TMIMEParser_AppendBody(p, bytes, kept) < 0)
-                return Fail("iTNmlMIMETokenizer_Body(): failed appending body.", TOVA_E_NOMEM);
+                return Fail(v, "_Body(): failed appending body.", TOVA_E_NOMEM);
             if (eod && kept == length) return Step{kMore, length};
             return Step{kMore, kept};
         }
         const int32_t kind = DelimiterKind(t->fBoundary, bytes + line.start, line.length);
         if (kind != 0) {
             if (kept > 0 && TMIMEParser_AppendBody(p, bytes, kept) < 0)
-                return Fail("iTNmlMIMETokenizer_Body(): failed appending body.", TOVA_E_NOMEM);
+                return Fail(v, "_Body(): failed appending body.", TOVA_E_NOMEM);
             TMIMEDelimiterInfo info{kind, &t->fBoundary};
             if (!TMIMEParser_EndCurrentPart(p, &info))
-                return Fail("iTNmlMIMETokenizer_Body(): failed ending current part.", TOVA_E_NOMEM);
+                return Fail(v, "_Body(): failed ending current part.", TOVA_E_NOMEM);
             return Step{kDone, line.End()};
         }
-        if (last) return Fail("iTNmlMIMETokenizer_Body(): no line break at the end of data.", TOVA_E_INVAL);
+        if (last && v->fUnbrokenEnd) {
+            // The last line ends with the data: it is the body's last.
+            if (TMIMEParser_AppendBody(p, bytes, length) < 0)
+                return Fail(v, "_Body(): failed appending body.", TOVA_E_NOMEM);
+            return Step{kMore, length};
+        }
+        if (last) return Fail(v, "_Body(): no line break at the end of data.", TOVA_E_INVAL);
         kept = line.start + line.length;
         at = line.End();
         if (eod && at == length) kept = length;
     }
 }
 
-int32_t ChangeState(TMIMEParserRecord* p, Step step, int32_t result)
+int32_t ChangeState(TMIMEParserRecord* p, Step step, int32_t result, const Variant* v)
 {
     switch (step.code) {
     case kDone:
@@ -318,18 +340,18 @@ int32_t ChangeState(TMIMEParserRecord* p, Step step, int32_t result)
         if (p->fError == 0) p->fError = step.code;
         return p->fError;
     default:
-        tovaDebugPrintfPeer("iTNmlMIMETokenizer_ChangeState : unsupported input %d\n", int(step.code));
+        tovaDebugPrintfPeer("%s_ChangeState : unsupported input %d\n", v->fName, int(step.code));
         return result;
     }
 }
 
 }  // namespace
 
-int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
-                                tova_bool end_of_data)
+int32_t TMIMETokenizer_ReadVariant(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
+                                   tova_bool end_of_data, const TMIMETokenizerVariant* v)
 {
     TMIMEParserRecord* p = self->fParserPtr;
-    using Handler = Step (*)(TMIMETokenizerRecord*, TMIMEParserRecord*, const char*, int32_t, tova_bool);
+    using Handler = Step (*)(TMIMETokenizerRecord*, TMIMEParserRecord*, const char*, int32_t, tova_bool, const Variant*);
     Handler handler = nullptr;
     switch (state) {
     case TOVA_MIMEParser_STATE_FINDVERSION: handler = FindVersion; break;
@@ -338,22 +360,29 @@ int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const
     case TOVA_MIMEParser_STATE_HEADER_SUB: handler = SubHeader; break;
     case TOVA_MIMEParser_STATE_BODY: handler = Body; break;
     case TOVA_MIMEParser_STATE_UNREADY:
-        tovaDebugPrintfPeer("iTNmlMIMETokenizer_Read : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", int(state));
+        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_READY:
-        tovaDebugPrintfPeer("iTNmlMIMETokenizer_Read : current state was %d(TOVA_MIMEParser_STATE_READY)\n", int(state));
+        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_READY)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_FINISHED:
-        tovaDebugPrintfPeer("iTNmlMIMETokenizer_Read : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", int(state));
+        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_ERROR:
-        tovaDebugPrintfPeer("iTNmlMIMETokenizer_Read : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", int(state));
+        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", v->fName, int(state));
         return 0;
     default:
-        tovaDebugPrintfPeer("iTNmlMIMETokenizer_Read : unsupported state... %d\n", int(state));
+        tovaDebugPrintfPeer("%s_Read : unsupported state... %d\n", v->fName, int(state));
         return 0;
     }
-    return ChangeState(p, handler(self, p, bytes, length, end_of_data), 0);
+    return ChangeState(p, handler(self, p, bytes, length, end_of_data, v), 0, v);
+}
+
+int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
+                                tova_bool end_of_data)
+{
+    static constexpr TMIMETokenizerVariant kStandard = {"iTNmlMIMETokenizer", tova_false, tova_false};
+    return TMIMETokenizer_ReadVariant(self, state, bytes, length, end_of_data, &kStandard);
 }
 
 namespace {
@@ -626,17 +655,7 @@ bool Fails(TMIMEParserRecord* self, bool ok)
 
 tova_bool ParserInitialize(TMIMEParserRecord* self, MIMEData* tree)
 {
-    self->fData = MIMEData_New(tree);
-    self->fMaker = self->fData ? TMIMEMaker_New(&iTNmlMIMEMaker, tree) : tova_handle_nil;
-    self->fTokenizer = self->fMaker ? TMIMETokenizer_New(&iTNmlMIMETokenizer) : tova_handle_nil;
-    if (self->fTokenizer && TMIMEBuffer_Initialize(&self->fBuffer)) {
-        self->fPart = TMIMEData_Root(self->fData);
-        return tova_true;
-    }
-    TMIMETokenizer_Delete(self->fTokenizer);
-    TMIMEMaker_Delete(self->fMaker);
-    TMIMEData_Delete(self->fData);
-    return tova_false;
+    return iTNmlMIMEParser_InitializeWith(self, tree, &iTNmlMIMEMaker, &iTNmlMIMETokenizer);
 }
 
 void ParserFinalize(TMIMEParserRecord* self)
@@ -890,6 +909,22 @@ int32_t ParserRun(TMIMEParserRecord* self)
 }
 
 }  // namespace
+
+tova_bool iTNmlMIMEParser_InitializeWith(TMIMEParserRecord* self, MIMEData* tree, const TMIMEMakerClass* maker,
+                                         const TMIMETokenizerClass* tokenizer)
+{
+    self->fData = MIMEData_New(tree);
+    self->fMaker = self->fData ? TMIMEMaker_New(maker, tree) : tova_handle_nil;
+    self->fTokenizer = self->fMaker ? TMIMETokenizer_New(tokenizer) : tova_handle_nil;
+    if (self->fTokenizer && TMIMEBuffer_Initialize(&self->fBuffer)) {
+        self->fPart = TMIMEData_Root(self->fData);
+        return tova_true;
+    }
+    TMIMETokenizer_Delete(self->fTokenizer);
+    TMIMEMaker_Delete(self->fMaker);
+    TMIMEData_Delete(self->fData);
+    return tova_false;
+}
 
 const TMIMEParserClass iTNmlMIMEParser = {
     int32_t(sizeof(TMIMEParserRecord)),

@@ -10,6 +10,9 @@ extern const TMIMEParserClass iTNmlMIMEParser;
 extern const TMIMEMakerClass iTNmlMIMEMaker;
 extern const TMIMETokenizerClass iTNmlMIMETokenizer;
 
+// The standard parser's initialiser over other maker and tokenizer classes.
+tova_bool iTNmlMIMEParser_InitializeWith(TMIMEParserRecord* self, MIMEData* tree, const TMIMEMakerClass* maker,
+                                         const TMIMETokenizerClass* tokenizer);
 // The standard parser's not-MIME procedure (nil: lines before the headers are accepted).
 void iTNmlMIMEParser_SetNotMIME(TMIMEParser parser, TMIMENotMIMEProc proc, void* user);
 
@@ -20,5 +23,15 @@ tova_bool TMIMEToken_CutUnquoted(tova_slice* cut, uint8_t byte);
 
 int32_t iTNmlMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
                                 tova_bool end_of_data);
+
+// The standard tokenizer's reading with another class's name in its
+// messages and the operator mail's two line rules.
+struct TMIMETokenizerVariant {
+    const char* fName;
+    tova_bool fWholeXValues;  // an "X-" header's value and each continuation line kept whole
+    tova_bool fUnbrokenEnd;   // a body's last line may end with the data
+};
+int32_t TMIMETokenizer_ReadVariant(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
+                                   tova_bool end_of_data, const TMIMETokenizerVariant* variant);
 
 }  // namespace tova2

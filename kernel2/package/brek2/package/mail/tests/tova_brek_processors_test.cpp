@@ -143,7 +143,8 @@ protected:
         BREKProcessorsTest::TearDown();
     }
     // Reads the message given in pieces of `piece` bytes.
-    Received Read(const std::string& message, size_t piece = 4096)
+    Received Read(const std::string& message, size_t piece = 4096, const char* base = nullptr,
+                  TBREKMailPartProc proc = Record)
     {
         Received got{TOVA_E_WOULDBLOCK, tova_handle_nil, 0, 0, {}};
         if (!fIn)
@@ -157,7 +158,17 @@ protected:
             TBREKMailDeserialize_Reset(fDeserializer);
         }
         gEvents = &got.events;
-        TBREKMailDeserialize_SetPartProc(fDeserializer, Record, nullptr);
+        if (base) {
+            const TFixedString url = FixedString_NewCS(base);
+            const tova_bool set = TBREKMailDeserialize_SetBaseFromURL(fDeserializer, url);
+            if (url)
+                TFixedString_ChangeRefCount(url, -1);
+            if (!set) {
+                got.result = TOVA_E_NOMEM;
+                return got;
+            }
+        }
+        TBREKMailDeserialize_SetPartProc(fDeserializer, proc, nullptr);
         size_t given = 0;
         for (int i = 0; i < 100000; ++i) {
             if (given < message.size()) {
@@ -266,6 +277,210 @@ TEST_F(BREKDeserializeTest, AMultipartMessageReportsItsTextPart)
     const Received got = Read(message);
     EXPECT_EQ(got.result, TOVA_E_OK);
     EXPECT_EQ(got.events, (std::vector<int32_t>{0, 1, 4}));
+}
+
+std::string Text(TFixedString fixed)
+{
+    if (!fixed)
+        return "(none)";
+    std::string text(size_t(TFixedString_Length(fixed)), '\0');
+    tova_format_fixed_string(text.data(), fixed);
+    return text;
+}
+
+// What event 3 told, and how to answer each address (0 when not listed).
+std::vector<std::string>* gImages = nullptr;
+std::vector<std::pair<std::string, std::vector<int32_t>>>* gAnswers = nullptr;
+int32_t RecordImages(TBREKMailDeserializeRecord* r, void* data, int32_t event, TFixedString url)
+{
+    Record(r, data, event, url);
+    if (event != TOVA_BREKMAIL_EVENT_IMAGE)
+        return 0;
+    gImages->push_back(Text(url));
+    for (auto& [address, answers] : *gAnswers)
+        if (address == Text(url) && !answers.empty()) {
+            const int32_t answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
+    return 0;
+}
+
+std::string HTMLMail(const std::string& html, const char* head = "X-AID: 1/2\r\n",
+                     const char* type = "text/html")
+{
+    return std::string("HTTP/1.1 200 OK\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"bb\"\r\n") +
+           head + "\r\n--bb\r\nContent-Type: " + type + "\r\n\r\n" + html + "\r\n--bb--\r\n";
+}
+
+class BREKImageScanTest : public BREKDeserializeTest {
+protected:
+    Received Scan(const std::string& message)
+    {
+        fImages.clear();
+        gImages = &fImages;
+        gAnswers = &fAnswers;
+        return Read(message, 4096, "http://gw.test/mail/e_mes.cgi?rq=0", RecordImages);
+    }
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> listed;
+        for (int32_t i = 0; i < TBREKMailDeserialize_URLCount(fDeserializer); ++i)
+            listed.push_back(Text(TBREKMailDeserialize_URLAt(fDeserializer, i)));
+        return listed;
+    }
+    std::vector<std::string> fImages;
+    std::vector<std::pair<std::string, std::vector<int32_t>>> fAnswers;
+};
+
+struct ImageCase {
+    const char* name;
+    std::string message;
+    std::vector<std::string> images;
+};
+
+std::string ManyImages(int n)
+{
+    std::string html;
+    for (int i = 0; i < n; ++i)
+        html += "<img src=\"p" + std::to_string(i) + ".gif\">";
+    return html;
+}
+
+std::vector<std::string> ManyAddresses(int n)
+{
+    std::vector<std::string> urls;
+    for (int i = 0; i < n; ++i)
+        urls.push_back("http://gw.test/mail/p" + std::to_string(i) + ".gif");
+    return urls;
+}
+
+TEST_F(BREKImageScanTest, TheHTMLPartsImagesAreListedAgainstTheGatewayOrTheMarkupsBase)
+{
+    const ImageCase cases[] = {
+        {"relative to the receive URL's directory", HTMLMail("<p><img alt=x src=\"a.gif\"></p>"),
+         {"http://gw.test/mail/a.gif"}},
+        {"names in any case, empty-element syntax", HTMLMail("<IMG SRC='http://pics.test/b.png'/>"),
+         {"http://pics.test/b.png"}},
+        {"the first absolute base wins",
+         HTMLMail("<base href=\"ftp://no/\"><base href=\" HTTP://x.test/d/ \"><base href=\"http://y.test/\">"
+                  "<img src=c.gif>"),
+         {"HTTP://x.test/d/c.gif"}},
+        {"an address twice is listed once", HTMLMail("<img src=a.gif><img src=\"a.gif\"><img src=b.gif>"),
+         {"http://gw.test/mail/a.gif", "http://gw.test/mail/b.gif"}},
+        {"twenty at most", HTMLMail(ManyImages(25)), ManyAddresses(20)},
+        {"markup in a comment is no image", HTMLMail("<!-- <img src=a.gif> --><img src=b.gif>"),
+         {"http://gw.test/mail/b.gif"}},
+        {"X-BID asks for the scan too", HTMLMail("<img src=a.gif>", "X-BID: 1/2\r\n"),
+         {"http://gw.test/mail/a.gif"}},
+        {"without X-AID or X-BID nothing is scanned", HTMLMail("<img src=a.gif>", "X-EID: 1/2\r\n"), {}},
+        {"other schemes are not fetched", HTMLMail("<img src=\"https://s.test/a.gif\"><img src=cid:x>"), {}},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Received got = Scan(c.message);
+        EXPECT_EQ(got.result, TOVA_E_OK);
+        EXPECT_EQ(fImages, c.images);
+        EXPECT_EQ(Listed(), c.images);
+        for (size_t i = 0; i < c.images.size(); ++i)
+            EXPECT_EQ(TBREKMailDeserialize_MarkAt(fDeserializer, int32_t(i)), 1);
+    }
+}
+
+TEST_F(BREKImageScanTest, AnswersClearMarksOrAskToHearAnAddressAgain)
+{
+    fAnswers = {{"http://gw.test/mail/b.gif", {-3, -3, 0}}, {"http://gw.test/mail/c.gif", {-1}}};
+    const Received got = Scan(HTMLMail("<img src=a.gif><img src=b.gif><img src=c.gif>"));
+    EXPECT_EQ(got.result, TOVA_E_OK);
+    EXPECT_EQ(fImages, (std::vector<std::string>{"http://gw.test/mail/a.gif", "http://gw.test/mail/b.gif",
+                                                 "http://gw.test/mail/b.gif", "http://gw.test/mail/b.gif",
+                                                 "http://gw.test/mail/c.gif"}));
+    EXPECT_EQ(got.events, (std::vector<int32_t>{0, 2, 3, 3, 3, 3, 3, 4}));
+    EXPECT_EQ(TBREKMailDeserialize_MarkAt(fDeserializer, 0), 1);
+    EXPECT_EQ(TBREKMailDeserialize_MarkAt(fDeserializer, 1), 1);
+    EXPECT_EQ(TBREKMailDeserialize_MarkAt(fDeserializer, 2), 0) << "the session will not fetch it";
+    EXPECT_EQ(Text(TBREKMailDeserialize_URLAt(fDeserializer, 2)), "http://gw.test/mail/c.gif");
+    EXPECT_EQ(Text(TBREKMailDeserialize_URLAt(fDeserializer, 20)), "(none)");
+    EXPECT_EQ(Text(TBREKMailDeserialize_URLAt(fDeserializer, -1)), "(none)");
+}
+
+TEST_F(BREKImageScanTest, NoAddressIsGivenBeforeTheScanEnds)
+{
+    fDeserializer = TBREKMailDeserialize_New();
+    TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+    const TFixedString url = FixedString_NewCS("http://gw.test/recv");
+    EXPECT_TRUE(TBREKMailDeserialize_SetBaseFromURL(fDeserializer, url));
+    TFixedString_ChangeRefCount(url, -1);
+    EXPECT_FALSE(TBREKMailDeserialize_SetBaseFromURL(fDeserializer, tova_handle_nil));
+    EXPECT_EQ(TBREKMailDeserialize_URLCount(fDeserializer), 0);
+    EXPECT_EQ(Text(TBREKMailDeserialize_URLAt(fDeserializer, 0)), "(none)");
+    EXPECT_EQ(TBREKMailDeserialize_MarkAt(fDeserializer, 0), 0);
+}
+
+TEST_F(BREKImageScanTest, AllocationFailuresInTheScanLeaveNothingBehind)
+{
+    const std::string message = HTMLMail("<base href=http://b.test/><img src=a.gif><img src=b.gif>");
+    Tova2FailEachAllocation(
+        [&] {
+            fIn = THStream_NewMemory(&fOps, 8192);
+            fDeserializer = TBREKMailDeserialize_New();
+            if (!fIn || !fDeserializer) {
+                TMailDeserialize_Delete(fDeserializer);
+                fDeserializer = tova_handle_nil;
+                THStream_Delete(fIn);
+                fIn = tova_handle_nil;
+                return false;
+            }
+            TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+            TMailDeserialize_SetStream(fDeserializer, fIn);
+            const Received got = Scan(message);
+            TMailDeserialize_Delete(fDeserializer);
+            fDeserializer = tova_handle_nil;
+            THStream_Delete(fIn);
+            fIn = tova_handle_nil;
+            return got.result == TOVA_E_OK;
+        },
+        [] {},
+        // An address that cannot be copied is left out of the list; the mail still arrives.
+        [] {});
+}
+
+int32_t HoldImages(TBREKMailDeserializeRecord*, void*, int32_t event, TFixedString)
+{
+    return event == TOVA_BREKMAIL_EVENT_IMAGE ? -3 : 0;
+}
+
+TEST_F(BREKImageScanTest, TheListIsReadableWhileTheAddressesAreReported)
+{
+    fIn = THStream_NewMemory(&fOps, 8192);
+    fDeserializer = TBREKMailDeserialize_New();
+    TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+    TMailDeserialize_SetStream(fDeserializer, fIn);
+    TBREKMailDeserialize_Reset(fDeserializer);
+    const TFixedString url = FixedString_NewCS("http://gw.test/d/recv");
+    ASSERT_TRUE(TBREKMailDeserialize_SetBaseFromURL(fDeserializer, url));
+    TFixedString_ChangeRefCount(url, -1);
+    TBREKMailDeserialize_SetPartProc(fDeserializer, HoldImages, nullptr);
+    const std::string message = HTMLMail("<img src=a.gif>");
+    int32_t written = 0;
+    THStream_Write(fIn, message.data(), int32_t(message.size()), tova_true, &written);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(TMailDeserialize_Progress(fDeserializer), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(TMailLock<TMailDeserializeRecord>(fDeserializer)->fLocalState, 8);
+    EXPECT_EQ(Text(TBREKMailDeserialize_URLAt(fDeserializer, 0)), "http://gw.test/d/a.gif");
+    EXPECT_EQ(TBREKMailDeserialize_MarkAt(fDeserializer, 0), 1);
+}
+
+TEST_F(BREKImageScanTest, ABaseIsSetFromAnyNonEmptyText)
+{
+    TMailURLList list{};
+    EXPECT_EQ(TURLList_SetBase(&list, "/", 1), 1);
+    EXPECT_EQ(Text(list.fBase), "/");
+    EXPECT_EQ(TURLList_SetBase(&list, "x", 0), 0);
+    EXPECT_EQ(TURLList_SetBase(&list, nullptr, 3), 0);
+    EXPECT_EQ(Text(list.fBase), "/");
+    TURLList_Release(&list);
+    EXPECT_FALSE(list.fBase);
 }
 
 }  // namespace

@@ -102,10 +102,11 @@ bool PushBuffer(TMIMEParser parser, const char* bytes, size_t n, bool end)
 
 }  // namespace
 
-MimeParse MimeParseText(MIMEData* tree, const std::string& text, uint32_t options, size_t step)
+MimeParse MimeParseText(MIMEData* tree, const std::string& text, uint32_t options, size_t step,
+                        const TMIMEParserClass* cls)
 {
     MimeParse out;
-    const TMIMEParser parser = TMIMEParser_New(&iTNmlMIMEParser, tree, options);
+    const TMIMEParser parser = TMIMEParser_New(cls ? cls : &iTNmlMIMEParser, tree, options);
     if (!parser) {
         out.result = -100;
         return out;

@@ -21,8 +21,10 @@ struct MimeParse {
     std::string dump;    // empty when the parser kept no data
 };
 
-// Parses `text` with the standard classes. `step` 0 gives the whole text at
-// once; n > 0 gives it n bytes more per progress call that asks for input.
-MimeParse MimeParseText(MIMEData* tree, const std::string& text, uint32_t options, size_t step);
+// Parses `text` with the standard classes (or those of `cls`). `step` 0 gives
+// the whole text at once; n > 0 gives it n bytes more per progress call that
+// asks for input.
+MimeParse MimeParseText(MIMEData* tree, const std::string& text, uint32_t options, size_t step,
+                        const TMIMEParserClass* cls = nullptr);
 
 }  // namespace tova2

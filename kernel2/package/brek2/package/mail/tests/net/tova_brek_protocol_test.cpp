@@ -159,6 +159,7 @@ TEST_P(BREKSendTest, ASendGoesOutAsSerializedAndOnly252CountsAsSent)
 {
     const int code = GetParam();
     Serialize("k", "hi there");
+    TovaExpectAsserts asserts;
     ASSERT_EQ(TProtocol_Start(fProtocol, TOVA_PROTOCOL_OP_SEND), TOVA_E_OK);
     const std::string response = "HTTP/1.1 " + std::to_string(code) + " OK\r\nContent-Length: 2\r\n\r\nno";
     const std::string request = Serve(response);
@@ -171,6 +172,9 @@ TEST_P(BREKSendTest, ASendGoesOutAsSerializedAndOnly252CountsAsSent)
         return s == 260 || (s & TOVA_PROTOCOL_FAILED);
     });
     EXPECT_EQ(TProtocol_StatusCode(fProtocol), code);
+    // No user agent is set in this kernel: the send says so once.
+    EXPECT_EQ(asserts.Count(), 1u);
+    EXPECT_TRUE(asserts.Saw("iTBREKMailProtocol_UserAgent(self)"));
     if (code == 252) {
         EXPECT_EQ(TProtocol_State(fProtocol), 260);
     } else {
@@ -305,3 +309,21 @@ TEST_F(BREKProtocolTest, AFetchOfAnAddressWithoutHostFailsWithTheErrorRecorded)
 }
 
 }  // namespace
+
+class BREKProtocolStartTest : public Tova2MemoryTest {};
+
+TEST_F(BREKProtocolStartTest, AStartWithoutStreamsOrHostReportsEachMissingPiece)
+{
+    const TProtocol protocol = TProtocol_New(TBREKMailProtocol_Class());
+    ASSERT_TRUE(protocol);
+    ASSERT_EQ(TProtocol_Start(protocol, TOVA_PROTOCOL_OP_SEND), TOVA_E_OK);
+    TovaExpectAsserts asserts;
+    int32_t wait = 0;
+    EXPECT_EQ(TProtocol_Progress(protocol, &wait), TOVA_PROGRESS_AGAIN);
+    for (const char* piece : {"iTMailProtocol_NetStream(iself)", "iTMailProtocol_WriteStream(iself)",
+                              "iTMailProtocol_ReadStream(iself)", "\tstream\n",
+                              "TMailServer_HostName(iTMailProtocol_Server(iself))"})
+        EXPECT_TRUE(asserts.Saw(piece)) << piece;
+    EXPECT_EQ(asserts.Count(), 5u);
+    TProtocol_Delete(protocol);
+}
