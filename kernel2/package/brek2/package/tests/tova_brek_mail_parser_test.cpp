@@ -301,6 +301,30 @@ TEST_F(BrekMailDataTest, InlinePartsGiveTheirDecodedBytesAndInfo)
     TBrekMailData_Finalize(&data);
 }
 
+TEST_F(BrekMailDataTest, AtMostTheGivenNumberOfPartsIsRead)
+{
+    const tova_handle mail =
+        Received(Mixed(Part("Content-Type: text/plain\r\n", "p") + Part("Content-Type: image/gif\r\n", "G") +
+                       Part("Content-Type: image/jpeg\r\nContent-Id: <j>\r\n", "J")));
+    const struct {
+        int32_t max_parts;
+        const char* bodies;
+        const char* others;
+        const char* inlines;
+    } cases[] = {{0, "", "", ""}, {1, "0@1 ", "", ""}, {2, "0@1 ", "2@2 ", ""}, {-1, "0@1 ", "2@2 ", "3@3 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max_parts);
+        TBrekMailData data{};
+        TBrekMailData_Initialize(&data);
+        data.fMaxParts = c.max_parts;
+        ASSERT_EQ(TBrekMailData_Parse(&data, mail), 0);
+        EXPECT_EQ(Parts(data.fBodyParts), c.bodies);
+        EXPECT_EQ(Parts(data.fOtherParts), c.others);
+        EXPECT_EQ(Parts(data.fInlineParts), c.inlines);
+        TBrekMailData_Finalize(&data);
+    }
+}
+
 TEST_F(BrekMailDataTest, AMailWithoutBytesIsRefused)
 {
     TBrekMailData data{};
@@ -444,13 +468,15 @@ TEST_F(BrekMailSendTest, APlainMailIsMixedAndRecipientsGetTheirHeaders)
         r->fRole = roles[i];
         r->fAddress = P(addresses[i]);
     }
+    *Add(&fSend.fExtraHeaders) = {nullptr, 1, 0, P("Y"), P("1")};
+    *Add(&fSend.fExtraHeaders) = {nullptr, 1, 1, P("Z"), P("html only")};
     const std::vector<std::string> b = Boundaries(3, 1);
     const tova_handle mail = NewMail();
     ASSERT_EQ(TBrekMailSend_Build(&fSend, mail), 0);
     EXPECT_EQ(Body(mail), "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + b[0] + "\"\r\n\r\n--" +
                               b[0] +
                               "\r\nContent-Type: text/plain; charset=Shift_JIS\r\nContent-Transfer-Encoding: "
-                              "8bit\r\n\r\nbody\r\n--" +
+                              "8bit\r\nY: 1\r\n\r\nbody\r\n--" +
                               b[0] + "--\r\n");
     EXPECT_EQ(Header(mail, TOVA_BREKMAIL_TOKEN_KEYWORDS), "T1/TO,T2/CC,T3/BC,T4/,T5/TO");
     for (int i = 0; i < 5; ++i)
@@ -461,7 +487,7 @@ TEST_F(BrekMailSendTest, APlainMailIsMixedAndRecipientsGetTheirHeaders)
 TEST_F(BrekMailSendTest, ARawTextKeepsItsBytesAndSetsTheNamedHeaders)
 {
     fSend.fRaw = P("ready\r\nmade");
-    fSend.fHeaderText = P("X-S: the subject \nx-cfn2:\tname\r\nX-Other: no\nX-CF:  no\nnot a header\nX-T1 : no\nX-D:");
+    fSend.fHeaderText = P("X-S: the subject \nx-cfn2:\tname\r\nX-Other: no\nX-CF:  no\nnot a header\nX-T1 : no\nX-D:\nX-F");
     const tova_handle mail = NewMail();
     ASSERT_EQ(TBrekMailSend_Build(&fSend, mail), 0);
     EXPECT_EQ(Body(mail), "ready\r\nmade");
@@ -469,6 +495,7 @@ TEST_F(BrekMailSendTest, ARawTextKeepsItsBytesAndSetsTheNamedHeaders)
     EXPECT_EQ(Header(mail, TOVA_BREKMAIL_TOKEN_CFN1 + 1), "name");
     EXPECT_EQ(Header(mail, TOVA_BREKMAIL_TOKEN_T1), "(none)");
     EXPECT_EQ(Header(mail, TOVA_BREKMAIL_TOKEN_D), "");
+    EXPECT_EQ(Header(mail, TOVA_BREKMAIL_TOKEN_F), "(none)");
 }
 
 TEST_F(BrekMailSendTest, AnUnknownPartTypeFailsTheBuild)
