@@ -38,6 +38,14 @@ TEST(NxMailViewerTrimmedLength, TheFinalRunOfWhiteSpaceIsLeftOut)
     }
 }
 
+TEST(NxMailViewerTrimmedLength, ABrokenCharacterIsReportedAndSteppedOverByOneByte)
+{
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(TNxMailViewer_TrimmedLength("a \x81", 3), 3);
+    EXPECT_EQ(TNxMailViewer_TrimmedLength("\x81 ", 2), 1);
+    EXPECT_EQ(asserts.Count(), 2u);
+}
+
 TEST(NxMailViewerTrimmedLength, NoTextIsAProgrammingError)
 {
     TovaExpectAsserts asserts;
