@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_tova2_usage.h"
 #include "package/tova/package/mime/tova_mime_gen.h"
 #include "package/tova/package/mime/tova_mime_nparser.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -23,29 +24,8 @@ alignas(4096) uint8_t gArea[tova2::TOVA_MEMORY_AREA_BYTES + tova2::TOVA_MEMORY_B
 
 using namespace tova2;
 
-// What the manager hands out: blocks, fragments and master pointers.
-struct Usage {
-    int32_t fBlocks, fFragments, fHandles;
-    bool operator!=(const Usage& o) const
-    {
-        return fBlocks != o.fBlocks || fFragments != o.fFragments || fHandles != o.fHandles;
-    }
-};
-
-Usage TakeUsage()
-{
-    const TMemoryState& s = tova_memory_state();
-    Usage u{s.fBlocks - s.fRemainingBlocks, 0, 0};
-    for (int32_t t = 0; t < 12; ++t)
-        for (int32_t b = s.fFragHead[t]; b != -1; b = s.fMap[b].uAllocFrag.fNext)
-            u.fFragments += (TOVA_MEMORY_BSIZE >> t) - s.fMap[b].uAllocFrag.fFree;
-    for (int32_t b = s.fMptrHead; b != -1;) {
-        const auto* block = reinterpret_cast<const brek082::TMptrBlock*>(s.fBase + (intptr_t(b) << 12));
-        u.fHandles += brek082::TOVA_MEMORY_MPTRS_PER_BLK - block->fFree;
-        b = block->fNext;
-    }
-    return u;
-}
+using fuzz_tova2::TakeUsage;
+using fuzz_tova2::Usage;
 
 bool Give(TMIMEParser parser, bool reference, const uint8_t* text, size_t from, size_t to, bool end)
 {
