@@ -1,0 +1,309 @@
+// The animation parameters into the generated page's object and back out of
+// a saved page, over the real page maker, pane records and saved pages.
+#include "package/brek2/package/tova_brek2_animpage.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/tova/libtova/clib/tova_clib_memory.h"
+#include "package/brek2/package/tova_brek2_content.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_page_save_content.h"
+#include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
+
+namespace tova2 {
+namespace {
+
+// A host parameter list of name and value pairs.
+struct List {
+    std::vector<std::string> fNames, fValues;
+    std::vector<char*> fNamePointers, fValuePointers;
+    TBrek2ParamList fList{};
+    List(std::initializer_list<std::pair<const char*, const char*>> pairs)
+    {
+        for (const auto& p : pairs)
+            fNames.emplace_back(p.first), fValues.emplace_back(p.second);
+        for (size_t i = 0; i < fNames.size(); ++i) {
+            fNamePointers.push_back(fNames[i].data());
+            fValuePointers.push_back(fValues[i].data());
+        }
+        fList = {int32_t(fNames.size()), fNamePointers.data(), fValuePointers.data(), nullptr};
+    }
+};
+
+std::string Slice(const TBrek2AnimParams& r, int32_t which)
+{
+    const TBrek2ParamSlice& s = r.fSlice[which];
+    return s.fOffset < 0 ? "(absent)" : std::string(r.fText + s.fOffset, size_t(s.fLength));
+}
+
+class Brek2ParamChildrenTest : public PageMakerTest {
+protected:
+    void SetUp() override
+    {
+        PageMakerTest::SetUp();
+        Open();
+    }
+    void TearDown() override
+    {
+        TBrowser_RemoveLocalParamNode(fPage.fBrowser.get(), fPage.fPane->fPaneLocalParams);
+        PageMakerTest::TearDown();
+    }
+    // A fresh page with an object.
+    void Open()
+    {
+        // The page's browser has its local-parameter tree but no root in it.
+        TBrowser* browser = fPage.fBrowser.get();
+        if (!browser->fRoot)
+            browser->fRoot = TTree_AddZeroNode(&browser->fLocalParams, int32_t(sizeof(TLocalParamRecord)));
+        fPage.fPane->fPaneLocalParams = TBrowser_AddLocalParamNode(browser, browser->fRoot);
+        ASSERT_TRUE(fPage.fPane->fPaneLocalParams);
+        ASSERT_TRUE(fPage.Parse("<body><object data='a.swf'><p>x</p></object></body>"));
+        ASSERT_TRUE(fPage.Start());
+        fObject = fPage.Element("object");
+        ASSERT_TRUE(fObject);
+    }
+    // The object's children: a `param` as name=value, other elements by name.
+    std::string Children()
+    {
+        TPageOutline* outline = &fPage.fOutline;
+        std::string out;
+        for (tova_pix child = TTree_FirstChild(&outline->fTree, fObject); child;
+             child = TTree_Next(&outline->fTree, child)) {
+            if (!out.empty()) out += " ";
+            if (TPageOutline_KindOf(outline, child) != TOVA_OUTLINE_TYPEID_ELEMENT) continue;
+            out += TOutlineItem_GetHTMLElementInfo(outline, child)->fToken.fName;
+            for (const char* attr : {"name", "value"}) {
+                int32_t offset = -1, length = 0;
+                if (!TOutlineItem_FindAttr(outline, child, attr, int32_t(std::strlen(attr)), -1, cTova_LangAnonymous,
+                                           &offset, &length))
+                    continue;
+                const char* text = TPageOutline_LockText(outline);
+                out += (attr[0] == 'n' ? "[" : "=") + std::string(text + offset, size_t(length)) +
+                       (attr[0] == 'n' ? "" : "]");
+                TPageOutline_UnlockText(outline);
+            }
+        }
+        return out;
+    }
+    tova_pix fObject = tova_pix_nil;
+};
+
+TEST_F(Brek2ParamChildrenTest, ThePaneRecordBecomesParamsInFieldOrder)
+{
+    struct Case {
+        List fList;
+        const char* fChildren;
+    };
+    const Case cases[] = {
+        {List{{"quality", "high"}, {"bgcolor", "#ffffff"}, {"loop", "false"}},
+         "p param[bgcolor=#ffffff] param[loop=false] param[quality=high]"},
+        {List{{"loop", ""}}, "p param[loop=]"},
+        {List{{"menu", "true"}}, "p"},
+    };
+    for (const Case& c : cases) {
+        TBrowser_RemoveLocalParamNode(fPage.fBrowser.get(), fPage.fPane->fPaneLocalParams);
+        ASSERT_TRUE(Fresh());
+        Open();
+        ASSERT_TRUE(TBrowser_BREK2_StoreAnimationParams(fPage.fBrowser.get(), fPage.fPane.get(), &c.fList.fList));
+        EXPECT_TRUE(TBrowser_BREK2_AddParamChildren(&fPage.fMaker, fObject, nullptr));
+        EXPECT_EQ(Children(), c.fChildren);
+    }
+}
+
+TEST_F(Brek2ParamChildrenTest, APaneWithoutRecordAddsNothing)
+{
+    EXPECT_TRUE(TBrowser_BREK2_AddParamChildren(&fPage.fMaker, fObject, nullptr));
+    EXPECT_EQ(Children(), "p");
+}
+
+TEST_F(Brek2ParamChildrenTest, OutOfMemoryAnswersZeroAndLeaksNothing)
+{
+    List list{{"bgcolor", "red"}, {"quality", "low"}};
+    ASSERT_TRUE(TBrowser_BREK2_StoreAnimationParams(fPage.fBrowser.get(), fPage.fPane.get(), &list.fList));
+    Tova2FailEachAllocation([&] { return TBrowser_BREK2_AddParamChildren(&fPage.fMaker, fObject, nullptr) != 0; },
+                            [] {});
+}
+
+// ---- Saved pages ------------------------------------------------------------------------
+
+std::string Word(int32_t value)
+{
+    uint8_t at[4];
+    tova_put_le32(at, uint32_t(value));
+    return std::string(reinterpret_cast<char*>(at), 4);
+}
+
+std::string Item(int32_t kind, const std::string& url, const std::string& data)
+{
+    std::string r;
+    for (int32_t w : {kind, int32_t(url.size()), 0, 0, int32_t(data.size()), int32_t(data.size()), 0, 9, 10, 0, 0, 0, 0})
+        r += Word(w);
+    return r + url + data;
+}
+
+std::string Serialised(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    List list(pairs);
+    TBrek2AnimParams record;
+    EXPECT_TRUE(TBrek2AnimParams_FromList(&record, &list.fList));
+    uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    EXPECT_TRUE(TBrowser_BREK2_SerializeParams(&record, &bytes, &length));
+    std::string out(reinterpret_cast<char*>(bytes), size_t(length));
+    tova_std_memory_free(bytes);
+    TBrek2AnimParams_Release(nullptr, &record.fHead);
+    return out;
+}
+
+class Brek2SavedParamsTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        Open();
+    }
+    void TearDown() override
+    {
+        Close();
+        Tova2MemoryTest::TearDown();
+    }
+    void Open()
+    {
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        TPageSaveContentClass_Initialize(&fClass, nullptr);
+        fWindow.fBrowser = &fBrowser;
+        fWindow.fRootPane = &fPane;
+        fPaneClass.fBrowser = &fBrowser;
+        fPane.fClass = &fPaneClass;
+        fPane.fWindow = &fWindow;
+        fPane.fPaneLocalParams = TBrowser_AddLocalParamNode(&fBrowser, fBrowser.fRoot);
+        ASSERT_TRUE(fPane.fPaneLocalParams);
+        fMaker.fPagePane = &fPane;
+        TBrowserPageSaveInfo_Initialize(&fInfo);
+    }
+    void Close()
+    {
+        if (fSaved) TPageSaveContent_Delete(fSaved);
+        fSaved = nullptr;
+        TBrowserPageSaveInfo_Finalize(&fInfo);
+        TBrowser_RemoveLocalParamNode(&fBrowser, fPane.fPaneLocalParams);
+        TBrowser_StandardFinalize(&fBrowser);
+        fBrowser = TBrowser{};
+        fPane = TBrowserPane{};
+    }
+    // Reads the archive of the items and shows its first as the pane's page.
+    void Show(const std::vector<std::string>& items, bool retype)
+    {
+        std::string archive = "SK32PS00" + Word(int32_t(items.size()));
+        for (const std::string& item : items)
+            archive += item;
+        ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&fInfo, TOVA_PAGESAVE_FORMAT, archive.data(), int32_t(archive.size())),
+                  int32_t(archive.size()));
+        ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&fInfo, TOVA_PAGESAVE_FORMAT, nullptr, 0), 0);
+        if (retype) (void)TBrowser_BREK2_RetypeSavedItems(&fInfo);
+        fSaved = TPageSaveContent_NewInMemory(&fClass, &fInfo);
+        ASSERT_TRUE(fSaved);
+        fPane.fContent = fSaved->fContents[0];
+    }
+    std::string Stored(int32_t which)
+    {
+        TBrek2AnimParams record;
+        return TBrek2AnimParams_OfPane(&fPane, &record) ? Slice(record, which) : "(none)";
+    }
+    TBrowser fBrowser{};
+    TBrowserWindow fWindow{};
+    TBrowserPaneClass fPaneClass{};
+    TBrowserPane fPane{};
+    THTMLPageMaker fMaker{};
+    TPageSaveContentClass fClass{};
+    TBrowserPageSaveInfo fInfo{};
+    TPageSaveContent* fSaved = nullptr;
+};
+
+TEST_F(Brek2SavedParamsTest, ASavedAnimationGetsItsParametersBack)
+{
+    Show({Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS\x04...."),
+          Item(0, "http://p/a.swf", Serialised({{"bgcolor", "#00ff00"}, {"loop", "true"}}))},
+         true);
+    EXPECT_EQ(fInfo.fItemArray[1].fKind, TOVA_BREK2_MIME_ANIM_PARAMS);
+    EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), TOVA_E_OK);
+    EXPECT_EQ(Stored(TOVA_BREK2_PARAM_BGCOLOR), "#00ff00");
+    EXPECT_EQ(Stored(TOVA_BREK2_PARAM_LOOP), "true");
+    EXPECT_EQ(Stored(TOVA_BREK2_PARAM_QUALITY), "(absent)");
+}
+
+TEST_F(Brek2SavedParamsTest, OnlyTheAnimationsOwnRecordIsRetyped)
+{
+    const std::string record = Serialised({{"quality", "low"}});
+    struct Case {
+        const char* fName;
+        std::vector<std::string> fItems;
+        bool fRetyped;
+    };
+    const Case cases[] = {
+        {"record after its animation",
+         {Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS"), Item(7, "http://p/a.swf", record)},
+         true},
+        {"another URL", {Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS"), Item(7, "http://p/b", record)}, false},
+        {"first item no animation", {Item(0, "http://p/a.swf", "<p>"), Item(7, "http://p/a.swf", record)}, false},
+        {"no magic",
+         {Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS"), Item(7, "http://p/a.swf", "SK3PRMHLD10")},
+         false},
+        {"one item", {Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS")}, false},
+    };
+    for (const Case& c : cases) {
+        Close();
+        Open();
+        Show(c.fItems, false);
+        EXPECT_EQ(TBrowser_BREK2_RetypeSavedItems(&fInfo), c.fRetyped ? tova_true : tova_false) << c.fName;
+        // What the retyping found is what the saved page's reader finds.
+        TPageSaveContent_Delete(fSaved);
+        fSaved = TPageSaveContent_NewInMemory(&fClass, &fInfo);
+        ASSERT_TRUE(fSaved);
+        fPane.fContent = fSaved->fContents[0];
+        EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), c.fRetyped ? TOVA_E_OK : TOVA_E_NOTFOUND) << c.fName;
+    }
+}
+
+TEST_F(Brek2SavedParamsTest, APageThatIsNoSavedPageHasNoRecord)
+{
+    EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), TOVA_E_NOTFOUND);
+    TContent* plain = TContent_New();
+    ASSERT_TRUE(plain);
+    fPane.fContent = plain;
+    EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), TOVA_E_NOTFOUND);
+    TContent_Release(plain);
+    fPane.fContent = nullptr;
+}
+
+TEST_F(Brek2SavedParamsTest, ABrokenRecordPartIsNone)
+{
+    std::string record = Serialised({{"bgcolor", "red"}});
+    record[record.size() - 24] = 9;  // the background colour's offset past the text
+    Show({Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS"), Item(0, "http://p/a.swf", record)}, true);
+    EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), TOVA_E_NOTFOUND);
+    EXPECT_EQ(Stored(TOVA_BREK2_PARAM_BGCOLOR), "(none)");
+}
+
+TEST_F(Brek2SavedParamsTest, OutOfMemoryAnswersMinusSixAndLeaksNothing)
+{
+    Show({Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS"),
+          Item(0, "http://p/a.swf", Serialised({{"bgcolor", "red"}}))},
+         true);
+    Tova2FailEachAllocation(
+        [&] {
+            const int32_t r = TBrowser_BREK2_ReadSavedParams(&fMaker);
+            EXPECT_TRUE(r == TOVA_E_OK || r == TOVA_E_NOMEM) << r;
+            return r == TOVA_E_OK;
+        },
+        [&] { EXPECT_EQ(Stored(TOVA_BREK2_PARAM_BGCOLOR), "(none)"); });
+}
+
+}  // namespace
+}  // namespace tova2

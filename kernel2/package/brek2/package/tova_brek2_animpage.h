@@ -1,0 +1,40 @@
+// The animation parameters on their way into a page and out of saved pages:
+// the `param` children the generated animation page's `object` gets from the
+// pane's record, the record read back from a saved page, and the retyping
+// that tells a saved page's record part from the animation it belongs to.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+#include "package/brek2/package/tova_brek2_animparams.h"
+
+namespace tova2 {
+
+struct THTMLPageMaker;
+struct TBrowserPane;
+struct TBrowserPageSaveInfo;
+
+// A copy of the pane's parameter record (the one of the content it is
+// opening first, when it opens one) that shares the stored text: valid until
+// the pane's parameters change. 0 when the pane has none.
+tova_bool TBrek2AnimParams_OfPane(TBrowserPane* pane, TBrek2AnimParams* out_record);
+
+// Appends a `param` child to the object for the background colour, loop and
+// quality of the page pane's record, in that order, each that is present
+// (`locked` is the object's item as the caller holds it; not read). 1 when
+// the pane has no record or every child was added, 0 when memory ran out.
+tova_bool TBrowser_BREK2_AddParamChildren(THTMLPageMaker* maker, tova_pix object, void* locked);
+
+// Finds the record part of the saved page the maker's pane shows (a content
+// of core type 10014), reading more of the page once when it is not there
+// yet, and makes it the pane's parameter 40001: TOVA_E_OK, TOVA_E_NOTFOUND
+// when the pane shows no saved page or the page has no such part (or one
+// that is no record), TOVA_E_NOMEM.
+int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker);
+
+// After a saved page was read: when its first item is an animation and the
+// second has the same URL and data that begins with the record's magic, the
+// second becomes the record part (type 10014). 1 when it was retyped.
+tova_bool TBrowser_BREK2_RetypeSavedItems(TBrowserPageSaveInfo* info);
+
+}  // namespace tova2
