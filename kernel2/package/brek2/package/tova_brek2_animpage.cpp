@@ -8,6 +8,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "tova/libwww/browser/tova_page_save.h"
 #include "tova/libwww/browser/tova_page_save_content.h"
@@ -130,6 +131,59 @@ int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker)
         return TOVA_E_OK;
     TBrek2AnimParams_Release(BrowserOfPane(pane), &record.fHead);
     return TOVA_E_NOMEM;
+}
+
+int32_t TBrowser_BREK2_PageSaveMake(TBrowserPageSaveInfo* info, TBrowserWindow* window, uint32_t save_flags)
+{
+    // A second make drops the items of the first without the finalize hook.
+    TBrowser_BREK2_PageSaveFree(info);
+    const int32_t made = TBrowserPageSaveInfo_StandardMake(info, window, save_flags);
+    if (made != TOVA_E_OK) return made;
+    TBrowserPane* root = window->fRootPane;
+    const TContent* content = root->fContent;
+    TBrek2AnimParams record;
+    if (content == nullptr || TContent_ContentType(content) != TOVA_BREK2_MIME_FLASH || info->fItems < 1 ||
+        info->fItemsOwned || !TBrek2AnimParams_OfPane(root, &record))
+        return TOVA_E_OK;
+    uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    if (!TBrowser_BREK2_SerializeParams(&record, &bytes, &length)) return TOVA_E_NOMEM;
+    const tova_vhandle data = tova_std_vhandle_alloc(length);
+    auto* grown = data ? static_cast<TPageSaveItem*>(tova_std_memory_realloc(
+                             info->fItemArray, (info->fItems + 1) * int32_t(sizeof(TPageSaveItem))))
+                       : nullptr;
+    if (grown == nullptr) {
+        if (data) tova_std_vhandle_free(data);
+        tova_std_memory_free(bytes);
+        return TOVA_E_NOMEM;
+    }
+    tova_mem_copy(tova_std_vhandle_lock(data), bytes, length);
+    tova_std_vhandle_unlock(data);
+    tova_std_memory_free(bytes);
+    info->fItemArray = grown;
+    TPageSaveItem& item = grown[info->fItems++];
+    item = TPageSaveItem{};
+    item.fKind = TOVA_BREK2_MIME_ANIM_PARAMS;
+    item.fURL = grown[0].fURL;
+    item.fURLLength = grown[0].fURLLength;
+    item.fContent = data;
+    item.fContentLength = length;
+    item.fDeclaredLength = length;
+    item.fVisitTime = grown[0].fVisitTime;
+    item.fItemFlags = grown[0].fItemFlags;
+    return TOVA_E_OK;
+}
+
+void TBrowser_BREK2_PageSaveFree(TBrowserPageSaveInfo* info)
+{
+    if (info == nullptr || info->fItemsOwned || info->fItemArray == nullptr) return;
+    for (int32_t i = 0; i < info->fItems; ++i) {
+        TPageSaveItem& item = info->fItemArray[i];
+        if (item.fKind != TOVA_BREK2_MIME_ANIM_PARAMS || !item.fContent) continue;
+        tova_std_vhandle_free(item.fContent);
+        item.fContent = tova_vhandle_nil;
+        item.fContentLength = 0;
+    }
 }
 
 tova_bool TBrowser_BREK2_RetypeSavedItems(TBrowserPageSaveInfo* info)

@@ -13,6 +13,7 @@ namespace tova2 {
 struct THTMLPageMaker;
 struct TBrowserPane;
 struct TBrowserPageSaveInfo;
+struct TBrowserWindow;
 
 // A copy of the pane's parameter record (the one of the content it is
 // opening first, when it opens one) that shares the stored text: valid until
@@ -36,5 +37,16 @@ int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker);
 // second has the same URL and data that begins with the record's magic, the
 // second becomes the record part (type 10014). 1 when it was retyped.
 tova_bool TBrowser_BREK2_RetypeSavedItems(TBrowserPageSaveInfo* info);
+
+// The saved-page make procedure: the standard items, then, for a window
+// whose root pane shows an animation with a parameter record, one more item
+// of type 10014 with the serialised record under the animation's URL.
+// TOVA_E_OK, the standard make's failure, TOVA_E_NOMEM (the info then holds
+// the standard items only).
+int32_t TBrowser_BREK2_PageSaveMake(TBrowserPageSaveInfo* info, TBrowserWindow* window, uint32_t save_flags);
+// The saved-page finalize hook: frees the serialised records the make
+// procedure added. The items of a page that was read own their data and
+// are left to the info.
+void TBrowser_BREK2_PageSaveFree(TBrowserPageSaveInfo* info);
 
 }  // namespace tova2

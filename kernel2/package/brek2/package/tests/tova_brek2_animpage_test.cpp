@@ -305,5 +305,116 @@ TEST_F(Brek2SavedParamsTest, OutOfMemoryAnswersMinusSixAndLeaksNothing)
         [&] { EXPECT_EQ(Stored(TOVA_BREK2_PARAM_BGCOLOR), "(none)"); });
 }
 
+// A window whose root pane shows an animation, saved with the package's
+// procedures and read back.
+class Brek2SavedAnimationTest : public Brek2SavedParamsTest {
+protected:
+    void Open()
+    {
+        Brek2SavedParamsTest::Open();
+        fProcs.fMake = TBrowser_BREK2_PageSaveMake;
+        fProcs.fFinalize = TBrowser_BREK2_PageSaveFree;
+        fAnimation = TContent_New();
+        ASSERT_TRUE(fAnimation);
+        TContent_StoreContentType(fAnimation, TOVA_BREK2_MIME_FLASH, tova_false);
+        const TFixedString url = FixedString_NewCS("http://p/a.swf");
+        TContentSpec_StoreURL(fAnimation->fSpec, url);
+        TFixedString_Delete(url);
+        const std::string body = "FWS\x04\x10\0\0\0";
+        TContentCoreSpec* core = fAnimation->fSpec->fCore;
+        core->fContentLength = int32_t(body.size());
+        const tova_vhandle bytes = tova2::tova_std_vhandle_alloc(int32_t(body.size()));
+        std::memcpy(tova2::tova_std_vhandle_lock(bytes), body.data(), body.size());
+        tova2::tova_std_vhandle_unlock(bytes);
+        TContentCoreSpec_StoreBody(core, bytes, int32_t(body.size()));
+        fPane.fContent = fAnimation;
+    }
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        Open();
+    }
+    void TearDown() override
+    {
+        TContent_Release(fAnimation);
+        Close();
+        Tova2MemoryTest::TearDown();
+    }
+    // The window saved into an archive.
+    std::string Save()
+    {
+        TBrowserPageSaveInfo made;
+        TBrowserPageSaveInfo_InitializeWithProcs(&made, &fProcs);
+        EXPECT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &fWindow, &made, 0), TOVA_E_OK);
+        std::string archive(size_t(TBrowserPageSaveInfo_Serialize(&made, TOVA_PAGESAVE_FORMAT, nullptr, 0)), '\0');
+        EXPECT_GT(TBrowserPageSaveInfo_Serialize(&made, TOVA_PAGESAVE_FORMAT, archive.data(), int32_t(archive.size())),
+                  0);
+        TBrowserPageSaveInfo_Finalize(&made);
+        return archive;
+    }
+    TPageSaveProcs fProcs{};
+    TContent* fAnimation = nullptr;
+};
+
+TEST_F(Brek2SavedAnimationTest, ASavedAnimationReopensWithItsBackgroundColour)
+{
+    List list{{"bgcolor", "#336699"}, {"quality", "low"}};
+    ASSERT_TRUE(TBrowser_BREK2_StoreAnimationParams(&fBrowser, &fPane, &list.fList));
+    const std::string archive = Save();
+    // Reopened in another pane.
+    TBrowser_RemoveLocalParamNode(&fBrowser, fPane.fPaneLocalParams);
+    fPane.fPaneLocalParams = TBrowser_AddLocalParamNode(&fBrowser, fBrowser.fRoot);
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&fInfo, TOVA_PAGESAVE_FORMAT, archive.data(), int32_t(archive.size())),
+              int32_t(archive.size()));
+    ASSERT_EQ(TBrowserPageSaveInfo_Deserialize(&fInfo, TOVA_PAGESAVE_FORMAT, nullptr, 0), 0);
+    ASSERT_EQ(fInfo.fItems, 2);
+    EXPECT_TRUE(TBrowser_BREK2_RetypeSavedItems(&fInfo));
+    fSaved = TPageSaveContent_NewInMemory(&fClass, &fInfo);
+    ASSERT_TRUE(fSaved);
+    fPane.fContent = fSaved->fContents[0];
+    EXPECT_EQ(TContent_ContentType(fPane.fContent), TOVA_BREK2_MIME_FLASH);
+    EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), TOVA_E_OK);
+    EXPECT_EQ(Stored(TOVA_BREK2_PARAM_BGCOLOR), "#336699");
+    EXPECT_EQ(Stored(TOVA_BREK2_PARAM_QUALITY), "low");
+    fPane.fContent = nullptr;
+}
+
+TEST_F(Brek2SavedAnimationTest, WithoutRecordOrAnimationNothingIsAdded)
+{
+    TBrowserPageSaveInfo made;
+    TBrowserPageSaveInfo_InitializeWithProcs(&made, &fProcs);
+    ASSERT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &fWindow, &made, 0), TOVA_E_OK);
+    EXPECT_EQ(made.fItems, 1) << "an animation without a record";
+    List list{{"loop", "false"}};
+    ASSERT_TRUE(TBrowser_BREK2_StoreAnimationParams(&fBrowser, &fPane, &list.fList));
+    TContent_StoreContentType(fAnimation, 0, tova_false);
+    ASSERT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &fWindow, &made, 0), TOVA_E_OK);
+    EXPECT_EQ(made.fItems, 1) << "a record beside a page";
+    TContent_StoreContentType(fAnimation, TOVA_BREK2_MIME_FLASH, tova_false);
+    ASSERT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &fWindow, &made, 0), TOVA_E_OK);
+    ASSERT_EQ(TBrowser_WindowMakePageSaveInfo(nullptr, &fWindow, &made, 0), TOVA_E_OK) << "made twice";
+    EXPECT_EQ(made.fItems, 2);
+    EXPECT_EQ(made.fItemArray[1].fKind, TOVA_BREK2_MIME_ANIM_PARAMS);
+    EXPECT_EQ(made.fItemArray[1].fContentLength, 5 + 37);
+    TBrowserPageSaveInfo_Finalize(&made);
+}
+
+TEST_F(Brek2SavedAnimationTest, OutOfMemoryWhileSavingLeaksNothing)
+{
+    List list{{"bgcolor", "red"}};
+    ASSERT_TRUE(TBrowser_BREK2_StoreAnimationParams(&fBrowser, &fPane, &list.fList));
+    Tova2FailEachAllocation(
+        [&] {
+            TBrowserPageSaveInfo made;
+            TBrowserPageSaveInfo_InitializeWithProcs(&made, &fProcs);
+            const int32_t r = TBrowser_WindowMakePageSaveInfo(nullptr, &fWindow, &made, 0);
+            EXPECT_TRUE(r == TOVA_E_OK || r == TOVA_E_NOMEM) << r;
+            const bool whole = r == TOVA_E_OK && made.fItems == 2;
+            TBrowserPageSaveInfo_Finalize(&made);
+            return whole;
+        },
+        [] {});
+}
+
 }  // namespace
 }  // namespace tova2
