@@ -113,10 +113,12 @@ int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker)
     const TContent* content = PaneContent(pane);
     if (content == nullptr || content->fMulti == nullptr) return TOVA_E_NOTFOUND;
     auto* saved = static_cast<TPageSaveContent*>(const_cast<void*>(content->fMulti));
+    (void)TBrowser_BREK2_RetypeSavedContents(saved);
     TContent* part = FindRecordPart(saved);
     if (part == nullptr && !saved->fEnded) {
         // A page read by id may not have come as far as the part yet.
         (void)TPageSaveContent_Poll(saved);
+        (void)TBrowser_BREK2_RetypeSavedContents(saved);
         part = FindRecordPart(saved);
     }
     if (part == nullptr) return TOVA_E_NOTFOUND;
@@ -184,6 +186,25 @@ void TBrowser_BREK2_PageSaveFree(TBrowserPageSaveInfo* info)
         item.fContent = tova_vhandle_nil;
         item.fContentLength = 0;
     }
+}
+
+tova_bool TBrowser_BREK2_RetypeSavedContents(TPageSaveContent* saved)
+{
+    if (saved == nullptr || saved->fMade < 2 || saved->fContents == nullptr) return tova_false;
+    const TContent* animation = saved->fContents[0];
+    TContent* part = saved->fContents[1];
+    if (animation == nullptr || part == nullptr || TContent_ContentType(animation) != TOVA_BREK2_MIME_FLASH ||
+        TContent_ContentType(part) == TOVA_BREK2_MIME_ANIM_PARAMS || TContent_URL(part) != TContent_URL(animation))
+        return tova_false;
+    const char* bytes = nullptr;
+    int32_t length = 0;
+    if (!TContentCoreSpec_LockBody(part->fSpec->fCore, &bytes, &length)) return tova_false;
+    const bool magic = length >= TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN &&
+                       tova_mem_compare(bytes, TOVA_BREKLCPRMHLD_SRLZ_MAGIC, TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN) == 0;
+    TContentCoreSpec_UnlockBody(part->fSpec->fCore);
+    if (!magic) return tova_false;
+    TContent_StoreContentType(part, TOVA_BREK2_MIME_ANIM_PARAMS, tova_false);
+    return tova_true;
 }
 
 tova_bool TBrowser_BREK2_RetypeSavedItems(TBrowserPageSaveInfo* info)

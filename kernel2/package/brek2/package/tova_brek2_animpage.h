@@ -14,6 +14,7 @@ struct THTMLPageMaker;
 struct TBrowserPane;
 struct TBrowserPageSaveInfo;
 struct TBrowserWindow;
+struct TPageSaveContent;
 
 // A copy of the pane's parameter record (the one of the content it is
 // opening first, when it opens one) that shares the stored text: valid until
@@ -37,6 +38,10 @@ int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker);
 // second has the same URL and data that begins with the record's magic, the
 // second becomes the record part (type 10014). 1 when it was retyped.
 tova_bool TBrowser_BREK2_RetypeSavedItems(TBrowserPageSaveInfo* info);
+
+// The same over the contents a saved page made of its items (the saved
+// page's load-complete step): the second content becomes of type 10014.
+tova_bool TBrowser_BREK2_RetypeSavedContents(TPageSaveContent* saved);
 
 // The saved-page make procedure: the standard items, then, for a window
 // whose root pane shows an animation with a parameter record, one more item

@@ -262,11 +262,15 @@ TEST_F(Brek2SavedParamsTest, OnlyTheAnimationsOwnRecordIsRetyped)
         Open();
         Show(c.fItems, false);
         EXPECT_EQ(TBrowser_BREK2_RetypeSavedItems(&fInfo), c.fRetyped ? tova_true : tova_false) << c.fName;
-        // What the retyping found is what the saved page's reader finds.
+        // The contents made before the items were retyped are retyped alike.
+        EXPECT_EQ(TBrowser_BREK2_RetypeSavedContents(fSaved), c.fRetyped ? tova_true : tova_false) << c.fName;
+        EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), c.fRetyped ? TOVA_E_OK : TOVA_E_NOTFOUND) << c.fName;
+        // What the item retyping found is what the saved page's reader finds.
         TPageSaveContent_Delete(fSaved);
         fSaved = TPageSaveContent_NewInMemory(&fClass, &fInfo);
         ASSERT_TRUE(fSaved);
         fPane.fContent = fSaved->fContents[0];
+        EXPECT_FALSE(TBrowser_BREK2_RetypeSavedContents(fSaved)) << c.fName;
         EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), c.fRetyped ? TOVA_E_OK : TOVA_E_NOTFOUND) << c.fName;
     }
 }
