@@ -135,6 +135,28 @@ int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker)
     return TOVA_E_NOMEM;
 }
 
+int32_t TBrowser_BREK2_PanePredicate(TBrowserPane* pane)
+{
+    TOVA_ASSERT(pane != nullptr);
+    TBrowser* browser = BrowserOfPane(pane);
+    if (browser == nullptr) return 1;
+    if (pane->fPaneLocalParams) {
+        const tova_pix item =
+            TBrowser_LookupLocalParam(browser, TOVA_BREK2_LOCALPARAM_PANE_ANSWER, pane->fPaneLocalParams);
+        if (item) {
+            TBrek2PaneAnswer answer;
+            tova_mem_copy(&answer, TBrowser_LocalParamIn(TTree_LockItem(&browser->fLocalParams, item)),
+                          int32_t(sizeof answer));
+            TTree_UnlockItem(&browser->fLocalParams, item);
+            return answer.fValue;
+        }
+    }
+    if ((pane->fWindow != nullptr && (pane->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER)) ||
+        pane->fContent == nullptr || TContent_IsSavedPage(pane->fContent))
+        return 1;
+    return 0;
+}
+
 int32_t TBrowser_BREK2_PageSaveMake(TBrowserPageSaveInfo* info, TBrowserWindow* window, uint32_t save_flags)
 {
     // A second make drops the items of the first without the finalize hook.

@@ -43,6 +43,17 @@ tova_bool TBrowser_BREK2_RetypeSavedItems(TBrowserPageSaveInfo* info);
 // page's load-complete step): the second content becomes of type 10014.
 tova_bool TBrowser_BREK2_RetypeSavedContents(TPageSaveContent* saved);
 
+// The pane's own answer to the pane predicate: local parameter 40002.
+inline constexpr int32_t TOVA_BREK2_LOCALPARAM_PANE_ANSWER = 40002;
+struct TBrek2PaneAnswer {
+    TLocalParamRecord fHead;
+    int32_t fValue;
+};
+// The pane predicate the browser core asks for a pane: the pane's stored
+// answer when it has one; else 1 for a pane of a viewer window, a pane
+// without content and one whose content is from a saved page; else 0.
+int32_t TBrowser_BREK2_PanePredicate(TBrowserPane* pane);
+
 // The saved-page make procedure: the standard items, then, for a window
 // whose root pane shows an animation with a parameter record, one more item
 // of type 10014 with the serialised record under the animation's URL.

@@ -309,6 +309,44 @@ TEST_F(Brek2SavedParamsTest, OutOfMemoryAnswersMinusSixAndLeaksNothing)
         [&] { EXPECT_EQ(Stored(TOVA_BREK2_PARAM_BGCOLOR), "(none)"); });
 }
 
+TEST_F(Brek2SavedParamsTest, ThePanePredicateTakesThePanesAnswerFirst)
+{
+    TContent* plain = TContent_New();
+    ASSERT_TRUE(plain);
+    Show({Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS")}, false);
+    TContent* saved_page = fPane.fContent;
+    struct Case {
+        const char* fName;
+        TContent* fContent;
+        uint32_t fWindowFlag;
+        int32_t fAnswer;  // stored as parameter 40002, -1 none
+        int32_t fResult;
+    };
+    const Case cases[] = {
+        {"a page from the network", plain, 0, -1, 0},
+        {"no content", nullptr, 0, -1, 1},
+        {"a saved page", saved_page, 0, -1, 1},
+        {"a viewer window", plain, TOVA_BRWIN_FLAG_VIEWER, -1, 1},
+        {"the pane's answer over a page", plain, 0, 7, 7},
+        {"the pane's answer over a saved page", saved_page, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        fPane.fContent = c.fContent;
+        fWindow.fWindowFlag = c.fWindowFlag;
+        TBrowser_DropLocalParams(&fBrowser, fPane.fPaneLocalParams);
+        if (c.fAnswer >= 0) {
+            TBrek2PaneAnswer answer{};
+            ASSERT_TRUE(TLocalParamRecord_Initialize(&answer.fHead, TOVA_BREK2_LOCALPARAM_PANE_ANSWER, nullptr,
+                                                     int32_t(sizeof answer), nullptr));
+            answer.fValue = c.fAnswer;
+            ASSERT_TRUE(TBrowserPane_PutLocalParam(&fPane, &answer.fHead, tova_false));
+        }
+        EXPECT_EQ(TBrowser_BREK2_PanePredicate(&fPane), c.fResult) << c.fName;
+    }
+    fPane.fContent = nullptr;
+    TContent_Release(plain);
+}
+
 // A window whose root pane shows an animation, saved with the package's
 // procedures and read back.
 class Brek2SavedAnimationTest : public Brek2SavedParamsTest {
