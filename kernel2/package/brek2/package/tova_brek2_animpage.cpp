@@ -7,6 +7,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_content_standin.h"
@@ -155,6 +156,17 @@ int32_t TBrowser_BREK2_PanePredicate(TBrowserPane* pane)
         pane->fContent == nullptr || TContent_IsSavedPage(pane->fContent))
         return 1;
     return 0;
+}
+
+void TBrowser_BREK2_HistoryUpdate(TBrowserHistory* history, TBrowserPane* pane, const TContentRequest* request)
+{
+    TBrowserHistory_StandardUpdate(history, pane, request);
+    if (pane->fContent == nullptr || pane->fNextContent == nullptr || !TContent_IsSavedPage(pane->fContent)) return;
+    const bool by_id = TBrowser_WindowSavedPageDataID(history->fBrowser, history->fWindow) ? true : false;
+    const bool history_move = request != nullptr && (request->fFlags & 0x30000u) != 0;
+    const bool leaves = !TContent_IsSavedPage(pane->fNextContent) && pane->fNextSavedPage == nullptr;
+    const bool keep = !(by_id && (history_move || leaves));
+    TBrowserHistory_MarkPaneNode(history, pane, THISTORYNODE_REPLACE, keep ? tova_true : tova_false);
 }
 
 int32_t TBrowser_BREK2_PageSaveMake(TBrowserPageSaveInfo* info, TBrowserWindow* window, uint32_t save_flags)

@@ -54,6 +54,15 @@ struct TBrek2PaneAnswer {
 // without content and one whose content is from a saved page; else 0.
 int32_t TBrowser_BREK2_PanePredicate(TBrowserPane* pane);
 
+struct TBrowserHistory;
+struct TContentRequest;
+// The history's update procedure: the standard step, then a pane that
+// leaves a saved page for another page keeps its history node replaceable,
+// unless the window shows a page read by id and the move is a history one
+// (request flags 0x30000) or leads off the saved pages with no saved page
+// pending; then the node is no longer replaceable.
+void TBrowser_BREK2_HistoryUpdate(TBrowserHistory* history, TBrowserPane* pane, const TContentRequest* request);
+
 // The saved-page make procedure: the standard items, then, for a window
 // whose root pane shows an animation with a parameter record, one more item
 // of type 10014 with the serialised record under the animation's URL.
