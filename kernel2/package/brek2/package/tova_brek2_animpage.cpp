@@ -136,6 +136,23 @@ int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker)
     return TOVA_E_NOMEM;
 }
 
+int32_t TBrowser_BREK2_PageSaveLoad(TPageSaveContent* saved, const TContentRequest* request, TContent** out)
+{
+    TOVA_ASSERT(saved != nullptr && out != nullptr);
+    *out = nullptr;
+    if (request != nullptr && (request->fFlags & TOVA_BREK2_LOAD_NOT_SAVED)) return TOVA_E_NOTFOUND;
+    const int32_t opened = TPageSaveContent_OpenRequest(saved, request, out);
+    (void)TBrowser_BREK2_RetypeSavedContents(saved);
+    return opened;
+}
+
+tova_bool TBrowser_BREK2_PageSaveLoadComplete(TPageSaveContent* saved)
+{
+    if (saved == nullptr) return tova_false;
+    (void)TBrowser_BREK2_RetypeSavedContents(saved);
+    return FindRecordPart(saved) != nullptr ? tova_true : tova_false;
+}
+
 int32_t TBrowser_BREK2_PanePredicate(TBrowserPane* pane)
 {
     TOVA_ASSERT(pane != nullptr);

@@ -15,6 +15,9 @@ struct TBrowserPane;
 struct TBrowserPageSaveInfo;
 struct TBrowserWindow;
 struct TPageSaveContent;
+struct TBrowserHistory;
+struct TContentRequest;
+struct TContent;
 
 // A copy of the pane's parameter record (the one of the content it is
 // opening first, when it opens one) that shares the stored text: valid until
@@ -43,6 +46,16 @@ tova_bool TBrowser_BREK2_RetypeSavedItems(TBrowserPageSaveInfo* info);
 // page's load-complete step): the second content becomes of type 10014.
 tova_bool TBrowser_BREK2_RetypeSavedContents(TPageSaveContent* saved);
 
+// Request flag of a load the saved pages never answer.
+inline constexpr uint32_t TOVA_BREK2_LOAD_NOT_SAVED = 0x200000;
+// The saved page's load procedure: a request with flag 0x200000 is refused
+// (TOVA_E_NOTFOUND); otherwise the standard open, after which the contents
+// made so far are retyped.
+int32_t TBrowser_BREK2_PageSaveLoad(TPageSaveContent* saved, const TContentRequest* request, TContent** out);
+// The load-complete step: the contents made are retyped; 1 when the record
+// part was found among them.
+tova_bool TBrowser_BREK2_PageSaveLoadComplete(TPageSaveContent* saved);
+
 // The pane's own answer to the pane predicate: local parameter 40002.
 inline constexpr int32_t TOVA_BREK2_LOCALPARAM_PANE_ANSWER = 40002;
 struct TBrek2PaneAnswer {
@@ -54,8 +67,6 @@ struct TBrek2PaneAnswer {
 // without content and one whose content is from a saved page; else 0.
 int32_t TBrowser_BREK2_PanePredicate(TBrowserPane* pane);
 
-struct TBrowserHistory;
-struct TContentRequest;
 // The history's update procedure: the standard step, then a pane that
 // leaves a saved page for another page keeps its history node replaceable,
 // unless the window shows a page read by id and the move is a history one

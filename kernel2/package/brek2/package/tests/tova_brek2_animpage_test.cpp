@@ -275,6 +275,33 @@ TEST_F(Brek2SavedParamsTest, OnlyTheAnimationsOwnRecordIsRetyped)
     }
 }
 
+TEST_F(Brek2SavedParamsTest, TheSavedPageLoadsWhatItHoldsButNeverAnUnsavedLoad)
+{
+    Show({Item(TOVA_BREK2_MIME_FLASH, "http://p/a.swf", "FWS"),
+          Item(0, "http://p/a.swf", Serialised({{"loop", "true"}}))},
+         false);
+    const TFixedString url = FixedString_NewCS("http://p/a.swf");
+    struct Case {
+        uint32_t fFlags;
+        int32_t fResult;
+    };
+    for (const Case& c : {Case{TOVA_BREK2_LOAD_NOT_SAVED, TOVA_E_NOTFOUND}, Case{0, TOVA_E_OK}}) {
+        TContentRequest request{};
+        request.fURL = url;
+        request.fFlags = c.fFlags;
+        TContent* out = nullptr;
+        EXPECT_EQ(TBrowser_BREK2_PageSaveLoad(fSaved, &request, &out), c.fResult) << c.fFlags;
+        EXPECT_EQ(out != nullptr, c.fResult == TOVA_E_OK);
+        if (out) {
+            EXPECT_EQ(TContent_ContentType(out), TOVA_BREK2_MIME_FLASH);
+            TContent_Release(out);
+        }
+    }
+    TFixedString_Delete(url);
+    EXPECT_EQ(TContent_ContentType(fSaved->fContents[1]), TOVA_BREK2_MIME_ANIM_PARAMS) << "retyped by the load";
+    EXPECT_TRUE(TBrowser_BREK2_PageSaveLoadComplete(fSaved));
+}
+
 TEST_F(Brek2SavedParamsTest, APageThatIsNoSavedPageHasNoRecord)
 {
     EXPECT_EQ(TBrowser_BREK2_ReadSavedParams(&fMaker), TOVA_E_NOTFOUND);
