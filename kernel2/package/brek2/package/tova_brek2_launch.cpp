@@ -5,6 +5,7 @@
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libinet/url/tova_url_string.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -137,6 +138,52 @@ tova_pix TBrek2Launch_LinkObject(TPageOutline* page, tova_pix link, const char* 
     const tova_pix object = ObjectWithId(page, id, length - 1);
     if (id != stack) tova_std_memory_free(id);
     return object;
+}
+
+tova_bool TBrek2Launch_Data(TPageOutline* page, tova_pix link, TURLString base, const URLSchemeInfo* schemes,
+                            uint32_t kind, TURLString* out_url, char** out_type)
+{
+    TOVA_ASSERT(out_url != nullptr && out_type != nullptr);
+    *out_url = tova_handle_nil;
+    *out_type = nullptr;
+    const Target* target = nullptr;
+    for (const Target& t : kApplications)
+        if (t.fClass == kind) target = &t;
+    for (const Target& t : kMasked)
+        if (t.fClass == kind && target == nullptr) target = &t;
+    if (kind == kPDFExtension.fClass) target = &kPDFExtension;
+    if (page == nullptr || !link || target == nullptr) return tova_false;
+    const tova_pix object = TBrek2Launch_LinkObject(page, link, target->fAttribute);
+    int32_t type_offset = -1, type_length = 0, data_offset = -1, data_length = 0;
+    if (!object || !FindAttr(page, object, "type", &type_offset, &type_length)) return tova_false;
+    const bool has_data = FindAttr(page, object, "data", &data_offset, &data_length);
+    const char* text = TPageOutline_LockText(page);
+    const char* type = nullptr;
+    const char* data = nullptr;
+    int32_t type_n = 0, data_n = 0;
+    Trimmed(text, type_offset, type_length, &type, &type_n);
+    Trimmed(text, data_offset, data_length, &data, &data_n);
+    bool ok = target->fClass == TOVA_BREK2_LAUNCH_INFRARED || (has_data && data_n > 0);
+    char* type_copy = ok ? static_cast<char*>(tova_std_memory_alloc(type_n + 1)) : nullptr;
+    char* data_copy = ok && data_n > 0 ? static_cast<char*>(tova_std_memory_alloc(data_n)) : nullptr;
+    ok = ok && type_copy != nullptr && (data_n == 0 || data_copy != nullptr);
+    if (ok) {
+        tova_mem_copy(type_copy, type, type_n);
+        type_copy[type_n] = 0;
+        if (data_n > 0) tova_mem_copy(data_copy, data, data_n);
+    }
+    TPageOutline_UnlockText(page);
+    // The page text is let go before the URL is made: making it may move it.
+    if (ok && data_n > 0) ok = URLString_MakeAbsoluteURL(base, data_copy, data_n, schemes, out_url, nullptr) == TOVA_E_OK;
+    if (data_copy != nullptr) tova_std_memory_free(data_copy);
+    if (!ok) {
+        if (type_copy != nullptr) tova_std_memory_free(type_copy);
+        if (*out_url) TFixedString_Delete(*out_url);
+        *out_url = tova_handle_nil;
+        return tova_false;
+    }
+    *out_type = type_copy;
+    return tova_true;
 }
 
 uint32_t TBrek2Launch_Classify(TPageOutline* page, tova_pix link, TURLString url, uint32_t mask,

@@ -11,6 +11,7 @@
 namespace tova2 {
 
 struct TPageOutline;
+struct URLSchemeInfo;
 
 enum : uint32_t {
     TOVA_BREK2_LAUNCH_STANDBY = 1,
@@ -40,5 +41,13 @@ tova_pix TBrek2Launch_LinkObject(TPageOutline* page, tova_pix link, const char* 
 // tells whether the link has "ruv".
 uint32_t TBrek2Launch_Classify(TPageOutline* page, tova_pix link, TURLString url, uint32_t mask,
                                tova_bool reload_state, tova_bool* out_has_ruv);
+
+// What the host launches for a class (1, 2, 4, 8, 16, 32, 64 or 1024) of the
+// link: the object's `data` (required but for class 8) resolved against the
+// page's base into *out_url (a reference the caller deletes; nil without
+// data) and its trimmed `type` in a new block (tova_std_memory_free). 1, or
+// 0 with nothing kept for another class, no valid object or no memory.
+tova_bool TBrek2Launch_Data(TPageOutline* page, tova_pix link, TURLString base, const URLSchemeInfo* schemes,
+                            uint32_t kind, TURLString* out_url, char** out_type);
 
 }  // namespace tova2

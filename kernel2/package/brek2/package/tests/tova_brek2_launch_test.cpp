@@ -114,5 +114,66 @@ TEST_F(Brek2LaunchTest, ObjectsBehindOtherAttributesAndTheLinksOwnURL)
     EXPECT_FALSE(ruv);
 }
 
+TEST_F(Brek2LaunchTest, LaunchDataIsTheObjectsResolvedDataAndType)
+{
+    ASSERT_TRUE(fPage.Parse(std::string("<body><a>x</a>") + kApp +
+                            "<object id=r type='application/x-ir'></object>"
+                            "<object id=e data='' type='application/x-jam'></object></body>"));
+    const tova_pix link = fPage.Element("a");
+    for (const auto& [name, value] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"nxjam", "#app"}, {"nxrst", "#r"}, {"nxlet", "#e"}}) {
+        TAttrName attr{};
+        ASSERT_TRUE(TAttrName_InitText(&attr, cTova_LangAnonymous, name, int32_t(std::strlen(name))));
+        ASSERT_TRUE(
+            TOutlineItem_SetAttr(&fPage.fOutline, link, &attr, value, int32_t(std::strlen(value)), tova_false));
+        TAttrName_Tidy(&attr);
+    }
+    const TFixedString base = FixedString_NewCS("http://h/dir/page.html");
+    struct Case {
+        uint32_t fClass;
+        bool fGiven;
+        const char* fURL;
+        const char* fType;
+    };
+    const Case cases[] = {
+        {TOVA_BREK2_LAUNCH_APPLICATION, true, "http://h/dir/x.jam", "Application/X-Jam"},
+        {TOVA_BREK2_LAUNCH_INFRARED, true, nullptr, "application/x-ir"},
+        {TOVA_BREK2_LAUNCH_APPLICATION_MAIL, false, nullptr, nullptr},  // its object has no data
+        {TOVA_BREK2_LAUNCH_STANDBY, false, nullptr, nullptr},           // the link has no such attribute
+        {TOVA_BREK2_LAUNCH_MAIL, false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        TURLString url = tova_handle_nil;
+        char* type = nullptr;
+        EXPECT_EQ(TBrek2Launch_Data(&fPage.fOutline, link, base, &fPage.fBrowser->fSchemes, c.fClass, &url, &type),
+                  c.fGiven ? tova_true : tova_false)
+            << c.fClass;
+        if (c.fURL) {
+            char text[64] = {};
+            ASSERT_TRUE(url);
+            tova_format_fixed_string(text, url);
+            EXPECT_STREQ(text, c.fURL);
+        } else {
+            EXPECT_FALSE(url) << c.fClass;
+        }
+        EXPECT_STREQ(type, c.fType);
+        if (url) TFixedString_Delete(url);
+        if (type) tova2::tova_std_memory_free(type);
+    }
+    Tova2FailEachAllocation(
+        [&] {
+            TURLString url = tova_handle_nil;
+            char* type = nullptr;
+            const bool given = TBrek2Launch_Data(&fPage.fOutline, link, base, &fPage.fBrowser->fSchemes,
+                                                 TOVA_BREK2_LAUNCH_APPLICATION, &url, &type) != 0;
+            EXPECT_EQ(given, url && type);
+            if (url) TFixedString_Delete(url);
+            if (type) tova2::tova_std_memory_free(type);
+            return given;
+        },
+        [] {});
+    TFixedString_Delete(base);
+}
+
 }  // namespace
 }  // namespace tova2
