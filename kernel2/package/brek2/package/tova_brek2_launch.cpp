@@ -90,26 +90,48 @@ tova_pix ObjectWithId(TPageOutline* page, const char* id, int32_t id_length)
     return tova_pix_nil;
 }
 
+// The object a link attribute names, with its type and data as slices of
+// the page text (found through the attribute lookups, read under a lock).
+struct ObjectFacts {
+    int32_t fTypeOffset, fTypeLength, fDataOffset, fDataLength;
+    bool fHasData, fDeclared;
+};
+
+bool ReadObject(TPageOutline* page, tova_pix link, const char* attribute, ObjectFacts* out)
+{
+    *out = {-1, 0, -1, 0, false, false};
+    const tova_pix object = TBrek2Launch_LinkObject(page, link, attribute);
+    if (!object || !FindAttr(page, object, "type", &out->fTypeOffset, &out->fTypeLength)) return false;
+    out->fHasData = FindAttr(page, object, "data", &out->fDataOffset, &out->fDataLength);
+    int32_t offset = -1, length = 0;
+    out->fDeclared = FindAttr(page, object, "declare", &offset, &length);
+    return true;
+}
+
+// The trimmed type and data of the object in the locked page text.
+void Slices(const char* text, const ObjectFacts& facts, const char** type, int32_t* type_n, const char** data,
+            int32_t* data_n)
+{
+    Trimmed(text, facts.fTypeOffset, facts.fTypeLength, type, type_n);
+    Trimmed(text, facts.fDataOffset, facts.fDataLength, data, data_n);
+}
+
 // 1 valid, 0 present but invalid, -1 absent.
 int32_t Check(TPageOutline* page, tova_pix link, const Target& target)
 {
     int32_t offset = -1, length = 0;
     if (!FindAttr(page, link, target.fAttribute, &offset, &length)) return -1;
-    const tova_pix object = TBrek2Launch_LinkObject(page, link, target.fAttribute);
-    if (!object) return 0;
-    int32_t type_offset = -1, type_length = 0, data_offset = -1, data_length = 0;
-    if (!FindAttr(page, object, "type", &type_offset, &type_length)) return 0;
-    const bool has_data = FindAttr(page, object, "data", &data_offset, &data_length);
-    const bool declared = FindAttr(page, object, "declare", &offset, &length);
+    ObjectFacts facts;
+    if (!ReadObject(page, link, target.fAttribute, &facts)) return 0;
     const char* text = TPageOutline_LockText(page);
     const char* type = nullptr;
     const char* data = nullptr;
     int32_t n = 0, data_n = 0;
-    Trimmed(text, type_offset, type_length, &type, &n);
-    Trimmed(text, data_offset, data_length, &data, &data_n);
+    Slices(text, facts, &type, &n, &data, &data_n);
     const bool typed = tova_ss_iequal_ss(type, n, target.fType, tova_strlen(target.fType)) != 0;
     TPageOutline_UnlockText(page);
-    if (!typed || (target.fNeedsData && (!has_data || data_n == 0)) || (target.fNeedsDeclare && !declared)) return 0;
+    if (!typed || (target.fNeedsData && (!facts.fHasData || data_n == 0)) || (target.fNeedsDeclare && !facts.fDeclared))
+        return 0;
     return 1;
 }
 
@@ -153,17 +175,14 @@ tova_bool TBrek2Launch_Data(TPageOutline* page, tova_pix link, TURLString base, 
         if (t.fClass == kind && target == nullptr) target = &t;
     if (kind == kPDFExtension.fClass) target = &kPDFExtension;
     if (page == nullptr || !link || target == nullptr) return tova_false;
-    const tova_pix object = TBrek2Launch_LinkObject(page, link, target->fAttribute);
-    int32_t type_offset = -1, type_length = 0, data_offset = -1, data_length = 0;
-    if (!object || !FindAttr(page, object, "type", &type_offset, &type_length)) return tova_false;
-    const bool has_data = FindAttr(page, object, "data", &data_offset, &data_length);
+    ObjectFacts facts;
+    if (!ReadObject(page, link, target->fAttribute, &facts)) return tova_false;
     const char* text = TPageOutline_LockText(page);
     const char* type = nullptr;
     const char* data = nullptr;
     int32_t type_n = 0, data_n = 0;
-    Trimmed(text, type_offset, type_length, &type, &type_n);
-    Trimmed(text, data_offset, data_length, &data, &data_n);
-    bool ok = target->fClass == TOVA_BREK2_LAUNCH_INFRARED || (has_data && data_n > 0);
+    Slices(text, facts, &type, &type_n, &data, &data_n);
+    bool ok = target->fClass == TOVA_BREK2_LAUNCH_INFRARED || (facts.fHasData && data_n > 0);
     char* type_copy = ok ? static_cast<char*>(tova_std_memory_alloc(type_n + 1)) : nullptr;
     char* data_copy = ok && data_n > 0 ? static_cast<char*>(tova_std_memory_alloc(data_n)) : nullptr;
     ok = ok && type_copy != nullptr && (data_n == 0 || data_copy != nullptr);

@@ -1,6 +1,7 @@
 // The animation parameters into the generated page's object and back out of
 // a saved page, over the real page maker, pane records and saved pages.
 #include "package/brek2/package/tova_brek2_animpage.h"
+#include "package/brek2/package/tests/tova_brek2_anim_test_support.h"
 
 #include <cstring>
 #include <string>
@@ -20,27 +21,8 @@ namespace tova2 {
 namespace {
 
 // A host parameter list of name and value pairs.
-struct List {
-    std::vector<std::string> fNames, fValues;
-    std::vector<char*> fNamePointers, fValuePointers;
-    TBrek2ParamList fList{};
-    List(std::initializer_list<std::pair<const char*, const char*>> pairs)
-    {
-        for (const auto& p : pairs)
-            fNames.emplace_back(p.first), fValues.emplace_back(p.second);
-        for (size_t i = 0; i < fNames.size(); ++i) {
-            fNamePointers.push_back(fNames[i].data());
-            fValuePointers.push_back(fValues[i].data());
-        }
-        fList = {int32_t(fNames.size()), fNamePointers.data(), fValuePointers.data(), nullptr};
-    }
-};
-
-std::string Slice(const TBrek2AnimParams& r, int32_t which)
-{
-    const TBrek2ParamSlice& s = r.fSlice[which];
-    return s.fOffset < 0 ? "(absent)" : std::string(r.fText + s.fOffset, size_t(s.fLength));
-}
+using brek2_anim_test::List;
+using brek2_anim_test::Slice;
 
 class Brek2ParamChildrenTest : public PageMakerTest {
 protected:

@@ -10,18 +10,13 @@
 namespace tova2 {
 namespace {
 
+using Attributes = std::vector<std::pair<const char*, const char*>>;
+
 class Brek2LaunchTest : public PageMakerTest {
 protected:
-    // The class of the page's first link, given the operator's attributes
-    // the plain parser does not keep.
-    uint32_t Classify(const std::string& html, std::initializer_list<std::pair<const char*, const char*>> attributes,
-                      const char* url, uint32_t mask = TOVA_BREK2_LAUNCH_ALL, bool reload = false,
-                      tova_bool* out_ruv = nullptr)
+    // The operator's attributes on the link, which the plain parser does not keep.
+    void SetAttrs(tova_pix link, const Attributes& attributes)
     {
-        EXPECT_TRUE(Fresh());
-        EXPECT_TRUE(fPage.Parse(html));
-        const tova_pix link = fPage.Element("a");
-        EXPECT_TRUE(link);
         for (const auto& [name, value] : attributes) {
             TAttrName attr{};
             EXPECT_TRUE(TAttrName_InitText(&attr, cTova_LangAnonymous, name, int32_t(std::strlen(name))));
@@ -29,6 +24,18 @@ protected:
                                              tova_false));
             TAttrName_Tidy(&attr);
         }
+    }
+    // The class of the page's first link, given the operator's attributes
+    // the plain parser does not keep.
+    uint32_t Classify(const std::string& html, const Attributes& attributes,
+                      const char* url, uint32_t mask = TOVA_BREK2_LAUNCH_ALL, bool reload = false,
+                      tova_bool* out_ruv = nullptr)
+    {
+        EXPECT_TRUE(Fresh());
+        EXPECT_TRUE(fPage.Parse(html));
+        const tova_pix link = fPage.Element("a");
+        EXPECT_TRUE(link);
+        SetAttrs(link, attributes);
         const TFixedString fixed = FixedString_NewCS(url);
         const uint32_t kind =
             TBrek2Launch_Classify(&fPage.fOutline, link, fixed, mask, reload ? tova_true : tova_false, out_ruv);
@@ -44,7 +51,7 @@ TEST_F(Brek2LaunchTest, TheApplicationGroupTakesTheFirstValidAttribute)
     struct Case {
         const char* fName;
         std::string fPage;
-        std::vector<std::pair<const char*, const char*>> fAttributes;
+        Attributes fAttributes;
         uint32_t fMask;
         uint32_t fClass;
     };
@@ -64,13 +71,7 @@ TEST_F(Brek2LaunchTest, TheApplicationGroupTakesTheFirstValidAttribute)
         EXPECT_TRUE(Fresh());
         EXPECT_TRUE(fPage.Parse("<body><a href='http://h/'>x</a>" + c.fPage + "</body>"));
         const tova_pix link = fPage.Element("a");
-        for (const auto& [name, value] : c.fAttributes) {
-            TAttrName attr{};
-            EXPECT_TRUE(TAttrName_InitText(&attr, cTova_LangAnonymous, name, int32_t(std::strlen(name))));
-            EXPECT_TRUE(TOutlineItem_SetAttr(&fPage.fOutline, link, &attr, value, int32_t(std::strlen(value)),
-                                             tova_false));
-            TAttrName_Tidy(&attr);
-        }
+        SetAttrs(link, c.fAttributes);
         const TFixedString url = FixedString_NewCS("http://h/");
         EXPECT_EQ(TBrek2Launch_Classify(&fPage.fOutline, link, url, c.fMask, tova_false, nullptr), c.fClass)
             << c.fName;
@@ -120,14 +121,7 @@ TEST_F(Brek2LaunchTest, LaunchDataIsTheObjectsResolvedDataAndType)
                             "<object id=r type='application/x-ir'></object>"
                             "<object id=e data='' type='application/x-jam'></object></body>"));
     const tova_pix link = fPage.Element("a");
-    for (const auto& [name, value] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"nxjam", "#app"}, {"nxrst", "#r"}, {"nxlet", "#e"}}) {
-        TAttrName attr{};
-        ASSERT_TRUE(TAttrName_InitText(&attr, cTova_LangAnonymous, name, int32_t(std::strlen(name))));
-        ASSERT_TRUE(
-            TOutlineItem_SetAttr(&fPage.fOutline, link, &attr, value, int32_t(std::strlen(value)), tova_false));
-        TAttrName_Tidy(&attr);
-    }
+    SetAttrs(link, {{"nxjam", "#app"}, {"nxrst", "#r"}, {"nxlet", "#e"}});
     const TFixedString base = FixedString_NewCS("http://h/dir/page.html");
     struct Case {
         uint32_t fClass;
