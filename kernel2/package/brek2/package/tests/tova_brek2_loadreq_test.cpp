@@ -9,7 +9,9 @@
 #include "package/brek2/package/tests/tova_brek2_anim_test_support.h"
 #include "package/brek2/package/tova_brek2_animpage.h"
 #include "package/brek2/package/tova_brek2_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
+#include "tova/libwww/browser/tova_browser_standin.h"
 
 namespace tova2 {
 namespace {
@@ -113,6 +115,49 @@ TEST_F(Brek2LoadRequestTest, AnAnimationTakesTheRepliedParameters)
     ASSERT_TRUE(TBrek2AnimParams_OfPane(fRoot, &record));
     EXPECT_EQ(Slice(record, TOVA_BREK2_PARAM_BGCOLOR), "#0000ff");
     EXPECT_EQ(Slice(record, TOVA_BREK2_PARAM_LOOP), "true");
+}
+
+TEST_F(Brek2LoadRequestTest, TheURLCheckerSeesTheURLAndCanRefuseIt)
+{
+    TVirusCheckerFactory checker{"evil", 3, 0};
+    fBrowser.fVirusCheckerFactory = &checker;
+    ASSERT_TRUE(Post("http://evil/"));
+    EXPECT_EQ(checker.fLastCharset, 4) << "a pane without a document";
+    TBrowserCommand command;
+    for (int32_t i = 0; i < TBrowser_CommandNum(&fBrowser); ++i)
+        if (TBrowser_CommandPeek(&fBrowser, i, &command) && command.fCode == TOVA_BREK2_CMD_LOAD_REQUEST) break;
+    ASSERT_EQ(command.fCode, TOVA_BREK2_CMD_LOAD_REQUEST);
+    EXPECT_TRUE(static_cast<const TBrek2LoadRequest*>(command.fUser.fData)->fURLChecked);
+    const int32_t queued = TBrowser_CommandNum(&fBrowser);
+    checker.fOutcome = -1;
+    EXPECT_FALSE(Post("http://evil/")) << "a failed check drops the request";
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), queued + 1) << "only the checker's notice";
+    fBrowser.fVirusCheckerFactory = nullptr;
+}
+
+TEST_F(Brek2LoadRequestTest, TheRepliedTypeOfADownloadBecomesTheContents)
+{
+    struct Case {
+        const char* fName;
+        int32_t fId;
+        bool fTaken;
+    };
+    const Case cases[] = {
+        {"application/x-jam", TOVA_BREK2_MIME_JAM, true},
+        {"audio/3gpp", TOVA_BREK2_MIME_AUDIO_3GPP, true},
+        {"video/3gpp", TOVA_BREK2_MIME_VIDEO_3GPP, true},
+        {"application/x-clipa", TOVA_BREK2_MIME_CLIPA, true},
+        {"application/x-other", 10012, false},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(MIMEInfo_RegisterWithFlag(&fBrowser.fMIMEInfo, c.fName, "", c.fId, 0), c.fId);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Post("http://a/file"));
+        Reply(1, c.fName, nullptr, nullptr);
+        ASSERT_TRUE(fRoot->fNextContent) << c.fName;
+        EXPECT_EQ(TContent_ContentType(fRoot->fNextContent) == c.fId, c.fTaken) << c.fName;
+        EXPECT_EQ(fRoot->fNextContent->fSpec->fCore->fMIMEType == c.fId, c.fTaken) << c.fName;
+    }
 }
 
 TEST_F(Brek2LoadRequestTest, TheRequestMatchesItsPaneAndWindow)
