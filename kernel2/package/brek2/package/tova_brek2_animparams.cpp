@@ -11,8 +11,6 @@ namespace tova2 {
 
 namespace {
 
-constexpr const char* kNames[TOVA_BREK2_PARAM_COUNT] = {"bgcolor", "loop", "quality"};
-
 void PutLittle(uint8_t* at, int32_t value)
 {
     const auto v = uint32_t(value);
@@ -76,7 +74,7 @@ tova_bool TBrek2AnimParams_FromList(TBrek2AnimParams* record, const TBrek2ParamL
         const char* name = list->fNames[i];
         const char* value = list->fValues[i] != nullptr ? list->fValues[i] : "";
         for (int32_t k = 0; name != nullptr && k < TOVA_BREK2_PARAM_COUNT; ++k) {
-            if (tova_strcmp(name, kNames[k]) != 0 || record->fSlice[k].fOffset >= 0) continue;
+            if (tova_strcmp(name, kTova2Brek2ParamNames[k]) != 0 || record->fSlice[k].fOffset >= 0) continue;
             const int32_t n = tova_strlen(value);
             auto* grown = static_cast<char*>(tova_std_memory_realloc(record->fText, record->fTextLength + n + 1));
             if (grown == nullptr) {
@@ -132,17 +130,22 @@ tova_bool TBrowser_BREK2_SerializeParams(const TBrek2AnimParams* record, uint8_t
 
 tova_bool TBrowser_BREK2_DeserializeParams(TBrek2AnimParams* record, const uint8_t* buffer, int32_t length)
 {
+    return TBrek2AnimParams_Read(record, buffer, length) == TOVA_E_OK ? tova_true : tova_false;
+}
+
+int32_t TBrek2AnimParams_Read(TBrek2AnimParams* record, const uint8_t* buffer, int32_t length)
+{
     TOVA_ASSERT(record != nullptr);
-    if (record == nullptr) return tova_false;
+    if (record == nullptr) return TOVA_E_INVAL;
     TBrek2AnimParams_Initialize(record);
     if (buffer == nullptr || length < TOVA_BREK2_PARAMS_FRAME ||
         tova_mem_compare(buffer, TOVA_BREKLCPRMHLD_SRLZ_MAGIC, TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN) != 0)
-        return tova_false;
+        return TOVA_E_INVAL;
     const auto* text = reinterpret_cast<const char*>(buffer + TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN);
     const int32_t room = length - TOVA_BREK2_PARAMS_FRAME;
     int32_t n = 0;
     while (n <= room && text[n] != 0) ++n;
-    if (n > room) return tova_false;
+    if (n > room) return TOVA_E_INVAL;
     const uint8_t* values = buffer + TOVA_BREKLCPRMHLD_SRLZ_MAGIC_LEN + n + 1;
     TBrek2ParamSlice slices[TOVA_BREK2_PARAM_COUNT];
     for (int32_t k = 0; k < TOVA_BREK2_PARAM_COUNT; ++k) {
@@ -150,14 +153,14 @@ tova_bool TBrowser_BREK2_DeserializeParams(TBrek2AnimParams* record, const uint8
         const bool absent = slices[k].fOffset == -1 && slices[k].fLength == 0;
         const bool inside = slices[k].fOffset >= 0 && slices[k].fLength >= 0 && slices[k].fOffset <= n &&
                             slices[k].fLength <= n - slices[k].fOffset;
-        if (!absent && !inside) return tova_false;
+        if (!absent && !inside) return TOVA_E_INVAL;
     }
     record->fText = CopyText(text, n);
-    if (record->fText == nullptr) return tova_false;
+    if (record->fText == nullptr) return TOVA_E_NOMEM;
     record->fTextLength = n;
     for (int32_t k = 0; k < TOVA_BREK2_PARAM_COUNT; ++k)
         record->fSlice[k] = slices[k];
-    return tova_true;
+    return TOVA_E_OK;
 }
 
 }  // namespace tova2

@@ -25,6 +25,9 @@ enum : int32_t {
     TOVA_BREK2_PARAM_COUNT = 3,
 };
 
+// The parameter names the record keeps, in field order.
+inline constexpr const char* kTova2Brek2ParamNames[TOVA_BREK2_PARAM_COUNT] = {"bgcolor", "loop", "quality"};
+
 // A slice of the record's text: offset -1 and length 0 when absent.
 struct TBrek2ParamSlice {
     int32_t fOffset;
@@ -68,5 +71,8 @@ tova_bool TBrowser_BREK2_SerializeParams(const TBrek2AnimParams* record, uint8_t
 // when the bytes are no record (wrong magic, no zero byte after the text,
 // missing values, a slice outside the text) or memory runs out.
 tova_bool TBrowser_BREK2_DeserializeParams(TBrek2AnimParams* record, const uint8_t* buffer, int32_t length);
+// The same telling the two failures apart: TOVA_E_OK, TOVA_E_INVAL for bytes
+// that are no record, TOVA_E_NOMEM.
+int32_t TBrek2AnimParams_Read(TBrek2AnimParams* record, const uint8_t* buffer, int32_t length);
 
 }  // namespace tova2

@@ -14,6 +14,8 @@
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "tova/libwww/netdoc/tova_viewercontent_standin.h"
+#include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_brek2_dialect.h"
 
 namespace tova2 {
@@ -111,16 +113,36 @@ tova_pix Enclosing(THTMLPageMaker* maker, tova_pix element, int32_t id)
     return tova_pix_nil;
 }
 
+// Whether the user part holds a card page: its item of the pane's viewer
+// content, named by the part's index, is of that type.
+bool IsCardPart(THTMLPageMaker* maker, tova_pix part)
+{
+    TContent* content = maker->fPagePane ? maker->fPagePane->fContent : nullptr;
+    int32_t offset = -1, length = 0;
+    if (content == nullptr || !HasAttr(maker, part, cTova_VwrContentIdxAttr.fName, &offset, &length) || offset < 0 ||
+        length <= 0 || length > 9)
+        return false;
+    const char* text = TPageOutline_LockText(maker->fOutline) + offset;
+    int32_t index = 0;
+    bool digits = true;
+    for (int32_t i = 0; i < length; ++i) {
+        digits = digits && text[i] >= '0' && text[i] <= '9';
+        index = index * 10 + (text[i] - '0');
+    }
+    TPageOutline_UnlockText(maker->fOutline);
+    return digits && TViewerContent_GetSetMIMEType(content, index, -1, 0) == TOVA_BREK2_MIME_CARD_PAGE;
+}
+
 // A user part of viewer content without a stored base takes only links to
-// its own anchors or of the accepted schemes.
-bool ViewerPartAllows(THTMLPageMaker* maker, tova_pix element, tova_pix part)
+// its own anchors or of the accepted schemes; relative ones in a card page.
+bool ViewerPartAllows(THTMLPageMaker* maker, tova_pix element, tova_pix part, bool relative_ok)
 {
     if (HasAttr(maker, part, "DUMMY_BASE_URL")) return true;
     int32_t offset = -1, length = 0;
     if (!HasAttr(maker, element, "href", &offset, &length)) return false;
-    if (offset < 0 || length <= 0) return TBrowser_BREK2_IsLinkScheme("", 0, tova_true, nullptr) != 0;
+    if (offset < 0 || length <= 0) return relative_ok;
     const char* text = TPageOutline_LockText(maker->fOutline) + offset;
-    const bool ok = text[0] == '#' || TBrowser_BREK2_IsLinkScheme(text, length, tova_true, nullptr);
+    const bool ok = text[0] == '#' || TBrowser_BREK2_IsLinkScheme(text, length, relative_ok, nullptr);
     TPageOutline_UnlockText(maker->fOutline);
     return ok;
 }
@@ -141,9 +163,11 @@ tova_bool TBrowser_BREK2_CheckLink(THTMLPageMaker* maker, tova_pix element, void
     const TContent* content = maker->fPagePane ? maker->fPagePane->fContent : nullptr;
     const bool long_form = (content && TContent_ContentType(content) == kXHTMLType) || HasAttr(maker, element, "cti");
     if (Enclosing(maker, element, TOVA_TOKEN_HTEL_ViewerSystem)) return tova_true;
-    if (const tova_pix part = Enclosing(maker, element, TOVA_TOKEN_HTEL_ViewerUser);
-        part && !ViewerPartAllows(maker, element, part))
-        return tova_false;
+    bool relative_ok = false;
+    if (const tova_pix part = Enclosing(maker, element, TOVA_TOKEN_HTEL_ViewerUser)) {
+        relative_ok = IsCardPart(maker, part);
+        if (!ViewerPartAllows(maker, element, part, relative_ok)) return tova_false;
+    }
 
     const int32_t length = TFixedString_Length(url);
     char stack[256];
@@ -152,7 +176,7 @@ tova_bool TBrowser_BREK2_CheckLink(THTMLPageMaker* maker, tova_pix element, void
     if (!text) return tova_false;
     tova_format_fixed_string(text, url);
     tova_bool phone = tova_false;
-    tova_bool ok = TBrowser_BREK2_IsLinkScheme(text, length, tova_false, &phone);
+    tova_bool ok = TBrowser_BREK2_IsLinkScheme(text, length, relative_ok ? tova_true : tova_false, &phone);
     if (ok && phone)
         ok = TBrowser_BREK2_IsPhoneNumber(text, length, TBrowser_BREK2_PageCharSet(maker),
                                           long_form ? tova_true : tova_false, allow_video);

@@ -1151,6 +1151,11 @@ void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane* pane, const
         Step(self, steps);
 }
 
+void TBrowserHistory_StandardUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request)
+{
+    DefaultUpdate(self, pane, request);
+}
+
 void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane* pane)
 {
     if (self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER)

@@ -153,6 +153,9 @@ tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* self, int32_t n, TFixedStri
                                     int32_t* out_title_charset);
 tova_bool TBrowserHistory_UpdateCurrent(TBrowserHistory* self);
 void TBrowserHistory_PaneUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request);
+// The update step the class's update procedure replaces, for a procedure
+// that adds to it.
+void TBrowserHistory_StandardUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequest* request);
 void TBrowserHistory_PaneAdd(TBrowserHistory* self, TBrowserPane* pane);
 void TBrowserHistory_MarkPaneNode(TBrowserHistory* self, TBrowserPane* pane, uint32_t bits, tova_bool set);
 tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane, TPageInputStore* input,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "package/brek2/package/tova_brek2_animparams.h"
+#include "package/brek2/package/tests/tova_brek2_anim_test_support.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -13,27 +14,8 @@ namespace {
 
 using namespace tova2;
 
-struct List {
-    std::vector<std::string> fNames, fValues;
-    std::vector<char*> fNamePointers, fValuePointers;
-    TBrek2ParamList fList{};
-    List(std::initializer_list<std::pair<const char*, const char*>> pairs)
-    {
-        for (const auto& p : pairs)
-            fNames.emplace_back(p.first), fValues.emplace_back(p.second);
-        for (size_t i = 0; i < fNames.size(); ++i) {
-            fNamePointers.push_back(fNames[i].data());
-            fValuePointers.push_back(fValues[i].data());
-        }
-        fList = {int32_t(fNames.size()), fNamePointers.data(), fValuePointers.data(), nullptr};
-    }
-};
-
-std::string Slice(const TBrek2AnimParams& r, int32_t which)
-{
-    const TBrek2ParamSlice& s = r.fSlice[which];
-    return s.fOffset < 0 ? "(absent)" : std::string(r.fText + s.fOffset, size_t(s.fLength));
-}
+using brek2_anim_test::List;
+using brek2_anim_test::Slice;
 
 class Tova2Brek2AnimParamsTest : public Tova2MemoryTest {};
 

@@ -9,6 +9,7 @@
 #include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_brek2_link.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "tova/libwww/netdoc/tova_viewercontent_standin.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 
@@ -390,6 +391,20 @@ TEST_F(Brek2PageMakerTest, ViewerContentLinksFollowTheirPart)
     const tova_pix based = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, body, -1);
     ASSERT_TRUE(system && user && based);
     SetAttr(fPage, based, "DUMMY_BASE_URL", "http://h/");
+    // The pane shows viewer content whose item 1 is a card page, item 0 not.
+    const tova_pix card = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, body, -1);
+    const tova_pix page = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, body, -1);
+    ASSERT_TRUE(card && page);
+    SetAttr(fPage, card, "VwrContentIdx", "1");
+    SetAttr(fPage, page, "VwrContentIdx", "0");
+    TContent* shown = TContent_New();
+    ASSERT_TRUE(shown);
+    TViewerContent viewer{};
+    viewer.fCount = 2;
+    viewer.fItems[0].fMIMEType = TOVA_MIME_HTML;
+    viewer.fItems[1].fMIMEType = TOVA_BREK2_MIME_CARD_PAGE;
+    TViewerContent_Attach(shown, &viewer);
+    fPage.fPane->fContent = shown;
     const TElementInfo* a = HTMLElementInfo_Find("a", 1);
     struct Row {
         tova_pix part;
@@ -402,8 +417,14 @@ TEST_F(Brek2PageMakerTest, ViewerContentLinksFollowTheirPart)
         {user, "#top", "http://h/p#top", true},
         {user, "ftp://h/", "ftp://h/", false},
         {user, "http://h/", "http://h/", true},
-        {user, "rel.html", "http://h/rel.html", true},
+        {user, "rel.html", "http://h/rel.html", false},
+        {page, "rel.html", "http://h/rel.html", false},
+        {card, "rel.html", "http://h/rel.html", true},
+        {card, "", "http://h/", true},
+        {page, "", "http://h/", false},
+        {card, "ftp://h/", "ftp://h/", false},
         {user, nullptr, "http://h/", false},
+        {card, nullptr, "http://h/", false},
         {user, "http://h/", "tel:12", false},
         {based, nullptr, "http://h/", true},
         {based, nullptr, "ftp://h/", false},
@@ -414,6 +435,9 @@ TEST_F(Brek2PageMakerTest, ViewerContentLinksFollowTheirPart)
         if (row.href) SetAttr(fPage, link, "href", row.href);
         EXPECT_EQ(Check(fPage, link, row.url, false), row.link) << (row.href ? row.href : "-") << " " << row.url;
     }
+    TViewerContent_Attach(shown, nullptr);
+    fPage.fPane->fContent = nullptr;
+    TContent_Release(shown);
 }
 
 TEST_F(Brek2PageMakerTest, FormControlsAreTidiedBeforeTheirLayout)
