@@ -148,6 +148,11 @@ struct TBrowser {
     // class record, both filled at the start.
     TPageEditorPref fEditorPref;
     struct TDepotJSClass* fScriptClass;  // nil until made
+    // The plug-in registry the host made for the browser (nil none), and the
+    // host's hook called whenever an animation is started.
+    struct TNSPlugin* fNSPlugin;
+    void (*fAnimationStartedProc)(uintptr_t user);
+    uintptr_t fAnimationStartedUser;
 };
 
 // The engine's global state before any browser is made.
