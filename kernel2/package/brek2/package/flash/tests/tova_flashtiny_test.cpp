@@ -542,3 +542,185 @@ TEST_F(FlashTinyTest, AnInstanceWithoutMemoryLeavesNoLeak)
 }
 
 }  // namespace
+
+namespace {
+
+struct ResumeCase {
+    int32_t fKind;
+    tova_bool fAnswer;
+    int32_t fPlay;
+    int32_t fTimer;
+    int32_t fStarted;
+};
+
+TEST_F(FlashTinyTest, AHeldAnimationResumesOnceTheHostStopsHoldingIt)
+{
+    const ResumeCase cases[] = {
+        {1, tova_true, kFTPlay_Playing, kFlashTiny_StepMs, 1},
+        {3, tova_true, kFTPlay_Playing, kFlashTiny_StepMs, 1},
+        {2, tova_true, kFTPlay_Rewound, -1, 0},
+        {0, tova_false, kFTPlay_Stopped, kFlashTiny_StepMs, 0},
+        {4, tova_false, kFTPlay_Stopped, kFlashTiny_StepMs, 0},
+    };
+    int32_t started = 0;
+    fBrowser.fAnimationStartedProc = [](uintptr_t user) { ++*reinterpret_cast<int32_t*>(user); };
+    fBrowser.fAnimationStartedUser = reinterpret_cast<uintptr_t>(&started);
+    for (const ResumeCase& c : cases) {
+        started = 0;
+        fParam.fThird = 2;
+        TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->fFlashPlayer, nullptr);
+        EXPECT_EQ(FTGet(d, FTField::Load), 2);
+        EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Stopped);
+        // The first call only lowers the hold count.
+        EXPECT_TRUE(TBrowser_BREK2_ResumeHeldFlash(&fBrowser, fPane.get(), c.fKind));
+        EXPECT_EQ(fParam.fThird, 1);
+        EXPECT_EQ(d->fFlashPlayer, nullptr);
+        EXPECT_EQ(TBrowser_BREK2_ResumeHeldFlash(&fBrowser, fPane.get(), c.fKind), c.fAnswer) << c.fKind;
+        EXPECT_EQ(fParam.fThird, 0);
+        if (c.fKind != 0) {
+            EXPECT_NE(d->fFlashPlayer, nullptr) << c.fKind;
+        }
+        EXPECT_EQ(FTGet(d, FTField::Play), c.fPlay) << c.fKind;
+        EXPECT_EQ(Timer(), c.fTimer) << c.fKind;
+        EXPECT_EQ(started, c.fStarted) << c.fKind;
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+TEST_F(FlashTinyTest, InterruptMarksThePlayerAndTheStateTellsIt)
+{
+    EXPECT_EQ(TBrowser_BREK2_FlashState(&fBrowser, fPane.get(), nullptr, nullptr), kFlashState_None);
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    Feed(Movie(3, 0));
+    Step();
+    tova_bool visible = tova_false;
+    tova_bool busy = tova_true;
+    EXPECT_EQ(TBrowser_BREK2_FlashState(&fBrowser, fPane.get(), &visible, &busy), kFTPlay_Playing);
+    EXPECT_TRUE(visible);
+    EXPECT_FALSE(busy);
+    L().fScrollY = 500;
+    EXPECT_EQ(TBrowser_BREK2_FlashState(&fBrowser, fPane.get(), &visible, &busy), kFTPlay_Playing);
+    EXPECT_FALSE(visible);
+    L().fScrollY = 0;
+    FlashTiny_ClearTimer(d);
+    int32_t state = 0;
+    EXPECT_TRUE(TBrowser_BREK2_InterruptFlash(&fBrowser, fPane.get(), &state));
+    EXPECT_EQ(state, kFTPlay_Playing);
+    EXPECT_EQ(*FI_GetInterruptVariable(d->fFlashPlayer), -1);
+    EXPECT_EQ(Timer(), kFlashTiny_StepMs);
+    EXPECT_EQ(TBrowser_BREK2_FlashState(&fBrowser, fPane.get(), nullptr, nullptr), kFlashState_Held);
+    // The next step finds the mark and stops the player for good.
+    Step();
+    EXPECT_EQ(d->fFlashPlayer, nullptr);
+    EXPECT_EQ(FTGet(d, FTField::Load), 2);
+    EXPECT_FALSE(TBrowser_BREK2_InterruptFlash(&fBrowser, fPane.get(), &state));
+    EXPECT_EQ(state, kFlashState_Held);
+}
+
+TEST_F(FlashTinyTest, EachErrorCodeIsLoggedWithItsSeverity)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    const std::pair<int16_t, const char*> cases[] = {
+        {0, "No Error."},
+        {13, "BI_NotifyError : 13. high severity, cease player."},
+        {7, "BI_NotifyError : 7. high severity, cease player."},
+        {6, "BI_NotifyError : 6. medium severity, cease player."},
+        {11, "BI_NotifyError : 11. low severity, continue."},
+        {9, "BI_NotifyError : 9. Unknown Error Code... deal with HIGH severity error."},
+    };
+    for (auto [code, text] : cases) {
+        BI_NotifyError(&fBrowser, fPane.get(), code);
+        EXPECT_NE(TovaDebugText().find(text), std::string::npos) << code;
+    }
+    EXPECT_EQ(d->fErrorFlags, kFTError_High | kFTError_Medium | kFTError_Low);
+}
+
+TEST_F(FlashTinyTest, APostOfTheLargestSizeIsSent)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    d->fEmbedded = 0;
+    const std::string post(kFlashTiny_MaxPost, 'a');
+    const TFlashGetURLRequest r{&fBrowser, fPane.get(), "form.cgi", 8, post.data(), int32_t(post.size())};
+    EXPECT_TRUE(TBrowser_BREK2_FlashGetURL(&r));
+    EXPECT_EQ(gHost.fRequests, (std::vector<std::string>{"http://example.com/form.cgi _self 32768"}));
+}
+
+TEST_F(FlashTinyTest, ThePlayersStreamIsClosedByItsIdAndRefusedOnceItFails)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    Feed(Movie(3, 0));
+    d->fEmbedded = 0;
+    uint8_t buffer[64];
+    const TFlashStreamRequest plain{"vars.txt", 8, nullptr, 0};
+    ASSERT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), buffer, 64, 7, &plain));
+    NPStream stream{};
+    stream.url = "file:///vars.txt";
+    uint16_t type = 0;
+    ASSERT_EQ(ftNPP_NewStream(Npp(), nullptr, &stream, 0, &type), NPERR_NO_ERROR);
+    TBrowser_BREK2_CloseFlashStream(&fBrowser, fPane.get(), 8);
+    EXPECT_EQ(d->fStreamState, kFTStream_Receiving);
+    TBrowser_BREK2_CloseFlashStream(&fBrowser, fPane.get(), 7);
+    EXPECT_EQ(d->fStreamState, kFTStream_Closing);
+    // A stream that is not the one asked for is refused.
+    NPStream other{};
+    EXPECT_NE(ftNPP_NewStream(Npp(), nullptr, &other, 0, &type), NPERR_NO_ERROR);
+    d->fStreamState = kFTStream_Receiving;
+    (void)ftNPP_DestroyStream(Npp(), &stream, TOVA_NPRES_USER_BREAK);
+    EXPECT_EQ(d->fStreamState, kFTStream_None);
+    EXPECT_EQ(d->fMainStream, nullptr);
+    EXPECT_EQ(gHost.fNotices.back(), kFlashTinyNotify_StreamClosed);
+}
+
+int32_t gAsked = 0;
+int32_t Allocate(int32_t size, void** out)
+{
+    gAsked = size;
+    *out = tova2::tova_std_memory_alloc(size);
+    return *out ? 0 : -2;
+}
+int32_t Refuse(int32_t, void**) { return -2; }
+
+TEST_F(FlashTinyTest, ThePoolComesFromTheHostsAllocatorAndIsRetriedWhenShort)
+{
+    fParam.fAllocate = Refuse;
+    fParam.fFree = tova2::tova_std_memory_free;
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    EXPECT_EQ(d->fFlashPlayer, nullptr);
+    EXPECT_EQ(FTGet(d, FTField::Pool), 1);
+    Step();
+    EXPECT_EQ(Timer(), kFlashTiny_RetryMs);
+    EXPECT_EQ(d->fFlashPlayer, nullptr);
+    fParam.fAllocate = Allocate;
+    Step();
+    EXPECT_EQ(gAsked, 0x20000);
+    EXPECT_NE(d->fFlashPlayer, nullptr);
+    EXPECT_EQ(FTGet(d, FTField::Pool), 3);
+    EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Ready);
+}
+
+TEST_F(FlashTinyTest, ANewWindowSizeStopsThePlayerAndLooksTheAreaUpAgain)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    Feed(Movie(3, 0));
+    Step();
+    ASSERT_EQ(FTGet(d, FTField::Area), 1);
+    NPWindow window = *d->fWindow;
+    window.width = 100;
+    window.height = 60;
+    ASSERT_EQ(ftNPP_SetWindow(Npp(), &window), NPERR_NO_ERROR);
+    EXPECT_EQ(FTGet(d, FTField::Area), 0);
+    const TRect size{0, 0, 100, 60};
+    EXPECT_TRUE(TRect_IsEqual(&d->fWindowSize, &size));
+    EXPECT_EQ(Timer(), kFlashTiny_StepMs);
+    // The same size again changes nothing.
+    FlashTiny_ClearTimer(d);
+    FTSet(d, FTField::Area, 1);
+    ASSERT_EQ(ftNPP_SetWindow(Npp(), &window), NPERR_NO_ERROR);
+    EXPECT_EQ(FTGet(d, FTField::Area), 1);
+    EXPECT_EQ(Timer(), -1);
+}
+
+}  // namespace
