@@ -646,6 +646,32 @@ TEST_F(FlashTinyTest, APostOfTheLargestSizeIsSent)
     const TFlashGetURLRequest r{&fBrowser, fPane.get(), "form.cgi", 8, post.data(), int32_t(post.size())};
     EXPECT_TRUE(TBrowser_BREK2_FlashGetURL(&r));
     EXPECT_EQ(gHost.fRequests, (std::vector<std::string>{"http://example.com/form.cgi _self 32768"}));
+    const TFlashGetURLRequest empty{&fBrowser, fPane.get(), "", 0, nullptr, 0};
+    EXPECT_FALSE(TBrowser_BREK2_FlashGetURL(&empty));
+    EXPECT_EQ(gHost.fRequests.size(), 1u);
+}
+
+TEST_F(FlashTinyTest, ANewPlayerStreamEndsTheOneBeforeIt)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    Feed(Movie(3, 0));
+    d->fEmbedded = 0;
+    uint8_t buffer[64];
+    const TFlashStreamRequest first{"a.txt", 5, nullptr, 0};
+    const TFlashStreamRequest second{"b.txt", 5, nullptr, 0};
+    ASSERT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), buffer, 64, 7, &first));
+    NPStream stream{};
+    stream.url = "file:///a.txt";
+    uint16_t type = 0;
+    ASSERT_EQ(ftNPP_NewStream(Npp(), nullptr, &stream, 0, &type), NPERR_NO_ERROR);
+    Step();
+    ASSERT_EQ(d->fStreamState, kFTStream_Open);
+    gHost.fNotices.clear();
+    EXPECT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), buffer, 64, 8, &second));
+    EXPECT_EQ(Player(d).fLastStreamStatus, kFI_StreamFailed);
+    EXPECT_EQ(gHost.fNotices, (std::vector<int32_t>{kFlashTinyNotify_StreamClosed}));
+    EXPECT_EQ(d->fStreamId, 8);
+    EXPECT_EQ(d->fStreamState, kFTStream_Requested);
 }
 
 TEST_F(FlashTinyTest, ThePlayersStreamIsClosedByItsIdAndRefusedOnceItFails)
