@@ -269,6 +269,7 @@ TEST_F(FlashTinyTest, AnEmbedWithoutSourceShowsTheNoMovieIcon)
     EXPECT_EQ(d->fIconId, 2);
     EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Icon);
     EXPECT_EQ(d->fFlashPlayer, nullptr);
+    EXPECT_EQ(Event(1, 0x10035), 1);
     gHost.fFills.clear();
     EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
     // The background, then the frame's four edges.
@@ -281,7 +282,7 @@ TEST_F(FlashTinyTest, AnEmbedWithoutSourceShowsTheNoMovieIcon)
 
 TEST_F(FlashTinyTest, AMovieLoadsPlaysAndDrawsItsFramesThroughThePlayer)
 {
-    TFlashTinyPData* d = Embed({{"src", "intro.swf"}, {"bgcolor", "#0000ff"}});
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}, {"bgcolor", "#ff8040"}});
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->fFlashPlayer, nullptr);
     EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Ready);
@@ -293,7 +294,9 @@ TEST_F(FlashTinyTest, AMovieLoadsPlaysAndDrawsItsFramesThroughThePlayer)
     gHost.fFills.clear();
     Event(7, 0, 0, 120, 80);
     ASSERT_EQ(gHost.fFills.size(), 1u);
-    EXPECT_EQ(gHost.fFills[0].second, 0x0000FFu);
+    EXPECT_EQ(gHost.fFills[0].second, 0xFF8040u);
+    const TRect whole{0, 0, 120, 80};
+    EXPECT_TRUE(TRect_IsEqual(&gHost.fFills[0].first, &whole));
 
     Feed(Movie(3, 0x00FF00));
     EXPECT_EQ(d->fDataPool.fState, 2);
@@ -307,7 +310,7 @@ TEST_F(FlashTinyTest, AMovieLoadsPlaysAndDrawsItsFramesThroughThePlayer)
     Event(7, 0, 0, 120, 80);
     // The embed's BGCOLOR over the movie's own, as 5-6-5.
     ASSERT_FALSE(gHost.fDrawnPixels.empty());
-    EXPECT_EQ(gHost.fDrawnPixels.back(), 0x001F);
+    EXPECT_EQ(gHost.fDrawnPixels.back(), 0xFC08);
     EXPECT_EQ(FTGet(d, FTField::Display), 4);
     // Each player call is announced: 17/18 around a step, 24 after it.
     EXPECT_NE(std::find(gHost.fNotices.begin(), gHost.fNotices.end(), kFlashTinyNotify_BeforePlay),
