@@ -48,6 +48,22 @@ bool Drivable(TFlashTinyPData* d, int32_t* state)
     return true;
 }
 
+// Rewind and interrupt act only on a player that runs: the state tells why not.
+enum class Gate { Refused, NoPlayer, Player };
+Gate WithPlayer(TFlashTinyPData* d, int32_t* state)
+{
+    if (!Drivable(d, state)) return Gate::Refused;
+    if (FTGet(d, FTField::Load) == 2) {
+        *state = kFlashState_Held;
+        return Gate::Refused;
+    }
+    if (!d->fFlashPlayer) {
+        *state = kFlashState_NoPlayer;
+        return Gate::NoPlayer;
+    }
+    return Gate::Player;
+}
+
 // The player's URL resolved against the page's URL; nil when it cannot be.
 TURLString Resolve(TFlashTinyPData* d, const char* text, int32_t length, TURLString* out_base)
 {
@@ -153,15 +169,7 @@ tova_bool TBrowser_BREK2_RewindFlash(TBrowser* browser, TBrowserPane*, int32_t* 
     int32_t state = 0;
     int32_t* at = out_state ? out_state : &state;
     TFlashTinyPData* d = TBrowser_BREK2_FlashData(browser);
-    if (!Drivable(d, at)) return tova_false;
-    if (FTGet(d, FTField::Load) == 2) {
-        *at = kFlashState_Held;
-        return tova_false;
-    }
-    if (!d->fFlashPlayer) {
-        *at = kFlashState_NoPlayer;
-        return tova_false;
-    }
+    if (const Gate gate = WithPlayer(d, at); gate != Gate::Player) return tova_false;
     const int32_t play = FTGet(d, FTField::Play);
     switch (play) {
     case kFTPlay_Ready:
@@ -237,15 +245,7 @@ tova_bool TBrowser_BREK2_InterruptFlash(TBrowser* browser, TBrowserPane*, int32_
     int32_t state = 0;
     int32_t* at = out_state ? out_state : &state;
     TFlashTinyPData* d = TBrowser_BREK2_FlashData(browser);
-    if (!Drivable(d, at)) return tova_false;
-    if (FTGet(d, FTField::Load) == 2) {
-        *at = kFlashState_Held;
-        return tova_false;
-    }
-    if (!d->fFlashPlayer) {
-        *at = kFlashState_NoPlayer;
-        return tova_true;
-    }
+    if (const Gate gate = WithPlayer(d, at); gate != Gate::Player) return gate == Gate::NoPlayer;
     *at = FTGet(d, FTField::Play);
     volatile int16_t* word = FT_GetInterruptVariable(d);
     if (word) *word = -1;
