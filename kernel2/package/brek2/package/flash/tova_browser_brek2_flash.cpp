@@ -17,8 +17,6 @@ namespace tova2 {
 namespace {
 
 constexpr int32_t kMIMELength = int32_t(sizeof kFlashTiny_MIMEType - 1);
-// A scheme class without a tree knows the built-in schemes.
-const URLSchemeInfo kBuiltinSchemes{};
 
 tova_pix FlashClass(TBrowser* browser)
 {
@@ -62,26 +60,6 @@ Gate WithPlayer(TFlashTinyPData* d, int32_t* state)
         return Gate::NoPlayer;
     }
     return Gate::Player;
-}
-
-// The player's URL resolved against the page's URL; nil when it cannot be.
-TURLString Resolve(TFlashTinyPData* d, const char* text, int32_t length, TURLString* out_base)
-{
-    TBrowserPane* pane = TNPNFunc_InstancePane(d->fNPP);
-    const char* base = pane ? pane->fContentURL : nullptr;
-    TURLString baseURL = base ? FixedString_NewCS(base) : tova_handle{};
-    TBrowser* browser = TNPNFunc_InstanceBrowser(d->fNPP);
-    TURLString url{};
-    if (!text || length <= 0 || (base && !baseURL) ||
-        URLString_MakeAbsoluteURL(baseURL, text, length, browser ? &browser->fSchemes : &kBuiltinSchemes, &url,
-                                  nullptr) !=
-            TOVA_E_OK)
-        url = tova_handle{};
-    if (out_base)
-        *out_base = baseURL;
-    else if (baseURL)
-        TFixedString_Delete(baseURL);
-    return url;
 }
 
 // 0 requested, else a failure.
@@ -295,7 +273,7 @@ tova_bool TBrowser_BREK2_FlashGetURL(const TFlashGetURLRequest* request)
         FlashTiny_Notify(d, kFlashTinyNotify_URLRefused);
         return tova_false;
     }
-    const TURLString url = Resolve(d, request->fURL, request->fURLLength, nullptr);
+    const TURLString url = FlashTiny_ResolveURL(d, request->fURL, request->fURLLength, nullptr);
     if (!url) return tova_false;
     const NPError result = Request(d, url, "_self", request->fPost, request->fPostLength);
     TFixedString_Delete(url);
@@ -324,7 +302,7 @@ tova_bool TBrowser_BREK2_OpenFlashStream(TBrowser* browser, TBrowserPane* pane, 
         return tova_false;
     }
     TURLString base{};
-    const TURLString url = Resolve(d, request->fURL, request->fURLLength, &base);
+    const TURLString url = FlashTiny_ResolveURL(d, request->fURL, request->fURLLength, &base);
     if (!url) {
         if (base) TFixedString_Delete(base);
         return tova_false;

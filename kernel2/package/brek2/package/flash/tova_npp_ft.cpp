@@ -8,7 +8,9 @@
 #include "package/brek2/package/flash/tova_flashlite_fi.h"
 #include "package/brek2/package/flash/tova_npp_ft_neighbours.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
+#include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -17,6 +19,9 @@
 namespace tova2 {
 
 namespace {
+
+// A scheme class without a tree knows the built-in schemes.
+const URLSchemeInfo kBuiltinSchemes{};
 
 // ---- Class -----------------------------------------------------------------------------------
 
@@ -192,9 +197,26 @@ const char* Argument(int16_t argc, char* argn[], char* argv[], const char* name)
 int32_t CheckSource(TFlashTinyPData* d, int16_t argc, char* argn[], char* argv[])
 {
     TBrowserPane* pane = Pane(d);
-    if (pane && TPageDepot_RefusesPlugins(&pane->fPageDepot)) return 0;
-    if (!Argument(argc, argn, argv, "src")) return 2;
-    return -1;
+    const char* src = Argument(argc, argn, argv, "src");
+    TURLString base{};
+    const TURLString url = src ? FlashTiny_ResolveURL(d, src, int32_t(std::strlen(src)), &base) : tova_handle{};
+    int32_t icon = -1;
+    if (src && !url) {
+        tovaDebugPrintfPeer("FlashLite: URL Error");
+        icon = 1;
+    } else if (pane && TPageDepot_RefusesPlugins(&pane->fPageDepot)) {
+        icon = 0;
+    } else if (!src) {
+        icon = 2;
+    } else {
+        // Another server is refused unless both are plain "http:" ones.
+        const bool sameServer = base && TURLString_CompareUS(url, base, TOVA_URLMASK_AUTHORITY | TOVA_URLMASK_PORT);
+        const bool bothPlain = base && TURLString_IsHTTP(url) && TURLString_IsHTTP(base);
+        if (!sameServer && !bothPlain) icon = 2;
+    }
+    if (url) TFixedString_Delete(url);
+    if (base) TFixedString_Delete(base);
+    return icon;
 }
 
 void FatalErrorCheck(TFlashTinyPData* d)
@@ -305,6 +327,25 @@ void FlashTiny_CloseStream(TFlashTinyPData* d)
     d->fStreamId = d->fStreamState = d->fStreamBufferSize = d->fStreamOffset = 0;
     d->fStreamEnded = d->fStreamPending = 0;
     d->fStreamBuffer = nullptr;
+}
+
+TURLString FlashTiny_ResolveURL(TFlashTinyPData* d, const char* text, int32_t length, TURLString* out_base)
+{
+    TBrowserPane* pane = TNPNFunc_InstancePane(d->fNPP);
+    const char* base = pane ? pane->fContentURL : nullptr;
+    TURLString baseURL = base ? FixedString_NewCS(base) : tova_handle{};
+    TBrowser* browser = TNPNFunc_InstanceBrowser(d->fNPP);
+    TURLString url{};
+    if (!text || length <= 0 || (base && !baseURL) ||
+        URLString_MakeAbsoluteURL(baseURL, text, length, browser ? &browser->fSchemes : &kBuiltinSchemes, &url,
+                                  nullptr) !=
+            TOVA_E_OK)
+        url = tova_handle{};
+    if (out_base)
+        *out_base = baseURL;
+    else if (baseURL)
+        TFixedString_Delete(baseURL);
+    return url;
 }
 
 tova_bool TSWFDataPool_PushData(TSWFDataPool* pool, const void* bytes, int32_t length)

@@ -157,6 +157,9 @@ void FlashTiny_Repaint(TFlashTinyPData* d);
 void FlashTiny_ShowIcon(TFlashTinyPData* d);
 void FlashTiny_StartPlaying(TFlashTinyPData* d);
 void FlashTiny_CloseStream(TFlashTinyPData* d);
+// A URL text resolved against the page's URL (nil when it cannot be);
+// the page's URL goes to *out_base when asked (the caller's to delete).
+tova_handle FlashTiny_ResolveURL(TFlashTinyPData* d, const char* text, int32_t length, tova_handle* out_base);
 // The embed area in page coordinates: 1 when found (fArea set).
 tova_bool FlashTiny_LookupArea(TFlashTinyPData* d);
 // The pane's view: scroll position and visible size.

@@ -753,3 +753,38 @@ TEST_F(FlashTinyTest, ANewWindowSizeStopsThePlayerAndLooksTheAreaUpAgain)
 }
 
 }  // namespace
+
+namespace {
+
+struct SourceCase {
+    const char* fPage;
+    const char* fSource;
+    int32_t fIcon;  // 3: none, the movie loads
+};
+
+TEST_F(FlashTinyTest, TheSourceMustResolveAndComeFromThePagesServer)
+{
+    const SourceCase cases[] = {
+        {"http://example.com/page.html", "intro.swf", 3},
+        {"http://a.example.com/", "http://b.example.com/x.swf", 3},
+        {"https://secure.example.com/p.html", "a.swf", 3},
+        {"https://secure.example.com/p.html", "https://other.example.com/a.swf", 2},
+        {"https://secure.example.com/p.html", "https://secure.example.com:8443/a.swf", 2},
+        {"http://example.com/page.html", "https://example.com/a.swf", 2},
+        {nullptr, "a.swf", 1},
+    };
+    for (const SourceCase& c : cases) {
+        fPane->fContentURL = c.fPage;
+        TFlashTinyPData* d = Embed({{"src", c.fSource}});
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->fIconId, c.fIcon) << c.fSource;
+        EXPECT_EQ(d->fFlashPlayer != nullptr, c.fIcon == 3) << c.fSource;
+        if (c.fIcon == 1) {
+            EXPECT_NE(TovaDebugText().find("FlashLite: URL Error"), std::string::npos);
+        }
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+}  // namespace
