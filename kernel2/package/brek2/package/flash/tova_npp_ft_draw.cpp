@@ -276,11 +276,12 @@ void FlashTiny_ShowIcon(TFlashTinyPData* d)
         TWWWPixelMap_Finalize(&d->fFrameBuffer);
         d->fFrameBufferReady = 0;
     }
-    if (d->fIconId > 2) {
+    int32_t icon = d->fIconId;
+    if (icon < 0 || icon > 2) {
         tovaDebugPrintfPeer("FlashLite Plug-in Warning: Icon ID is invalid");
-        d->fIconId = 0;
+        icon = 0;
     }
-    if (const TWWWPixelMap* image = TBrowserPane_IconImage(Pane(d), 121 + d->fIconId)) {
+    if (const TWWWPixelMap* image = TBrowserPane_IconImage(Pane(d), 121 + icon)) {
         TWWWPixelMap_Initialize(&d->fFrameBuffer, nullptr);
         TWWWPixelMap_SetType(&d->fFrameBuffer, type);
         TWWWPixelMap_SetSize(&d->fFrameBuffer, image->fWidth, image->fHeight);
