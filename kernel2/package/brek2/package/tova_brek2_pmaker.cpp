@@ -6,7 +6,7 @@
 
 #include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_brek2_elements.h"
-#include "package/brek2/package/tova_brek2_flashlite_standin.h"
+#include "package/brek2/package/flash/tova_flashlite_fi.h"
 #include "package/brek2/package/tova_brek2_image.h"
 #include "package/brek2/package/tova_brek2_link.h"
 #include "tova/libinet/content/tova_mime.h"

@@ -150,6 +150,11 @@ struct TBrowser {
     struct TDepotJSClass* fScriptClass;  // nil until made
     // The operator package's members, made by its set-up (nil: not attached).
     struct TBrowserBrek2* fBrek2;
+    // The plug-in registry the host made for the browser (nil none), and the
+    // host's hook called whenever an animation is started.
+    struct TNSPlugin* fNSPlugin;
+    void (*fAnimationStartedProc)(uintptr_t user);
+    uintptr_t fAnimationStartedUser;
 };
 
 // The engine's global state before any browser is made.

@@ -12,6 +12,7 @@
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
+#include "outside/flashlite3/tests/swf_writer.h"
 
 namespace tova2 {
 namespace {
@@ -519,16 +520,23 @@ TEST_F(Brek2PageMakerTest, InclusionsAreReadyWhenWholeAndOfTheirKind)
         uint32_t flag;
         bool image, animation;
     };
+    // Whole animation headers the player reads, plain and compressed.
+    swf_writer::Movie movie;
+    movie.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string plain = swf_writer::Write(movie, false);
+    const std::string packed = swf_writer::Write(movie, true);
+    std::string foreign = plain;
+    foreign[0] = 'X';
     const Row rows[] = {
         {0, "GIF89a..", 8, 1, true, false, 0x40, true, false},
         {0, "GIF89a..", 8, 1, true, false, 0, false, false},
         {0, "", 0, 1, true, false, 0x40, false, false},
         {0, "GIF89a..", 8, 1, false, false, 0x40, false, false},
         {0, "GIF89a..", 8, 1, true, true, 0x40, false, false},
-        {1, "FWS\x04\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0, false, true},
-        {1, "CWS\x06\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0, false, true},
-        {1, "XWS\x04\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0, false, false},
-        {1, "FWS\x04\x10\0\0\0", 8, 1, true, false, 0, false, false},
+        {1, plain.c_str(), int32_t(plain.size()), TOVA_BREK2_MIME_FLASH, true, false, 0, false, true},
+        {1, packed.c_str(), int32_t(packed.size()), TOVA_BREK2_MIME_FLASH, true, false, 0, false, true},
+        {1, foreign.c_str(), int32_t(foreign.size()), TOVA_BREK2_MIME_FLASH, true, false, 0, false, false},
+        {1, plain.c_str(), int32_t(plain.size()), 1, true, false, 0, false, false},
         {1, "FWS\x04", 4, TOVA_BREK2_MIME_FLASH, true, false, 0, false, false},
         {0, "FWS\x04\x10\0\0\0", 8, TOVA_BREK2_MIME_FLASH, true, false, 0x40, true, false},
     };
