@@ -14,12 +14,6 @@ int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pan
     return browser != nullptr && pane != nullptr ? 1 : -1;
 }
 
-tova_bool TBrowser_BREK2_IsDownloadModeOne(const TContent* root)
-{
-    (void)root;
-    return tova_false;
-}
-
 tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TContent* content)
 {
     (void)pane, (void)content;

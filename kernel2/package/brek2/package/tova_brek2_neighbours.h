@@ -19,12 +19,10 @@ int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pan
 struct TContent;
 
 // What the page-size limit asks of neighbours not built yet, each in its
-// simplest working form: whether the root content is an operator download
-// in mode 1 (never yet); whether a content is an animation of an animation
+// simplest working form: whether a content is an animation of an animation
 // pane being reloaded (never yet); a sub-content cut to the bytes left (its
 // announced length); the pane's own document stopped where it is (its page
 // stops being built).
-tova_bool TBrowser_BREK2_IsDownloadModeOne(const TContent* root);
 tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TContent* content);
 void TContent_Truncate(TContent* content, int32_t length);
 void TBrowser_BREK2_StopDocument(TBrowserPane* pane);

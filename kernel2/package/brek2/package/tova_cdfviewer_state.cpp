@@ -1,16 +1,11 @@
-// The card-page states the parser's handlers find their page's by.
+// The card-page states: freeing what they keep, and finding them by their content.
 #include "package/brek2/package/tova_cdfviewer_state.h"
+
+#include <cstddef>
 
 #include "tova/libtova/memory/tova_memory.h"
 
 namespace tova2 {
-
-namespace {
-
-// Contents are made and freed on the kernel's one thread.
-TCDFViewerState* gLive = nullptr;
-
-}  // namespace
 
 void TCDFViewerContent_ClearXtvxca(TXtvxcaInfo* info, tova_bool keep)
 {
@@ -26,28 +21,15 @@ void TCDFViewerContent_ClearXtvxca(TXtvxcaInfo* info, tova_bool keep)
 
 void TCDFViewerState_Register(TCDFViewerState* state, const void* owner)
 {
-    state->fOwner = owner;
-    state->fNextLive = gLive;
-    gLive = state;
+    TBrek2ContentState_Register(&state->fHead, owner, TOVA_CDF_PAGE_MIME);
 }
 
-void TCDFViewerState_Unregister(TCDFViewerState* state)
-{
-    for (TCDFViewerState** at = &gLive; *at; at = &(*at)->fNextLive)
-        if (*at == state) {
-            *at = state->fNextLive;
-            break;
-        }
-    state->fOwner = nullptr;
-    state->fNextLive = nullptr;
-}
+void TCDFViewerState_Unregister(TCDFViewerState* state) { TBrek2ContentState_Unregister(&state->fHead); }
 
 TCDFViewerState* TCDFViewerContent_StateOf(const void* multi)
 {
-    for (TCDFViewerState* live = gLive; multi && live; live = live->fNextLive)
-        if (live->fOwner == multi)
-            return live;
-    return nullptr;
+    static_assert(offsetof(TCDFViewerState, fHead) == 0);
+    return reinterpret_cast<TCDFViewerState*>(TBrek2ContentState_Of(multi, TOVA_CDF_PAGE_MIME));
 }
 
 }  // namespace tova2

@@ -2,6 +2,7 @@
 // both the parser's handlers and the viewer content.
 #pragma once
 
+#include "package/brek2/package/tova_brek2_contentstate.h"
 #include "tova/libtova/string/tova_string.h"
 
 namespace tova2 {
@@ -30,11 +31,10 @@ struct TXtvxcaInfo {
 };
 
 struct TCDFViewerState {
+    TBrek2ContentState fHead;  // registered under the viewer content's address
     uint32_t fFlags;
     int32_t fResult;
     TXtvxcaInfo fXtvxcaInfo;
-    const void* fOwner;           // the viewer content's multi-content address
-    TCDFViewerState* fNextLive;  // the registered states
 };
 
 // Both strings freed unless `keep`, then both none.
