@@ -64,4 +64,11 @@ const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel*, int32_t* ou
 
 tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser*, TFixedString) { return tova_false; }
 
+tova_bool TLoadRequest_Post(TBrowser*, TBrowserWindow*, TFixedString url, int32_t, const char*, int32_t, TString type)
+{
+    if (url) TFixedString_Delete(url);
+    if (type) tova_std_vhandle_free(type);
+    return tova_false;
+}
+
 }  // namespace tova2

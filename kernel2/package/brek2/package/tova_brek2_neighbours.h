@@ -5,6 +5,7 @@
 #include "tova/libtova/tova_base.h"
 
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace tova2 {
 
@@ -50,5 +51,14 @@ struct THTTPChannel;
 // keeps its request's header and the downloader is built: none, and never.
 const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel* channel, int32_t* out_length);
 tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser* browser, TFixedString url);
+
+struct TBrowserWindow;
+
+// The message-service viewer's deferred load of a URL into a window (method,
+// post data, the request's type string), which takes the URL and the type
+// string. Until that viewer's load requests are built nothing is posted:
+// both are released and 0 answered.
+tova_bool TLoadRequest_Post(TBrowser* browser, TBrowserWindow* window, TFixedString url, int32_t method,
+                            const char* post_data, int32_t post_length, TString type);
 
 }  // namespace tova2

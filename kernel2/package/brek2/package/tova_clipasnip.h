@@ -113,6 +113,13 @@ int32_t ClipaSnip_ToText(TClipaSnip* snip, const char** out_text);
 int32_t ClipaSnip_ToHTML(TClipaSnip* snip, const char** out_header, int32_t* out_header_length, const char** out_body,
                          int32_t* out_body_length);
 
+struct TBrowser;
+struct TBrowserWindow;
+// Posts a deferred load of the URL into the window typed as a snippet card
+// ("application/x-clipa"); 1 when posted, 0 when the type has no name, a
+// string cannot be made or the load is not posted.
+tova_bool ClipaSnip_Show(TBrowser* browser, TBrowserWindow* window, const char* url, int32_t length);
+
 // ---- The table's procedures ----------------------------------------------------------
 TClipaSnip* TClipaSnip_New(TClipaSnipOps* ops);
 void TClipaSnip_Delete(TClipaSnip* snip);

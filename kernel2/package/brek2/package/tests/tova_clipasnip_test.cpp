@@ -321,3 +321,35 @@ TEST_F(ClipaSnipTest, RunningOutOfHostMemoryAnswersMinusSixAndKeepsNothing)
 }
 
 }  // namespace
+
+#include "package/brek2/package/tova_brek2_content.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+
+namespace {
+
+class ClipaSnipShowTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+    }
+    void TearDown() override
+    {
+        TBrowser_StandardFinalize(&fBrowser);
+        Tova2MemoryTest::TearDown();
+    }
+    TBrowser fBrowser{};
+};
+
+TEST_F(ClipaSnipShowTest, NothingIsShownWhileTheSnippetCardTypeHasNoName)
+{
+    EXPECT_FALSE(ClipaSnip_Show(&fBrowser, nullptr, "http://h/card", 13));
+    ASSERT_GE(MIMEInfo_RegisterWithFlag(&fBrowser.fMIMEInfo, "application/x-clipa", "", TOVA_BREK2_MIME_CLIPA, 0), 0);
+    ASSERT_NE(MIMEInfo_FindRegistered(&fBrowser.fMIMEInfo, TOVA_BREK2_MIME_CLIPA), tova_pix_nil);
+    // Until the deferred loads are built the request is dropped with what it holds.
+    EXPECT_FALSE(ClipaSnip_Show(&fBrowser, nullptr, "http://h/card", 13));
+    EXPECT_FALSE(ClipaSnip_Show(nullptr, nullptr, "http://h/card", 13));
+}
+
+}  // namespace
