@@ -53,6 +53,14 @@ TEST_F(Brek2DownloaderTest, FinalizingAbortsWhatIsUnderWayAndTellsEachListenerIn
     ASSERT_TRUE(TBrek2Download_AddListener(first, &a, Listen));
     ASSERT_TRUE(TBrek2Download_AddListener(first, &b, Listen));
     ASSERT_TRUE(TBrek2Download_AddListener(second, &c, Listen));
+    {
+        TovaExpectAsserts asserts;
+        TBrek2Download_Deliver(second, 0, nullptr);
+        EXPECT_EQ(asserts.Count(), 0u) << "0 is an event";
+        TBrek2Download_Deliver(second, 7, nullptr);
+        EXPECT_EQ(asserts.Count(), 1u) << "7 is none";
+    }
+    heard.fEvents.clear();
     TBrek2Download_Deliver(second, 1, done);
     // The downloads hold their own references.
     TContent_Release(underWay);

@@ -84,6 +84,15 @@ TEST_F(PPVHeaderValuesTest, ValuesAreMovedUpAsOneGrowsAndRefusedWhenTheBufferIsF
         spans.fValue[i] = twenty.data();
         spans.fLength[i] = 20;
     }
+    TPPVHeaderSpans shortSpans{};
+    for (int32_t i = 0; i < TOVA_PPV_HEADER_COUNT; i += 2) {
+        shortSpans.fValue[i] = twenty.data();
+        shortSpans.fLength[i] = 5;
+    }
+    TPPVHeaderValues_Clear(&values);
+    EXPECT_TRUE(TPPVHeaderValues_SetAll(&values, &shortSpans));
+    EXPECT_EQ(Value(values, 8), "vvvvv");
+    EXPECT_EQ(Value(values, 7), "");
     TPPVHeaderValues_Clear(&values);
     EXPECT_FALSE(TPPVHeaderValues_SetAll(&values, &spans));
     for (int32_t i = 0; i <= 6; ++i)
