@@ -104,6 +104,20 @@ TEST_F(PPVHeaderValuesTest, ValuesAreMovedUpAsOneGrowsAndRefusedWhenTheBufferIsF
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&before), sizeof before),
               std::string(reinterpret_cast<const char*>(&values), sizeof values));
     EXPECT_TRUE(TPPVHeaderValues_Set(&values, 8, twenty.data(), 19));  // 159 bytes in all
+    // A full buffer still takes a value of the length it replaces.
+    EXPECT_TRUE(TPPVHeaderValues_Set(&values, 3, "0123456789abcdefghij", 20));
+    EXPECT_EQ(Value(values, 3), "0123456789abcdefghij");
+    EXPECT_EQ(Value(values, 4), twenty);
+}
+
+TEST_F(PPVHeaderValuesTest, TheSharedNameTableKnowsOnlyTheNine)
+{
+    EXPECT_STREQ(BREKUtil_PPVHeaderName(8), "X-ETKIND");
+    EXPECT_EQ(BREKUtil_PPVHeaderName(9), nullptr);
+    EXPECT_EQ(BREKUtil_PPVHeaderName(-1), nullptr);
+    EXPECT_EQ(BREKUtil_PPVHeaderIndex("x-etpth", 7), 6);
+    EXPECT_EQ(BREKUtil_PPVHeaderIndex("X-ETPTHS", 8), -1);
+    EXPECT_EQ(BREKUtil_PPVHeaderIndex(nullptr, 4), -1);
 }
 
 TEST_F(PPVHeaderValuesTest, WritingGivesOneLinePerValueInIndexOrder)
@@ -143,6 +157,7 @@ TEST_F(PPVHeaderValuesTest, TheNameTableFindsTheNineInAnyCaseAndNothingElse)
         const char* fName;
         int32_t fIndex;
     } names[] = {{"x-etkind", 8}, {"X-ETRESULT", 0}, {"X-EtRetry", 7}, {"X-ET", -1}, {"X-ETKINDS", -1}, {"", -1}};
+    EXPECT_EQ(TPPVHeaderName_Find(nullptr, 8), nullptr);
     for (const auto& n : names) {
         const tova2::TToken* token = TPPVHeaderName_Find(n.fName, int32_t(std::string(n.fName).size()));
         EXPECT_EQ(token ? token->fID : -1, n.fIndex) << n.fName;
