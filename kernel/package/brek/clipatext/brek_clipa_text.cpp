@@ -113,3 +113,29 @@ int32_t BREKUtil_ClipaFitTwoLines(const char* text, int32_t length)
     return length;
 }
 
+
+bool BREKUtil_ClipaReadLine(const char** at, int32_t* remaining, TBREKClipaLine* line)
+{
+    const char* start = *at;
+    int32_t end = -1;
+    for (int32_t i = 0; i + 1 < *remaining; ++i) {
+        if (start[i] == '\r' && start[i + 1] == '\n') {
+            end = i;
+            break;
+        }
+    }
+    if (end < 0)
+        return false;
+    *line = TBREKClipaLine{start, end, nullptr, 0};
+    for (int32_t i = 0; i + 1 < end; ++i) {
+        if (start[i] == ':' && start[i + 1] == ' ') {
+            line->fNameLength = i;
+            line->fValue = start + i + 2;
+            line->fValueLength = end - i - 2;
+            break;
+        }
+    }
+    *at = start + end + 2;
+    *remaining -= end + 2;
+    return true;
+}

@@ -22,3 +22,16 @@ char BREKUtil_ClipaWideDialChar(const uint8_t* at, const uint8_t* end);
 // The 40 bytes of the header text shown as two lines of 20 columns: the
 // length to keep so that no two-byte character is split by a line's end.
 int32_t BREKUtil_ClipaFitTwoLines(const char* text, int32_t length);
+
+// One "Name: value" line of a card's text record: the name is the text
+// before the first ": ", the value the rest of the line; a line without
+// ": " is all name (value nil).
+struct TBREKClipaLine {
+    const char* fName;
+    int32_t fNameLength;
+    const char* fValue;
+    int32_t fValueLength;
+};
+// The line from *at up to its CR LF, *at and *remaining moved past it;
+// false at the end or on a last line without CR LF.
+bool BREKUtil_ClipaReadLine(const char** at, int32_t* remaining, TBREKClipaLine* line);

@@ -101,34 +101,18 @@ bool IEquals(const char* text, int32_t length, const char* word)
 
 // ---- Reading lines ----
 
-struct TLine {
-    const char* fName;
-    int32_t fNameLength;
-    const char* fValue;  // nil without ": "
-    int32_t fValueLength;
+struct TLine : TBREKClipaLine {
     int32_t fLineLength;
 };
 
-// The next CR LF line from *at; false when no whole line is left.
+// The next CR LF line; false when no whole line is left.
 bool ReadLine(const char** at, int32_t* remaining, TLine* line)
 {
-    const char* p = *at;
-    for (int32_t i = 0; i + 1 < *remaining; ++i) {
-        if (p[i] != '\r' || p[i + 1] != '\n')
-            continue;
-        *line = TLine{p, i, nullptr, 0, i};
-        for (int32_t k = 0; k + 1 < i; ++k)
-            if (p[k] == ':' && p[k + 1] == ' ') {
-                line->fNameLength = k;
-                line->fValue = p + k + 2;
-                line->fValueLength = i - k - 2;
-                break;
-            }
-        *at = p + i + 2;
-        *remaining -= i + 2;
-        return true;
-    }
-    return false;
+    const char* start = *at;
+    if (!BREKUtil_ClipaReadLine(at, remaining, line))
+        return false;
+    line->fLineLength = int32_t(*at - start) - 2;
+    return true;
 }
 
 int32_t ParseInto(TClipaSnip* snip, const char* text, int32_t length)
