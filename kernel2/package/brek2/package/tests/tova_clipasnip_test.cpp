@@ -283,6 +283,32 @@ TEST_F(ClipaSnipTest, TheBodyPageLinksAFullWidthPhoneNumberWithASCIIInItsTarget)
                          "</tr></table></div></body>\r\n</html>\r\n");
 }
 
+TEST_F(ClipaSnipTest, NormalizingKeepsPrintableBytesWholeCharactersAndLineBreaksByMode)
+{
+    const struct {
+        const char* fText;
+        int32_t fLimit;
+        int32_t fMode;
+        const char* fResult;
+    } cases[] = {
+        {"a\tb\x7f\x80" "c", 10, 0, "a b  c"},
+        {"\xa1\xdf~!", 10, 0, "\xa1\xdf~!"},
+        {"a\r\nb", 10, 0, "a b"},
+        {"a\r\nb", 4, 1, "a<BR>b"},
+        {"a\r\nb", 3, 1, "a<BR>"},
+        {"a\r\nb", 10, 2, "a\r\nb"},
+        {"a\x82\xa0", 2, 0, "a "},  // a two-byte character with one byte of room
+        {"a\x82\xa0", 3, 0, "a\x82\xa0"},
+        {"abcdef", 4, 0, "abcd"},
+    };
+    for (const auto& c : cases) {
+        char* out = ClipaSnip_NormalizeText(&fOps, c.fText, c.fLimit, c.fMode);
+        ASSERT_NE(out, nullptr);
+        EXPECT_STREQ(out, c.fResult) << c.fText << " " << c.fLimit << " " << c.fMode;
+        fOps.fFree(out);
+    }
+}
+
 TEST_F(ClipaSnipTest, RunningOutOfHostMemoryAnswersMinusSixAndKeepsNothing)
 {
     const char *text = nullptr, *header = nullptr, *body = nullptr;
