@@ -30,11 +30,21 @@ bool IsName(tova_slice name, const char* word)
     return tova_ss_iequal_ss(name.s, name.len, word, int32_t(tova_strlen(word))) != 0;
 }
 
+// The parser's own handling of the token: the class as it was before, for this token.
+int32_t PlainAnswer(TTextHTMLParser* parser, const TXXMLToken* token)
+{
+    const TTextHTMLParserClass* cls = parser->fClass;
+    parser->fClass = &ClassOf(parser)->fPlain;
+    const int32_t answer = TTextHTMLParser_OnToken(parser, token);
+    parser->fClass = cls;
+    return answer;
+}
+
 // The base procedure's answer, with what it says of the page recorded.
 int32_t PassOn(TCDFViewerState* content, TTextHTMLParser* parser, TTextHTMLParserTokenProc base,
                const TXXMLToken* token)
 {
-    const int32_t answer = base ? base(parser, token) : TTextHTMLParser_OnToken(parser, token);
+    const int32_t answer = base ? base(parser, token) : PlainAnswer(parser, token);
     if (content && answer == kNoMemory)
         content->fResult = TOVA_CDF_RESULT_NOMEM;
     else if (content && answer != kGoOn && answer != kYield)
@@ -107,6 +117,7 @@ void TCDFViewer_InitParserClass(TCDFParserClass* cls)
     TextHTMLParser_SetupClass(&cls->fBase);
     cls->fBase.fAttrHook = TBrowser_BREK2_AttributeFilter;
     cls->fBase.fFinish = TBrowser_BREK2_ParserFinish;
+    cls->fPlain = cls->fBase;
     InstallHandler(cls, TOVA_XXML_TOKEN_TEXT, TCDFViewer_Text, &TCDFParserClass::fBaseText);
     InstallHandler(cls, TOVA_XXML_TOKEN_START_TAG, TCDFViewer_ElementStart, &TCDFParserClass::fBaseStart);
     InstallHandler(cls, TOVA_XXML_TOKEN_END_TAG, TCDFViewer_ElementEnd, &TCDFParserClass::fBaseEnd);

@@ -17,12 +17,13 @@ inline constexpr int32_t TOVA_CDF_ANSWER_SKIP = 4;
 
 // The HTML parser class with the operator's procedures, its text, start and
 // end handlers then taken over; the ones replaced are kept to pass on to
-// (none: the parser's own).
+// (none: the parser's own, reached through the class as it was before).
 struct TCDFParserClass {
     TTextHTMLParserClass fBase;
     TTextHTMLParserTokenProc fBaseText;
     TTextHTMLParserTokenProc fBaseStart;
     TTextHTMLParserTokenProc fBaseEnd;
+    TTextHTMLParserClass fPlain;  // the class before the handlers were taken over
 };
 
 void TCDFViewer_InitParserClass(TCDFParserClass* cls);
