@@ -23,7 +23,7 @@ protected:
         ContentHubTest::TearDown();
     }
     // The answer for a request of the URL and flags (nil URL: no request),
-    // with "+spec" when a load came with it.
+    // with "+load" when a load came with it.
     std::string Answer(TBrek2DownloadContent* content, const char* url, uint32_t flags)
     {
         TContentSpec* spec = nullptr;
@@ -38,7 +38,7 @@ protected:
         }
         std::string text = std::to_string(answer);
         if (spec) {
-            text += "+spec";
+            text += "+load";
             TContentSpec_ChangeRefCount(spec, -1, tova_false);
         }
         return text;
@@ -60,11 +60,11 @@ TEST_F(DownloadContentTest, OnlyItsOwnRequestsAreServedFromItsItemsOrTheNetwork)
     } cases[] = {
         {"a request not marked as a download", 2, 0, "http://h/held", 0, "-5"},
         {"mode-one request in mode 2, before any lookup", 2, 0, "http://h/held", own | one, "-5"},
-        {"a held item", 2, 0, "http://h/held", own, "0+spec"},
-        {"a mode-one request for a held item in mode 1", 1, 0, "http://h/held", own | one, "0+spec"},
+        {"a held item", 2, 0, "http://h/held", own, "0+load"},
+        {"a mode-one request for a held item in mode 1", 1, 0, "http://h/held", own | one, "0+load"},
         {"a mode-one request in mode 1 not held", 1, 0, "http://h/new", own | one, "-5"},
         {"only its items answer", 2, 0x2, "http://h/new", own, "-5"},
-        {"a new load over the network", 2, 0, "http://h/new", own, "0+spec"},
+        {"a new load over the network", 2, 0, "http://h/new", own, "0+load"},
         {"a URL no channel serves", 2, 0, "https://h/new", own, "-1"},
         {"no request and no item", 2, 0, nullptr, 0, "-1"},
     };
