@@ -9,42 +9,13 @@
 
 namespace {
 
-constexpr const char* kNames[TOVA_BK2PPVXHDR_COUNT] = {"X-ETRESULT", "X-ETCID",  "X-ETPID",   "X-ETDATE", "X-ETCRYPT",
-                                                       "X-ETLD",     "X-ETPTH",  "X-ETRETRY", "X-ETKIND"};
 constexpr char kRecordName[] = "PPVRange_Downlord";
-
-int32_t& OffsetOf(TBK2PPVXHdrVals* self, int32_t index) { return self->fSlots[index][0]; }
-int32_t& LengthOf(TBK2PPVXHdrVals* self, int32_t index) { return self->fSlots[index][1]; }
-
-int32_t Used(const TBK2PPVXHdrVals* self)
-{
-    return self->fSlots[TOVA_BK2PPVXHDR_COUNT - 1][0] + self->fSlots[TOVA_BK2PPVXHDR_COUNT - 1][1];
-}
-
-// Moves the values after the slot by `delta` bytes, with their offsets.
-void ShiftAfter(TBK2PPVXHdrVals* self, int32_t index, int32_t from, int32_t delta)
-{
-    const int32_t used = Used(self);
-    if (used > from)
-        memmove(self->fBuffer + from + delta, self->fBuffer + from, size_t(used - from));
-    for (int32_t i = index + 1; i < TOVA_BK2PPVXHDR_COUNT; ++i)
-        OffsetOf(self, i) += delta;
-}
 
 }  // namespace
 
-const char* TPPVXHdr_Name(int32_t index)
-{
-    return index >= 0 && index < TOVA_BK2PPVXHDR_COUNT ? kNames[index] : nullptr;
-}
+const char* TPPVXHdr_Name(int32_t index) { return BREKUtil_PPVHeaderName(index); }
 
-int32_t TPPVXHdr_Index(const char* name, int32_t length)
-{
-    for (int32_t i = 0; i < TOVA_BK2PPVXHDR_COUNT; ++i)
-        if (tova_ss_istreq_ss(name, length, kNames[i], int32_t(strlen(kNames[i]))))
-            return i;
-    return -1;
-}
+int32_t TPPVXHdr_Index(const char* name, int32_t length) { return BREKUtil_PPVHeaderIndex(name, length); }
 
 void TPPVXHdrVals_Initialize(TBK2PPVXHdrVals* self) { memset(self, 0, sizeof *self); }
 
@@ -79,20 +50,7 @@ void TPPVXHdrVals_Parse(const char* header, int32_t length, TPPVXHdrList* out_li
 
 tova_bool TPPVXHdrVals_Set(TBK2PPVXHdrVals* self, int32_t index, const char* value, int32_t length)
 {
-    if (index < 0 || index >= TOVA_BK2PPVXHDR_COUNT || length < 0 || (length > 0 && !value))
-        return false;
-    const int32_t offset = OffsetOf(self, index);
-    const int32_t next = index + 1 < TOVA_BK2PPVXHDR_COUNT ? OffsetOf(self, index + 1) : Used(self);
-    if (offset + length > next) {
-        if (Used(self) + length >= TOVA_BK2PPVXHDRVALS_BUFLEN)
-            return false;
-        if (index + 1 < TOVA_BK2PPVXHDR_COUNT)
-            ShiftAfter(self, index, next, offset + length - next);
-    }
-    if (length > 0)
-        memmove(self->fBuffer + offset, value, size_t(length));
-    LengthOf(self, index) = length;
-    return true;
+    return BREKUtil_PPVValues_Set(self, index, value, length);
 }
 
 tova_bool TPPVXHdrVals_SetAll(TBK2PPVXHdrVals* self, const TPPVXHdrList* list)
@@ -105,11 +63,7 @@ tova_bool TPPVXHdrVals_SetAll(TBK2PPVXHdrVals* self, const TPPVXHdrList* list)
 
 tova_bool TPPVXHdrVals_Get(const TBK2PPVXHdrVals* self, int32_t index, const char** out_value, int32_t* out_length)
 {
-    if (index < 0 || index >= TOVA_BK2PPVXHDR_COUNT)
-        return false;
-    *out_value = self->fBuffer + self->fSlots[index][0];
-    *out_length = self->fSlots[index][1];
-    return true;
+    return BREKUtil_PPVValues_Get(self, index, out_value, out_length);
 }
 
 tova_bool TPPVXHdrVals_AppendHeaders(const TBK2PPVXHdrVals* self, TString text, TStringCookie* cookie)
@@ -120,7 +74,7 @@ tova_bool TPPVXHdrVals_AppendHeaders(const TBK2PPVXHdrVals* self, TString text, 
         (void)TPPVXHdrVals_Get(self, i, &value, &length);
         if (length <= 0)
             continue;
-        if (!TStringCookie_AppendSS(text, cookie, kNames[i], int32_t(strlen(kNames[i]))) ||
+        if (!TStringCookie_AppendSS(text, cookie, TPPVXHdr_Name(i), int32_t(strlen(TPPVXHdr_Name(i)))) ||
             !TStringCookie_AppendSS(text, cookie, ": ", 2) || !TStringCookie_AppendSS(text, cookie, value, length) ||
             !TStringCookie_AppendSS(text, cookie, "\r\n", 2))
             return false;
@@ -130,21 +84,8 @@ tova_bool TPPVXHdrVals_AppendHeaders(const TBK2PPVXHdrVals* self, TString text, 
 
 int32_t TPPVXHdrVals_Replace(TBK2PPVXHdrVals* self, int32_t index, const char* value, int32_t length)
 {
-    if (index < 0 || index >= TOVA_BK2PPVXHDR_COUNT || length < 0 || (length > 0 && !value))
-        return TOVA_E_INVAL;
-    const int32_t old_length = LengthOf(self, index);
-    if (Used(self) + length - old_length >= TOVA_BK2PPVXHDRVALS_BUFLEN)
-        return TOVA_E_NOMEM;
-    const int32_t offset = OffsetOf(self, index);
-    const int32_t next = index + 1 < TOVA_BK2PPVXHDR_COUNT ? OffsetOf(self, index + 1) : offset + old_length;
-    // The later values come to follow the new one directly, closing any gap.
-    const int32_t delta = offset + length - next;
-    if (index + 1 < TOVA_BK2PPVXHDR_COUNT && delta != 0)
-        ShiftAfter(self, index, next, delta);
-    if (length > 0)
-        memmove(self->fBuffer + offset, value, size_t(length));
-    LengthOf(self, index) = length;
-    return TOVA_E_OK;
+    static_assert(kBREKPPV_BadValue == TOVA_E_INVAL && kBREKPPV_NoRoom == TOVA_E_NOMEM);
+    return BREKUtil_PPVValues_Replace(self, index, value, length);
 }
 
 // ---- The resume record ----
@@ -178,7 +119,7 @@ int32_t AddValues(TDDFTree* descriptor, const void* user)
         (void)TPPVXHdrVals_Get(values, i, &value, &length);
         if (length <= 0)
             continue;
-        const TDDFParam item{++number, kNames[i], int32_t(strlen(kNames[i])), value, length, nullptr, 0};
+        const TDDFParam item{++number, TPPVXHdr_Name(i), int32_t(strlen(TPPVXHdr_Name(i))), value, length, nullptr, 0};
         tova_pix made = tova_pix_nil;
         result = TDDFTree_AddXHeaderRecord(descriptor, &item, &made);
     }

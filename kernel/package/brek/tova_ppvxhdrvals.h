@@ -3,10 +3,11 @@
 // and stored with a download that can be resumed.
 #pragma once
 
+#include "package/brek/ppv/brek_ppv_values.h"
 #include "package/brek/tova_rangerecord.h"
 
-inline constexpr int32_t TOVA_BK2PPVXHDR_COUNT = 9;
-inline constexpr int32_t TOVA_BK2PPVXHDRVALS_BUFLEN = 160;
+inline constexpr int32_t TOVA_BK2PPVXHDR_COUNT = kBREKPPV_HeaderCount;
+inline constexpr int32_t TOVA_BK2PPVXHDRVALS_BUFLEN = kBREKPPV_BufferLength;
 
 enum : int32_t {
     TOVA_BK2PPVXHDR_ETRESULT = 0,
@@ -25,11 +26,7 @@ const char* TPPVXHdr_Name(int32_t index);
 int32_t TPPVXHdr_Index(const char* name, int32_t length);
 
 // Each slot an offset into the buffer and a length; values unterminated.
-struct TBK2PPVXHdrVals {
-    int32_t fSlots[TOVA_BK2PPVXHDR_COUNT][2];
-    char fBuffer[TOVA_BK2PPVXHDRVALS_BUFLEN];
-};
-static_assert(sizeof(TBK2PPVXHdrVals) == 232);
+using TBK2PPVXHdrVals = TBREKPPVValues;
 
 // Spans into a response header text, by index; length 0 when absent.
 struct TPPVXHdrList {

@@ -5,6 +5,7 @@
 
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "package/brek/xtvxca/brek_xtvxca_action.h"
 
 namespace {
 
@@ -229,18 +230,7 @@ int32_t TXtvxcaEngine_ParseMethods(const char* text, int32_t length, TXtvxcaMeth
 
 tova_bool TXtvxca_IsAcceptedAction(const char* value, int32_t length)
 {
-    constexpr int32_t kSessionIdMax = 71;
-    const int32_t semicolon = value ? Find(value, length, ';') : -1;
-    if (semicolon < 0)
-        return tova_true;
-    const char* param = value + semicolon + 1;
-    const int32_t rest = length - semicolon - 1;
-    const int32_t equals = Find(param, rest, '=');
-    if (equals < 0)
-        return tova_false;
-    const TSlice name = Trimmed(param, equals);
-    const TSlice id = Trimmed(param + equals + 1, rest - equals - 1);
-    return tova_ss_streq_cs(name.fText, name.fLength, "jsessionid") && id.fLength <= kSessionIdMax;
+    return BREKUtil_IsAcceptedXtvxcaAction(value, length) ? tova_true : tova_false;
 }
 
 void TCDFViewerContent_ClearXtvxca(TCDFViewerContent* content)

@@ -1,6 +1,8 @@
 // Snippet cards: the card record, its text form and field access.
 #include "package/brekutil/brekutil_clipa.h"
 
+#include "package/brek/clipatext/brek_clipa_text.h"
+
 #include "tova/libinet/util/tova_inet_util.h"
 
 #include <cstring>
@@ -119,39 +121,7 @@ int32_t Encode(TClipaAllocateProc allocate, const TClipaText& in, TClipaText* ou
     return 0;
 }
 
-struct TLine {
-    const char* fName;
-    int32_t fNameLength;
-    const char* fValue;  // nil: no value
-    int32_t fValueLength;
-};
-
-// One line from *at; false at the end or on a last line without CR LF.
-bool ClipaText_SplitLine(const char** at, int32_t* remaining, TLine* line)
-{
-    const char* start = *at;
-    int32_t end = -1;
-    for (int32_t i = 0; i + 1 < *remaining; ++i) {
-        if (start[i] == '\r' && start[i + 1] == '\n') {
-            end = i;
-            break;
-        }
-    }
-    if (end < 0)
-        return false;
-    *line = TLine{start, end, nullptr, 0};
-    for (int32_t i = 0; i + 1 < end; ++i) {
-        if (start[i] == ':' && start[i + 1] == ' ') {
-            line->fNameLength = i;
-            line->fValue = start + i + 2;
-            line->fValueLength = end - i - 2;
-            break;
-        }
-    }
-    *at = start + end + 2;
-    *remaining -= end + 2;
-    return true;
-}
+using TLine = TBREKClipaLine;
 
 bool CarriesField(int32_t level, int32_t type, int32_t index)
 {
@@ -195,7 +165,7 @@ int32_t SetData(TClipaRecord* record, int32_t index, const char* value, int32_t 
 int32_t ParseBlock1(TClipaRecord* record, const char** at, int32_t* remaining)
 {
     TLine line;
-    while (ClipaText_SplitLine(at, remaining, &line)) {
+    while (BREKUtil_ClipaReadLine(at, remaining, &line)) {
         if (line.fNameLength == 0 && !line.fValue)
             break;
         const int32_t key = ClipaText_FindKey(line.fName, line.fNameLength);
@@ -221,7 +191,7 @@ int32_t ParseBlock2(TClipaRecord* record, const char** at, int32_t* remaining, b
 {
     TLine line;
     *closed = false;
-    while (ClipaText_SplitLine(at, remaining, &line)) {
+    while (BREKUtil_ClipaReadLine(at, remaining, &line)) {
         if (line.fNameLength == 0 && !line.fValue) {
             *closed = true;
             break;
@@ -255,7 +225,7 @@ int32_t ParseCopy(TClipaRecord* record, const char* data, int32_t length)
     const char* at = data;
     int32_t remaining = length;
     TLine line;
-    if (!ClipaText_SplitLine(&at, &remaining, &line) || ClipaText_FindKey(line.fName, line.fNameLength) != 0 ||
+    if (!BREKUtil_ClipaReadLine(&at, &remaining, &line) || ClipaText_FindKey(line.fName, line.fNameLength) != 0 ||
         std::memcmp(line.fName, "Clipa", 5) != 0)
         return kClipa_Format;
     int32_t result = ParseBlock1(record, &at, &remaining);

@@ -5,6 +5,7 @@
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "package/brekutil/brekutil_ptextlink.h"
+#include "package/brek/clipatext/brek_clipa_text.h"
 
 #include <cstring>
 
@@ -19,9 +20,6 @@ constexpr int32_t kEscapeInputLimit = 106;
 // its end.
 constexpr int32_t kMarkArea = kEscapeInputLimit * 16 + 64;
 
-bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrail(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-
 struct TFree {
     TClipaFreeProc fFree;
     char* fText;
@@ -31,68 +29,6 @@ struct TFree {
             fFree(fText);
     }
 };
-
-int32_t CleanPass(const uint8_t* in, int32_t length, int32_t limit, int32_t mode, char* out)
-{
-    int32_t used = 0, n = 0;
-    auto put = [&](const char* bytes, int32_t count) {
-        if (out)
-            std::memcpy(out + n, bytes, size_t(count));
-        n += count;
-    };
-    for (int32_t i = 0; i < length && used < limit;) {
-        const bool two = limit - used >= 2;
-        if (two && in[i] == '\r' && i + 1 < length && in[i + 1] == '\n') {
-            if (mode == 0) {
-                put(" ", 1);
-                used += 1;
-            } else if (mode == 1) {
-                put("<BR>", 4);
-                used += 2;
-            } else {
-                put("\r\n", 2);
-                used += 2;
-            }
-            i += 2;
-        } else if (two && IsLead(in[i]) && i + 1 < length && IsTrail(in[i + 1])) {
-            put(reinterpret_cast<const char*>(in + i), 2);
-            used += 2;
-            i += 2;
-        } else if ((in[i] >= 0x21 && in[i] <= 0x7E) || (in[i] >= 0xA1 && in[i] <= 0xDF)) {
-            put(reinterpret_cast<const char*>(in + i), 1);
-            ++used;
-            ++i;
-        } else {
-            put(" ", 1);
-            ++used;
-            // A pair that no longer fits is one space.
-            i += (in[i] == '\r' && i + 1 < length && in[i + 1] == '\n') || (IsLead(in[i]) && i + 1 < length && IsTrail(in[i + 1])) ? 2 : 1;
-        }
-    }
-    return n;
-}
-
-// Escapes into `out` (room for six bytes a byte and the PRE pair): the
-// length, and whether anything counted as a change.
-int32_t EscapeInto(const char* text, int32_t length, bool pre, char* out, bool* changed)
-{
-    int32_t n = 0;
-    if (pre) {
-        std::memcpy(out, "<PRE>", 5);
-        n = 5;
-    }
-    const int32_t escaped = BREKUtil_EscapeHTMLText(out + n, text, length);
-    *changed = escaped != length;
-    for (int32_t i = 0; pre && !*changed && i + 1 < length; ++i)
-        *changed = (text[i] == ' ' && text[i + 1] == ' ') || (text[i] == '\t' && text[i + 1] == '\t');
-    n += escaped;
-    if (pre) {
-        std::memcpy(out + n, "</PRE>", 6);
-        n += 6;
-    }
-    out[n] = 0;
-    return n;
-}
 
 char* Join(TClipaAllocateProc allocate, const char* const* parts, int32_t count, int32_t* length)
 {
@@ -115,28 +51,6 @@ char* Join(TClipaAllocateProc allocate, const char* const* parts, int32_t count,
 
 // ---- Link marking ------------------------------------------------------------------------
 
-// A full-width dial character (Shift_JIS pair) and its one-byte form.
-char WideDialChar(const uint8_t* at, const uint8_t* end)
-{
-    if (end - at < 2)
-        return 0;
-    if (at[0] == 0x82 && at[1] >= 0x4F && at[1] <= 0x58)
-        return char('0' + at[1] - 0x4F);
-    if (at[0] != 0x81)
-        return 0;
-    switch (at[1]) {
-    case 0x94: return '#';
-    case 0x96: return '*';
-    case 0x7B: return '+';
-    case 0x7C: return '-';
-    case 0x69: return '(';
-    case 0x6A: return ')';
-    case 0x44: return '.';
-    case 0x40: return ' ';
-    default: return 0;
-    }
-}
-
 bool StartsWithNoCase(const char* text, int32_t length, const char* prefix)
 {
     const int32_t n = int32_t(std::strlen(prefix));
@@ -157,7 +71,7 @@ struct TMarked {
     void Escaped(const char* text, int32_t n)
     {
         bool changed = false;
-        fLength += EscapeInto(text, n, false, fText + fLength, &changed);
+        fLength += BREKUtil_ClipaEscape(text, n, false, fText + fLength, &changed);
         fChanged = fChanged || changed;
         for (int32_t i = 0; !fChanged && i + 1 < n; ++i)
             fChanged = text[i] == ' ' && text[i + 1] == ' ';
@@ -180,12 +94,12 @@ void PutLink(TMarked* marked, const TPTextLinkToken& span)
     int32_t t = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(s);
     for (int32_t i = 0; i < n;) {
-        const char wide = span.fKind == TOVA_PTEXTLINK_PHONE ? WideDialChar(p + i, p + n) : 0;
+        const char wide = span.fKind == TOVA_PTEXTLINK_PHONE ? BREKUtil_ClipaWideDialChar(p + i, p + n) : 0;
         target[t++] = wide ? wide : s[i];
         i += wide ? 2 : 1;
     }
     bool unused = false;
-    marked->fLength += EscapeInto(target, t, false, marked->fText + marked->fLength, &unused);
+    marked->fLength += BREKUtil_ClipaEscape(target, t, false, marked->fText + marked->fLength, &unused);
     marked->Put("\">");
     marked->Escaped(s, n);
     marked->Put("</A>");
@@ -199,11 +113,11 @@ char* ClipaText_Clean(TClipaAllocateProc allocate, const char* text, int32_t len
     if (!allocate || !text || length < 0 || limit < 0)
         return nullptr;
     const auto* in = reinterpret_cast<const uint8_t*>(text);
-    const int32_t n = CleanPass(in, length, limit, mode, nullptr);
+    const int32_t n = BREKUtil_ClipaClean(in, length, limit, mode, nullptr);
     char* out = static_cast<char*>(allocate(n + 1));
     if (!out)
         return nullptr;
-    (void)CleanPass(in, length, limit, mode, out);
+    (void)BREKUtil_ClipaClean(in, length, limit, mode, out);
     out[n] = 0;
     return out;
 }
@@ -215,7 +129,7 @@ int32_t ClipaText_Escape(TClipaAllocateProc allocate, const char* text, int32_t 
         return kClipa_BadArgument;
     char area[kEscapeInputLimit * 6 + 12];
     bool changed = false;
-    const int32_t n = EscapeInto(text, length, pre, area, &changed);
+    const int32_t n = BREKUtil_ClipaEscape(text, length, pre, area, &changed);
     if (n == length + (pre ? 11 : 0) && !changed)
         return kClipa_Unchanged;
     if (allocateFlag) {
@@ -296,26 +210,6 @@ int32_t ClipaText_MarkLinks(TClipaAllocateProc allocate, const char* text, int32
 
 namespace {
 
-// Data1 in its two 20-byte lines: a double-byte character that the end of
-// the first line would split starts the second one.
-int32_t FitTwoLines(const char* text, int32_t length)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(text);
-    int32_t i = 0;
-    while (i < 20) {
-        const bool two = IsLead(p[i]) && i + 1 < length && IsTrail(p[i + 1]);
-        if (two && i == 19) {
-            int32_t k = 19;
-            while (k < 38) {
-                k += IsLead(p[k]) && k + 1 < length && IsTrail(p[k + 1]) ? 2 : 1;
-            }
-            return k == 38 && IsLead(p[38]) && 39 < length && IsTrail(p[39]) ? 38 : 39;
-        }
-        i += two ? 2 : 1;
-    }
-    return length;
-}
-
 // A cleaned text, escaped when that changes it: a new text of the record's
 // allocate procedure, or nil without memory.
 char* CleanEscaped(const TClipaProcs* procs, const char* text, int32_t length, int32_t limit, int32_t* status)
@@ -382,7 +276,7 @@ int32_t MakeFirstPage(TClipaRecord* record, const TClipaImageResult& images)
     std::memset(lines, ' ', sizeof lines);
     std::memcpy(lines, cleaned, size_t(cleanedLength));
     procs->fFree(cleaned);
-    const int32_t fitted = FitTwoLines(lines, 40);
+    const int32_t fitted = BREKUtil_ClipaFitTwoLines(lines, 40);
     lines[fitted] = 0;
     char* data1 = nullptr;
     const int32_t escaped = ClipaText_Escape(procs->fAllocate, lines, fitted, &data1, true, false);

@@ -12,6 +12,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/util/tova_inet_header.h"
+#include "package/brek2/package/tova_downloader_brek2.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"

@@ -16,12 +16,6 @@ int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pan
     return browser != nullptr && pane != nullptr ? 1 : -1;
 }
 
-tova_bool TBrowser_BREK2_IsDownloadModeOne(const TContent* root)
-{
-    (void)root;
-    return tova_false;
-}
-
 tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TContent* content)
 {
     (void)pane, (void)content;
@@ -74,5 +68,12 @@ const char* TBrowser_BREK2_ChannelRequestHeader(const THTTPChannel*, int32_t* ou
 tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser*, TFixedString) { return tova_false; }
 
 void TBrowser_BREK2_AttachBrowserStreams(TBrowser*) {}
+
+tova_bool TLoadRequest_Post(TBrowser*, TBrowserWindow*, TFixedString url, int32_t, const char*, int32_t, TString type)
+{
+    if (url) TFixedString_Delete(url);
+    if (type) tova_std_vhandle_free(type);
+    return tova_false;
+}
 
 }  // namespace tova2

@@ -5,6 +5,7 @@
 #include "tova/libtova/tova_base.h"
 
 #include "tova/libtova/string/tova_fixed_string.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace tova2 {
 
@@ -19,12 +20,10 @@ int32_t TBrowser_StandardPaneContentArrived(TBrowser* browser, TBrowserPane* pan
 struct TContent;
 
 // What the page-size limit asks of neighbours not built yet, each in its
-// simplest working form: whether the root content is an operator download
-// in mode 1 (never yet); whether a content is an animation of an animation
+// simplest working form: whether a content is an animation of an animation
 // pane being reloaded (never yet); a sub-content cut to the bytes left (its
 // announced length); the pane's own document stopped where it is (its page
 // stops being built).
-tova_bool TBrowser_BREK2_IsDownloadModeOne(const TContent* root);
 tova_bool TBrowser_BREK2_IsReloadingAnimation(const TBrowserPane* pane, const TContent* content);
 void TContent_Truncate(TContent* content, int32_t length);
 void TBrowser_BREK2_StopDocument(TBrowserPane* pane);
@@ -58,5 +57,14 @@ tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser* browser, TFixedString url);
 // the network through its stand-in stream class alone until the HTTP
 // channel with its stream class is in the kernel: nothing to attach yet.
 void TBrowser_BREK2_AttachBrowserStreams(TBrowser* browser);
+
+struct TBrowserWindow;
+
+// The message-service viewer's deferred load of a URL into a window (method,
+// post data, the request's type string), which takes the URL and the type
+// string. Until that viewer's load requests are built nothing is posted:
+// both are released and 0 answered.
+tova_bool TLoadRequest_Post(TBrowser* browser, TBrowserWindow* window, TFixedString url, int32_t method,
+                            const char* post_data, int32_t post_length, TString type);
 
 }  // namespace tova2

@@ -11,8 +11,6 @@ namespace tova2 {
 
 namespace {
 
-constexpr char kPDFPage[] =
-    "<body scroll=no marginwidth=0 marginheight=0><object width=100% height=100% type='application/pdf'></object>";
 constexpr uint32_t kPDFPageFlags = 0x8840;
 
 }  // namespace
@@ -21,10 +19,19 @@ tova_bool TBrowser_BREK2_OpenPDFPage(TBrowserPane* pane, const char* url)
 {
     TOVA_ASSERT(pane != nullptr);
     if (pane == nullptr) return tova_false;
-    const TFixedString name = url ? FixedString_NewCS(url) : FixedString_NewSS("about:blank", 11);
-    if (!name) return tova_false;
-    const tova_bool shown = TBrowserPane_LoadText(pane, name, TOVA_BREK2_MIME_PDF_PAGE, kPDFPage, 0, kPDFPageFlags);
-    TFixedString_Delete(name);
+    const TFixedString name = url ? FixedString_NewCS(url) : tova_handle_nil;
+    if (url && !name) return tova_false;
+    const tova_bool shown = TBrowser_BREK2_LoadPDFPageText(pane, name, TOVA_BREK2_MIME_PDF_PAGE, kPDFPageFlags);
+    if (name) TFixedString_Delete(name);
+    return shown;
+}
+
+tova_bool TBrowser_BREK2_LoadPDFPageText(TBrowserPane* pane, TFixedString url, int32_t type, uint32_t flags)
+{
+    const TFixedString blank = url ? tova_handle_nil : FixedString_NewSS("about:blank", 11);
+    if (!url && !blank) return tova_false;
+    const tova_bool shown = TBrowserPane_LoadText(pane, url ? url : blank, type, TOVA_BREK2_PDF_PAGE_TEXT, 0, flags);
+    if (blank) TFixedString_Delete(blank);
     if (shown) TContent_FinishWrite(pane->fNextContent);
     return shown;
 }
