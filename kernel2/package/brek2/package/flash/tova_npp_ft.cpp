@@ -8,6 +8,7 @@
 #include "package/brek2/package/flash/tova_flashlite_fi.h"
 #include "package/brek2/package/flash/tova_npp_ft_neighbours.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
+#include "package/brek2/package/tova_downloader_brek2.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
