@@ -4,6 +4,8 @@
 set(clipa_sources ${PROJECT_SOURCE_DIR}/kernel/package/brekutil/brekutil_clipa.cpp
   ${PROJECT_SOURCE_DIR}/kernel/package/brekutil/brekutil_clipa_binary.cpp
   ${PROJECT_SOURCE_DIR}/kernel/package/brekutil/brekutil_clipa_items.cpp
+  ${PROJECT_SOURCE_DIR}/kernel/package/brek/clipatext/brek_clipa_text.cpp
+  ${PROJECT_SOURCE_DIR}/kernel/package/brek/escape/brek_escape.cpp
   ${PROJECT_SOURCE_DIR}/kernel/tova/libinet/util/tova_inet_util_codec.cpp ${libtova}/clib/*.cpp
   ${libtova}/string/*.cpp ${libtova}/coll/*.cpp ${libtova}/i18n/*.cpp ${libtova}/i18n/chars/*.cpp fuzz_clipa_common.cpp)
 file(GLOB clipa_sources CONFIGURE_DEPENDS ${clipa_sources})

@@ -39,6 +39,9 @@ bool SameField(TClipaSnip* a, TClipaSnip* b, int32_t field)
 
 }  // namespace
 
+// A fixed tick, so that a run repeats.
+extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = tova_std_memory_initialize(gArea, int32_t(sizeof gArea)) != 0;
