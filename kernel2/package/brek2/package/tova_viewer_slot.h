@@ -15,6 +15,8 @@ struct TViewerSlotWindow {
     TContentHub* fHub;
     TTree* fTree;
     TMultiContentChannel* fChannel;
+    TURLString fBaseURL;  // the window's base, nil none
+    const URLSchemeInfo* fSchemes;
     // The browser's TBrowser_ShowViewerWindow: the viewer window's records
     // stand on the core's content stand-in, which these contents replace.
     tova_bool (*fShow)(TBrowser* browser, TBrowserWindow* window, TViewerContent* viewer);

@@ -31,7 +31,7 @@ protected:
     {
         ContentHubTest::SetUp();
         TMultiContentChannel_Init(&fChannel, 0, 0);
-        fSlot = TViewerSlotWindow{nullptr, nullptr, &fHub, &fTree, &fChannel, nullptr};
+        fSlot = TViewerSlotWindow{nullptr, nullptr, &fHub, &fTree, &fChannel, tova_handle_nil, nullptr, nullptr};
         ASSERT_TRUE(TNxMailViewer_Initialize(&fViewer, &fSlot));
     }
     void TearDown() override
