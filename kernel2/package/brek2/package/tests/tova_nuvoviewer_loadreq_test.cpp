@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "package/brek2/package/tova_brek2_loadreq.h"
+#include "package/brek2/package/tova_nuvoviewer_position.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
@@ -193,6 +194,26 @@ TEST_F(LoadRequestTest, FailingAllocationsLeaveNoLeak)
             return posted && copied;
         },
         [] {}, [] {});
+}
+
+TEST_F(LoadRequestTest, TheViewersPositionIsReadFromItsPaneAndSetBackDeferred)
+{
+    fRoot->fPageLayout.fScrollX = 12;
+    fRoot->fPageLayout.fScrollY = 340;
+    int32_t x = -1, y = -1, frame = -2;
+    TNuvoViewer_GetPosition(fWindow, &x, &y, &frame);
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 340);
+    EXPECT_EQ(frame, -1) << "nothing focused";
+    TNuvoViewer_GetPosition(nullptr, &x, &y, &frame);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+
+    TNuvoViewer_SetPosition(fWindow, 5, 60, 2);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingX, 5);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingY, 60);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusIndex, 2);
+    TNuvoViewer_SetPosition(nullptr, 1, 1, 1);  // a free slot has nothing to set
 }
 
 }  // namespace
