@@ -5,20 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "content_hub_test_support.h"
 #include "package/brek2/package/tova_nuvoviewer.h"
+#include "package/brek2/package/tests/viewer_slot_test_support.h"
 
 namespace {
 
-using namespace content_test;
+using namespace viewer_slot_test;
 
-class NuvoViewerTest : public ContentHubTest {
+class NuvoViewerTest : public ViewerSlotTest {
 protected:
     void SetUp() override
     {
-        ContentHubTest::SetUp();
-        TMultiContentChannel_Init(&fChannel, 0, 0);
-        fSlot = TViewerSlotWindow{nullptr, nullptr, &fHub, &fTree, &fChannel, tova_handle_nil, &fSchemes, nullptr};
+        ViewerSlotTest::SetUp();
         ASSERT_TRUE(TNuvoViewer_Initialize(&fViewer, &fSlot));
     }
     void TearDown() override
@@ -29,7 +27,7 @@ protected:
                 TContent_Release(content);
         if (fSlot.fBaseURL)
             TFixedString_Delete(fSlot.fBaseURL);
-        ContentHubTest::TearDown();
+        ViewerSlotTest::TearDown();
     }
     TViewerContent* Content() { return fViewer.fViewerContent; }
     tova_bool Text(int32_t kind, const std::string& text)
@@ -42,36 +40,6 @@ protected:
         const TNuvoAddDataRequest request{&fViewer, kind, url.data(), int32_t(url.size()), TOVA_MIME_IMAGE_GIF,
                                           bytes, length, total, final};
         return TNuvoViewer_AddData(&request);
-    }
-    std::string Bytes(int32_t index)
-    {
-        int32_t length = 0;
-        const char* bytes =
-            TViewerContent_LockUnlockDataByIndex(Content(), index, nullptr, nullptr, nullptr, tova_true, &length);
-        if (!bytes)
-            return "(none)";
-        std::string text(bytes, size_t(length));
-        TViewerContent_LockUnlockDataByIndex(Content(), index, nullptr, nullptr, nullptr, tova_false);
-        return text;
-    }
-    std::string URLOf(int32_t index)
-    {
-        const TURLString url = TViewerContent_GetURL(Content(), index);
-        const std::string text = content_test::Text(url);
-        if (url)
-            TFixedString_Delete(url);
-        return text;
-    }
-    uint32_t Flags(int32_t index)
-    {
-        return TViewerContent_SetGetClearFlag(Content(), index, 0, TOVA_VIEWERCONTENT_FLAG_READ);
-    }
-    std::string Shown()
-    {
-        std::string shown;
-        for (int32_t n = 0; n < TViewerContent_TextDataItems(Content()); ++n)
-            shown += (n ? "|" : "") + Bytes(TViewerContent_TextItemDataIndex(Content(), n));
-        return shown;
     }
     // A content the test writes itself, handed to the viewer under the keys.
     TContent* Fetch(const char* url, int32_t type, const std::string& bytes, bool finish, int32_t key1 = 1,
@@ -91,8 +59,6 @@ protected:
         return content;
     }
 
-    TMultiContentChannel fChannel;
-    TViewerSlotWindow fSlot{};
     TNuvoViewer fViewer{};
     std::vector<TContent*> fWritten;
 };
@@ -114,7 +80,7 @@ TEST_F(NuvoViewerTest, ShowPutsHeaderAndMiddleBeforeTheBody)
             ASSERT_TRUE(Text(kind, kind == 0 ? "header" : kind == 1 ? "body" : "middle"));
         }
         EXPECT_FALSE(TNuvoViewer_Show(&fViewer)) << "no window to show in";
-        EXPECT_EQ(Shown(), c.shown) << c.kinds;
+        EXPECT_EQ(Shown(Content()), c.shown) << c.kinds;
     }
     EXPECT_FALSE(Text(5, "x"));
 }
@@ -122,15 +88,15 @@ TEST_F(NuvoViewerTest, ShowPutsHeaderAndMiddleBeforeTheBody)
 TEST_F(NuvoViewerTest, MiddleItemsTakeTheirFlagFromTheMiddleFlagAndTextsReplaceInPlace)
 {
     ASSERT_TRUE(Text(TOVA_NUVO_KIND_MIDDLE, "m  "));
-    EXPECT_EQ(Flags(fViewer.fMiddleItem), 96u);
-    EXPECT_EQ(Bytes(fViewer.fMiddleItem), "m  ") << "no trimming here";
+    EXPECT_EQ(Flags(Content(), fViewer.fMiddleItem), 96u);
+    EXPECT_EQ(Bytes(Content(), fViewer.fMiddleItem), "m  ") << "no trimming here";
     const int32_t middle = fViewer.fMiddleItem;
     TNuvoViewer_SetMiddleFlag(&fViewer, tova_true);
     ASSERT_TRUE(Text(TOVA_NUVO_KIND_MIDDLE, "n"));
     EXPECT_EQ(fViewer.fMiddleItem, middle);
-    EXPECT_EQ(Flags(middle), 224u);
+    EXPECT_EQ(Flags(Content(), middle), 224u);
     ASSERT_TRUE(Text(TOVA_NUVO_KIND_HEADER, "h"));
-    EXPECT_EQ(Flags(fViewer.fHeaderItem), 1u);
+    EXPECT_EQ(Flags(Content(), fViewer.fHeaderItem), 1u);
 }
 
 TEST_F(NuvoViewerTest, DataFlagsTellTheKindTheEndMissingBytesAndAPartialLength)
@@ -152,19 +118,19 @@ TEST_F(NuvoViewerTest, DataFlagsTellTheKindTheEndMissingBytesAndAPartialLength)
     for (const Case& c : cases) {
         const int32_t index = Data(c.kind, c.url, c.length, c.total, c.final);
         ASSERT_GT(index, 0) << c.url;
-        EXPECT_EQ(Flags(index), c.flags) << c.url;
-        EXPECT_EQ(Bytes(index), c.bytes) << c.url;
+        EXPECT_EQ(Flags(Content(), index), c.flags) << c.url;
+        EXPECT_EQ(Bytes(Content(), index), c.bytes) << c.url;
     }
 }
 
 TEST_F(NuvoViewerTest, DataURLsAreResolvedAgainstTheWindowsBaseOrKeptWhenTheyCannotBe)
 {
     fSlot.fBaseURL = URL("http://svc.example/inbox/msg");
-    EXPECT_EQ(URLOf(Data(1, "img/a.gif", 6, 6, tova_true)), "http://svc.example/inbox/img/a.gif");
-    EXPECT_EQ(URLOf(Data(1, "cid:part1", 6, 6, tova_true)), "cid:part1");
+    EXPECT_EQ(URLOf(Content(), Data(1, "img/a.gif", 6, 6, tova_true)), "http://svc.example/inbox/img/a.gif");
+    EXPECT_EQ(URLOf(Content(), Data(1, "cid:part1", 6, 6, tova_true)), "cid:part1");
     TFixedString_Delete(fSlot.fBaseURL);
     fSlot.fBaseURL = tova_handle_nil;
-    EXPECT_EQ(URLOf(Data(1, "rel.gif", 6, 6, tova_true)), "rel.gif") << "no scheme to resolve to";
+    EXPECT_EQ(URLOf(Content(), Data(1, "rel.gif", 6, 6, tova_true)), "rel.gif") << "no scheme to resolve to";
 }
 
 TEST_F(NuvoViewerTest, OnlyLongCidReferencesMatchOnTheirFirstCharacters)
@@ -229,8 +195,8 @@ TEST_F(NuvoViewerTest, TheBudgetStepClearsTheMarkOfIncompleteImagesAndLowersTheB
     TNuvoContentArgument argument{0, 0, tova_handle_nil, 0, 0, -1};
     TNuvoViewer_ForEachContent(&fViewer, TOVA_NUVO_BUDGET, &argument);
     EXPECT_EQ(argument.fItemCount, 3);
-    EXPECT_EQ(Flags(item) & TOVA_NUVO_ITEM_INCOMPLETE, 0u);
-    EXPECT_EQ(Flags(other) & TOVA_NUVO_ITEM_INCOMPLETE, TOVA_NUVO_ITEM_INCOMPLETE);
+    EXPECT_EQ(Flags(Content(), item) & TOVA_NUVO_ITEM_INCOMPLETE, 0u);
+    EXPECT_EQ(Flags(Content(), other) & TOVA_NUVO_ITEM_INCOMPLETE, TOVA_NUVO_ITEM_INCOMPLETE);
     EXPECT_EQ(fViewer.fBudget, 0) << "lowered by the done image's 6 bytes, not below 0";
     fViewer.fBudget = 10;
     TNuvoViewer_ForEachContent(&fViewer, TOVA_NUVO_BUDGET, &argument);
@@ -246,7 +212,7 @@ TEST_F(NuvoViewerTest, ClearingReleasesTheContentsAndAShowInClearModeClearsFirst
     TNuvoViewer_Show(&fViewer);
     EXPECT_EQ(fViewer.fContentCount, 0);
     EXPECT_EQ(fViewer.fMode, TOVA_NUVO_MODE_NORMAL);
-    EXPECT_EQ(Shown(), "body");
+    EXPECT_EQ(Shown(Content()), "body");
 }
 
 TEST_F(NuvoViewerTest, ResetInClearModeIsAProgrammingError)

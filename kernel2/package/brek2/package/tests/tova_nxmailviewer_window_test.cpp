@@ -3,12 +3,12 @@
 // text's trimming and shown type, reset, and failing allocations.
 #include <string>
 
-#include "content_hub_test_support.h"
 #include "package/brek2/package/tova_nxmailviewer_window.h"
+#include "package/brek2/package/tests/viewer_slot_test_support.h"
 
 namespace {
 
-using namespace content_test;
+using namespace viewer_slot_test;
 
 struct ShowRecord {
     TBrowserWindow* fWindow;
@@ -25,51 +25,24 @@ tova_bool RecordShow(TBrowser*, TBrowserWindow* window, TViewerContent* viewer)
     return tova_true;
 }
 
-class NxMailViewerTest : public ContentHubTest {
+class NxMailViewerTest : public ViewerSlotTest {
 protected:
     void SetUp() override
     {
-        ContentHubTest::SetUp();
-        TMultiContentChannel_Init(&fChannel, 0, 0);
-        fSlot = TViewerSlotWindow{nullptr, nullptr, &fHub, &fTree, &fChannel, tova_handle_nil, nullptr, nullptr};
+        ViewerSlotTest::SetUp();
         ASSERT_TRUE(TNxMailViewer_Initialize(&fViewer, &fSlot));
     }
     void TearDown() override
     {
         TNxMailViewer_Finalize(&fViewer);
-        ContentHubTest::TearDown();
+        ViewerSlotTest::TearDown();
     }
     TViewerContent* Content() { return fViewer.fViewerContent; }
     tova_bool Text(int32_t kind, const std::string& text, int32_t type = TOVA_MIME_TEXT_HTML)
     {
         return TNxMailViewer_AddTextItem(&fViewer, kind, type, text.data(), int32_t(text.size()));
     }
-    std::string Bytes(int32_t index)
-    {
-        int32_t length = 0;
-        const char* bytes =
-            TViewerContent_LockUnlockDataByIndex(Content(), index, nullptr, nullptr, nullptr, tova_true, &length);
-        if (!bytes)
-            return "(none)";
-        std::string text(bytes, size_t(length));
-        TViewerContent_LockUnlockDataByIndex(Content(), index, nullptr, nullptr, nullptr, tova_false);
-        return text;
-    }
-    uint32_t Flags(int32_t index)
-    {
-        return TViewerContent_SetGetClearFlag(Content(), index, 0, TOVA_VIEWERCONTENT_FLAG_READ);
-    }
-    // The texts of the shown text items, in order.
-    std::string Shown()
-    {
-        std::string shown;
-        for (int32_t n = 0; n < TViewerContent_TextDataItems(Content()); ++n)
-            shown += (n ? "|" : "") + Bytes(TViewerContent_TextItemDataIndex(Content(), n));
-        return shown;
-    }
 
-    TMultiContentChannel fChannel;
-    TViewerSlotWindow fSlot{};
     TNxMailViewer fViewer{};
 };
 
@@ -91,7 +64,7 @@ TEST_F(NxMailViewerTest, ShowPutsHeaderMiddleAndBodyInThatOrderWhateverTheOrderA
             ASSERT_TRUE(Text(kind, kind == 0 ? "header" : kind == 1 ? "body" : "middle")) << c.kinds;
         }
         EXPECT_FALSE(TNxMailViewer_Show(&fViewer)) << "no window to show in";
-        EXPECT_EQ(Shown(), c.shown) << c.kinds;
+        EXPECT_EQ(Shown(Content()), c.shown) << c.kinds;
     }
     // With a window the viewer content goes to it.
     gShown = ShowRecord{};
@@ -113,7 +86,7 @@ TEST_F(NxMailViewerTest, AKindAddedAgainReplacesItsItemInPlaceAndAnUnknownKindIs
     EXPECT_EQ(fViewer.fBodyItem, 2);
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_HEADER, "three", TOVA_MIME_TEXT_PLAIN));
     EXPECT_EQ(fViewer.fHeaderItem, header);
-    EXPECT_EQ(Bytes(header), "three");
+    EXPECT_EQ(Bytes(Content(), header), "three");
     EXPECT_EQ(TViewerContent_GetSetMIMEType(Content(), header, 0, tova_false), TOVA_MIME_TEXT_PLAIN);
     EXPECT_EQ(TUserContent_ListLength(&Content()->fBase), 3);
     EXPECT_FALSE(Text(3, "x"));
@@ -126,12 +99,12 @@ TEST_F(NxMailViewerTest, ItemFlagsFollowTheKindAndTheViewerFlag)
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_HEADER, "h"));
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "b"));
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_MIDDLE, "m"));
-    EXPECT_EQ(Flags(fViewer.fHeaderItem), 1u);
-    EXPECT_EQ(Flags(fViewer.fBodyItem), 1u);
-    EXPECT_EQ(Flags(fViewer.fMiddleItem), 96u);
+    EXPECT_EQ(Flags(Content(), fViewer.fHeaderItem), 1u);
+    EXPECT_EQ(Flags(Content(), fViewer.fBodyItem), 1u);
+    EXPECT_EQ(Flags(Content(), fViewer.fMiddleItem), 96u);
     TNxMailViewer_SetFlag(&fViewer, 1);
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_MIDDLE, "m2"));
-    EXPECT_EQ(Flags(fViewer.fMiddleItem), 224u) << "the replaced item's flag word is the new one";
+    EXPECT_EQ(Flags(Content(), fViewer.fMiddleItem), 224u) << "the replaced item's flag word is the new one";
 }
 
 TEST_F(NxMailViewerTest, APlainMiddleTextLosesItsTrailingSpacesAndShowsAsMailText)
@@ -149,7 +122,7 @@ TEST_F(NxMailViewerTest, APlainMiddleTextLosesItsTrailingSpacesAndShowsAsMailTex
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_MIDDLE, c.text, c.type));
-        EXPECT_EQ(Bytes(fViewer.fMiddleItem), c.kept) << c.text;
+        EXPECT_EQ(Bytes(Content(), fViewer.fMiddleItem), c.kept) << c.text;
         TNxMailViewer_Show(&fViewer);
         EXPECT_EQ(TViewerContent_GetSetMIMEType(Content(), fViewer.fMiddleItem, 0, tova_false), c.shown_type)
             << c.text;
@@ -157,7 +130,7 @@ TEST_F(NxMailViewerTest, APlainMiddleTextLosesItsTrailingSpacesAndShowsAsMailTex
     // Only the middle item is retyped.
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "body ", TOVA_MIME_TEXT_PLAIN));
     TNxMailViewer_Show(&fViewer);
-    EXPECT_EQ(Bytes(fViewer.fBodyItem), "body ");
+    EXPECT_EQ(Bytes(Content(), fViewer.fBodyItem), "body ");
     EXPECT_EQ(TViewerContent_GetSetMIMEType(Content(), fViewer.fBodyItem, 0, tova_false), TOVA_MIME_TEXT_PLAIN);
 }
 
@@ -181,8 +154,8 @@ TEST_F(NxMailViewerTest, DataFlagsTellTheKindTheEndAndMissingBytes)
         const int32_t index = TNxMailViewer_AddData(&fViewer, c.kind, url.data(), int32_t(url.size()),
                                                     TOVA_MIME_IMAGE_GIF, "GIF", c.length, c.final);
         ASSERT_GT(index, 0) << c.url;
-        EXPECT_EQ(Flags(index), c.flags) << c.url;
-        EXPECT_EQ(Bytes(index), c.bytes) << c.url;
+        EXPECT_EQ(Flags(Content(), index), c.flags) << c.url;
+        EXPECT_EQ(Bytes(Content(), index), c.bytes) << c.url;
     }
     // The URL is kept as given: a relative name stays relative.
     const int32_t index = TNxMailViewer_AddData(&fViewer, 1, "a.gif", 5, TOVA_MIME_IMAGE_GIF, "x", 1, tova_true);
@@ -231,7 +204,7 @@ TEST_F(NxMailViewerTest, ResetRemovesEveryItemButTheRootDocument)
     EXPECT_EQ(fViewer.fMiddleItem, -1);
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "again"));
     TNxMailViewer_Show(&fViewer);
-    EXPECT_EQ(Shown(), "again");
+    EXPECT_EQ(Shown(Content()), "again");
 }
 
 TEST_F(NxMailViewerTest, FailingAllocationsLeaveNoLeak)
