@@ -12,6 +12,16 @@ namespace {
 
 using namespace viewer_slot_test;
 
+TBrowserWindow* gShownWindow = nullptr;
+TViewerContent* gShownViewer = nullptr;
+
+tova_bool RecordShow(TBrowser*, TBrowserWindow* window, TViewerContent* viewer)
+{
+    gShownWindow = window;
+    gShownViewer = viewer;
+    return tova_true;
+}
+
 class NuvoViewerTest : public ViewerSlotTest {
 protected:
     void SetUp() override
@@ -83,6 +93,13 @@ TEST_F(NuvoViewerTest, ShowPutsHeaderAndMiddleBeforeTheBody)
         EXPECT_EQ(Shown(Content()), c.shown) << c.kinds;
     }
     EXPECT_FALSE(Text(5, "x"));
+    // With a window the viewer content goes to it.
+    auto* window = reinterpret_cast<TBrowserWindow*>(&fSlot);
+    fSlot.fWindow = window;
+    fSlot.fShow = RecordShow;
+    EXPECT_TRUE(TNuvoViewer_Show(&fViewer));
+    EXPECT_EQ(gShownWindow, window);
+    EXPECT_EQ(gShownViewer, Content());
 }
 
 TEST_F(NuvoViewerTest, MiddleItemsTakeTheirFlagFromTheMiddleFlagAndTextsReplaceInPlace)
@@ -160,7 +177,11 @@ TEST_F(NuvoViewerTest, ContentsAreFoundCountedMeasuredAndAborted)
     TContent* jpeg = Fetch("http://s/b.jpg", TOVA_MIME_IMAGE_JPEG, "JFIF-JFIF", true, 1, 3);
     TContent* ifm = Fetch("http://s/c.ifm", TOVA_NUVO_MIME_OPERATOR_IMAGE, "ifm", false, 4, 2);
     Fetch("http://s/d.txt", TOVA_MIME_TEXT_PLAIN, "text!", false, 5, 5);
-    ASSERT_TRUE(gif && jpeg && ifm);
+    TContent* last = Fetch("http://s/e.gif", TOVA_MIME_IMAGE_GIF, "GIF89a..", true, 6, 6);
+    ASSERT_TRUE(gif && jpeg && ifm && last);
+    ASSERT_EQ(fViewer.fContentCount, 5) << "the list grows";
+    TNuvoContentArgument last_one{6, 6, TContent_URL(last), 0, 0, -1};
+    EXPECT_EQ(TNuvoViewer_ForEachContent(&fViewer, TOVA_NUVO_FIND, &last_one), &fViewer.fContents[4]);
 
     TNuvoContentArgument find{1, 3, TContent_URL(jpeg), 0, 0, -1};
     TNuvoContentEntry* found = TNuvoViewer_ForEachContent(&fViewer, TOVA_NUVO_FIND, &find);
@@ -172,11 +193,11 @@ TEST_F(NuvoViewerTest, ContentsAreFoundCountedMeasuredAndAborted)
     TNuvoContentArgument progress{0, 0, tova_handle_nil, 0, 0, -1};
     EXPECT_EQ(TNuvoViewer_ForEachContent(&fViewer, TOVA_NUVO_PROGRESS, &progress), nullptr);
     EXPECT_EQ(progress.fUnfinished, 3);
-    EXPECT_EQ(progress.fBytes, 4 + 9 + 3) << "text is not measured";
+    EXPECT_EQ(progress.fBytes, 4 + 9 + 3 + 8) << "text is not measured";
 
     TNuvoViewer_ForEachContent(&fViewer, TOVA_NUVO_ABORT, &progress);
-    const bool aborted[] = {true, false, true, true};
-    for (int32_t i = 0; i < 4; ++i)
+    const bool aborted[] = {true, false, true, true, false};
+    for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ((fViewer.fContents[i].fContent->fFlags & TOVA_CONTENT_FLAG_ABORTED) != 0, aborted[i]) << i;
 }
 
