@@ -177,6 +177,8 @@ TEST_F(NxMailViewerTest, LongPartNamesMatchOnTheirFirstCharacters)
         {"cid:" + std::string(255, 'p') + std::string(41, 'q'), false},
         {"cid:" + std::string(100, 'p'), false},
         {"http://x/" + std::string(291, 'p'), false},
+        {stored.substr(0, 260), true},  // 260 characters are already cut
+        {stored.substr(0, 259), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TViewerContent_GetIndex(Content(), c.reference.data(), int32_t(c.reference.size())) > 0, c.found)
@@ -187,6 +189,12 @@ TEST_F(NxMailViewerTest, LongPartNamesMatchOnTheirFirstCharacters)
         TNxMailViewer_AddData(&fViewer, 1, file.data(), int32_t(file.size()), TOVA_MIME_IMAGE_GIF, "G", 1, tova_true);
     const std::string other = file.substr(0, 260) + "zz";
     EXPECT_EQ(TViewerContent_GetIndex(Content(), other.data(), int32_t(other.size())), index);
+    // A stored name of just 260 characters is matched by longer references.
+    const std::string cut = "cid:" + std::string(256, 'c');
+    const int32_t cut_index =
+        TNxMailViewer_AddData(&fViewer, 1, cut.data(), int32_t(cut.size()), TOVA_MIME_IMAGE_GIF, "G", 1, tova_true);
+    const std::string longer = cut + "tail";
+    EXPECT_EQ(TViewerContent_GetIndex(Content(), longer.data(), int32_t(longer.size())), cut_index);
 }
 
 TEST_F(NxMailViewerTest, ResetRemovesEveryItemButTheRootDocument)
