@@ -2,7 +2,9 @@
 // its items and data, the cut comparison of long part names, the middle
 // text's trimming and shown type, reset, and failing allocations.
 #include <string>
+#include <vector>
 
+#include "package/brek2/package/tova_nxmailfilter.h"
 #include "package/brek2/package/tova_nxmailviewer_window.h"
 #include "package/brek2/package/tests/viewer_slot_test_support.h"
 
@@ -213,6 +215,52 @@ TEST_F(NxMailViewerTest, ResetRemovesEveryItemButTheRootDocument)
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "again"));
     TNxMailViewer_Show(&fViewer);
     EXPECT_EQ(Shown(Content()), "again");
+}
+
+TEST_F(NxMailViewerTest, AReceivedHTMLMailShowsItsTextItsBodyAndItsCidImages)
+{
+    const std::string html =
+        "<html><title>t</title><body>Hello<br><img src=\"cid:logo@m\"><div>more</div>"
+        "<img src=\"CID:pic@m\"></body></html>";
+    TNxMailFilter filter{};
+    ASSERT_EQ(TNxMailFilter_Initialize(&filter), 1);
+    ASSERT_EQ(TNxMailFilter_Feed(&filter, html.data(), int32_t(html.size())), 1);
+    int32_t result = TOVA_E_WOULDBLOCK;
+    for (int steps = 0; result == TOVA_E_WOULDBLOCK && steps < 1000; ++steps)
+        result = TNxMailFilter_Step(&filter);
+    ASSERT_EQ(result, 0);
+    const TString text = TNxMailFilter_Text(&filter);
+    ASSERT_NE(text, tova_vhandle_nil);
+    std::string plain(static_cast<const char*>(tova2::tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova2::tova_std_vhandle_unlock(text);
+    tova2::tova_std_vhandle_free(text);
+    plain += "  \x81\x40";  // what the mail's text may end in
+
+    ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_HEADER, "From: a"));
+    ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_MIDDLE, plain, TOVA_MIME_TEXT_PLAIN));
+    ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, html));
+    std::vector<std::string> cids;
+    for (const TNxMailCid* cid = filter.fCidList; cid; cid = cid->fNext) {
+        cids.emplace_back(static_cast<const char*>(tova2::tova_std_vhandle_lock(cid->fURL)), size_t(cid->fLength));
+        tova2::tova_std_vhandle_unlock(cid->fURL);
+        const std::string bytes = "GIF89a" + cids.back();
+        ASSERT_GT(TNxMailViewer_AddData(&fViewer, TOVA_NXMAIL_KIND_MIDDLE, cids.back().data(),
+                                        int32_t(cids.back().size()), TOVA_MIME_IMAGE_GIF, bytes.data(),
+                                        int32_t(bytes.size()), tova_true),
+                  0);
+    }
+    TNxMailFilter_Finalize(&filter);
+    ASSERT_EQ(cids.size(), 2u);
+
+    TNxMailViewer_Show(&fViewer);
+    // The filter's text without its final line end and the added blanks.
+    EXPECT_EQ(Shown(Content()), "From: a|Hello\r\nmore|" + html);
+    EXPECT_EQ(TViewerContent_GetSetMIMEType(Content(), fViewer.fMiddleItem, 0, tova_false), TOVA_NXMAIL_MIME_MAIL_TEXT);
+    // The body's references reach the parts as written.
+    for (const std::string& cid : cids) {
+        const int32_t index = TViewerContent_GetIndex(Content(), cid.data(), int32_t(cid.size()));
+        EXPECT_EQ(Bytes(Content(), index), "GIF89a" + cid) << cid;
+    }
 }
 
 TEST_F(NxMailViewerTest, FailingAllocationsLeaveNoLeak)
