@@ -69,11 +69,4 @@ tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser*, TFixedString) { return tova_fal
 
 void TBrowser_BREK2_AttachBrowserStreams(TBrowser*) {}
 
-tova_bool TLoadRequest_Post(TBrowser*, TBrowserWindow*, TFixedString url, int32_t, const char*, int32_t, TString type)
-{
-    if (url) TFixedString_Delete(url);
-    if (type) tova_std_vhandle_free(type);
-    return tova_false;
-}
-
 }  // namespace tova2

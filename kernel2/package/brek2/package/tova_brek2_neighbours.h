@@ -58,13 +58,4 @@ tova_bool TBrowser_BREK2_IsPPVRequest(TBrowser* browser, TFixedString url);
 // channel with its stream class is in the kernel: nothing to attach yet.
 void TBrowser_BREK2_AttachBrowserStreams(TBrowser* browser);
 
-struct TBrowserWindow;
-
-// The message-service viewer's deferred load of a URL into a window (method,
-// post data, the request's type string), which takes the URL and the type
-// string. Until that viewer's load requests are built nothing is posted:
-// both are released and 0 answered.
-tova_bool TLoadRequest_Post(TBrowser* browser, TBrowserWindow* window, TFixedString url, int32_t method,
-                            const char* post_data, int32_t post_length, TString type);
-
 }  // namespace tova2

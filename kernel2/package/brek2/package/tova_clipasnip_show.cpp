@@ -2,16 +2,10 @@
 #include "package/brek2/package/tova_clipasnip.h"
 
 #include "package/brek2/package/tova_brek2_content.h"
-#include "package/brek2/package/tova_brek2_neighbours.h"
+#include "package/brek2/package/tova_nuvoviewer_loadreq.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 
 namespace tova2 {
-
-namespace {
-
-constexpr int32_t kMethodGet = 1;
-
-}  // namespace
 
 tova_bool ClipaSnip_Show(TBrowser* browser, TBrowserWindow* window, const char* url, int32_t length)
 {
@@ -29,7 +23,11 @@ tova_bool ClipaSnip_Show(TBrowser* browser, TBrowserWindow* window, const char* 
             TFixedString_Delete(address);
         return tova_false;
     }
-    return TLoadRequest_Post(browser, window, address, kMethodGet, nullptr, 0, type);
+    TLoadRequest request{};
+    request.fURL = address;
+    request.fMethod = TOVA_LOADREQUEST_METHOD_GET;
+    request.fType = type;
+    return TLoadRequest_Post(browser, window, &request);
 }
 
 }  // namespace tova2
