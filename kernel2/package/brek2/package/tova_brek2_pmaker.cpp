@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/browser/tova_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -45,6 +46,7 @@ struct TBrek2StandardProcs {
     TPageMakerPassProc fElementCheck;
     TPageMakerPassProc fLayoutItems;
     TPageMakerStyleProc fStyleRecord;
+    TPageMakerInputModeProc fInputMode;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -481,7 +483,7 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     if (room == nullptr) return tova_false;
     *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
                                 cls->fElementStyleProc, cls->fLinkFilterProc, cls->fPreparePass.fElementLeave,
-                                cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc};
+                                cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc, cls->fInputModeProc};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
     cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
@@ -489,6 +491,7 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     cls->fPreparePass.fElementLeave = TBrowser_BREK2_ElementCheck;
     cls->fLayoutPass.fElementEnter = TBrowser_BREK2_LayoutItems;
     cls->fDefaultStyleProc = TBrowser_BREK2_StyleRecord;
+    cls->fInputModeProc = TBrowser_BREK2_ControlInputMode;
     return tova_true;
 }
 
@@ -503,6 +506,7 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         cls->fPreparePass.fElementLeave = s.fElementCheck;
         cls->fLayoutPass.fElementEnter = s.fLayoutItems;
         cls->fDefaultStyleProc = s.fStyleRecord;
+        cls->fInputModeProc = s.fInputMode;
         s = TBrek2StandardProcs{};
     }
 }
@@ -918,6 +922,17 @@ int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void
     default: break;
     }
     return RunStandard(standard ? standard->fLayoutItems : nullptr, maker, element, locked);
+}
+
+int32_t TBrowser_BREK2_ControlInputMode(THTMLPageMaker* maker, tova_pix element, const TPageInputInfo* info)
+{
+    const int32_t id = IdOf(maker, element);
+    if (id != TOVA_TOKEN_HTEL_input && id != TOVA_TOKEN_HTEL_textarea) return 0;
+    AttrValue nxstyle;
+    (void)nxstyle.Read(maker, element, "nxstyle");
+    const TPageInputText format = info ? info->fFormat : TPageInputText{};
+    return TBrowser_BREK2_InputMode(nxstyle.fPresent ? nxstyle.fText : nullptr, nxstyle.fLength, format.fText,
+                                    format.fLength);
 }
 
 namespace {

@@ -55,6 +55,11 @@ int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementDa
 int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData* data, const THTMLElementMake* make,
                                    TElementStyleEdit* edit);
 
+// The input mode a text field or text area is made with: its
+// "-wap-input-format" style when given, else its "nxstyle" number (1 to 4,
+// anything else 1); 0 for another element.
+int32_t TBrowser_BREK2_ControlInputMode(THTMLPageMaker* maker, tova_pix element, const TPageInputInfo* info);
+
 struct TPageInclusion;
 // The two inclusion predicates of the HTML page maker class. An image is
 // ready when it is of kind 0, not failed, complete with a byte at least,

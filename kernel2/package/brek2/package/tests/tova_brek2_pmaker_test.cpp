@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "package/brek2/package/tova_brek2_content.h"
+#include "package/brek2/package/tova_brek2_elements.h"
 #include "package/brek2/package/tova_brek2_link.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_depot_form.h"
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 #include "outside/flashlite3/tests/swf_writer.h"
 
@@ -581,6 +583,74 @@ TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
     EXPECT_EQ(cls.fLoadPass.fElementEnter, start);
     EXPECT_EQ(cls.fLoadPass.fElementLeave, nullptr);
     EXPECT_EQ(cls.fLinkFilterProc, nullptr);
+}
+
+// The input mode each control's host window is made with.
+int32_t gMadeMode = -1;
+const TPageInputHostProcs kModeHost = {
+    [](const TAWSPageInputSpec* spec, int32_t* out_width, int32_t* out_height) -> intptr_t {
+        gMadeMode = spec->fInputMode;
+        *out_width = 60;
+        *out_height = 20;
+        return 3;
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(Brek2PageMakerTest, TheInputModeOfAFieldReachesItsControl)
+{
+    struct Row {
+        const char* control;
+        const char* nxstyle;  // nil: none
+        int32_t mode;
+    };
+    const Row rows[] = {
+        {"<input type=text>", nullptr, TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "2", TOVA_BREK2_INPUT_HALF_KATAKANA},
+        {"<input type=password>", "4", TOVA_BREK2_INPUT_NUMERIC},
+        {"<textarea>t</textarea>", "3", TOVA_BREK2_INPUT_ALPHANUMERIC},
+        {"<input type=text>", "5", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "0", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "12", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "", TOVA_BREK2_INPUT_HIRAGANA},
+        // The style wins over the attribute, an unknown format included.
+        {"<input type=text style='-wap-input-format:\"*<ja:n>\"'>", "2", TOVA_BREK2_INPUT_NUMERIC},
+        {"<input type=text style='-wap-input-format:\"*<ja:hk>\"'>", nullptr, TOVA_BREK2_INPUT_HALF_KATAKANA},
+        {"<textarea style='-wap-input-format:\"*<ja:en>\"'>t</textarea>", "4", TOVA_BREK2_INPUT_ALPHANUMERIC},
+        {"<input type=text style='-wap-input-format:\"*<ja:h>\"'>", "3", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text style='-wap-input-format:\"NNNN\"'>", "3", TOVA_BREK2_INPUT_HIRAGANA},
+    };
+    TPageDepot_SetInputHost(&kModeHost);
+    for (const Row& row : rows) {
+        const std::string html = std::string("<body><form action=f>") + row.control + "</form>";
+        const bool area = std::strncmp(row.control, "<textarea", 9) == 0;
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        ASSERT_TRUE(fPage.Parse(html));
+        if (row.nxstyle) {
+            TAttrName name{};
+            ASSERT_TRUE(TAttrName_InitText(&name, cTova_LangAnonymous, "nxstyle", 7));
+            EXPECT_TRUE(TOutlineItem_SetAttr(&fPage.fOutline, fPage.Element(area ? "textarea" : "input"), &name,
+                                             row.nxstyle, int32_t(std::strlen(row.nxstyle)), tova_false));
+            TAttrName_Tidy(&name);
+        }
+        gMadeMode = -1;
+        ASSERT_TRUE(fPage.Start());
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fPage.fMaker);
+        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE) << html;
+        EXPECT_EQ(gMadeMode, row.mode) << html << " nxstyle " << (row.nxstyle ? row.nxstyle : "none");
+    }
+    // Without the package a control has no input mode.
+    Unhook(fPage);
+    ASSERT_TRUE(Fresh());
+    gMadeMode = -1;
+    EXPECT_EQ(fPage.Make("<body><form action=f><input type=text></form>"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(gMadeMode, 0);
+    Hook(fPage);
+    TPageDepot_SetInputHost(nullptr);
 }
 
 TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
