@@ -47,6 +47,7 @@ struct TBrek2StandardProcs {
     TPageMakerPassProc fLayoutItems;
     TPageMakerStyleProc fStyleRecord;
     TPageMakerInputModeProc fInputMode;
+    TPageMakerPassProc fObjectLayout;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -483,7 +484,8 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     if (room == nullptr) return tova_false;
     *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
                                 cls->fElementStyleProc, cls->fLinkFilterProc, cls->fPreparePass.fElementLeave,
-                                cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc, cls->fInputModeProc};
+                                cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc, cls->fInputModeProc,
+                                cls->fLayoutPass.fElementLeave};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
     cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
@@ -492,6 +494,7 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     cls->fLayoutPass.fElementEnter = TBrowser_BREK2_LayoutItems;
     cls->fDefaultStyleProc = TBrowser_BREK2_StyleRecord;
     cls->fInputModeProc = TBrowser_BREK2_ControlInputMode;
+    cls->fLayoutPass.fElementLeave = TBrowser_BREK2_ObjectLayout;
     return tova_true;
 }
 
@@ -507,6 +510,7 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         cls->fLayoutPass.fElementEnter = s.fLayoutItems;
         cls->fDefaultStyleProc = s.fStyleRecord;
         cls->fInputModeProc = s.fInputMode;
+        cls->fLayoutPass.fElementLeave = s.fObjectLayout;
         s = TBrek2StandardProcs{};
     }
 }
@@ -916,12 +920,25 @@ int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, voi
 int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void* locked)
 {
     const TBrek2StandardProcs* standard = StandardOf(maker);
-    switch (IdOf(maker, element)) {
+    const int32_t id = IdOf(maker, element);
+    switch (id) {
     case TOVA_TOKEN_HTEL_input: TidyInput(maker, element); break;
     case TOVA_TOKEN_HTEL_select: TidySelect(maker, element); break;
     default: break;
     }
-    return RunStandard(standard ? standard->fLayoutItems : nullptr, maker, element, locked);
+    const int32_t result = RunStandard(standard ? standard->fLayoutItems : nullptr, maker, element, locked);
+    // The handset shows an object by its plug-in or not at all: what the
+    // object holds for a browser without one is never laid out.
+    if (result == 0 && id == TOVA_TOKEN_HTEL_object && !(maker->fFlags & TOVA_PAGEMAKER_FLAG_IN_HEAD))
+        maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
+    return result;
+}
+
+int32_t TBrowser_BREK2_ObjectLayout(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_object) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
+    return RunStandard(standard ? standard->fObjectLayout : nullptr, maker, element, locked);
 }
 
 int32_t TBrowser_BREK2_ControlInputMode(THTMLPageMaker* maker, tova_pix element, const TPageInputInfo* info)

@@ -40,9 +40,11 @@ int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void*
 int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, void* locked);
 // Layout items: the first checked radio button of a name in a form wins, an
 // empty value of a check box, radio button, submit or reset button goes (its
-// own default shows), and a single-choice list keeps its first selected
-// choice only.
+// own default shows), a single-choice list keeps its first selected choice
+// only, and the content of an `object` is not laid out.
 int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void* locked);
+// Object layout: the layout goes on after an `object`'s content.
+int32_t TBrowser_BREK2_ObjectLayout(THTMLPageMaker* maker, tova_pix element, void* locked);
 
 // Computed style, after the standard computation: no negative margins, the
 // handset's rule, list-item, form-field and table geometry, the marquee

@@ -653,6 +653,25 @@ TEST_F(Brek2PageMakerTest, TheInputModeOfAFieldReachesItsControl)
     TPageDepot_SetInputHost(nullptr);
 }
 
+TEST_F(Brek2PageMakerTest, AnObjectsFallbackIsNotLaidOutButWhatFollowsIs)
+{
+    const std::string html = "<body><object declare type=application/x-shockwave-flash data=a.swf><span>f</span></object>"
+                             "<p>after</p><object declare type=application/x-jam data=http://h/b.jam></object><b>b</b>";
+    EXPECT_EQ(FreshBody(html), "body(object(span('f')) p('after') object b('b'))");
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("object")));
+    EXPECT_FALSE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("span")));
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("p")));
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("b")));
+    // The plain page maker, which knows the type the same, shows it.
+    Unhook(fPage);
+    ASSERT_TRUE(Fresh());
+    Hook(fPage);
+    TBrowser_BREK2_UnhookPageMaker(&fPage.fClass);
+    ASSERT_EQ(fPage.Make(html), TOVA_PAGEMAKER_DONE);
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("span")));
+    ASSERT_TRUE(TBrowser_BREK2_HookPageMaker(&fPage.fClass));
+}
+
 TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
 {
     Unhook(fPage);
