@@ -48,6 +48,7 @@ struct TBrek2StandardProcs {
     TPageMakerStyleProc fStyleRecord;
     TPageMakerInputModeProc fInputMode;
     TPageMakerPassProc fObjectLayout;
+    TPageMakerPassProc fElementComplete;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -485,7 +486,7 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
                                 cls->fElementStyleProc, cls->fLinkFilterProc, cls->fPreparePass.fElementLeave,
                                 cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc, cls->fInputModeProc,
-                                cls->fLayoutPass.fElementLeave};
+                                cls->fLayoutPass.fElementLeave, cls->fPreparePass.fElementEnter};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
     cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
@@ -495,6 +496,7 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     cls->fDefaultStyleProc = TBrowser_BREK2_StyleRecord;
     cls->fInputModeProc = TBrowser_BREK2_ControlInputMode;
     cls->fLayoutPass.fElementLeave = TBrowser_BREK2_ObjectLayout;
+    cls->fPreparePass.fElementEnter = TBrowser_BREK2_ElementComplete;
     return tova_true;
 }
 
@@ -511,6 +513,7 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         cls->fDefaultStyleProc = s.fStyleRecord;
         cls->fInputModeProc = s.fInputMode;
         cls->fLayoutPass.fElementLeave = s.fObjectLayout;
+        cls->fPreparePass.fElementEnter = s.fElementComplete;
         s = TBrek2StandardProcs{};
     }
 }
@@ -909,9 +912,24 @@ void TidySelect(THTMLPageMaker* maker, tova_pix select)
 
 }  // namespace
 
+int32_t TBrowser_BREK2_ElementComplete(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_object) {
+        // Only a plug-in shows an object: its content requests nothing.
+        maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;
+        return 0;
+    }
+    return RunStandard(standard ? standard->fElementComplete : nullptr, maker, element, locked);
+}
+
 int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, void* locked)
 {
     const TBrek2StandardProcs* standard = StandardOf(maker);
+    // Every object ends the skipping its start began, embedded or not: a
+    // declared one would otherwise leave the rest of the page unprepared.
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_object)
+        maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;
     // The handset reads only style sheets that say what they are.
     if (IdOf(maker, element) == TOVA_TOKEN_HTEL_style && !HasAttr(maker, element, "type")) return 0;
     return RunStandard(standard ? standard->fElementCheck : nullptr, maker, element, locked);

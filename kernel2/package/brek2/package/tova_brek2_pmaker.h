@@ -36,6 +36,9 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
 // form in a marquee, a link around controls), then the element's mark acts.
 int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void* locked);
 
+// Element complete: what an `object` holds is not prepared (no style sheet
+// read, nothing requested); the object itself is left to its plug-in.
+int32_t TBrowser_BREK2_ElementComplete(THTMLPageMaker* maker, tova_pix element, void* locked);
 // Element check: a `style` that does not say its type is not read.
 int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, void* locked);
 // Layout items: the first checked radio button of a name in a form wins, an

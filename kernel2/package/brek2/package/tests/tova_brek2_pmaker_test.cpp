@@ -672,6 +672,20 @@ TEST_F(Brek2PageMakerTest, AnObjectsFallbackIsNotLaidOutButWhatFollowsIs)
     ASSERT_TRUE(TBrowser_BREK2_HookPageMaker(&fPage.fClass));
 }
 
+TEST_F(Brek2PageMakerTest, WhatAnObjectHoldsIsNotPreparedButWhatFollowsIs)
+{
+    const int32_t color = TOVA_STYLE_NAME_COLOR;
+    const char* sheet = "<style type=text/css>p{color:#ff0000}</style>";
+    for (const char* declare : {"declare", ""}) {
+        FreshBody(std::string("<body><object ") + declare + " type=application/x-shockwave-flash data=a.swf>" +
+                  sheet + "</object><p>x</p>");
+        EXPECT_EQ(Property(Style(fPage.Element("p")), color), "-") << declare;
+        FreshBody(std::string("<body><object ") + declare + " type=application/x-shockwave-flash data=a.swf>" +
+                  "</object>" + sheet + "<p>x</p>");
+        EXPECT_NE(Property(Style(fPage.Element("p")), color), "-") << declare;
+    }
+}
+
 TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
 {
     Unhook(fPage);
