@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "tova/libwww/browser/tova_depot_form.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -912,9 +913,37 @@ void TidySelect(THTMLPageMaker* maker, tova_pix select)
 
 }  // namespace
 
+namespace {
+
+// A mail or message shown as viewer content draws its links as pages do.
+constexpr char kViewerLinkRules[] = "a:link    { color:#0000FF; text-decoration:underline;}\n"
+                                    "a:visited { color:#FF0000; text-decoration:underline;}\n";
+
+int32_t ViewerLinkRules(THTMLPageMaker* maker, tova_pix body)
+{
+    tova_pix user = tova_pix_nil;
+    (void)EachBelow(maker, body, [&](tova_pix at) {
+        if (IdOf(maker, at) == TOVA_TOKEN_HTEL_ViewerUser) user = at;
+        return !user;
+    });
+    if (!user || !maker->fDepot) return 0;
+    const int32_t type = TBrowser_BREK2_PartMIMEType(maker, user);
+    if (type != TOVA_BREK2_MIME_MAIL_HTML && type != TOVA_BREK2_MIME_MAIL_TEXT) return 0;
+    const int32_t rc = TPageDepot_ApplyStyleText(maker->fDepot, kViewerLinkRules,
+                                                 int32_t(sizeof kViewerLinkRules) - 1, TURLString{});
+    // The first sheet of a page starts the chain: the pass comes back.
+    if (rc == TOVA_E_WOULDBLOCK) return TOVA_PAGEMAKER_PASS_WAIT;
+    return rc == TOVA_E_NOMEM ? TOVA_PAGEMAKER_PASS_NOMEM : 0;
+}
+
+}  // namespace
+
 int32_t TBrowser_BREK2_ElementComplete(THTMLPageMaker* maker, tova_pix element, void* locked)
 {
     const TBrek2StandardProcs* standard = StandardOf(maker);
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_body) {
+        if (const int32_t result = ViewerLinkRules(maker, element); result != 0) return result;
+    }
     if (IdOf(maker, element) == TOVA_TOKEN_HTEL_object) {
         // Only a plug-in shows an object: its content requests nothing.
         maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;

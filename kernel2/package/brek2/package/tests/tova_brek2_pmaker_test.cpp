@@ -13,6 +13,7 @@
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_depot_form.h"
+#include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 #include "outside/flashlite3/tests/swf_writer.h"
 
@@ -111,6 +112,21 @@ protected:
         EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
         const tova_pix body = fPage.Element("body");
         return body ? Outline(fPage, body, "href") : "";
+    }
+    // The colour the page's rules give the element in the pseudo-class.
+    uint32_t PseudoColour(tova_pix element, int32_t pseudo)
+    {
+        uint32_t colour = TOVA_STYLE_NO_COLOR;
+        const tova_pix result = TCSSParser_LookUp(&fPage.fCSS, &fPage.fOutline, TURLString{}, element, 0);
+        if (!result) return colour;
+        TCSSLookUpReader reader;
+        TCSSLookUpReader_Open(&fPage.fCSS, result, 1u << pseudo, &reader);
+        while (const TStyleTuple* t = TCSSLookUpReader_NextValue(&reader, tova_false, -1)) {
+            if (t->fName == TOVA_STYLE_NAME_COLOR) colour = t->uObject.fColor;
+            TCSSLookUpReader_Unlocate(&reader);
+        }
+        TCSSLookUpReader_Close(&reader);
+        return colour;
     }
     // The body of a fresh page.
     std::string FreshBody(const std::string& html, const std::string& show = "")
@@ -683,6 +699,51 @@ TEST_F(Brek2PageMakerTest, WhatAnObjectHoldsIsNotPreparedButWhatFollowsIs)
         FreshBody(std::string("<body><object ") + declare + " type=application/x-shockwave-flash data=a.swf>" +
                   "</object>" + sheet + "<p>x</p>");
         EXPECT_NE(Property(Style(fPage.Element("p")), color), "-") << declare;
+    }
+}
+
+TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
+{
+    struct Row {
+        int32_t type;
+        bool rules;
+    };
+    const Row rows[] = {
+        {TOVA_BREK2_MIME_MAIL_HTML, true},
+        {TOVA_BREK2_MIME_MAIL_TEXT, true},
+        {TOVA_MIME_HTML, false},
+        {TOVA_BREK2_MIME_CARD_PAGE, false},
+    };
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        ASSERT_TRUE(fPage.Parse("<body>"));
+        TPageOutline* outline = &fPage.fOutline;
+        const tova_pix user = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, fPage.Element("body"), -1);
+        ASSERT_TRUE(user);
+        SetAttr(fPage, user, "VwrContentIdx", "0");
+        const tova_pix link = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("a", 1), user, -1);
+        ASSERT_TRUE(link);
+        SetAttr(fPage, link, "href", "http://h/");
+        TContent* shown = TContent_New();
+        ASSERT_TRUE(shown);
+        TViewerContent viewer{};
+        viewer.fCount = 1;
+        viewer.fItems[0].fMIMEType = row.type;
+        TViewerContent_Attach(shown, &viewer);
+        fPage.fPane->fContent = shown;
+        ASSERT_TRUE(fPage.Start());
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fPage.fMaker);
+        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+        // Without the rules a visited link keeps the page maker's own link colour.
+        EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_LINK), 0x0000FFu) << row.type;
+        EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_VISITED), row.rules ? 0xFF0000u : 0x0000FFu) << row.type;
+        TViewerContent_Attach(shown, nullptr);
+        fPage.fPane->fContent = nullptr;
+        TContent_Release(shown);
     }
 }
 
