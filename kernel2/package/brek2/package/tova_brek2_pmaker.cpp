@@ -23,6 +23,8 @@
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_pmaker_html_layout.h"
 #include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
@@ -1032,6 +1034,28 @@ tova_bool TBrowser_BREK2_AnimationInclusionReady(tova_pix, const TPageInclusion*
     return accepted;
 }
 
+namespace {
+
+// A table of viewer content writes in the colour of the part it is in, not
+// in the page's: the viewer's own texts and the user's differ.
+void ViewerTableColour(THTMLPageMaker* maker, tova_pix table, TElementStyleEdit* edit)
+{
+    TTree* tree = TreeOf(maker);
+    tova_pix part = tova_pix_nil;
+    static constexpr int32_t kParts[] = {TOVA_TOKEN_HTEL_ViewerUser, TOVA_TOKEN_HTEL_ViewerSystem};
+    for (const int32_t id : kParts)
+        for (tova_pix up = TTree_Parent(tree, table); up && !part; up = TTree_Parent(tree, up))
+            if (IdOf(maker, up) == id) part = up;
+    const tova_pix box = part && maker->fEditor ? THTMLPageMaker_ElementBox(maker, part) : tova_pix_nil;
+    if (!box) return;
+    TStyleTuple colour{};
+    colour.fName = TOVA_STYLE_NAME_COLOR;
+    if (!TPageEditor_ReadStyle(maker->fEditor, box, &colour) || colour.fType != TOVA_STYLE_TUPLE_COLOR) return;
+    TElementStyle_SetColor(edit, TOVA_STYLE_NAME_COLOR, colour.fFlag, colour.fEnum, colour.uObject.fColor);
+}
+
+}  // namespace
+
 int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData* data, const THTMLElementMake* make,
                                    TElementStyleEdit* edit)
 {
@@ -1042,6 +1066,7 @@ int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData
         Px(edit, TOVA_STYLE_NAME_MARGIN_TOP, 0);
         Px(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, 0);
     }
+    if (IdOf(maker, data->fElement) == TOVA_TOKEN_HTEL_table) ViewerTableColour(maker, data->fElement, edit);
     return 1;
 }
 

@@ -747,6 +747,47 @@ TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
     }
 }
 
+TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
+{
+    struct Row {
+        bool user;  // else the table is in the viewer's own part
+        bool viewer;  // the parts are there
+        const char* colour;
+    };
+    const Row rows[] = {
+        {true, true, "colour 1193046"},   // #123456, the user part's
+        {false, true, "colour 6636321"},  // #654321, the system part's
+        {true, false, "colour 0"},        // the page's text colour
+    };
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        ASSERT_TRUE(fPage.Parse(row.viewer ? "<body>" : "<body><div><table><tr><td>t</table></div>"));
+        if (row.viewer) {
+            TPageOutline* outline = &fPage.fOutline;
+            const tova_pix body = fPage.Element("body");
+            const tova_pix system = TPageOutline_AddHTMLElement(outline, &cTova_ViewerSystemInfo, body, -1);
+            ASSERT_TRUE(system);
+            SetAttr(fPage, system, "style", "color:#654321");
+            tova_pix part = system;
+            if (row.user) {
+                part = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, system, -1);
+                ASSERT_TRUE(part);
+                SetAttr(fPage, part, "style", "color:#123456");
+            }
+            const tova_pix div = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("div", 3), part, -1);
+            ASSERT_TRUE(div && TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("table", 5), div, -1));
+        }
+        ASSERT_TRUE(fPage.Start());
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fPage.fMaker);
+        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(Property(Style(fPage.Element("table")), TOVA_STYLE_NAME_COLOR), row.colour) << row.user;
+    }
+}
+
 TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
 {
     Unhook(fPage);
