@@ -128,6 +128,15 @@ protected:
         TCSSLookUpReader_Close(&reader);
         return colour;
     }
+    // Makes the page of the parsed tree (and what a test added to it).
+    int32_t StartParsed()
+    {
+        if (!fPage.Start()) return TOVA_PAGEMAKER_ERROR;
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fPage.fMaker);
+        return result;
+    }
     // The body of a fresh page.
     std::string FreshBody(const std::string& html, const std::string& show = "")
     {
@@ -652,11 +661,7 @@ TEST_F(Brek2PageMakerTest, TheInputModeOfAFieldReachesItsControl)
             TAttrName_Tidy(&name);
         }
         gMadeMode = -1;
-        ASSERT_TRUE(fPage.Start());
-        int32_t result = TOVA_PAGEMAKER_MORE;
-        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
-            result = TPageMaker_Progress(&fPage.fMaker);
-        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE) << html;
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE) << html;
         EXPECT_EQ(gMadeMode, row.mode) << html << " nxstyle " << (row.nxstyle ? row.nxstyle : "none");
     }
     // Without the package a control has no input mode.
@@ -733,11 +738,7 @@ TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
         viewer.fItems[0].fMIMEType = row.type;
         TViewerContent_Attach(shown, &viewer);
         fPage.fPane->fContent = shown;
-        ASSERT_TRUE(fPage.Start());
-        int32_t result = TOVA_PAGEMAKER_MORE;
-        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
-            result = TPageMaker_Progress(&fPage.fMaker);
-        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
         // Without the rules a visited link keeps the page maker's own link colour.
         EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_LINK), 0x0000FFu) << row.type;
         EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_VISITED), row.rules ? 0xFF0000u : 0x0000FFu) << row.type;
@@ -779,11 +780,7 @@ TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
             const tova_pix div = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("div", 3), part, -1);
             ASSERT_TRUE(div && TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("table", 5), div, -1));
         }
-        ASSERT_TRUE(fPage.Start());
-        int32_t result = TOVA_PAGEMAKER_MORE;
-        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
-            result = TPageMaker_Progress(&fPage.fMaker);
-        EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
         EXPECT_EQ(Property(Style(fPage.Element("table")), TOVA_STYLE_NAME_COLOR), row.colour) << row.user;
     }
 }
