@@ -66,7 +66,6 @@ const TBrek2StandardProcs* StandardOf(const THTMLPageMaker* maker)
 // The mark is an attribute no markup can write (no attribute name holds
 // '>'); the item's attribute list goes when the mark acts.
 constexpr char kMarkName[] = ">mark<";
-constexpr int32_t kMarkLength = 6;
 
 TTree* TreeOf(THTMLPageMaker* maker) { return &maker->fOutline->fTree; }
 
