@@ -149,7 +149,8 @@ bool SetAttr(THTMLPageMaker* maker, tova_pix pix, const char* name, const char* 
 }
 
 // The attribute's letter: 'r' removed, 'i' ignored; no marks: 'c' a form in
-// a marquee that a control started in, 'h' the div made around an hr; 0 none.
+// a marquee that a control started in, 'h' the div made around an hr, 'e'
+// the object its plug-in shows; 0 none.
 char MarkLetter(THTMLPageMaker* maker, tova_pix pix)
 {
     if (!IsElement(maker, pix)) return 0;
@@ -326,18 +327,20 @@ const MIMEInfo* RegistryOf(THTMLPageMaker* maker)
     return browser && browser->fMIMEInfo.fTree ? &browser->fMIMEInfo : nullptr;
 }
 
+// The MIME id of the object's `type`, -1 for none.
+int32_t ObjectType(THTMLPageMaker* maker, tova_pix pix)
+{
+    AttrValue type;
+    if (!type.Read(maker, pix, "type")) return -1;
+    type.Trim();
+    return type.fLength > 0 ? MIMEInfo_IDFindByX(RegistryOf(maker), type.fText, type.fLength, TOVA_MIMEFIND_NAME)
+                            : -1;
+}
+
 int32_t DecideObject(THTMLPageMaker* maker, tova_pix pix)
 {
     TBrek2ObjectFacts facts{};
-    facts.fType = -1;
-    {
-        AttrValue type;
-        if (type.Read(maker, pix, "type")) {
-            type.Trim();
-            if (type.fLength > 0)
-                facts.fType = MIMEInfo_IDFindByX(RegistryOf(maker), type.fText, type.fLength, TOVA_MIMEFIND_NAME);
-        }
-    }
+    facts.fType = ObjectType(maker, pix);
     facts.fDeclared = HasAttr(maker, pix, "declare") ? tova_true : tova_false;
     {
         AttrValue data;
@@ -606,6 +609,53 @@ int32_t ControlMark(THTMLPageMaker* maker, tova_pix pix, int32_t id)
     return TOVA_BREK2_MARK_NONE;
 }
 
+bool Embedded(THTMLPageMaker* maker, tova_pix pix)
+{
+    return IdOf(maker, pix) == TOVA_TOKEN_HTEL_object && MarkLetter(maker, pix) == 'e';
+}
+
+// An object's height beyond 300 % or three screens is 300 %: the plug-in
+// draws its whole picture in the space it is given.
+int32_t EmbedHeight(THTMLPageMaker* maker, tova_pix object)
+{
+    constexpr int32_t kMostPercent = 300;
+    AttrValue height;
+    if (!height.Read(maker, object, "height") || height.fLength == 0 || height.fText[0] < '0' ||
+        height.fText[0] > '9')
+        return 0;
+    int32_t value = 0, at = 0;
+    while (at < height.fLength && height.fText[at] >= '0' && height.fText[at] <= '9' && value <= 100000)
+        value = value * 10 + (height.fText[at++] - '0');
+    const bool percent = at < height.fLength && height.fText[at] == '%';
+    const int32_t screen = maker->fPagePane ? maker->fPagePane->fPageLayout.fViewHeight : 0;
+    const bool too_high = percent ? value > kMostPercent : value > 3 * screen;
+    height.Release();
+    if (!too_high) return 0;
+    return SetAttr(maker, object, "height", "300%", 4) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+}
+
+// One animation or document object per page is shown by its plug-in: the
+// first kept one of those types that is not only declared.
+int32_t EmbedObject(THTMLPageMaker* maker, tova_pix object)
+{
+    if (HasAttr(maker, object, "declare")) return 0;
+    const int32_t type = ObjectType(maker, object);
+    if (type != TOVA_MIME_PDF && type != TOVA_BREK2_MIME_FLASH && type != TOVA_BREK2_MIME_DDEXT) return 0;
+    TTree* tree = TreeOf(maker);
+    tova_pix root = object;
+    while (TTree_Parent(tree, root)) root = TTree_Parent(tree, root);
+    bool earlier = false;
+    (void)EachBelow(maker, root, [&](tova_pix at) {
+        earlier = at != object && Embedded(maker, at);
+        return !earlier && at != object;
+    });
+    if (earlier) return 0;
+    if (HasAttr(maker, object, "data")) {
+        if (const int32_t result = EmbedHeight(maker, object); result != 0) return result;
+    }
+    return SetAttr(maker, object, kMarkName, "e", 1) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+}
+
 }  // namespace
 
 int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, void* locked)
@@ -630,6 +680,7 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
     int32_t result = 0;
     if (id == TOVA_TOKEN_HTEL_a) result = PhoneLink(maker, element);
     if (id == TOVA_TOKEN_HTEL_hr) result = WrapRule(maker, element);
+    if (id == TOVA_TOKEN_HTEL_object) result = EmbedObject(maker, element);
     if (result != 0) return result;
     if (DecidedAtEnd(maker, element, id)) THTMLPageMaker_HoldLoad(maker, tova_true);
     return RunStandard(next, maker, element, locked);

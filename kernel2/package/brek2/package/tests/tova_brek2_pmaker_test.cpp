@@ -785,6 +785,39 @@ TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
     }
 }
 
+TEST_F(Brek2PageMakerTest, AnEmbeddedObjectIsNoHigherThanThreeScreens)
+{
+    struct Row {
+        const char* object;
+        const char* height;  // of the object after the make
+        const char* second;  // of a second animation after it (one plug-in a page)
+    };
+    const Row rows[] = {
+        {"type=application/x-shockwave-flash data=a.swf height=600", "600", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=601", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=300%", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=301%", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=99999999999", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=250%", "250%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=' 900'", " 900", "900"},
+        // Without data it is embedded all the same, its height left.
+        {"type=application/x-shockwave-flash height=900", "900", "900"},
+        // A declared object is no plug-in's: the next one is.
+        {"type=application/x-shockwave-flash data=a.swf height=900 declare", "900", "300%"},
+    };
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        fPage.fPane->fPageLayout.fViewHeight = 200;
+        const std::string html = std::string("<body><object ") + row.object +
+                                 "></object><object type=application/x-shockwave-flash data=b.swf height=900></object>";
+        EXPECT_EQ(Body(html, "height"),
+                  std::string("body(object[") + row.height + "] object[" + row.second + "])")
+            << html;
+    }
+}
+
 TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
 {
     Unhook(fPage);
@@ -795,7 +828,9 @@ TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
             if (made) {
                 made = TBrowser_BREK2_HookPageMaker(&page.fClass) &&
                        page.Make("<body><marquee><p>x</p><form action=f>y</form></marquee><a cti=0312345678>c</a>"
-                                 "<hr><select><option>o</select>") == TOVA_PAGEMAKER_DONE;
+                                 "<hr><select><option>o</select>"
+                                 "<object type=application/x-shockwave-flash data=a.swf height=999%></object>") ==
+                           TOVA_PAGEMAKER_DONE;
                 TBrowser_BREK2_UnhookPageMaker(&page.fClass);
             }
             page.Close();
