@@ -113,15 +113,15 @@ tova_pix Enclosing(THTMLPageMaker* maker, tova_pix element, int32_t id)
     return tova_pix_nil;
 }
 
-// Whether the user part holds a card page: its item of the pane's viewer
-// content, named by the part's index, is of that type.
-bool IsCardPart(THTMLPageMaker* maker, tova_pix part)
+}  // namespace
+
+int32_t TBrowser_BREK2_PartMIMEType(THTMLPageMaker* maker, tova_pix part)
 {
     TContent* content = maker->fPagePane ? maker->fPagePane->fContent : nullptr;
     int32_t offset = -1, length = 0;
     if (content == nullptr || !HasAttr(maker, part, cTova_VwrContentIdxAttr.fName, &offset, &length) || offset < 0 ||
         length <= 0 || length > 9)
-        return false;
+        return -1;
     const char* text = TPageOutline_LockText(maker->fOutline) + offset;
     int32_t index = 0;
     bool digits = true;
@@ -130,7 +130,15 @@ bool IsCardPart(THTMLPageMaker* maker, tova_pix part)
         index = index * 10 + (text[i] - '0');
     }
     TPageOutline_UnlockText(maker->fOutline);
-    return digits && TViewerContent_GetSetMIMEType(content, index, -1, 0) == TOVA_BREK2_MIME_CARD_PAGE;
+    return digits ? TViewerContent_GetSetMIMEType(content, index, -1, 0) : -1;
+}
+
+namespace {
+
+// Whether the user part holds a card page.
+bool IsCardPart(THTMLPageMaker* maker, tova_pix part)
+{
+    return TBrowser_BREK2_PartMIMEType(maker, part) == TOVA_BREK2_MIME_CARD_PAGE;
 }
 
 // A user part of viewer content without a stored base takes only links to

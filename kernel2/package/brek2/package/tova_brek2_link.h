@@ -33,6 +33,10 @@ int32_t TBrowser_BREK2_PageCharSet(THTMLPageMaker* maker);
 // included; -1 for no element or an unknown one.
 int32_t TBrowser_BREK2_ElementId(THTMLPageMaker* maker, tova_pix item);
 
+// The type of the pane's viewer-content item a user part shows (its
+// "VwrContentIdx"); -1 when it names none.
+int32_t TBrowser_BREK2_PartMIMEType(THTMLPageMaker* maker, tova_pix part);
+
 // The page makers' link check: 1 when the element may be a link to `url`.
 // XHTML pages and links with "cti" allow the long phone form; in viewer
 // content the viewer's own part links freely, and a user part without a

@@ -17,10 +17,14 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/browser/tova_depot_form.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/netdoc/tova_html_elements.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
+#include "tova/libwww/layout/tova_pmaker_html_layout.h"
 #include "tova/libwww/layout/tova_style.h"
 
 namespace tova2 {
@@ -45,6 +49,9 @@ struct TBrek2StandardProcs {
     TPageMakerPassProc fElementCheck;
     TPageMakerPassProc fLayoutItems;
     TPageMakerStyleProc fStyleRecord;
+    TPageMakerInputModeProc fInputMode;
+    TPageMakerPassProc fObjectLayout;
+    TPageMakerPassProc fElementComplete;
 };
 constexpr int32_t kWrappedClasses = 2;
 TBrek2StandardProcs gStandard[kWrappedClasses];
@@ -59,7 +66,6 @@ const TBrek2StandardProcs* StandardOf(const THTMLPageMaker* maker)
 // The mark is an attribute no markup can write (no attribute name holds
 // '>'); the item's attribute list goes when the mark acts.
 constexpr char kMarkName[] = ">mark<";
-constexpr int32_t kMarkLength = 6;
 
 TTree* TreeOf(THTMLPageMaker* maker) { return &maker->fOutline->fTree; }
 
@@ -143,7 +149,8 @@ bool SetAttr(THTMLPageMaker* maker, tova_pix pix, const char* name, const char* 
 }
 
 // The attribute's letter: 'r' removed, 'i' ignored; no marks: 'c' a form in
-// a marquee that a control started in, 'h' the div made around an hr; 0 none.
+// a marquee that a control started in, 'h' the div made around an hr, 'e'
+// the object its plug-in shows; 0 none.
 char MarkLetter(THTMLPageMaker* maker, tova_pix pix)
 {
     if (!IsElement(maker, pix)) return 0;
@@ -320,18 +327,20 @@ const MIMEInfo* RegistryOf(THTMLPageMaker* maker)
     return browser && browser->fMIMEInfo.fTree ? &browser->fMIMEInfo : nullptr;
 }
 
+// The MIME id of the object's `type`, -1 for none.
+int32_t ObjectType(THTMLPageMaker* maker, tova_pix pix)
+{
+    AttrValue type;
+    if (!type.Read(maker, pix, "type")) return -1;
+    type.Trim();
+    return type.fLength > 0 ? MIMEInfo_IDFindByX(RegistryOf(maker), type.fText, type.fLength, TOVA_MIMEFIND_NAME)
+                            : -1;
+}
+
 int32_t DecideObject(THTMLPageMaker* maker, tova_pix pix)
 {
     TBrek2ObjectFacts facts{};
-    facts.fType = -1;
-    {
-        AttrValue type;
-        if (type.Read(maker, pix, "type")) {
-            type.Trim();
-            if (type.fLength > 0)
-                facts.fType = MIMEInfo_IDFindByX(RegistryOf(maker), type.fText, type.fLength, TOVA_MIMEFIND_NAME);
-        }
-    }
+    facts.fType = ObjectType(maker, pix);
     facts.fDeclared = HasAttr(maker, pix, "declare") ? tova_true : tova_false;
     {
         AttrValue data;
@@ -481,7 +490,8 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     if (room == nullptr) return tova_false;
     *room = TBrek2StandardProcs{cls, cls->fLoadPass.fElementEnter, cls->fLoadPass.fElementLeave,
                                 cls->fElementStyleProc, cls->fLinkFilterProc, cls->fPreparePass.fElementLeave,
-                                cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc};
+                                cls->fLayoutPass.fElementEnter, cls->fDefaultStyleProc, cls->fInputModeProc,
+                                cls->fLayoutPass.fElementLeave, cls->fPreparePass.fElementEnter};
     cls->fLoadPass.fElementEnter = TBrowser_BREK2_ElementStart;
     cls->fLoadPass.fElementLeave = TBrowser_BREK2_ElementEnd;
     cls->fElementStyleProc = TBrowser_BREK2_ComputedStyle;
@@ -489,6 +499,9 @@ tova_bool TBrowser_BREK2_HookPageMaker(THTMLPageMakerClass* cls)
     cls->fPreparePass.fElementLeave = TBrowser_BREK2_ElementCheck;
     cls->fLayoutPass.fElementEnter = TBrowser_BREK2_LayoutItems;
     cls->fDefaultStyleProc = TBrowser_BREK2_StyleRecord;
+    cls->fInputModeProc = TBrowser_BREK2_ControlInputMode;
+    cls->fLayoutPass.fElementLeave = TBrowser_BREK2_ObjectLayout;
+    cls->fPreparePass.fElementEnter = TBrowser_BREK2_ElementComplete;
     return tova_true;
 }
 
@@ -503,6 +516,9 @@ void TBrowser_BREK2_UnhookPageMaker(THTMLPageMakerClass* cls)
         cls->fPreparePass.fElementLeave = s.fElementCheck;
         cls->fLayoutPass.fElementEnter = s.fLayoutItems;
         cls->fDefaultStyleProc = s.fStyleRecord;
+        cls->fInputModeProc = s.fInputMode;
+        cls->fLayoutPass.fElementLeave = s.fObjectLayout;
+        cls->fPreparePass.fElementEnter = s.fElementComplete;
         s = TBrek2StandardProcs{};
     }
 }
@@ -593,6 +609,53 @@ int32_t ControlMark(THTMLPageMaker* maker, tova_pix pix, int32_t id)
     return TOVA_BREK2_MARK_NONE;
 }
 
+bool Embedded(THTMLPageMaker* maker, tova_pix pix)
+{
+    return IdOf(maker, pix) == TOVA_TOKEN_HTEL_object && MarkLetter(maker, pix) == 'e';
+}
+
+// An object's height beyond 300 % or three screens is 300 %: the plug-in
+// draws its whole picture in the space it is given.
+int32_t EmbedHeight(THTMLPageMaker* maker, tova_pix object)
+{
+    constexpr int32_t kMostPercent = 300;
+    AttrValue height;
+    if (!height.Read(maker, object, "height") || height.fLength == 0 || height.fText[0] < '0' ||
+        height.fText[0] > '9')
+        return 0;
+    int32_t value = 0, at = 0;
+    while (at < height.fLength && height.fText[at] >= '0' && height.fText[at] <= '9' && value <= 100000)
+        value = value * 10 + (height.fText[at++] - '0');
+    const bool percent = at < height.fLength && height.fText[at] == '%';
+    const int32_t screen = maker->fPagePane ? maker->fPagePane->fPageLayout.fViewHeight : 0;
+    const bool too_high = percent ? value > kMostPercent : value > 3 * screen;
+    height.Release();
+    if (!too_high) return 0;
+    return SetAttr(maker, object, "height", "300%", 4) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+}
+
+// One animation or document object per page is shown by its plug-in: the
+// first kept one of those types that is not only declared.
+int32_t EmbedObject(THTMLPageMaker* maker, tova_pix object)
+{
+    if (HasAttr(maker, object, "declare")) return 0;
+    const int32_t type = ObjectType(maker, object);
+    if (type != TOVA_MIME_PDF && type != TOVA_BREK2_MIME_FLASH && type != TOVA_BREK2_MIME_DDEXT) return 0;
+    TTree* tree = TreeOf(maker);
+    tova_pix root = object;
+    while (TTree_Parent(tree, root)) root = TTree_Parent(tree, root);
+    bool earlier = false;
+    (void)EachBelow(maker, root, [&](tova_pix at) {
+        earlier = at != object && Embedded(maker, at);
+        return !earlier && at != object;
+    });
+    if (earlier) return 0;
+    if (HasAttr(maker, object, "data")) {
+        if (const int32_t result = EmbedHeight(maker, object); result != 0) return result;
+    }
+    return SetAttr(maker, object, kMarkName, "e", 1) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
+}
+
 }  // namespace
 
 int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, void* locked)
@@ -617,6 +680,7 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
     int32_t result = 0;
     if (id == TOVA_TOKEN_HTEL_a) result = PhoneLink(maker, element);
     if (id == TOVA_TOKEN_HTEL_hr) result = WrapRule(maker, element);
+    if (id == TOVA_TOKEN_HTEL_object) result = EmbedObject(maker, element);
     if (result != 0) return result;
     if (DecidedAtEnd(maker, element, id)) THTMLPageMaker_HoldLoad(maker, tova_true);
     return RunStandard(next, maker, element, locked);
@@ -901,9 +965,52 @@ void TidySelect(THTMLPageMaker* maker, tova_pix select)
 
 }  // namespace
 
+namespace {
+
+// A mail or message shown as viewer content draws its links as pages do.
+constexpr char kViewerLinkRules[] = "a:link    { color:#0000FF; text-decoration:underline;}\n"
+                                    "a:visited { color:#FF0000; text-decoration:underline;}\n";
+
+int32_t ViewerLinkRules(THTMLPageMaker* maker, tova_pix body)
+{
+    tova_pix user = tova_pix_nil;
+    (void)EachBelow(maker, body, [&](tova_pix at) {
+        if (IdOf(maker, at) == TOVA_TOKEN_HTEL_ViewerUser) user = at;
+        return !user;
+    });
+    if (!user || !maker->fDepot) return 0;
+    const int32_t type = TBrowser_BREK2_PartMIMEType(maker, user);
+    if (type != TOVA_BREK2_MIME_MAIL_HTML && type != TOVA_BREK2_MIME_MAIL_TEXT) return 0;
+    const int32_t rc = TPageDepot_ApplyStyleText(maker->fDepot, kViewerLinkRules,
+                                                 int32_t(sizeof kViewerLinkRules) - 1, TURLString{});
+    // The first sheet of a page starts the chain: the pass comes back.
+    if (rc == TOVA_E_WOULDBLOCK) return TOVA_PAGEMAKER_PASS_WAIT;
+    return rc == TOVA_E_NOMEM ? TOVA_PAGEMAKER_PASS_NOMEM : 0;
+}
+
+}  // namespace
+
+int32_t TBrowser_BREK2_ElementComplete(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_body) {
+        if (const int32_t result = ViewerLinkRules(maker, element); result != 0) return result;
+    }
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_object) {
+        // Only a plug-in shows an object: its content requests nothing.
+        maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;
+        return 0;
+    }
+    return RunStandard(standard ? standard->fElementComplete : nullptr, maker, element, locked);
+}
+
 int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, void* locked)
 {
     const TBrek2StandardProcs* standard = StandardOf(maker);
+    // Every object ends the skipping its start began, embedded or not: a
+    // declared one would otherwise leave the rest of the page unprepared.
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_object)
+        maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;
     // The handset reads only style sheets that say what they are.
     if (IdOf(maker, element) == TOVA_TOKEN_HTEL_style && !HasAttr(maker, element, "type")) return 0;
     return RunStandard(standard ? standard->fElementCheck : nullptr, maker, element, locked);
@@ -912,12 +1019,36 @@ int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, voi
 int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void* locked)
 {
     const TBrek2StandardProcs* standard = StandardOf(maker);
-    switch (IdOf(maker, element)) {
+    const int32_t id = IdOf(maker, element);
+    switch (id) {
     case TOVA_TOKEN_HTEL_input: TidyInput(maker, element); break;
     case TOVA_TOKEN_HTEL_select: TidySelect(maker, element); break;
     default: break;
     }
-    return RunStandard(standard ? standard->fLayoutItems : nullptr, maker, element, locked);
+    const int32_t result = RunStandard(standard ? standard->fLayoutItems : nullptr, maker, element, locked);
+    // The handset shows an object by its plug-in or not at all: what the
+    // object holds for a browser without one is never laid out.
+    if (result == 0 && id == TOVA_TOKEN_HTEL_object && !(maker->fFlags & TOVA_PAGEMAKER_FLAG_IN_HEAD))
+        maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
+    return result;
+}
+
+int32_t TBrowser_BREK2_ObjectLayout(THTMLPageMaker* maker, tova_pix element, void* locked)
+{
+    const TBrek2StandardProcs* standard = StandardOf(maker);
+    if (IdOf(maker, element) == TOVA_TOKEN_HTEL_object) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
+    return RunStandard(standard ? standard->fObjectLayout : nullptr, maker, element, locked);
+}
+
+int32_t TBrowser_BREK2_ControlInputMode(THTMLPageMaker* maker, tova_pix element, const TPageInputInfo* info)
+{
+    const int32_t id = IdOf(maker, element);
+    if (id != TOVA_TOKEN_HTEL_input && id != TOVA_TOKEN_HTEL_textarea) return 0;
+    AttrValue nxstyle;
+    (void)nxstyle.Read(maker, element, "nxstyle");
+    const TPageInputText format = info ? info->fFormat : TPageInputText{};
+    return TBrowser_BREK2_InputMode(nxstyle.fPresent ? nxstyle.fText : nullptr, nxstyle.fLength, format.fText,
+                                    format.fLength);
 }
 
 namespace {
@@ -953,6 +1084,28 @@ tova_bool TBrowser_BREK2_AnimationInclusionReady(tova_pix, const TPageInclusion*
     return accepted;
 }
 
+namespace {
+
+// A table of viewer content writes in the colour of the part it is in, not
+// in the page's: the viewer's own texts and the user's differ.
+void ViewerTableColour(THTMLPageMaker* maker, tova_pix table, TElementStyleEdit* edit)
+{
+    TTree* tree = TreeOf(maker);
+    tova_pix part = tova_pix_nil;
+    static constexpr int32_t kParts[] = {TOVA_TOKEN_HTEL_ViewerUser, TOVA_TOKEN_HTEL_ViewerSystem};
+    for (const int32_t id : kParts)
+        for (tova_pix up = TTree_Parent(tree, table); up && !part; up = TTree_Parent(tree, up))
+            if (IdOf(maker, up) == id) part = up;
+    const tova_pix box = part && maker->fEditor ? THTMLPageMaker_ElementBox(maker, part) : tova_pix_nil;
+    if (!box) return;
+    TStyleTuple colour{};
+    colour.fName = TOVA_STYLE_NAME_COLOR;
+    if (!TPageEditor_ReadStyle(maker->fEditor, box, &colour) || colour.fType != TOVA_STYLE_TUPLE_COLOR) return;
+    TElementStyle_SetColor(edit, TOVA_STYLE_NAME_COLOR, colour.fFlag, colour.fEnum, colour.uObject.fColor);
+}
+
+}  // namespace
+
 int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData* data, const THTMLElementMake* make,
                                    TElementStyleEdit* edit)
 {
@@ -963,6 +1116,7 @@ int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData
         Px(edit, TOVA_STYLE_NAME_MARGIN_TOP, 0);
         Px(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, 0);
     }
+    if (IdOf(maker, data->fElement) == TOVA_TOKEN_HTEL_table) ViewerTableColour(maker, data->fElement, edit);
     return 1;
 }
 

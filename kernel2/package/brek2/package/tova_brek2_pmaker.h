@@ -36,13 +36,18 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
 // form in a marquee, a link around controls), then the element's mark acts.
 int32_t TBrowser_BREK2_ElementEnd(THTMLPageMaker* maker, tova_pix element, void* locked);
 
+// Element complete: what an `object` holds is not prepared (no style sheet
+// read, nothing requested); the object itself is left to its plug-in.
+int32_t TBrowser_BREK2_ElementComplete(THTMLPageMaker* maker, tova_pix element, void* locked);
 // Element check: a `style` that does not say its type is not read.
 int32_t TBrowser_BREK2_ElementCheck(THTMLPageMaker* maker, tova_pix element, void* locked);
 // Layout items: the first checked radio button of a name in a form wins, an
 // empty value of a check box, radio button, submit or reset button goes (its
-// own default shows), and a single-choice list keeps its first selected
-// choice only.
+// own default shows), a single-choice list keeps its first selected choice
+// only, and the content of an `object` is not laid out.
 int32_t TBrowser_BREK2_LayoutItems(THTMLPageMaker* maker, tova_pix element, void* locked);
+// Object layout: the layout goes on after an `object`'s content.
+int32_t TBrowser_BREK2_ObjectLayout(THTMLPageMaker* maker, tova_pix element, void* locked);
 
 // Computed style, after the standard computation: no negative margins, the
 // handset's rule, list-item, form-field and table geometry, the marquee
@@ -54,6 +59,11 @@ int32_t TBrowser_BREK2_ComputedStyle(THTMLPageMaker* maker, const THTMLElementDa
 // and no margin above or below it, unless the page gives them.
 int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData* data, const THTMLElementMake* make,
                                    TElementStyleEdit* edit);
+
+// The input mode a text field or text area is made with: its
+// "-wap-input-format" style when given, else its "nxstyle" number (1 to 4,
+// anything else 1); 0 for another element.
+int32_t TBrowser_BREK2_ControlInputMode(THTMLPageMaker* maker, tova_pix element, const TPageInputInfo* info);
 
 struct TPageInclusion;
 // The two inclusion predicates of the HTML page maker class. An image is

@@ -24,6 +24,7 @@ struct TPageDepot;
 struct TContentRequest;
 struct THTMLPageMaker;
 struct THTMLPageMakerClass;
+struct TPageInputInfo;
 
 // The element whose style is made: its document tree and item.
 struct THTMLElementData {
@@ -106,6 +107,9 @@ using TPageMakerLinkFilterProc = tova_bool (*)(THTMLPageMaker* maker, tova_pix e
 using TPageMakerRefreshProc = tova_bool (*)(THTMLPageMaker* maker, int32_t delay, int32_t url_position,
                                             const char* header, int32_t length);
 using TPageMakerDocumentDoneProc = void (*)(THTMLPageMaker* maker);
+// The input mode (1 to 4) of a text control about to be made, from its
+// element and the attributes and style read into `info`; 0 leaves it none.
+using TPageMakerInputModeProc = int32_t (*)(THTMLPageMaker* maker, tova_pix element, const TPageInputInfo* info);
 
 struct THTMLPageMakerClass {
     void* fReserved0;
@@ -128,6 +132,7 @@ struct THTMLPageMakerClass {
     TPageMakerStyleProc fDefaultStyleProc;
     int32_t fMakerType;
     TPageMakerDocumentDoneProc fDocumentDoneProc;
+    TPageMakerInputModeProc fInputModeProc;  // nil: controls get no input mode
 };
 
 extern const int32_t cTova_PageMakerLayoutValues[TOVA_PAGEMAKER_LAYOUT_VALUES];

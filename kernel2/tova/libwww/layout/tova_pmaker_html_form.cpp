@@ -150,6 +150,12 @@ private:
     TFixedString fString{};
 };
 
+void InputMode(THTMLPageMaker* maker, tova_pix element, TPageInputInfo* info)
+{
+    if (maker->fClass && maker->fClass->fInputModeProc)
+        info->fInputMode = maker->fClass->fInputModeProc(maker, element, info);
+}
+
 // The element's text content, normalised, into *out (nil when it has none);
 // false without memory.
 bool ContentText(THTMLPageMaker* maker, tova_pix element, int32_t flags, TString* out)
@@ -520,6 +526,7 @@ tova_bool THTMLPageMaker_MakeInput(THTMLPageMaker* maker, tova_pix element, tova
         info->fSize = kDefaultTextSize;
     const FormatText format(maker, style, info);
     const FormAccept accept(maker, info);
+    InputMode(maker, element, info);
 
     TPageEditor* editor = maker->fEditor;
     TPageDepot* depot = maker->fDepot;
@@ -618,6 +625,7 @@ tova_bool THTMLPageMaker_MakeTextArea(THTMLPageMaker* maker, tova_pix element, t
     if (info->fRows == 0) info->fRows = TBrowser_TextAreaDefaultRows(maker->fPagePane);
     if (info->fCols == 0) info->fCols = TBrowser_TextAreaDefaultCols(maker->fPagePane);
     const FormatText format(maker, style, info);
+    InputMode(maker, element, info);
     tova_pix input = tova_pix_nil;
     const tova_pix box = TPageEditor_AppendInputElement(maker->fEditor, parent_box, style, nullptr, info, &input);
     if (!box || !input) return tova_false;

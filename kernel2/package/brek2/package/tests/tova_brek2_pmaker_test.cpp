@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "package/brek2/package/tova_brek2_content.h"
+#include "package/brek2/package/tova_brek2_elements.h"
 #include "package/brek2/package/tova_brek2_link.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_depot_form.h"
+#include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 #include "outside/flashlite3/tests/swf_writer.h"
 
@@ -109,6 +112,30 @@ protected:
         EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
         const tova_pix body = fPage.Element("body");
         return body ? Outline(fPage, body, "href") : "";
+    }
+    // The colour the page's rules give the element in the pseudo-class.
+    uint32_t PseudoColour(tova_pix element, int32_t pseudo)
+    {
+        uint32_t colour = TOVA_STYLE_NO_COLOR;
+        const tova_pix result = TCSSParser_LookUp(&fPage.fCSS, &fPage.fOutline, TURLString{}, element, 0);
+        if (!result) return colour;
+        TCSSLookUpReader reader;
+        TCSSLookUpReader_Open(&fPage.fCSS, result, 1u << pseudo, &reader);
+        while (const TStyleTuple* t = TCSSLookUpReader_NextValue(&reader, tova_false, -1)) {
+            if (t->fName == TOVA_STYLE_NAME_COLOR) colour = t->uObject.fColor;
+            TCSSLookUpReader_Unlocate(&reader);
+        }
+        TCSSLookUpReader_Close(&reader);
+        return colour;
+    }
+    // Makes the page of the parsed tree (and what a test added to it).
+    int32_t StartParsed()
+    {
+        if (!fPage.Start()) return TOVA_PAGEMAKER_ERROR;
+        int32_t result = TOVA_PAGEMAKER_MORE;
+        for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+            result = TPageMaker_Progress(&fPage.fMaker);
+        return result;
     }
     // The body of a fresh page.
     std::string FreshBody(const std::string& html, const std::string& show = "")
@@ -583,6 +610,214 @@ TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)
     EXPECT_EQ(cls.fLinkFilterProc, nullptr);
 }
 
+// The input mode each control's host window is made with.
+int32_t gMadeMode = -1;
+const TPageInputHostProcs kModeHost = {
+    [](const TAWSPageInputSpec* spec, int32_t* out_width, int32_t* out_height) -> intptr_t {
+        gMadeMode = spec->fInputMode;
+        *out_width = 60;
+        *out_height = 20;
+        return 3;
+    },
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+TEST_F(Brek2PageMakerTest, TheInputModeOfAFieldReachesItsControl)
+{
+    struct Row {
+        const char* control;
+        const char* nxstyle;  // nil: none
+        int32_t mode;
+    };
+    const Row rows[] = {
+        {"<input type=text>", nullptr, TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "2", TOVA_BREK2_INPUT_HALF_KATAKANA},
+        {"<input type=password>", "4", TOVA_BREK2_INPUT_NUMERIC},
+        {"<textarea>t</textarea>", "3", TOVA_BREK2_INPUT_ALPHANUMERIC},
+        {"<input type=text>", "5", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "0", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "12", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text>", "", TOVA_BREK2_INPUT_HIRAGANA},
+        // The style wins over the attribute, an unknown format included.
+        {"<input type=text style='-wap-input-format:\"*<ja:n>\"'>", "2", TOVA_BREK2_INPUT_NUMERIC},
+        {"<input type=text style='-wap-input-format:\"*<ja:hk>\"'>", nullptr, TOVA_BREK2_INPUT_HALF_KATAKANA},
+        {"<textarea style='-wap-input-format:\"*<ja:en>\"'>t</textarea>", "4", TOVA_BREK2_INPUT_ALPHANUMERIC},
+        {"<input type=text style='-wap-input-format:\"*<ja:h>\"'>", "3", TOVA_BREK2_INPUT_HIRAGANA},
+        {"<input type=text style='-wap-input-format:\"NNNN\"'>", "3", TOVA_BREK2_INPUT_HIRAGANA},
+    };
+    TPageDepot_SetInputHost(&kModeHost);
+    for (const Row& row : rows) {
+        const std::string html = std::string("<body><form action=f>") + row.control + "</form>";
+        const bool area = std::strncmp(row.control, "<textarea", 9) == 0;
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        ASSERT_TRUE(fPage.Parse(html));
+        if (row.nxstyle) {
+            TAttrName name{};
+            ASSERT_TRUE(TAttrName_InitText(&name, cTova_LangAnonymous, "nxstyle", 7));
+            EXPECT_TRUE(TOutlineItem_SetAttr(&fPage.fOutline, fPage.Element(area ? "textarea" : "input"), &name,
+                                             row.nxstyle, int32_t(std::strlen(row.nxstyle)), tova_false));
+            TAttrName_Tidy(&name);
+        }
+        gMadeMode = -1;
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE) << html;
+        EXPECT_EQ(gMadeMode, row.mode) << html << " nxstyle " << (row.nxstyle ? row.nxstyle : "none");
+    }
+    // Without the package a control has no input mode.
+    Unhook(fPage);
+    ASSERT_TRUE(Fresh());
+    gMadeMode = -1;
+    EXPECT_EQ(fPage.Make("<body><form action=f><input type=text></form>"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(gMadeMode, 0);
+    Hook(fPage);
+    TPageDepot_SetInputHost(nullptr);
+}
+
+TEST_F(Brek2PageMakerTest, AnObjectsFallbackIsNotLaidOutButWhatFollowsIs)
+{
+    const std::string html = "<body><object declare type=application/x-shockwave-flash data=a.swf><span>f</span></object>"
+                             "<p>after</p><object declare type=application/x-jam data=http://h/b.jam></object><b>b</b>";
+    EXPECT_EQ(FreshBody(html), "body(object(span('f')) p('after') object b('b'))");
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("object")));
+    EXPECT_FALSE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("span")));
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("p")));
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("b")));
+    // The plain page maker, which knows the type the same, shows it.
+    Unhook(fPage);
+    ASSERT_TRUE(Fresh());
+    Hook(fPage);
+    TBrowser_BREK2_UnhookPageMaker(&fPage.fClass);
+    ASSERT_EQ(fPage.Make(html), TOVA_PAGEMAKER_DONE);
+    EXPECT_TRUE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("span")));
+    ASSERT_TRUE(TBrowser_BREK2_HookPageMaker(&fPage.fClass));
+}
+
+TEST_F(Brek2PageMakerTest, WhatAnObjectHoldsIsNotPreparedButWhatFollowsIs)
+{
+    const int32_t color = TOVA_STYLE_NAME_COLOR;
+    const char* sheet = "<style type=text/css>p{color:#ff0000}</style>";
+    for (const char* declare : {"declare", ""}) {
+        FreshBody(std::string("<body><object ") + declare + " type=application/x-shockwave-flash data=a.swf>" +
+                  sheet + "</object><p>x</p>");
+        EXPECT_EQ(Property(Style(fPage.Element("p")), color), "-") << declare;
+        FreshBody(std::string("<body><object ") + declare + " type=application/x-shockwave-flash data=a.swf>" +
+                  "</object>" + sheet + "<p>x</p>");
+        EXPECT_NE(Property(Style(fPage.Element("p")), color), "-") << declare;
+    }
+}
+
+TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
+{
+    struct Row {
+        int32_t type;
+        bool rules;
+    };
+    const Row rows[] = {
+        {TOVA_BREK2_MIME_MAIL_HTML, true},
+        {TOVA_BREK2_MIME_MAIL_TEXT, true},
+        {TOVA_MIME_HTML, false},
+        {TOVA_BREK2_MIME_CARD_PAGE, false},
+    };
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        ASSERT_TRUE(fPage.Parse("<body>"));
+        TPageOutline* outline = &fPage.fOutline;
+        const tova_pix user = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, fPage.Element("body"), -1);
+        ASSERT_TRUE(user);
+        SetAttr(fPage, user, "VwrContentIdx", "0");
+        const tova_pix link = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("a", 1), user, -1);
+        ASSERT_TRUE(link);
+        SetAttr(fPage, link, "href", "http://h/");
+        TContent* shown = TContent_New();
+        ASSERT_TRUE(shown);
+        TViewerContent viewer{};
+        viewer.fCount = 1;
+        viewer.fItems[0].fMIMEType = row.type;
+        TViewerContent_Attach(shown, &viewer);
+        fPage.fPane->fContent = shown;
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
+        // Without the rules a visited link keeps the page maker's own link colour.
+        EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_LINK), 0x0000FFu) << row.type;
+        EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_VISITED), row.rules ? 0xFF0000u : 0x0000FFu) << row.type;
+        TViewerContent_Attach(shown, nullptr);
+        fPage.fPane->fContent = nullptr;
+        TContent_Release(shown);
+    }
+}
+
+TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
+{
+    struct Row {
+        bool user;  // else the table is in the viewer's own part
+        bool viewer;  // the parts are there
+        const char* colour;
+    };
+    const Row rows[] = {
+        {true, true, "colour 1193046"},   // #123456, the user part's
+        {false, true, "colour 6636321"},  // #654321, the system part's
+        {true, false, "colour 0"},        // the page's text colour
+    };
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        ASSERT_TRUE(fPage.Parse(row.viewer ? "<body>" : "<body><div><table><tr><td>t</table></div>"));
+        if (row.viewer) {
+            TPageOutline* outline = &fPage.fOutline;
+            const tova_pix body = fPage.Element("body");
+            const tova_pix system = TPageOutline_AddHTMLElement(outline, &cTova_ViewerSystemInfo, body, -1);
+            ASSERT_TRUE(system);
+            SetAttr(fPage, system, "style", "color:#654321");
+            tova_pix part = system;
+            if (row.user) {
+                part = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, system, -1);
+                ASSERT_TRUE(part);
+                SetAttr(fPage, part, "style", "color:#123456");
+            }
+            const tova_pix div = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("div", 3), part, -1);
+            ASSERT_TRUE(div && TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("table", 5), div, -1));
+        }
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(Property(Style(fPage.Element("table")), TOVA_STYLE_NAME_COLOR), row.colour) << row.user;
+    }
+}
+
+TEST_F(Brek2PageMakerTest, AnEmbeddedObjectIsNoHigherThanThreeScreens)
+{
+    struct Row {
+        const char* object;
+        const char* height;  // of the object after the make
+        const char* second;  // of a second animation after it (one plug-in a page)
+    };
+    const Row rows[] = {
+        {"type=application/x-shockwave-flash data=a.swf height=600", "600", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=601", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=300%", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=301%", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=99999999999", "300%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=250%", "250%", "900"},
+        {"type=application/x-shockwave-flash data=a.swf height=' 900'", " 900", "900"},
+        // Without data it is embedded all the same, its height left.
+        {"type=application/x-shockwave-flash height=900", "900", "900"},
+        // A declared object is no plug-in's: the next one is.
+        {"type=application/x-shockwave-flash data=a.swf height=900 declare", "900", "300%"},
+    };
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        fPage.fPane->fPageLayout.fViewHeight = 200;
+        const std::string html = std::string("<body><object ") + row.object +
+                                 "></object><object type=application/x-shockwave-flash data=b.swf height=900></object>";
+        EXPECT_EQ(Body(html, "height"),
+                  std::string("body(object[") + row.height + "] object[" + row.second + "])")
+            << html;
+    }
+}
+
 TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
 {
     Unhook(fPage);
@@ -593,7 +828,9 @@ TEST_F(Brek2PageMakerTest, OutOfMemoryWhileMarkingLeavesNothingBehind)
             if (made) {
                 made = TBrowser_BREK2_HookPageMaker(&page.fClass) &&
                        page.Make("<body><marquee><p>x</p><form action=f>y</form></marquee><a cti=0312345678>c</a>"
-                                 "<hr><select><option>o</select>") == TOVA_PAGEMAKER_DONE;
+                                 "<hr><select><option>o</select>"
+                                 "<object type=application/x-shockwave-flash data=a.swf height=999%></object>") ==
+                           TOVA_PAGEMAKER_DONE;
                 TBrowser_BREK2_UnhookPageMaker(&page.fClass);
             }
             page.Close();
