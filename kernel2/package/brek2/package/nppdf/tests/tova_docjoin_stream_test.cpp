@@ -13,38 +13,11 @@
 #include "tova/libtova/testing/tova2_testing.h"
 
 #include "../tova_docjoin_stream.h"
+#include "tova_docjoin_test_support.h"
 
 using namespace tova2;
 
 namespace {
-
-// A two-page document (200 x 300 and 612 x 792 points) whose objects lie
-// beyond the first 4096-byte block.
-std::string TwoPageDocument()
-{
-    std::string doc = "%PDF-1.4\n";
-    while (doc.size() < 5000) doc += "% padding padding padding padding padding padding padding\n";
-    const char* objects[] = {
-        "<</Type/Catalog/Pages 2 0 R>>",
-        "<</Type/Pages/Kids[3 0 R 4 0 R]/Count 2>>",
-        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 300]>>",
-        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>",
-    };
-    size_t offsets[4];
-    for (int i = 0; i < 4; ++i) {
-        offsets[i] = doc.size();
-        doc += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = doc.size();
-    doc += "xref\n0 5\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        doc += line;
-    }
-    doc += "trailer\n<</Size 5/Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return doc;
-}
 
 std::string Pattern(size_t length)
 {

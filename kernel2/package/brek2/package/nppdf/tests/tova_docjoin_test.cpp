@@ -1,0 +1,187 @@
+// The glue's handle: documents opened over the content cache and over a
+// local file, answers without a document, and the page table.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "kernel/tova/libtova/testing/tova_test_files.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+#include "../tova_docjoin.h"
+#include "tova_docjoin_test_support.h"
+
+namespace tova2 {
+namespace {
+
+class DocJoinTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_EQ(DocJoin_Initialize(), 1);
+        fHandle = DocJoin_New();
+        ASSERT_NE(fHandle, nullptr);
+        fCache = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(fCache, nullptr);
+        TScatterContent_SetNotifyProcs(fCache, this, DataNeeded, nullptr);
+    }
+    void TearDown() override
+    {
+        TDocJoin_Delete(fHandle);
+        TScatterContent_Delete(fCache);
+        DocJoin_Finalize();
+        EXPECT_EQ(TovaTestFiles::OpenFiles(), 0);
+        Tova2MemoryTest::TearDown();
+    }
+    static void DataNeeded(void* user, int32_t offset) { static_cast<DocJoinTest*>(user)->fNeeded.push_back(offset); }
+
+    void Fill(const std::string& doc, size_t upto)
+    {
+        TScatterContent_SetContentLength(fCache, int32_t(doc.size()));
+        for (size_t at = 0; at < upto; at += 4096) {
+            const size_t n = std::min<size_t>(4096, doc.size() - at);
+            if (!TScatterContent_FindBlock(fCache, int32_t(at))) {
+                ASSERT_TRUE(TScatterContent_AddBlock(fCache, int32_t(at), int32_t(n), doc.data() + at, tova_false));
+            }
+        }
+    }
+    std::pair<int32_t, int32_t> Size(int32_t page)
+    {
+        int32_t w = -1, h = -1;
+        TDocJoin_PageSize(fHandle, page, &w, &h);
+        return {w, h};
+    }
+
+    TDocJoin* fHandle = nullptr;
+    TScatterContent* fCache = nullptr;
+    std::vector<int32_t> fNeeded;
+};
+
+TEST_F(DocJoinTest, ANewHandleHasItsDefaultsAndNoDocument)
+{
+    EXPECT_EQ(fHandle->fScale, 0x8000);
+    EXPECT_EQ(fHandle->fMaxScale, 0xA0000);
+    EXPECT_EQ(fHandle->fGutter, 10);
+    EXPECT_EQ(fHandle->fCurrentPage, 0);
+    EXPECT_EQ(TDocJoin_Flag(fHandle), 0u);
+    EXPECT_FALSE(TDocJoin_DocIsValid(fHandle));
+    EXPECT_EQ(TDocJoin_NumPages(fHandle), -2);
+    EXPECT_EQ(TDocJoin_CurrentPage(fHandle), -1);
+    EXPECT_FALSE(TDocJoin_SetCurrentPage(fHandle, 0));
+    EXPECT_EQ(TDocJoin_BuildPageTable(fHandle, 0), -2);
+    tova_bool unchanged = tova_false, permitted = tova_false;
+    EXPECT_EQ(TDocJoin_CheckPageGeometry(fHandle, 0, &unchanged), -1);
+    EXPECT_EQ(TDocJoin_CheckCopyPermission(fHandle, &permitted), -8);
+    EXPECT_EQ(TDocJoin_FileSize(fHandle), -1);
+    EXPECT_EQ(Size(0), std::make_pair(0, 0));
+}
+
+TEST_F(DocJoinTest, PagesReportTheFirstPagesSizeUntilTheirOwnIsRead)
+{
+    const std::string doc = MakeDocument({"/MediaBox[0 0 200 300]", "/MediaBox[0 0 612 792]",
+                                          "/MediaBox[0 0 612 792]/Rotate 90"});
+    Fill(doc, doc.size());
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+    EXPECT_TRUE(TDocJoin_DocIsValid(fHandle));
+    EXPECT_EQ(TDocJoin_NumPages(fHandle), 3);
+    EXPECT_EQ(TDocJoin_FileSize(fHandle), int32_t(doc.size()));
+    ASSERT_EQ(TDocJoin_BuildPageTable(fHandle, 0), 0);
+    EXPECT_EQ(TDocJoin_Flag(fHandle) & TOVA_DOCJOIN_FLAG_PAGETABLE, TOVA_DOCJOIN_FLAG_PAGETABLE);
+    for (int32_t page = 0; page < 3; ++page) EXPECT_EQ(Size(page), std::make_pair(200, 300)) << page;
+    EXPECT_EQ(Size(3), std::make_pair(0, 0));
+
+    struct Step {
+        int32_t page;
+        tova_bool unchanged;
+        std::pair<int32_t, int32_t> size;
+    };
+    const Step steps[] = {
+        {0, tova_true, {200, 300}},   // read when the table was built
+        {1, tova_false, {612, 792}},
+        {1, tova_true, {612, 792}},
+        {2, tova_false, {792, 612}},  // turned a quarter
+    };
+    for (const Step& s : steps) {
+        tova_bool unchanged = 2;
+        ASSERT_EQ(TDocJoin_CheckPageGeometry(fHandle, s.page, &unchanged), 0);
+        EXPECT_EQ(unchanged, s.unchanged) << s.page;
+        EXPECT_EQ(Size(s.page), s.size) << s.page;
+    }
+    tova_bool unchanged = 0;
+    EXPECT_EQ(TDocJoin_CheckPageGeometry(fHandle, 3, &unchanged), -1);
+
+    // The table survives the document; a page of the count itself is refused.
+    EXPECT_FALSE(TDocJoin_SetCurrentPage(fHandle, 3));
+    EXPECT_TRUE(TDocJoin_SetCurrentPage(fHandle, 2));
+    EXPECT_EQ(TDocJoin_CurrentPage(fHandle), 2);
+    tova_bool permitted = tova_false;
+    EXPECT_EQ(TDocJoin_CheckCopyPermission(fHandle, &permitted), 0);
+    EXPECT_TRUE(permitted);
+    TDocJoin_DeleteDoc(fHandle);
+    EXPECT_FALSE(TDocJoin_DocIsValid(fHandle));
+    EXPECT_EQ(TDocJoin_NumPages(fHandle), -2);
+}
+
+TEST_F(DocJoinTest, OpeningWaitsForMissingBytesAndThenSucceeds)
+{
+    const std::string doc = TwoPageDocument();
+    Fill(doc, 4096);
+    EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), TOVA_E_IOSLEEP);
+    EXPECT_FALSE(TDocJoin_DocIsValid(fHandle));
+    ASSERT_FALSE(fNeeded.empty());
+    EXPECT_GE(fNeeded.back(), 4096);
+    Fill(doc, doc.size());
+    EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+    EXPECT_EQ(TDocJoin_NumPages(fHandle), 2);
+}
+
+TEST_F(DocJoinTest, DataThatIsNoPDFIsRefused)
+{
+    const std::string junk(6000, 'x');
+    Fill(junk, junk.size());
+    EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), TOVA_DOCJOIN_E_NOTPDF);
+    EXPECT_FALSE(TDocJoin_DocIsValid(fHandle));
+}
+
+TEST_F(DocJoinTest, DocumentOpensOverALocalFile)
+{
+    char name[] = "/tmp/k2pdfkit_doc_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string doc = TwoPageDocument();
+    std::ofstream(name, std::ios::binary) << doc;
+    TScatterContent_SetContentLength(fCache, int32_t(doc.size()));
+    EXPECT_EQ(TDocJoin_NewDocFilename(fHandle, fCache, name, nullptr, tova_false, 500000), 0);
+    EXPECT_EQ(TDocJoin_NumPages(fHandle), 2);
+    EXPECT_NE(TDocJoin_DebugBar(fHandle)[0], 0);
+    const std::string gone = std::string(name) + ".gone";
+    EXPECT_EQ(TDocJoin_NewDocFilename(fHandle, fCache, gone.c_str(), nullptr, tova_false, 500000),
+              TOVA_DOCJOIN_E_NOTPDF);
+    // The failed open keeps the document before it.
+    EXPECT_EQ(TDocJoin_NumPages(fHandle), 2);
+    std::remove(name);
+}
+
+TEST_F(DocJoinTest, AllocationFailuresWhileOpeningLeaveNoLeak)
+{
+    const std::string doc = TwoPageDocument();
+    Fill(doc, doc.size());
+    Tova2FailEachAllocation(
+        [&] {
+            const int32_t result = TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false);
+            const bool built = result == 0 && TDocJoin_BuildPageTable(fHandle, 0) == 0;
+            TDocJoin_DeleteDoc(fHandle);
+            return built;
+        },
+        [&] { EXPECT_FALSE(TDocJoin_DocIsValid(fHandle)); },
+        // The kit gets over some failures by giving up a cache.
+        [] {});
+}
+
+}  // namespace
+}  // namespace tova2

@@ -1,0 +1,42 @@
+// Small PDF documents the glue's tests make for themselves.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tova2 {
+
+// A document of the given page objects' dictionaries' extra entries, each a
+// page of its MediaBox; padding puts the objects beyond the first blocks.
+inline std::string MakeDocument(const std::vector<std::string>& pages, size_t padding = 5000)
+{
+    std::string doc = "%PDF-1.4\n";
+    while (doc.size() < padding) doc += "% padding padding padding padding padding padding padding\n";
+    std::vector<std::string> objects;
+    objects.push_back("<</Type/Catalog/Pages 2 0 R>>");
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(i + 3) + " 0 R ";
+    objects.push_back("<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(pages.size()) + ">>");
+    for (const std::string& page : pages) objects.push_back("<</Type/Page/Parent 2 0 R" + page + ">>");
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(doc.size());
+        doc += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = doc.size();
+    doc += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        doc += line;
+    }
+    doc += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return doc;
+}
+
+// Pages of 200 x 300 and 612 x 792 points.
+inline std::string TwoPageDocument() { return MakeDocument({"/MediaBox[0 0 200 300]", "/MediaBox[0 0 612 792]"}); }
+
+}  // namespace tova2

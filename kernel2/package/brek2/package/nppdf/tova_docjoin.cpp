@@ -1,0 +1,344 @@
+// The glue's package, handle, documents and page table. No kit error leaves
+// these operations: each catches it and answers its code.
+#include "tova_docjoin.h"
+
+#include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
+#include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/memory/tova_memory.h"
+
+#include <climits>
+
+namespace tova2 {
+
+namespace {
+
+KitContext* gKit = nullptr;
+int32_t gHighMark = TOVA_DOCJOIN_HIGH_MARK;
+int32_t gLowMark = TOVA_DOCJOIN_LOW_MARK;
+
+void* PeerAlloc(void*, size_t size) { return size > INT32_MAX ? nullptr : TPDFPeer_MemoryAlloc(static_cast<int32_t>(size)); }
+void PeerFree(void*, void* block) { TPDFPeer_MemoryFree(block); }
+uint32_t NoTick(void*) { return 0; }
+void NoPending(void*, int32_t) {}
+
+int32_t Fixed(float v)
+{
+    const double f = double(v) * 65536.0;
+    return f >= double(INT32_MAX) ? INT32_MAX : f <= double(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(f);
+}
+float Unfixed(int32_t v) { return float(double(v) / 65536.0); }
+
+void DropDocument(TDocJoin* handle)
+{
+    if (handle->fDocument) fz_drop_document(gKit->fFz, handle->fDocument);
+    handle->fDocument = nullptr;
+    TPDFStream_Delete(gKit, handle->fSource);
+    handle->fSource = nullptr;
+}
+
+void FreePageTable(TDocJoin* handle)
+{
+    if (handle->fPageTable) tova_std_memory_free(handle->fPageTable);
+    handle->fPageTable = nullptr;
+    handle->fPageTableCount = 0;
+    handle->fFlag &= ~TOVA_DOCJOIN_FLAG_PAGETABLE;
+}
+
+// The name of the document's security handler is "Standard".
+bool StandardHandler(fz_context* ctx, pdf_document* pdf)
+{
+    pdf_obj* encrypt = pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Encrypt));
+    return pdf_name_eq(ctx, pdf_dict_get(ctx, encrypt, PDF_NAME(Filter)), PDF_NAME(Standard));
+}
+
+// Opens the kit document over the source the maker makes, then authorises:
+// an empty password first, then the given one.
+template <typename Maker>
+int32_t OpenDocument(TDocJoin* handle, const char* password, Maker make_source)
+{
+    if (!handle || !gKit) return TOVA_E_GENERIC;
+    fz_context* ctx = gKit->fFz;
+    KitDataStore* source = nullptr;
+    fz_stream* stm = nullptr;
+    pdf_document* pdf = nullptr;
+    int32_t result = 0;
+    fz_var(source);
+    fz_var(stm);
+    fz_var(pdf);
+    fz_var(result);
+    fz_try(ctx)
+    {
+        source = make_source();
+        stm = Kit_OpenStoreStream(gKit, source);
+        pdf = pdf_open_document_with_stream(ctx, stm);
+        if (pdf_needs_password(ctx, pdf) && !pdf_authenticate_password(ctx, pdf, "")) {
+            if (!StandardHandler(ctx, pdf)) result = TOVA_DOCJOIN_E_HANDLER;
+            else if (!password) result = TOVA_DOCJOIN_E_NEEDPASSWORD;
+            else if (!pdf_authenticate_password(ctx, pdf, password)) result = TOVA_DOCJOIN_E_BADPASSWORD;
+        }
+    }
+    fz_always(ctx) { fz_drop_stream(ctx, stm); }
+    fz_catch(ctx)
+    {
+        const int32_t code = DocJoin_MapError(ctx);
+        result = code == TOVA_E_GENERIC ? TOVA_DOCJOIN_E_NOTPDF : code;
+    }
+    if (result != 0) {
+        if (pdf) fz_drop_document(ctx, &pdf->super);
+        TPDFStream_Delete(gKit, source);
+        return result;
+    }
+    DropDocument(handle);
+    handle->fDocument = &pdf->super;
+    handle->fSource = source;
+    return 0;
+}
+
+// The page's box and default matrix as the kit gives them.
+int32_t ReadGeometry(TDocJoin* handle, int32_t page, TDocJoinPageEntry* out)
+{
+    fz_context* ctx = gKit->fFz;
+    fz_page* p = nullptr;
+    int32_t result = 0;
+    fz_var(p);
+    fz_var(result);
+    fz_try(ctx)
+    {
+        p = Kit_LoadPage(ctx, handle->fDocument, page);
+        fz_rect box;
+        fz_matrix ctm;
+        pdf_page_transform(ctx, pdf_page_from_fz_page(ctx, p), &box, &ctm);
+        out->fFlags = 0;
+        const float words[10] = {box.x0, box.y0, box.x1, box.y1, ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+        for (int i = 0; i < 4; ++i) out->fBox[i] = Fixed(words[i]);
+        for (int i = 0; i < 6; ++i) out->fMatrix[i] = Fixed(words[4 + i]);
+    }
+    fz_always(ctx) { fz_drop_page(ctx, p); }
+    fz_catch(ctx)
+    {
+        const int32_t code = DocJoin_MapError(ctx);
+        result = code == TOVA_DOCJOIN_E_DAMAGED ? code : TOVA_E_GENERIC;
+    }
+    return result;
+}
+
+tova_bool SameGeometry(const TDocJoinPageEntry& a, const TDocJoinPageEntry& b)
+{
+    for (int i = 0; i < 4; ++i)
+        if (a.fBox[i] != b.fBox[i]) return tova_false;
+    for (int i = 0; i < 6; ++i)
+        if (a.fMatrix[i] != b.fMatrix[i]) return tova_false;
+    return tova_true;
+}
+
+}  // namespace
+
+// ---- Package ------------------------------------------------------------------------------
+
+int32_t DocJoin_Initialize()
+{
+    if (gKit) return 1;
+    TPDFPeer_MemoryInitialize();
+    static const KitHost host = {nullptr, PeerAlloc, PeerFree, NoTick, NoPending, nullptr};
+    gKit = Kit_NewContext(&host);
+    if (!gKit) {
+        TPDFPeer_MemoryFinalize();
+        return 0;
+    }
+    return 1;
+}
+
+void DocJoin_Finalize()
+{
+    if (!gKit) return;
+    Kit_DeleteContext(gKit);
+    gKit = nullptr;
+    TPDFPeer_MemoryFinalize();
+}
+
+void DocJoin_SetCacheLimit(int32_t high, int32_t low)
+{
+    gHighMark = high;
+    gLowMark = low;
+}
+
+KitContext* DocJoin_Kit() { return gKit; }
+
+int32_t DocJoin_MapError(fz_context* ctx)
+{
+    if (fz_caught(ctx) == FZ_ERROR_MEMORY) return TOVA_DOCJOIN_E_NOMEM;
+    if (Kit_CaughtTryLater(ctx)) return TOVA_E_IOSLEEP;
+    const char* domain = nullptr;
+    int32_t code = 0;
+    Kit_CaughtError(ctx, &domain, &code);
+    return code == 0 ? TOVA_DOCJOIN_E_NOMEM : TOVA_E_GENERIC;
+}
+
+// ---- Handle -------------------------------------------------------------------------------
+
+TDocJoin* DocJoin_New()
+{
+    auto* handle = static_cast<TDocJoin*>(tova_std_memory_alloc(int32_t(sizeof(TDocJoin))));
+    if (!handle) return nullptr;
+    *handle = TDocJoin{};
+    handle->fLayoutWidth = 1;
+    handle->fLayoutHeight = 1;
+    handle->fStartPage = 0;
+    handle->fEndPage = -1;
+    handle->fScale = 0x8000;
+    handle->fMaxScale = 0xA0000;
+    handle->fGutter = 10;
+    return handle;
+}
+
+void TDocJoin_Delete(TDocJoin* handle)
+{
+    if (!handle) return;
+    FreePageTable(handle);
+    if (gKit) DropDocument(handle);
+    *handle = TDocJoin{};
+    tova_std_memory_free(handle);
+}
+
+void TDocJoin_SetSideEffectProc(TDocJoin* handle, void* user, TDocJoinSideEffectProc proc)
+{
+    handle->fSideEffectUser = user;
+    handle->fSideEffectProc = proc;
+}
+
+void TDocJoin_SetNotifyProc(TDocJoin* handle, void* user, TDocJoinNotifyProc proc)
+{
+    handle->fNotifyUser = user;
+    handle->fNotifyProc = proc;
+}
+
+void TDocJoin_NotifyProc(TDocJoin* handle, void** out_user, TDocJoinNotifyProc* out_proc)
+{
+    *out_user = handle->fNotifyUser;
+    *out_proc = handle->fNotifyProc;
+}
+
+uint32_t TDocJoin_Flag(TDocJoin* handle) { return handle->fFlag; }
+
+tova_bool TDocJoin_DocIsValid(TDocJoin* handle) { return handle && handle->fDocument ? tova_true : tova_false; }
+
+const int8_t* TDocJoin_DebugBar(TDocJoin* handle) { return handle->fProgress.fCounters; }
+
+// ---- Opening and closing ------------------------------------------------------------------
+
+int32_t TDocJoin_NewDocScatterContent(TDocJoin* handle, TScatterContent* content, const char* password, tova_bool)
+{
+    return OpenDocument(handle, password, [&] { return &TPDFScatterStream_New(gKit, content, nullptr)->fBase; });
+}
+
+int32_t TDocJoin_NewDocFilename(TDocJoin* handle, TScatterContent* content, const char* file_name,
+                                const char* password, tova_bool, int32_t limit)
+{
+    return OpenDocument(handle, password, [&] {
+        return &TPDFCachedFileStream_New(gKit, content, file_name, &handle->fProgress, limit)->fBase;
+    });
+}
+
+void TDocJoin_DeleteDoc(TDocJoin* handle)
+{
+    if (handle && gKit) DropDocument(handle);
+}
+
+int32_t TDocJoin_CheckCopyPermission(TDocJoin* handle, tova_bool* out_permitted)
+{
+    if (!TDocJoin_DocIsValid(handle)) return TOVA_DOCJOIN_E_NOTHING;
+    fz_context* ctx = gKit->fFz;
+    int32_t flags = 0;
+    fz_var(flags);
+    fz_try(ctx) { flags = pdf_document_permissions(ctx, pdf_document_from_fz_document(ctx, handle->fDocument)); }
+    fz_catch(ctx) { return DocJoin_MapError(ctx); }
+    *out_permitted = (flags & 16) != 0 ? tova_true : tova_false;
+    return 0;
+}
+
+int32_t TDocJoin_FileSize(TDocJoin* handle)
+{
+    if (!TDocJoin_DocIsValid(handle)) return TOVA_E_GENERIC;
+    const int64_t length = handle->fSource->fClass->fGetLength(gKit, handle->fSource);
+    return length > INT32_MAX ? TOVA_E_GENERIC : static_cast<int32_t>(length);
+}
+
+// ---- Pages --------------------------------------------------------------------------------
+
+int32_t TDocJoin_NumPages(TDocJoin* handle)
+{
+    if (!TDocJoin_DocIsValid(handle)) return TOVA_DOCJOIN_E_NOTFINISHED;
+    fz_context* ctx = gKit->fFz;
+    int32_t count = 0;
+    fz_var(count);
+    fz_try(ctx) { count = fz_count_pages(ctx, handle->fDocument); }
+    fz_catch(ctx) { return TOVA_E_GENERIC; }
+    return count;
+}
+
+int32_t TDocJoin_CurrentPage(TDocJoin* handle)
+{
+    return TDocJoin_DocIsValid(handle) ? handle->fCurrentPage : TOVA_E_GENERIC;
+}
+
+tova_bool TDocJoin_SetCurrentPage(TDocJoin* handle, int32_t page)
+{
+    const int32_t count = TDocJoin_NumPages(handle);
+    if (count < 0 || page < 0 || page >= count) return tova_false;
+    handle->fCurrentPage = page;
+    return tova_true;
+}
+
+int32_t TDocJoin_BuildPageTable(TDocJoin* handle, int32_t page)
+{
+    if (!TDocJoin_DocIsValid(handle)) return TOVA_DOCJOIN_E_NOTFINISHED;
+    TDocJoinPageEntry geometry{};
+    const int32_t read = ReadGeometry(handle, page, &geometry);
+    if (read != 0) return read;
+    const int32_t count = TDocJoin_NumPages(handle);
+    if (count < 0) return TOVA_E_GENERIC;
+    const int64_t bytes = int64_t(count > 0 ? count : 1) * int64_t(sizeof(TDocJoinPageEntry));
+    auto* table = bytes > INT32_MAX ? nullptr : static_cast<TDocJoinPageEntry*>(tova_std_memory_alloc(int32_t(bytes)));
+    if (!table) return TOVA_DOCJOIN_E_NOMEM;
+    for (int32_t i = 0; i < count; ++i) table[i] = geometry;
+    if (page >= 0 && page < count) table[page].fFlags |= TOVA_DOCJOIN_ENTRY_READ;
+    FreePageTable(handle);
+    handle->fPageTable = table;
+    handle->fPageTableCount = count;
+    handle->fFlag |= TOVA_DOCJOIN_FLAG_PAGETABLE;
+    return 0;
+}
+
+int32_t TDocJoin_CheckPageGeometry(TDocJoin* handle, int32_t page, tova_bool* out_unchanged)
+{
+    if (!handle || !handle->fPageTable || page < 0 || page >= handle->fPageTableCount) return TOVA_E_GENERIC;
+    TDocJoinPageEntry& entry = handle->fPageTable[page];
+    if (entry.fFlags & TOVA_DOCJOIN_ENTRY_READ) {
+        *out_unchanged = tova_true;
+        return 0;
+    }
+    if (!TDocJoin_DocIsValid(handle)) return TOVA_E_GENERIC;
+    TDocJoinPageEntry geometry{};
+    const int32_t read = ReadGeometry(handle, page, &geometry);
+    if (read != 0) return read;
+    *out_unchanged = SameGeometry(entry, geometry);
+    entry = geometry;
+    entry.fFlags |= TOVA_DOCJOIN_ENTRY_READ;
+    return 0;
+}
+
+void TDocJoin_PageSize(TDocJoin* handle, int32_t page, int32_t* out_width, int32_t* out_height)
+{
+    *out_width = 0;
+    *out_height = 0;
+    if (!handle || !handle->fPageTable || page < 0 || page >= handle->fPageTableCount) return;
+    const TDocJoinPageEntry& e = handle->fPageTable[page];
+    const fz_rect box = {Unfixed(e.fBox[0]), Unfixed(e.fBox[1]), Unfixed(e.fBox[2]), Unfixed(e.fBox[3])};
+    const fz_matrix m = {Unfixed(e.fMatrix[0]), Unfixed(e.fMatrix[1]), Unfixed(e.fMatrix[2]),
+                         Unfixed(e.fMatrix[3]), Unfixed(e.fMatrix[4]), Unfixed(e.fMatrix[5])};
+    const fz_rect r = fz_transform_rect(box, m);
+    *out_width = Fixed(r.x1 - r.x0) / 65536;
+    *out_height = Fixed(r.y1 - r.y0) / 65536;
+}
+
+}  // namespace tova2
