@@ -221,15 +221,20 @@ TEST_F(PDFStreamTest, FileStreamBlocksAreOfAKilobyte)
     const std::string bytes = Pattern(2500);
     WriteFile(bytes);
     TDocJoinProgressMap map{};
+    const size_t kit_memory = fKit->fBudget.fInUse;
     KitDataStore* source = &TPDFFileStream_New(fKit, fPath.c_str(), &map)->fBase;
     EXPECT_EQ(Read(source, 10), bytes.substr(10, 1014));
     EXPECT_EQ(Read(source, 2100), bytes.substr(2100));
     EXPECT_EQ(Read(source, 3000), "");
+    EXPECT_EQ(Read(source, -1), "");
+    EXPECT_EQ(Read(source, int64_t(1) << 32), "");
     // Bytes 2048 to 2500 of 2500: cells 838 to 1023, read twice.
     EXPECT_EQ(map.fCounters[837], 0);
     EXPECT_EQ(map.fCounters[838], 2);
     EXPECT_EQ(map.fCounters[0], 1);
     TPDFStream_Delete(fKit, source);
+    // The blocks go with their stream.
+    EXPECT_EQ(fKit->fBudget.fInUse, kit_memory);
 }
 
 TEST_F(PDFStreamTest, OpeningAMissingFileRaisesItsText)
