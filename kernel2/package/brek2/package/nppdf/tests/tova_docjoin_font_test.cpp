@@ -108,6 +108,8 @@ TEST_F(PDFFontHostTest, GlyphMetrics)
         {8719, 9, 20, 0, 4},    {kHalf, 1, 20, -14, 0}, {kFull, 1, 20, 0, 1},
         {kFull, 49, 20, -14, 0}, {kFull, 0, 0, -14, 0}, {kFull, 20, 0, -15, 0},
         {kFull, 20, 49, -15, 0}, {100, 0, 24, -14, 0},
+        {230, 10, 37, 0, 20},   // the last proportional glyph, advance 20
+        {231, 10, 37, 0, 5},    // the first half-width one
     };
     for (const Case& c : cases) {
         int32_t w = 0, h = 0;
@@ -189,6 +191,14 @@ TEST_F(PDFFontHostTest, GlyphsArePlacedInTheirAdvance)
         EXPECT_EQ(font->fGlyphBox.fWidth, 12);
         TPDFFontHost_DeleteFont(fKit, font);
     }
+    // Under a pixel the glyph is measured at one pixel.
+    TPDFFontHostFont* font = NewFont(kFix);
+    const int32_t tiny[6] = {kFix / 2, 0, 0, -kFix / 2, 0, 0};
+    int32_t box[4] = {};
+    TPDFFontHost_GlyphBox(font, kFull, tiny, box);
+    EXPECT_EQ(font->fGlyphBox.fWidth, 1);
+    EXPECT_EQ(font->fGlyphBox.fHeight, 1);
+    TPDFFontHost_DeleteFont(fKit, font);
 }
 
 // The 12 x 12 glyph as the host renders it.
