@@ -17,6 +17,48 @@
 namespace tova2 {
 namespace {
 
+// The document encrypted by the kit's writer under the given user password,
+// with the given permission flags.
+std::string Encrypted(const std::string& doc, const char* user_password, int32_t permissions)
+{
+    fz_context* ctx = DocJoin_Kit()->fFz;
+    std::string out;
+    fz_stream* stm = nullptr;
+    pdf_document* pdf = nullptr;
+    fz_buffer* buffer = nullptr;
+    fz_output* output = nullptr;
+    fz_var(stm);
+    fz_var(pdf);
+    fz_var(buffer);
+    fz_var(output);
+    fz_try(ctx)
+    {
+        stm = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(doc.data()), doc.size());
+        pdf = pdf_open_document_with_stream(ctx, stm);
+        buffer = fz_new_buffer(ctx, 8192);
+        output = fz_new_output_with_buffer(ctx, buffer);
+        pdf_write_options opts = pdf_default_write_options;
+        opts.do_encrypt = PDF_ENCRYPT_RC4_128;
+        opts.permissions = permissions;
+        std::snprintf(opts.upwd_utf8, sizeof opts.upwd_utf8, "%s", user_password);
+        std::snprintf(opts.opwd_utf8, sizeof opts.opwd_utf8, "%s", "owner");
+        pdf_write_document(ctx, pdf, output, &opts);
+        fz_close_output(ctx, output);
+        unsigned char* data = nullptr;
+        const size_t length = fz_buffer_storage(ctx, buffer, &data);
+        out.assign(reinterpret_cast<const char*>(data), length);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_output(ctx, output);
+        fz_drop_buffer(ctx, buffer);
+        fz_drop_document(ctx, pdf ? &pdf->super : nullptr);
+        fz_drop_stream(ctx, stm);
+    }
+    fz_catch(ctx) { ADD_FAILURE() << fz_caught_message(ctx); }
+    return out;
+}
+
 class DocJoinTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
@@ -116,6 +158,8 @@ TEST_F(DocJoinTest, PagesReportTheFirstPagesSizeUntilTheirOwnIsRead)
 
     // The table survives the document; a page of the count itself is refused.
     EXPECT_FALSE(TDocJoin_SetCurrentPage(fHandle, 3));
+    EXPECT_FALSE(TDocJoin_SetCurrentPage(fHandle, -1));
+    EXPECT_TRUE(TDocJoin_SetCurrentPage(fHandle, 0));
     EXPECT_TRUE(TDocJoin_SetCurrentPage(fHandle, 2));
     EXPECT_EQ(TDocJoin_CurrentPage(fHandle), 2);
     tova_bool permitted = tova_false;
@@ -137,6 +181,37 @@ TEST_F(DocJoinTest, OpeningWaitsForMissingBytesAndThenSucceeds)
     Fill(doc, doc.size());
     EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
     EXPECT_EQ(TDocJoin_NumPages(fHandle), 2);
+}
+
+TEST_F(DocJoinTest, EncryptedDocumentsOpenWithTheirPassword)
+{
+    struct Case {
+        const char* user_password;  // of the document
+        const char* given;          // nil none
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"", nullptr, 0},  // an empty user password needs none
+        {"secret", nullptr, TOVA_DOCJOIN_E_NEEDPASSWORD},
+        {"secret", "wrong", TOVA_DOCJOIN_E_BADPASSWORD},
+        {"secret", "secret", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string doc = Encrypted(TwoPageDocument(), c.user_password, ~16);
+        ASSERT_FALSE(doc.empty());
+        TDocJoin_DeleteDoc(fHandle);
+        TScatterContent_Delete(fCache);
+        fCache = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(fCache, nullptr);
+        Fill(doc, doc.size());
+        EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, c.given, tova_false), c.result) << c.user_password;
+        EXPECT_EQ(TDocJoin_DocIsValid(fHandle), c.result == 0 ? tova_true : tova_false);
+        if (c.result != 0) continue;
+        EXPECT_EQ(TDocJoin_NumPages(fHandle), 2);
+        tova_bool permitted = tova_true;
+        EXPECT_EQ(TDocJoin_CheckCopyPermission(fHandle, &permitted), 0);
+        EXPECT_FALSE(permitted);
+    }
 }
 
 TEST_F(DocJoinTest, DataThatIsNoPDFIsRefused)
