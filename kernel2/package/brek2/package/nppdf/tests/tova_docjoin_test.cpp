@@ -204,9 +204,14 @@ TEST_F(DocJoinTest, EncryptedDocumentsOpenWithTheirPassword)
         fCache = TScatterContent_New(nullptr, nullptr);
         ASSERT_NE(fCache, nullptr);
         Fill(doc, doc.size());
+        const size_t kit_memory = DocJoin_Kit()->fBudget.fInUse;
         EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, c.given, tova_false), c.result) << c.user_password;
         EXPECT_EQ(TDocJoin_DocIsValid(fHandle), c.result == 0 ? tova_true : tova_false);
-        if (c.result != 0) continue;
+        if (c.result != 0) {
+            // A refused document is let go at once.
+            EXPECT_EQ(DocJoin_Kit()->fBudget.fInUse, kit_memory);
+            continue;
+        }
         EXPECT_EQ(TDocJoin_NumPages(fHandle), 2);
         tova_bool permitted = tova_true;
         EXPECT_EQ(TDocJoin_CheckCopyPermission(fHandle, &permitted), 0);
