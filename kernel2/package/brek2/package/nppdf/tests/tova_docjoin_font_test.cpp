@@ -12,6 +12,7 @@
 #include "tova/libtova/testing/tova2_testing.h"
 
 #include "../tova_docjoin_font.h"
+#include "tova_docjoin_test_support.h"
 
 using namespace tova2;
 
@@ -21,10 +22,6 @@ constexpr int32_t kFull = 1000;
 constexpr int32_t kHalf = 300;
 constexpr int32_t kFix = 0x10000;
 
-void* HostAlloc(void*, size_t size) { return std::malloc(size); }
-void HostFree(void*, void* block) { std::free(block); }
-uint32_t HostTick(void*) { return 0; }
-void HostPending(void*, int32_t) {}
 
 class PDFFontHostTest : public Tova2MemoryTest {
 protected:
@@ -37,8 +34,7 @@ protected:
         font.SetDesignWidth(102, 20);
         fFont = font.Build();
         TPDFFontHost_SetFontData(fFont.data());
-        static const KitHost host = {nullptr, HostAlloc, HostFree, HostTick, HostPending, nullptr};
-        fKit = Kit_NewContext(&host);
+        fKit = Kit_NewContext(TestKitHost());
         ASSERT_NE(fKit, nullptr);
         TPDFPeer_MemoryInitialize();
     }

@@ -26,18 +26,13 @@ std::string Pattern(size_t length)
     return bytes;
 }
 
-void* HostAlloc(void*, size_t size) { return std::malloc(size); }
-void HostFree(void*, void* block) { std::free(block); }
-uint32_t HostTick(void*) { return 0; }
-void HostPending(void*, int32_t) {}
 
 class PDFStreamTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
     {
         Tova2MemoryTest::SetUp();
-        static const KitHost host = {nullptr, HostAlloc, HostFree, HostTick, HostPending, nullptr};
-        fKit = Kit_NewContext(&host);
+        fKit = Kit_NewContext(TestKitHost());
         ASSERT_NE(fKit, nullptr);
         fCache = TScatterContent_New(nullptr, nullptr);
         ASSERT_NE(fCache, nullptr);

@@ -2,10 +2,22 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "outside/pdfkit/pdfkit.h"
+
 namespace tova2 {
+
+// A kit host over the C heap, for tests that need a kit without the glue.
+inline const KitHost* TestKitHost()
+{
+    static const KitHost host = {
+        nullptr, [](void*, size_t size) { return std::malloc(size); }, [](void*, void* block) { std::free(block); },
+        [](void*) { return uint32_t(0); }, [](void*, int32_t) {}, nullptr};
+    return &host;
+}
 
 // A document of the given page objects' dictionaries' extra entries, each a
 // page of its MediaBox; padding puts the objects beyond the first blocks.
