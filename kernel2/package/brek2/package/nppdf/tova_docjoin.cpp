@@ -263,6 +263,81 @@ int32_t TDocJoin_FileSize(TDocJoin* handle)
     return length > INT32_MAX ? TOVA_E_GENERIC : static_cast<int32_t>(length);
 }
 
+// ---- Linearised structure ----------------------------------------------------------------
+
+namespace {
+
+// The value of key in the document's linearisation dictionary (the file's
+// first object, when it has the key "Linearized"): absent when the
+// dictionary lacks the key, -1 without document or dictionary.
+int32_t LinearInt(TDocJoin* handle, pdf_obj* key, int32_t absent)
+{
+    if (!TDocJoin_DocIsValid(handle)) return TOVA_E_GENERIC;
+    fz_context* ctx = gKit->fFz;
+    pdf_obj* linear = nullptr;
+    int32_t result = TOVA_E_GENERIC;
+    fz_var(linear);
+    fz_var(result);
+    fz_try(ctx)
+    {
+        pdf_document* pdf = pdf_document_from_fz_document(ctx, handle->fDocument);
+        int first = -1;
+        int64_t first_offset = INT64_MAX;
+        for (int i = 1; pdf && i < pdf_xref_len(ctx, pdf); ++i) {
+            const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, pdf, i);
+            if (entry && entry->type == 'n' && entry->ofs > 0 && entry->ofs < first_offset) {
+                first = i;
+                first_offset = entry->ofs;
+            }
+        }
+        if (first > 0) linear = pdf_load_object(ctx, pdf, first);
+        if (pdf_is_dict(ctx, linear) && pdf_dict_get(ctx, linear, PDF_NAME(Linearized))) {
+            pdf_obj* value = pdf_dict_get(ctx, linear, key);
+            result = value ? pdf_to_int(ctx, value) : absent;
+        }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, linear); }
+    fz_catch(ctx) { result = TOVA_E_GENERIC; }
+    return result;
+}
+
+}  // namespace
+
+int32_t TDocJoin_FirstPageSize0(TDocJoin* handle, TScatterContent* content, int32_t* out_size)
+{
+    if (!handle || !gKit) return TOVA_E_GENERIC;
+    TDocJoin probe = TDocJoin{};
+    const int32_t opened = OpenDocument(&probe, nullptr, [&] { return &TPDFScatterStream_New(gKit, content, nullptr)->fBase; });
+    if (opened != 0) return opened;
+    const int32_t size = LinearInt(&probe, PDF_NAME(E), TOVA_E_GENERIC);
+    DropDocument(&probe);
+    if (size < 0) return TOVA_DOCJOIN_E_NOTPDF;
+    *out_size = size;
+    return 0;
+}
+
+int32_t TDocJoin_FirstPageSize(TDocJoin* handle) { return LinearInt(handle, PDF_NAME(E), TOVA_E_GENERIC); }
+
+int32_t TDocJoin_FirstPage(TDocJoin* handle) { return LinearInt(handle, PDF_NAME(P), 0); }
+
+int32_t TDocJoin_XRefOffset(TDocJoin* handle)
+{
+    if (!TDocJoin_DocIsValid(handle)) return TOVA_E_GENERIC;
+    fz_context* ctx = gKit->fFz;
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, handle->fDocument);
+    return pdf ? pdf_dict_get_int(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Prev)) : TOVA_E_GENERIC;
+}
+
+tova_bool TDocJoin_Proto_GetPDFLinearizedInfo(TDocJoin* handle, int32_t* out_length, int32_t* out_end_of_first_page,
+                                              int32_t* out_xref_first_entry)
+{
+    if (LinearInt(handle, PDF_NAME(Linearized), 0) < 0) return tova_false;
+    *out_length = LinearInt(handle, PDF_NAME(L), 0);
+    *out_end_of_first_page = LinearInt(handle, PDF_NAME(E), 0);
+    *out_xref_first_entry = LinearInt(handle, PDF_NAME(T), 0);
+    return tova_true;
+}
+
 // ---- Pages --------------------------------------------------------------------------------
 
 int32_t TDocJoin_NumPages(TDocJoin* handle)

@@ -91,6 +91,16 @@ void TDocJoin_DeleteDoc(TDocJoin* handle);
 int32_t TDocJoin_CheckCopyPermission(TDocJoin* handle, tova_bool* out_permitted);
 int32_t TDocJoin_FileSize(TDocJoin* handle);
 
+// ---- Linearised structure ----------------------------------------------------------------
+// Opens the cache as a document only to read "E" of its linearisation
+// dictionary into out_size; -14 when it has none.
+int32_t TDocJoin_FirstPageSize0(TDocJoin* handle, TScatterContent* content, int32_t* out_size);
+int32_t TDocJoin_FirstPageSize(TDocJoin* handle);
+int32_t TDocJoin_FirstPage(TDocJoin* handle);
+int32_t TDocJoin_XRefOffset(TDocJoin* handle);
+tova_bool TDocJoin_Proto_GetPDFLinearizedInfo(TDocJoin* handle, int32_t* out_length, int32_t* out_end_of_first_page,
+                                              int32_t* out_xref_first_entry);
+
 // ---- Pages --------------------------------------------------------------------------------
 int32_t TDocJoin_NumPages(TDocJoin* handle);
 int32_t TDocJoin_CurrentPage(TDocJoin* handle);

@@ -219,6 +219,41 @@ TEST_F(DocJoinTest, EncryptedDocumentsOpenWithTheirPassword)
     }
 }
 
+TEST_F(DocJoinTest, TheLinearisationDictionaryIsRead)
+{
+    const std::string doc = LinearizedDocument(1234, 987, 0);
+    Fill(doc, doc.size());
+    int32_t size = 0;
+    ASSERT_EQ(TDocJoin_FirstPageSize0(fHandle, fCache, &size), 0);
+    EXPECT_EQ(size, 1234);
+    EXPECT_FALSE(TDocJoin_DocIsValid(fHandle));  // nothing kept
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_true), 0);
+    EXPECT_EQ(TDocJoin_FirstPageSize(fHandle), 1234);
+    EXPECT_EQ(TDocJoin_FirstPage(fHandle), 0);
+    EXPECT_EQ(TDocJoin_XRefOffset(fHandle), 0);
+    int32_t length = 0, end = 0, first_entry = 0;
+    ASSERT_TRUE(TDocJoin_Proto_GetPDFLinearizedInfo(fHandle, &length, &end, &first_entry));
+    EXPECT_EQ(length, int32_t(doc.size()));
+    EXPECT_EQ(end, 1234);
+    EXPECT_EQ(first_entry, 987);
+}
+
+TEST_F(DocJoinTest, WithoutLinearisationTheFileIsReadAsAWhole)
+{
+    const std::string doc = TwoPageDocument();
+    Fill(doc, doc.size());
+    int32_t size = 77;
+    EXPECT_EQ(TDocJoin_FirstPageSize0(fHandle, fCache, &size), TOVA_DOCJOIN_E_NOTPDF);
+    EXPECT_EQ(size, 77);
+    EXPECT_EQ(TDocJoin_FirstPageSize(fHandle), -1);  // no document
+    EXPECT_EQ(TDocJoin_XRefOffset(fHandle), -1);
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+    EXPECT_EQ(TDocJoin_FirstPageSize(fHandle), -1);
+    EXPECT_EQ(TDocJoin_FirstPage(fHandle), -1);
+    int32_t length = 0, end = 0, first_entry = 0;
+    EXPECT_FALSE(TDocJoin_Proto_GetPDFLinearizedInfo(fHandle, &length, &end, &first_entry));
+}
+
 TEST_F(DocJoinTest, DataThatIsNoPDFIsRefused)
 {
     const std::string junk(6000, 'x');
