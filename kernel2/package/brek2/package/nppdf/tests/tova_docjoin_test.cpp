@@ -108,6 +108,8 @@ TEST_F(DocJoinTest, ANewHandleHasItsDefaultsAndNoDocument)
     EXPECT_EQ(fHandle->fScale, 0x8000);
     EXPECT_EQ(fHandle->fMaxScale, 0xA0000);
     EXPECT_EQ(fHandle->fGutter, 10);
+    EXPECT_EQ(fHandle->fLayoutWidth, 1);
+    EXPECT_EQ(fHandle->fLayoutHeight, 1);
     EXPECT_EQ(fHandle->fCurrentPage, 0);
     EXPECT_EQ(TDocJoin_Flag(fHandle), 0u);
     EXPECT_FALSE(TDocJoin_DocIsValid(fHandle));
@@ -125,16 +127,16 @@ TEST_F(DocJoinTest, ANewHandleHasItsDefaultsAndNoDocument)
 TEST_F(DocJoinTest, PagesReportTheFirstPagesSizeUntilTheirOwnIsRead)
 {
     const std::string doc = MakeDocument({"/MediaBox[0 0 200 300]", "/MediaBox[0 0 612 792]",
-                                          "/MediaBox[0 0 612 792]/Rotate 90"});
+                                          "/MediaBox[0 0 612 792]/Rotate 90", "/MediaBox[0 0 200 300]"});
     Fill(doc, doc.size());
     ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
     EXPECT_TRUE(TDocJoin_DocIsValid(fHandle));
-    EXPECT_EQ(TDocJoin_NumPages(fHandle), 3);
+    EXPECT_EQ(TDocJoin_NumPages(fHandle), 4);
     EXPECT_EQ(TDocJoin_FileSize(fHandle), int32_t(doc.size()));
     ASSERT_EQ(TDocJoin_BuildPageTable(fHandle, 0), 0);
     EXPECT_EQ(TDocJoin_Flag(fHandle) & TOVA_DOCJOIN_FLAG_PAGETABLE, TOVA_DOCJOIN_FLAG_PAGETABLE);
-    for (int32_t page = 0; page < 3; ++page) EXPECT_EQ(Size(page), std::make_pair(200, 300)) << page;
-    EXPECT_EQ(Size(3), std::make_pair(0, 0));
+    for (int32_t page = 0; page < 4; ++page) EXPECT_EQ(Size(page), std::make_pair(200, 300)) << page;
+    EXPECT_EQ(Size(4), std::make_pair(0, 0));
 
     struct Step {
         int32_t page;
@@ -146,6 +148,7 @@ TEST_F(DocJoinTest, PagesReportTheFirstPagesSizeUntilTheirOwnIsRead)
         {1, tova_false, {612, 792}},
         {1, tova_true, {612, 792}},
         {2, tova_false, {792, 612}},  // turned a quarter
+        {3, tova_true, {200, 300}},   // read now, as the first page
     };
     for (const Step& s : steps) {
         tova_bool unchanged = 2;
@@ -154,10 +157,10 @@ TEST_F(DocJoinTest, PagesReportTheFirstPagesSizeUntilTheirOwnIsRead)
         EXPECT_EQ(Size(s.page), s.size) << s.page;
     }
     tova_bool unchanged = 0;
-    EXPECT_EQ(TDocJoin_CheckPageGeometry(fHandle, 3, &unchanged), -1);
+    EXPECT_EQ(TDocJoin_CheckPageGeometry(fHandle, 4, &unchanged), -1);
 
-    // The table survives the document; a page of the count itself is refused.
-    EXPECT_FALSE(TDocJoin_SetCurrentPage(fHandle, 3));
+    // A page of the count itself is refused.
+    EXPECT_FALSE(TDocJoin_SetCurrentPage(fHandle, 4));
     EXPECT_FALSE(TDocJoin_SetCurrentPage(fHandle, -1));
     EXPECT_TRUE(TDocJoin_SetCurrentPage(fHandle, 0));
     EXPECT_TRUE(TDocJoin_SetCurrentPage(fHandle, 2));
@@ -252,6 +255,21 @@ TEST_F(DocJoinTest, WithoutLinearisationTheFileIsReadAsAWhole)
     EXPECT_EQ(TDocJoin_FirstPage(fHandle), -1);
     int32_t length = 0, end = 0, first_entry = 0;
     EXPECT_FALSE(TDocJoin_Proto_GetPDFLinearizedInfo(fHandle, &length, &end, &first_entry));
+}
+
+TEST_F(DocJoinTest, NothingOpensWithoutHandleOrPackage)
+{
+    const std::string doc = TwoPageDocument();
+    Fill(doc, doc.size());
+    int32_t size = 0;
+    EXPECT_EQ(TDocJoin_NewDocScatterContent(nullptr, fCache, nullptr, tova_false), -1);
+    EXPECT_EQ(TDocJoin_FirstPageSize0(nullptr, fCache, &size), -1);
+    DocJoin_Finalize();
+    EXPECT_EQ(DocJoin_Kit(), nullptr);
+    EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), -1);
+    EXPECT_EQ(TDocJoin_FirstPageSize0(fHandle, fCache, &size), -1);
+    ASSERT_EQ(DocJoin_Initialize(), 1);
+    EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
 }
 
 TEST_F(DocJoinTest, DataThatIsNoPDFIsRefused)
