@@ -267,6 +267,26 @@ int32_t TDocJoin_FileSize(TDocJoin* handle)
 
 namespace {
 
+// The file's first object when it is a dictionary with the key
+// "Linearized" (a new reference), else nil; raises the kit's errors.
+pdf_obj* LoadLinearization(fz_context* ctx, pdf_document* pdf)
+{
+    int first = -1;
+    int64_t first_offset = INT64_MAX;
+    for (int i = 1; pdf && i < pdf_xref_len(ctx, pdf); ++i) {
+        const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, pdf, i);
+        if (entry && entry->type == 'n' && entry->ofs > 0 && entry->ofs < first_offset) {
+            first = i;
+            first_offset = entry->ofs;
+        }
+    }
+    if (first <= 0) return nullptr;
+    pdf_obj* object = pdf_load_object(ctx, pdf, first);
+    if (pdf_is_dict(ctx, object) && pdf_dict_get(ctx, object, PDF_NAME(Linearized))) return object;
+    pdf_drop_obj(ctx, object);
+    return nullptr;
+}
+
 // The value of key in the document's linearisation dictionary (the file's
 // first object, when it has the key "Linearized"): absent when the
 // dictionary lacks the key, -1 without document or dictionary.
@@ -280,18 +300,8 @@ int32_t LinearInt(TDocJoin* handle, pdf_obj* key, int32_t absent)
     fz_var(result);
     fz_try(ctx)
     {
-        pdf_document* pdf = pdf_document_from_fz_document(ctx, handle->fDocument);
-        int first = -1;
-        int64_t first_offset = INT64_MAX;
-        for (int i = 1; pdf && i < pdf_xref_len(ctx, pdf); ++i) {
-            const pdf_xref_entry* entry = pdf_get_xref_entry(ctx, pdf, i);
-            if (entry && entry->type == 'n' && entry->ofs > 0 && entry->ofs < first_offset) {
-                first = i;
-                first_offset = entry->ofs;
-            }
-        }
-        if (first > 0) linear = pdf_load_object(ctx, pdf, first);
-        if (pdf_is_dict(ctx, linear) && pdf_dict_get(ctx, linear, PDF_NAME(Linearized))) {
+        linear = LoadLinearization(ctx, pdf_document_from_fz_document(ctx, handle->fDocument));
+        if (linear) {
             pdf_obj* value = pdf_dict_get(ctx, linear, key);
             result = value ? pdf_to_int(ctx, value) : absent;
         }
@@ -336,6 +346,107 @@ tova_bool TDocJoin_Proto_GetPDFLinearizedInfo(TDocJoin* handle, int32_t* out_len
     *out_end_of_first_page = LinearInt(handle, PDF_NAME(E), 0);
     *out_xref_first_entry = LinearInt(handle, PDF_NAME(T), 0);
     return tova_true;
+}
+
+// ---- Byte ranges --------------------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kRangeBlock = 4096;
+
+// [start, end) widened to whole blocks into the list: 0, or -6.
+int32_t AddWidened(TByteRangeList* list, int64_t start, int64_t end)
+{
+    if (start < 0 || end <= start) return 0;
+    const int64_t from = start / kRangeBlock * kRangeBlock;
+    const int64_t to = (end + kRangeBlock - 1) / kRangeBlock * kRangeBlock;
+    if (to > INT32_MAX) return 0;
+    const TByteRange range{static_cast<int32_t>(from), static_cast<int32_t>(to - from)};
+    return TByteRangeList_Insert(list, &range) ? 0 : TOVA_DOCJOIN_E_NOMEM;
+}
+
+// The bytes of an object: from its offset to the next object's (or the end).
+bool ObjectBytes(fz_context* ctx, pdf_document* pdf, int num, int64_t length, int64_t* out_start, int64_t* out_end)
+{
+    if (num <= 0 || num >= pdf_xref_len(ctx, pdf)) return false;
+    const pdf_xref_entry* own = pdf_get_xref_entry(ctx, pdf, num);
+    if (!own || own->type != 'n' || own->ofs <= 0) return false;
+    int64_t next = length;
+    for (int i = 1; i < pdf_xref_len(ctx, pdf); ++i) {
+        const pdf_xref_entry* e = pdf_get_xref_entry(ctx, pdf, i);
+        if (e && e->type == 'n' && e->ofs > own->ofs && e->ofs < next) next = e->ofs;
+    }
+    *out_start = own->ofs;
+    *out_end = next > own->ofs ? next : own->ofs + 1;
+    return true;
+}
+
+// Adds the bytes of the objects the chooser names (0 for none).
+template <typename Chooser>
+int32_t AddObjectRanges(TDocJoin* handle, TByteRangeList* list, Chooser choose)
+{
+    if (!TDocJoin_DocIsValid(handle)) return 0;
+    fz_context* ctx = gKit->fFz;
+    const int64_t length = handle->fSource->fClass->fGetLength(gKit, handle->fSource);
+    int32_t result = 0;
+    fz_var(result);
+    fz_try(ctx)
+    {
+        pdf_document* pdf = pdf_document_from_fz_document(ctx, handle->fDocument);
+        int64_t start = 0, end = 0;
+        const int num = choose(ctx, pdf);
+        if (pdf && ObjectBytes(ctx, pdf, num, length, &start, &end)) result = AddWidened(list, start, end);
+    }
+    fz_catch(ctx) { result = DocJoin_MapError(ctx) == TOVA_DOCJOIN_E_NOMEM ? TOVA_DOCJOIN_E_NOMEM : TOVA_E_GENERIC; }
+    return result;
+}
+
+}  // namespace
+
+int32_t TDocJoin_ByteRangeForHintTable(TDocJoin* handle, int32_t page, TByteRangeList* list)
+{
+    if (!TDocJoin_DocIsValid(handle)) return 0;
+    const int32_t first = LinearInt(handle, PDF_NAME(P), 0);
+    if (page >= 0 && (first < 0 || page == first)) return 0;
+    fz_context* ctx = gKit->fFz;
+    int32_t result = 0;
+    pdf_obj* linear = nullptr;
+    fz_var(result);
+    fz_var(linear);
+    fz_try(ctx)
+    {
+        // "H": offset and length of the primary hint stream, then of the overflow one.
+        linear = LoadLinearization(ctx, pdf_document_from_fz_document(ctx, handle->fDocument));
+        pdf_obj* hints = pdf_dict_get(ctx, linear, PDF_NAME(H));
+        for (int i = 0; result == 0 && i + 1 < pdf_array_len(ctx, hints); i += 2) {
+            const int64_t offset = pdf_to_int64(ctx, pdf_array_get(ctx, hints, i));
+            result = AddWidened(list, offset, offset + pdf_to_int64(ctx, pdf_array_get(ctx, hints, i + 1)));
+        }
+    }
+    fz_always(ctx) { pdf_drop_obj(ctx, linear); }
+    fz_catch(ctx) { result = TOVA_E_GENERIC; }
+    return result;
+}
+
+int32_t TDocJoin_ByteRangeForPage(TDocJoin* handle, int32_t page, TByteRangeList* list)
+{
+    return AddObjectRanges(handle, list, [&](fz_context* ctx, pdf_document* pdf) {
+        return pdf ? pdf_to_num(ctx, pdf_lookup_page_obj(ctx, pdf, page)) : 0;
+    });
+}
+
+int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list)
+{
+    if (!TDocJoin_DocIsValid(handle)) return 0;
+    const int32_t info = AddObjectRanges(handle, list, [](fz_context* ctx, pdf_document* pdf) {
+        return pdf ? pdf_to_num(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Info))) : 0;
+    });
+    if (info != 0) return info;
+    // The window of the main cross-reference table.
+    const int32_t prev = TDocJoin_XRefOffset(handle);
+    int64_t start = (int64_t(prev) - 1024) / kRangeBlock * kRangeBlock;
+    if (prev - 1024 < 0) start = 0;
+    return AddWidened(list, start, start + kRangeBlock);
 }
 
 // ---- Pages --------------------------------------------------------------------------------

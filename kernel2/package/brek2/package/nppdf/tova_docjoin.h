@@ -7,6 +7,7 @@
 #include "outside/pdfkit/pdfkit.h"
 #include "tova/libtova/tova_base.h"
 
+#include "tova_byterange.h"
 #include "tova_docjoin_standin.h"
 #include "tova_docjoin_stream.h"
 #include "tova_scatter_content.h"
@@ -100,6 +101,15 @@ int32_t TDocJoin_FirstPage(TDocJoin* handle);
 int32_t TDocJoin_XRefOffset(TDocJoin* handle);
 tova_bool TDocJoin_Proto_GetPDFLinearizedInfo(TDocJoin* handle, int32_t* out_length, int32_t* out_end_of_first_page,
                                               int32_t* out_xref_first_entry);
+
+// ---- Byte ranges --------------------------------------------------------------------------
+// Each adds to the list the file parts the part named needs, widened to whole
+// 4096-byte blocks: 0, -6 when the list cannot take a range, -1 when the kit
+// fails; 0 with nothing added without document. A part's range runs from its
+// object's offset to the next object's.
+int32_t TDocJoin_ByteRangeForHintTable(TDocJoin* handle, int32_t page, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForPage(TDocJoin* handle, int32_t page, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list);
 
 // ---- Pages --------------------------------------------------------------------------------
 int32_t TDocJoin_NumPages(TDocJoin* handle);

@@ -272,6 +272,69 @@ TEST_F(DocJoinTest, NothingOpensWithoutHandleOrPackage)
     EXPECT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
 }
 
+struct RangeList {
+    TByteRangeList fList;
+    RangeList() { EXPECT_TRUE(TByteRangeList_Init(&fList)); }
+    ~RangeList() { TByteRangeList_Tidy(&fList); }
+    int32_t Total() { return TByteRangeList_Total(&fList); }
+};
+
+TEST_F(DocJoinTest, HintTableRangesAreWholeBlocks)
+{
+    struct Case {
+        const char* hints;
+        int32_t page;
+        int32_t total;
+    };
+    const Case cases[] = {
+        {"[5000 300]", -2, 4096},
+        {"[4096 4096]", -2, 4096},  // ends on a block boundary: no further block
+        {"[5000 300 9000 4096]", -2, 12288},
+        {"[5000 300]", 0, 0},  // the first page's own index
+        {"[5000 300]", 1, 4096},
+    };
+    for (const Case& c : cases) {
+        TDocJoin_DeleteDoc(fHandle);
+        TScatterContent_Delete(fCache);
+        fCache = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(fCache, nullptr);
+        const std::string doc = LinearizedDocument(1234, 987, 0, c.hints);
+        Fill(doc, doc.size());
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+        RangeList list;
+        EXPECT_EQ(TDocJoin_ByteRangeForHintTable(fHandle, c.page, &list.fList), 0);
+        EXPECT_EQ(list.Total(), c.total) << c.hints << " " << c.page;
+    }
+}
+
+TEST_F(DocJoinTest, PageAndInformationRanges)
+{
+    RangeList none;
+    EXPECT_EQ(TDocJoin_ByteRangeForPage(fHandle, 0, &none.fList), 0);
+    EXPECT_EQ(TDocJoin_ByteRangeForInfoDict(fHandle, &none.fList), 0);
+    EXPECT_EQ(TDocJoin_ByteRangeForHintTable(fHandle, -2, &none.fList), 0);
+    EXPECT_EQ(none.Total(), 0);
+
+    const std::string doc = TwoPageDocument();
+    Fill(doc, doc.size());
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+    // Without a linearisation dictionary no hint ranges, for any page.
+    RangeList hints;
+    EXPECT_EQ(TDocJoin_ByteRangeForHintTable(fHandle, 1, &hints.fList), 0);
+    EXPECT_EQ(TDocJoin_ByteRangeForHintTable(fHandle, -2, &hints.fList), 0);
+    EXPECT_EQ(hints.Total(), 0);
+    // The page objects lie in the second block.
+    RangeList page;
+    EXPECT_EQ(TDocJoin_ByteRangeForPage(fHandle, 1, &page.fList), 0);
+    EXPECT_EQ(page.Total(), 4096);
+    EXPECT_EQ(TByteRangeList_Get(&page.fList, TList_ItemAt(&page.fList, 0)).off, 4096);
+    // No information dictionary: the cross-reference window alone, from 0.
+    RangeList info;
+    EXPECT_EQ(TDocJoin_ByteRangeForInfoDict(fHandle, &info.fList), 0);
+    EXPECT_EQ(info.Total(), 4096);
+    EXPECT_EQ(TByteRangeList_Get(&info.fList, TList_ItemAt(&info.fList, 0)).off, 0);
+}
+
 TEST_F(DocJoinTest, DataThatIsNoPDFIsRefused)
 {
     const std::string junk(6000, 'x');

@@ -50,11 +50,11 @@ inline std::string MakeDocument(const std::vector<std::string>& pages, size_t pa
 
 // A two-page document that opens with a linearisation dictionary of the
 // given "E", "T" and "P" (its "L" the document's length).
-inline std::string LinearizedDocument(int32_t e, int32_t t, int32_t p)
+inline std::string LinearizedDocument(int32_t e, int32_t t, int32_t p, const std::string& hints = "[0 0]")
 {
     std::string doc = "%PDF-1.4\n";
     std::vector<std::string> objects = {
-        "<</Linearized 1/L 0000000000/H[0 0]/O 4/E " + std::to_string(e) + "/N 2/T " + std::to_string(t) + "/P " +
+        "<</Linearized 1/L 0000000000/H" + hints + "/O 4/E " + std::to_string(e) + "/N 2/T " + std::to_string(t) + "/P " +
             std::to_string(p) + ">>",
         "<</Type/Catalog/Pages 3 0 R>>",
         "<</Type/Pages/Kids[4 0 R 5 0 R]/Count 2>>",
