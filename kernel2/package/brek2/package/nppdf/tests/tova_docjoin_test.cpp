@@ -328,6 +328,8 @@ TEST_F(DocJoinTest, PageAndInformationRanges)
     EXPECT_EQ(TDocJoin_ByteRangeForPage(fHandle, 1, &page.fList), 0);
     EXPECT_EQ(page.Total(), 4096);
     EXPECT_EQ(TByteRangeList_Get(&page.fList, TList_ItemAt(&page.fList, 0)).off, 4096);
+    EXPECT_EQ(TDocJoin_ByteRangeForPage(fHandle, 99, &page.fList), -1);  // the kit finds no such page
+    EXPECT_EQ(page.Total(), 4096);
     // No information dictionary: the cross-reference window alone, from 0.
     RangeList info;
     EXPECT_EQ(TDocJoin_ByteRangeForInfoDict(fHandle, &info.fList), 0);
