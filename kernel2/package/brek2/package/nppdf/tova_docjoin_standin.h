@@ -13,7 +13,8 @@ namespace tova2 {
 inline constexpr int32_t TOVA_DOCJOIN_STANDIN_PAGES = 8;
 inline constexpr int32_t TOVA_DOCJOIN_STANDIN_ANNOTS = 4;
 
-struct TDocJoin {
+// The stand-in's part of the glue handle (TDocJoin, tova_docjoin.h).
+struct TDocJoinLinkStandin {
     int32_t fPageCount;
     TRect fPageRects[TOVA_DOCJOIN_STANDIN_PAGES];
     int32_t fAnnotCounts[TOVA_DOCJOIN_STANDIN_PAGES];  // -1: the page has no "Annots"
@@ -28,6 +29,8 @@ struct TDocJoin {
     int32_t fLaidOutLast;
     const char* fContentsText;  // every annotation's text, nil none
 };
+
+struct TDocJoin;
 
 struct TDocJoinAnnotIterator {
     TDocJoin* fDoc;
@@ -54,3 +57,5 @@ int32_t TDocJoin_AnnotInfoAt(TDocJoin* handle, int32_t page, int32_t x, int32_t 
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y);
 
 }  // namespace tova2
+
+#include "tova_docjoin.h"

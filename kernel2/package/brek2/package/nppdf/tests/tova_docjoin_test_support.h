@@ -1,0 +1,86 @@
+// Small PDF documents the glue's tests make for themselves.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "outside/pdfkit/pdfkit.h"
+
+namespace tova2 {
+
+// A kit host over the C heap, for tests that need a kit without the glue.
+inline const KitHost* TestKitHost()
+{
+    static const KitHost host = {
+        nullptr, [](void*, size_t size) { return std::malloc(size); }, [](void*, void* block) { std::free(block); },
+        [](void*) { return uint32_t(0); }, [](void*, int32_t) {}, nullptr};
+    return &host;
+}
+
+// A document of the given page objects' dictionaries' extra entries, each a
+// page of its MediaBox; padding puts the objects beyond the first blocks.
+inline std::string MakeDocument(const std::vector<std::string>& pages, size_t padding = 5000)
+{
+    std::string doc = "%PDF-1.4\n";
+    while (doc.size() < padding) doc += "% padding padding padding padding padding padding padding\n";
+    std::vector<std::string> objects;
+    objects.push_back("<</Type/Catalog/Pages 2 0 R>>");
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(i + 3) + " 0 R ";
+    objects.push_back("<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(pages.size()) + ">>");
+    for (const std::string& page : pages) objects.push_back("<</Type/Page/Parent 2 0 R" + page + ">>");
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(doc.size());
+        doc += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = doc.size();
+    doc += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        doc += line;
+    }
+    doc += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return doc;
+}
+
+// A two-page document that opens with a linearisation dictionary of the
+// given "E", "T" and "P" (its "L" the document's length).
+inline std::string LinearizedDocument(int32_t e, int32_t t, int32_t p, const std::string& hints = "[0 0]")
+{
+    std::string doc = "%PDF-1.4\n";
+    std::vector<std::string> objects = {
+        "<</Linearized 1/L 0000000000/H" + hints + "/O 4/E " + std::to_string(e) + "/N 2/T " + std::to_string(t) + "/P " +
+            std::to_string(p) + ">>",
+        "<</Type/Catalog/Pages 3 0 R>>",
+        "<</Type/Pages/Kids[4 0 R 5 0 R]/Count 2>>",
+        "<</Type/Page/Parent 3 0 R/MediaBox[0 0 200 300]>>",
+        "<</Type/Page/Parent 3 0 R/MediaBox[0 0 612 792]>>",
+    };
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(doc.size());
+        doc += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = doc.size();
+    doc += "xref\n0 6\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        doc += line;
+    }
+    doc += "trailer\n<</Size 6/Root 2 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    char length[16];
+    std::snprintf(length, sizeof length, "%010zu", doc.size());
+    doc.replace(doc.find("0000000000/H"), 10, length);
+    return doc;
+}
+
+// Pages of 200 x 300 and 612 x 792 points.
+inline std::string TwoPageDocument() { return MakeDocument({"/MediaBox[0 0 200 300]", "/MediaBox[0 0 612 792]"}); }
+
+}  // namespace tova2
