@@ -214,8 +214,10 @@ void FreeTimer(TDOMBindClass* klass, TDOMTimer* timer)
 {
     TDOMClassSettings* settings = klass->fSettings;
     Unchain(settings, timer);
-    if (timer->fEngine)
+    if (timer->fEngine) {
+        TDOMBind_AbandonDialogOf(timer->fBind, timer->fEngine);
         TJSThread_Finalize(timer->fEngine);
+    }
     if (timer->fFunction)
         TJSObject_AddGCLock(klass->fEngine, timer->fFunction, -1);
     if (timer->fText)
@@ -533,6 +535,13 @@ void TDOMBind_DialogAnswered(TDOMBind* bind, intptr_t answer, const char* text, 
 void TDOMBind_AbandonDialog(TDOMBind* bind)
 {
     if (TDOMDialogParam* param = DialogOf(bind))
+        DropDialog(bind, param);
+}
+
+void TDOMBind_AbandonDialogOf(TDOMBind* bind, const TJSThread* state)
+{
+    TDOMDialogParam* param = DialogOf(bind);
+    if (param && param->fState == state)
         DropDialog(bind, param);
 }
 

@@ -96,6 +96,10 @@ intptr_t TDOMBind_DialogSwapAnswer(TDOMBind* bind, intptr_t answer, tova_bool re
 void TDOMBind_DialogAnswered(TDOMBind* bind, intptr_t answer, const char* text, int32_t length);
 // Drops a pending dialog (the depot stops the page's scripts).
 void TDOMBind_AbandonDialog(TDOMBind* bind);
+// Drops the dialog a run's state waits for or was answered for when that
+// state ends first: a dialog kept for a state that is gone would hold the
+// page's later dialogs waiting for ever.
+void TDOMBind_AbandonDialogOf(TDOMBind* bind, const TJSThread* state);
 tova_bool TDOMBind_IsWaitForDialog(const TDOMBind* bind);
 tova_bool TDOMBind_IsReturnFromAlertDialog(const TDOMBind* bind);
 tova_bool TDOMBind_IsReturnFromConfirmDialog(const TDOMBind* bind);

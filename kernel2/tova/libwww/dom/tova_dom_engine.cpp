@@ -269,6 +269,8 @@ void TDOMBind_PageEngineFlush(TDOMPageScriptEngine* page, TJSThread* state)
         TDOMBind_FlushWrites(&page->fDOMBind, state ? state : &setup);
         TJSThread_ClearResults(&setup);
         TJSThread_ClearError(&setup);
+        if (state)
+            TDOMBind_AbandonDialogOf(&page->fDOMBind, state);
     }
     if (state)
         TJSThread_Finalize(state);

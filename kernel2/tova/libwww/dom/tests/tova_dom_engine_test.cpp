@@ -270,5 +270,63 @@ TEST_F(DomEngineTest, EndingARunHandsOverTheTextItsWindowsHold)
     gTova2DOM1Page = nullptr;
 }
 
+// A run stopped while its dialog waits, and a timer cleared while its run
+// waits, take the dialog with them: the page's next dialog is asked, not
+// held behind a state that is gone.
+TEST_F(DomEngineTest, ADialogGoesWithTheRunThatEndedWhileItWaited)
+{
+    static std::vector<std::string> asked;
+    asked.clear();
+    TDOMBrowserCommands commands{};
+    commands.fDialog = [](void*, TDOMBrowserWindow*, TDOMBind*, int32_t, const char* message, const char*, int32_t,
+                          uint32_t) -> tova_bool {
+        asked.emplace_back(message);
+        return tova_true;
+    };
+    fWindow.fCommands = &commands;
+    TDOMScriptEngine engine;
+    ASSERT_TRUE(TDOMBind_ClassInitialize(&engine, nullptr, nullptr));
+    TDOMPageScriptEngine page;
+    ASSERT_TRUE(TDOMBind_PageEngineNew(&page, &engine, &fPane));
+    for (const bool answered_first : {false, true}) {
+        asked.clear();
+        TJSThread* stopped = TDOMBind_PageEngineEval(&page, "alert('one')", 12, 0);
+        ASSERT_NE(stopped, nullptr);
+        for (int32_t i = 0; i < 3; ++i)
+            TDOMBind_PageEngineProgress(&page, tova_true);
+        ASSERT_EQ(asked.size(), 1u);
+        if (answered_first)
+            TDOMBind_DialogAnswered(&page.fDOMBind, 0, nullptr, 0);
+        TDOMBind_PageEngineFlush(&page, stopped);
+        EXPECT_FALSE(TDOMBind_IsWaitForDialog(&page.fDOMBind));
+        TJSThread* next = TDOMBind_PageEngineEval(&page, "confirm('two')", 14, 0);
+        ASSERT_NE(next, nullptr);
+        for (int32_t i = 0; i < 3; ++i)
+            TDOMBind_PageEngineProgress(&page, tova_true);
+        ASSERT_EQ(asked.size(), 2u) << answered_first;
+        EXPECT_EQ(asked[1], "two");
+        TDOMBind_DialogAnswered(&page.fDOMBind, 1, nullptr, 0);
+        for (int32_t i = 0; i < 3 && TJSThread_IsActive(next); ++i)
+            TDOMBind_PageEngineProgress(&page, tova_true);
+        EXPECT_EQ(Outcome(next), "true");
+        TDOMBind_PageEngineFlush(&page, next);
+    }
+    asked.clear();
+    EXPECT_EQ(Eval(&page, "var t = setTimeout(\"alert('timer')\", 5)"), "1");
+    TovaTestClock::Advance(10);
+    for (int32_t i = 0; i < 3; ++i)
+        TDOMBind_PageEngineProgress(&page, tova_false);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(TDOMBind_IsWaitForDialog(&page.fDOMBind));
+    TDOMBind_RemoveTimers(&engine.fClass, &page.fDOMBind);
+    EXPECT_FALSE(TDOMBind_IsWaitForDialog(&page.fDOMBind));
+    EXPECT_EQ(Eval(&page, "alert('after'); 5"), "waiting");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], "after");
+    TDOMBind_PageEngineDelete(&page);
+    TDOMBind_ClassFinalize(&engine);
+    fWindow.fCommands = nullptr;
+}
+
 }  // namespace
 }  // namespace tova2
