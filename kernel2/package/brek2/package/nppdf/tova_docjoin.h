@@ -8,6 +8,7 @@
 #include "tova/libtova/tova_base.h"
 
 #include "tova_byterange.h"
+#include "tova_docjoin_layout.h"
 #include "tova_docjoin_standin.h"
 #include "tova_docjoin_stream.h"
 #include "tova_scatter_content.h"
@@ -41,7 +42,7 @@ struct TDocJoinPageEntry {
 using TDocJoinNotifyProc = int32_t (*)(void* user, int32_t category, int32_t code);
 using TDocJoinSideEffectProc = int32_t (*)(void* user, int32_t* request);
 
-struct TDocJoin : TDocJoinLinkStandin {
+struct TDocJoin {
     uint32_t fFlag;
     fz_document* fDocument;  // nil: no document
     KitDataStore* fSource;   // the document's data source
@@ -61,6 +62,7 @@ struct TDocJoin : TDocJoinLinkStandin {
     TDocJoinProgressMap fProgress;
     void* fSideEffectUser;
     TDocJoinSideEffectProc fSideEffectProc;
+    TDocJoinLayoutEntry* fLayout;  // pages fStartPage <= i < fEndPage
 };
 
 // ---- Package ------------------------------------------------------------------------------
@@ -120,3 +122,5 @@ int32_t TDocJoin_CheckPageGeometry(TDocJoin* handle, int32_t page, tova_bool* ou
 void TDocJoin_PageSize(TDocJoin* handle, int32_t page, int32_t* out_width, int32_t* out_height);
 
 }  // namespace tova2
+
+#include "tova_docjoin_annot.h"

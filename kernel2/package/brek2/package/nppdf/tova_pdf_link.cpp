@@ -301,7 +301,10 @@ int32_t TPDFLink_ContentsAt(TPDFUtil* self, int32_t x, int32_t y, int32_t flag, 
     int32_t lx = 0, ly = 0;
     const int32_t found = LinkAt(self, x, y, &link, &lx, &ly);
     if (found != TOVA_E_OK) return found;
-    return TDocJoin_AnnotInfoAt(self->fDoc, PageOf(self, TTree_Parent(Tree(self), link)), lx, ly, flag, out_text);
+    TDocJoinAnnotInfo info{0, tova_vhandle_nil, -1};
+    const int32_t result = TDocJoin_AnnotInfoAt(self->fDoc, PageOf(self, TTree_Parent(Tree(self), link)), lx, ly, flag, &info);
+    *out_text = info.fText;
+    return result;
 }
 
 int32_t TPDFLink_Perform(TPDFUtil* self)

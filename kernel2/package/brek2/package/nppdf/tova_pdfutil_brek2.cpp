@@ -160,15 +160,16 @@ void TPDFUtil_BREK2_PaintMarkIconProc(TPDFUtil* self, void* context, const TRect
     constexpr int32_t kSquare = 16;
     constexpr uint32_t kMarkColour = 255;
     if (self->fExternalBuffer || !(self->fBREK.fFlags & TOVA_PDFBREK_FLAG_PAINT_MARKS)) return;
-    int32_t first = 0, last = -1;
-    if (!TDDExtTree_Marks(&self->fBREK.fTree) || !TDocJoin_LaidOutPages(self->fDoc, &first, &last)) return;
+    int32_t first = 0, end = 0;
+    if (!TDDExtTree_Marks(&self->fBREK.fTree) || !self->fDoc) return;
+    TDocJoin_LayoutPageRange(self->fDoc, &first, &end);
     TDDExtTree* tree = &self->fBREK.fTree;
     for (tova_pix mark = TTree_FirstChild(&tree->fTree, TDDExtTree_Marks(tree)); mark;
          mark = TTree_Next(&tree->fTree, mark)) {
         TDDExtMarkRecord record{};
         if (TDDExtTree_ReadMarkRecord(tree, mark, &record) != TOVA_E_OK) continue;
         const int32_t page = record.fPage - 1;
-        if (page < first || page > last) continue;
+        if (page < first || page >= end) continue;
         int32_t x = record.fX, y = record.fY;
         TDocJoin_MapPagePointToPageViewPoint(self->fDoc, page, &x, &y);
         TRect spot{x - kSquare / 2, y - kSquare / 2, kSquare, kSquare};

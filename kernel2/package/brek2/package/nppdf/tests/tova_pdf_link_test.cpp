@@ -4,15 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
+#include "../tova_docjoin_action_standin.h"
 #include "../tova_pdf_link.h"
+#include "tova_docjoin_glue_support.h"
 
 using namespace tova2;
 
 namespace {
+
+// A link annotation at the layout rectangle (x, y, w, h) of a 100 x 100
+// page, going to that page (the page objects are 3, 4 and 5).
+std::string LinkAt(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    return "<</Subtype/Link/Rect[" + std::to_string(x) + " " + std::to_string(100 - y - h) + " " +
+           std::to_string(x + w) + " " + std::to_string(100 - y) + "]/Dest[" + std::to_string(page + 3) +
+           " 0 R/Fit]/Contents(see page 2)>>";
+}
 
 // Three pages of 100 x 100 one below the other; the view shows the first two.
 class PDFLinkTest : public Tova2MemoryTest {
@@ -22,21 +35,33 @@ protected:
         Tova2MemoryTest::SetUp();
         TovaTestClock::Set(0);
         ASSERT_TRUE(TPDFUtil_StandinInit(&fViewer));
-        fDoc.fPageCount = 3;
-        for (int32_t p = 0; p < 3; ++p) {
-            fDoc.fPageRects[p] = TRect{0, p * 100, 100, 100};
-            fDoc.fAnnotCounts[p] = 2;
-            fDoc.fAnnots[p][0] = TRect{10, p * 100 + 10, 20, 10};
-            fDoc.fAnnots[p][1] = TRect{50, p * 100 + 50, 20, 10};
-        }
-        fViewer.fDoc = &fDoc;
+        for (int32_t p = 0; p < 3; ++p) fAnnots[p] = LinkAt(p, 10, 10, 20, 10) + LinkAt(p, 50, 50, 20, 10);
         fViewer.fViewWidth = 100;
         fViewer.fViewHeight = 200;
         fViewer.fEmbedRect = TRect{5, 5, 100, 200};
     }
+    // The document of the annotations (nil: a page without "Annots"), laid
+    // out edge to edge; the viewer's answer to a destination is fAnswer.
+    void Open()
+    {
+        std::vector<std::string> pages;
+        for (const char* annots : {fAnnots[0].c_str(), fAnnots[1].c_str(), fAnnots[2].c_str()})
+            pages.push_back(std::string("/MediaBox[0 0 100 100]") + (*annots ? std::string("/Annots[") + annots + "]" : ""));
+        ASSERT_TRUE(fDoc.OpenContinuous(pages, 100, 200, 0));
+        TDocJoin_SetSideEffectProc(fDoc.fHandle, this, Answer);
+        fViewer.fDoc = fDoc.fHandle;
+    }
+    static int32_t Answer(void* user, int32_t* request)
+    {
+        auto* self = static_cast<PDFLinkTest*>(user);
+        if (request[0] != TOVA_DOCJOIN_REQUEST_DEST) return 0;
+        if (self->fDuringFollow) self->fDuringFollow(&self->fViewer);
+        return self->fAnswer;
+    }
     void TearDown() override
     {
         TPDFUtil_StandinTidy(&fViewer);
+        fDoc.Close();
         Tova2MemoryTest::TearDown();
     }
     void Load(int32_t page)
@@ -57,7 +82,10 @@ protected:
         return r;
     }
     TPDFUtil fViewer{};
-    tova2::TDocJoin fDoc{};
+    GlueTestDocument fDoc;
+    std::string fAnnots[3];
+    int32_t fAnswer = 0;
+    void (*fDuringFollow)(TPDFUtil* viewer) = nullptr;
 };
 
 int32_t Children(TTree* tree, tova_pix node)
@@ -71,8 +99,9 @@ int32_t Children(TTree* tree, tova_pix node)
 
 TEST_F(PDFLinkTest, PagesAreKeptOnceInPageOrder)
 {
-    fDoc.fAnnotCounts[1] = -1;  // no annotations
-    fDoc.fNotLink[2][0] = tova_true;
+    fAnnots[1].clear();  // no annotations
+    fAnnots[2] = "<</Subtype/Text/Rect[10 80 30 90]>>" + LinkAt(2, 50, 50, 20, 10);
+    Open();
     LoadAll();
     Load(2);
     TTree* tree = &fViewer.fLinks.fTree;
@@ -92,6 +121,7 @@ TEST_F(PDFLinkTest, PagesAreKeptOnceInPageOrder)
 
 TEST_F(PDFLinkTest, ALoadStopsAtItsDeadlineAndGoesOn)
 {
+    Open();
     TovaTestClock::Set(10);
     ASSERT_EQ(TPDFLink_LoadPage(&fViewer, 0), TOVA_E_OK);
     const uint32_t deadline = tovaGetTickCountPeer();
@@ -102,6 +132,7 @@ TEST_F(PDFLinkTest, ALoadStopsAtItsDeadlineAndGoesOn)
 
 TEST_F(PDFLinkTest, TheSelectionStepsThroughTheVisibleLinksOnly)
 {
+    Open();
     LoadAll();
     ASSERT_EQ(TPDFLink_SetMode(&fViewer, TOVA_PDFLINK_MODE_LINK), TOVA_E_OK);
     EXPECT_EQ(Selected().fY, 10);
@@ -127,6 +158,7 @@ TEST_F(PDFLinkTest, TheSelectionStepsThroughTheVisibleLinksOnly)
 
 TEST_F(PDFLinkTest, FollowingAPointOrTheSelectionSchedulesTheAction)
 {
+    Open();
     LoadAll();
     EXPECT_EQ(TPDFLink_FollowSelected(&fViewer), TOVA_E_GENERIC);
     EXPECT_EQ(TPDFLink_FollowAt(&fViewer, 1, 1), TOVA_E_NOTFOUND);    // outside the window
@@ -162,19 +194,25 @@ TEST_F(PDFLinkTest, ThePerformedActionStaysPendingWhileItWaits)
         {-1, TOVA_PDFUTIL_REQUEST_SENT, -3, tova_true, 0},
         {-1, 0, -1, tova_false, 0},
     };
+    // The viewer's answers to the destination come back as the glue's result.
+    Open();
     for (const Case& c : cases) {
-        fDoc.fFollowResult = c.glue;
+        fAnswer = c.glue;
         fViewer.fFlag = TOVA_PDFUTIL_PENDING_DESTINATION | c.flag;
         fViewer.fLastNotify = 0;
+        // The first link of page 0; -8 is the glue's answer for a point without link.
+        fViewer.fLinkDestPage = 0;
+        fViewer.fLinkDestX = c.glue == TOVA_E_INVAL ? 90 : 15;
+        fViewer.fLinkDestY = 15;
         EXPECT_EQ(TPDFLink_Perform(&fViewer), c.result) << c.glue;
         EXPECT_EQ((fViewer.fFlag & TOVA_PDFUTIL_PENDING_DESTINATION) != 0, bool(c.pending)) << c.glue;
         EXPECT_EQ(fViewer.fLastNotify, c.notice) << c.glue;
     }
     // The glue met an action that needs network bytes in abort mode.
-    fDoc.fDuringFollow = [](void* user) { static_cast<TPDFUtil*>(user)->fFlag |= TOVA_PDFUTIL_ABORT_ACTION; };
-    fDoc.fDuringFollowUser = &fViewer;
-    fDoc.fFollowResult = -3;
+    fDuringFollow = [](TPDFUtil* viewer) { viewer->fFlag |= TOVA_PDFUTIL_ABORT_ACTION; };
+    fAnswer = -3;
     fViewer.fFlag = TOVA_PDFUTIL_PENDING_DESTINATION;
+    fViewer.fLinkDestX = 15;
     EXPECT_EQ(TPDFLink_Perform(&fViewer), TOVA_E_GENERIC);
     EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_NOTIFY_ABORT_ACTION);
     EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_PENDING_DESTINATION);
@@ -182,6 +220,7 @@ TEST_F(PDFLinkTest, ThePerformedActionStaysPendingWhileItWaits)
 
 TEST_F(PDFLinkTest, PointerGesturesFollowTheLinkMode)
 {
+    Open();
     LoadAll();
     // Pan: the view follows the drag.
     fViewer.fPosX = 10;
@@ -228,6 +267,7 @@ TEST_F(PDFLinkTest, PointerGesturesFollowTheLinkMode)
 
 TEST_F(PDFLinkTest, LoadingWithoutMemoryLeavesNothingBehind)
 {
+    Open();
     Tova2FailEachAllocation(
         [&] {
             const int32_t r = TPDFLink_LoadPage(&fViewer, 0);
@@ -241,6 +281,7 @@ TEST_F(PDFLinkTest, LoadingWithoutMemoryLeavesNothingBehind)
 
 TEST_F(PDFLinkTest, OnlyLinksInTheViewCountAsVisible)
 {
+    Open();
     EXPECT_FALSE(TPDFLink_AnyVisible(&fViewer));
     Load(2);
     EXPECT_FALSE(TPDFLink_AnyVisible(&fViewer));
@@ -251,8 +292,8 @@ TEST_F(PDFLinkTest, OnlyLinksInTheViewCountAsVisible)
 
 TEST_F(PDFLinkTest, TheTextOfTheLinkUnderThePointIsGiven)
 {
+    Open();
     LoadAll();
-    fDoc.fContentsText = "see page 2";
     TString text{};
     EXPECT_EQ(TPDFLink_ContentsAt(&fViewer, 1, 1, 1, &text), TOVA_E_NOTFOUND);
     EXPECT_EQ(TPDFLink_ContentsAt(&fViewer, 90, 90, 1, &text), TOVA_E_NOTFOUND);

@@ -19,6 +19,7 @@
 #include "../tova_pdf_download.h"
 #include "../tova_pdf_link.h"
 #include "../tova_pdfplugin.h"
+#include "tova_docjoin_glue_support.h"
 #include "../tova_pdfutil_brek2.h"
 
 using namespace tova2;
@@ -356,13 +357,12 @@ TEST_F(PDFPluginHostTest, TheHostMakesAViewerAndItsLinkFramesArePainted)
     EXPECT_EQ(viewer->fNPP, npp);
     EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_CREATED);
 
-    tova2::TDocJoin doc{};
-    doc.fPageCount = 1;
-    doc.fPageRects[0] = TRect{0, 0, 100, 100};
-    doc.fAnnotCounts[0] = 2;
-    doc.fAnnots[0][0] = TRect{10, 10, 4, 3};
-    doc.fAnnots[0][1] = TRect{50, 50, 4, 3};
-    viewer->fDoc = &doc;
+    // Links at (10, 10) and (50, 50), 4 x 3 pixels, on a page laid out at the origin.
+    GlueTestDocument doc;
+    ASSERT_TRUE(doc.OpenContinuous({"/MediaBox[0 0 100 100]/Annots[<</Subtype/Link/Rect[10 87 14 90]/Dest[3 0 R/Fit]>>"
+                                    "<</Subtype/Link/Rect[50 47 54 50]/Dest[3 0 R/Fit]>>]"},
+                                   100, 100, 0));
+    viewer->fDoc = doc.fHandle;
     viewer->fViewWidth = viewer->fViewHeight = 100;
     viewer->fEmbedRect = TRect{100, 200, 100, 100};
     ASSERT_EQ(TPDFLink_LoadPage(viewer, 0), TOVA_E_OK);
@@ -396,12 +396,12 @@ TEST_F(PDFPluginHostTest, MarksOnLaidOutPagesArePaintedAsSquares)
     ASSERT_EQ(TNSPlugin_NewInstance(&fRegistry, &fPane, &params, &fInstance), TOVA_E_OK);
     auto* viewer = static_cast<TPDFUtil*>(TNSPlugin_ReadInstance(&fRegistry, fInstance).fNPP->fNPP.pdata);
     ASSERT_NE(viewer, nullptr);
-    tova2::TDocJoin doc{};
-    doc.fPageCount = 3;
-    for (int32_t p = 0; p < 3; ++p) doc.fPageRects[p] = TRect{0, p * 100, 100, 100};
-    doc.fLaidOutFirst = 0;
-    doc.fLaidOutLast = 1;
-    viewer->fDoc = &doc;
+    // Page 2 of three laid out alone at the origin.
+    GlueTestDocument doc;
+    ASSERT_TRUE(doc.Open(std::vector<std::string>(3, "/MediaBox[0 0 100 100]"), 100, 100, 0));
+    ASSERT_TRUE(TDocJoin_SetCurrentPage(doc.fHandle, 1));
+    TDocJoin_LayoutSinglePage(doc.fHandle);
+    viewer->fDoc = doc.fHandle;
     viewer->fEmbedRect = TRect{100, 200, 100, 100};
     viewer->fPosY = 50;
     TDDExtTree* tree = &viewer->fBREK.fTree;
@@ -416,11 +416,11 @@ TEST_F(PDFPluginHostTest, MarksOnLaidOutPagesArePaintedAsSquares)
     }
     const TRect all{0, 0, 1000, 1000};
     TPDFUtil_BREK2_PaintMarkIconProc(viewer, reinterpret_cast<void*>(intptr_t(5)), &all);
-    // Page 2's mark (20, 130 in layout) centred in pane coordinates; page 3 is not laid out.
-    const std::vector<std::string> square{"5:112,272,16x16/255"}, cut{"5:112,272,8x8/255"};
+    // Page 2's mark (20, 70 in layout) centred in pane coordinates; page 3 is not laid out.
+    const std::vector<std::string> square{"5:112,212,16x16/255"}, cut{"5:112,212,8x8/255"};
     ASSERT_EQ(gFills, square);
     gFills.clear();
-    const TRect part{100, 200, 20, 80};
+    const TRect part{100, 200, 20, 20};
     TPDFUtil_BREK2_PaintMarkIconProc(viewer, reinterpret_cast<void*>(intptr_t(5)), &part);
     EXPECT_EQ(gFills, cut);
     gFills.clear();
