@@ -196,6 +196,7 @@ void TDocJoin_Delete(TDocJoin* handle)
     if (!handle) return;
     FreePageTable(handle);
     TDocJoin_FreeLayout(handle);
+    TDocJoin_FreeText(handle);
     if (gKit) DropDocument(handle);
     *handle = TDocJoin{};
     tova_std_memory_free(handle);

@@ -63,6 +63,7 @@ struct TDocJoin {
     void* fSideEffectUser;
     TDocJoinSideEffectProc fSideEffectProc;
     TDocJoinLayoutEntry* fLayout;  // pages fStartPage <= i < fEndPage
+    struct TDocJoinText* fText;    // search and selection, nil until used
 };
 
 // ---- Package ------------------------------------------------------------------------------
@@ -124,3 +125,4 @@ void TDocJoin_PageSize(TDocJoin* handle, int32_t page, int32_t* out_width, int32
 }  // namespace tova2
 
 #include "tova_docjoin_annot.h"
+#include "tova_docjoin_search.h"

@@ -22,12 +22,13 @@ public:
 
     // Opens the pages (MakeDocument's entries) at 100 percent on a device
     // of the size, with the gutter; true when the document is open.
-    bool Open(const std::vector<std::string>& pages, int32_t device_width, int32_t device_height, int32_t gutter)
+    bool Open(const std::vector<std::string>& pages, int32_t device_width, int32_t device_height, int32_t gutter,
+              const std::vector<std::string>& extras = {})
     {
         Close();
         if (DocJoin_Initialize() != 1) return false;
         fStarted = true;
-        fBytes = MakeDocument(pages);
+        fBytes = MakeDocument(pages, 5000, extras);
         fHandle = DocJoin_New();
         fCache = TScatterContent_New(nullptr, nullptr);
         if (!fHandle || !fCache) return false;
@@ -48,9 +49,9 @@ public:
         return true;
     }
     bool OpenContinuous(const std::vector<std::string>& pages, int32_t device_width, int32_t device_height,
-                        int32_t gutter)
+                        int32_t gutter, const std::vector<std::string>& extras = {})
     {
-        return Open(pages, device_width, device_height, gutter) && TDocJoin_LayoutContinuous(fHandle) == 0;
+        return Open(pages, device_width, device_height, gutter, extras) && TDocJoin_LayoutContinuous(fHandle) == 0;
     }
     void Close()
     {

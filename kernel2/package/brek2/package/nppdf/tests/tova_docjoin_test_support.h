@@ -21,7 +21,9 @@ inline const KitHost* TestKitHost()
 
 // A document of the given page objects' dictionaries' extra entries, each a
 // page of its MediaBox; padding puts the objects beyond the first blocks.
-inline std::string MakeDocument(const std::vector<std::string>& pages, size_t padding = 5000)
+// The extra objects follow the pages (numbers from the page count + 3).
+inline std::string MakeDocument(const std::vector<std::string>& pages, size_t padding = 5000,
+                                const std::vector<std::string>& extras = {})
 {
     std::string doc = "%PDF-1.4\n";
     while (doc.size() < padding) doc += "% padding padding padding padding padding padding padding\n";
@@ -31,6 +33,7 @@ inline std::string MakeDocument(const std::vector<std::string>& pages, size_t pa
     for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(i + 3) + " 0 R ";
     objects.push_back("<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(pages.size()) + ">>");
     for (const std::string& page : pages) objects.push_back("<</Type/Page/Parent 2 0 R" + page + ">>");
+    for (const std::string& extra : extras) objects.push_back(extra);
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
         offsets.push_back(doc.size());
