@@ -36,13 +36,6 @@ struct KitLink {
     char* fURI;
 };
 
-struct KitPageText {
-    int32_t fPage;
-    int32_t fCount;
-    int32_t* fChars;
-    fz_rect* fBoxes;  // page space
-};
-
 }  // namespace
 
 struct KitPageView {
@@ -711,25 +704,44 @@ KitStatus PageViewTask(KitContext* kit, KitTask* task) {
 }
 
 void DropText(KitPageView* v) {
-    fz_free(Fz(v), v->fText.fChars);
-    fz_free(Fz(v), v->fText.fBoxes);
-    v->fText = KitPageText{-1, 0, nullptr, nullptr};
+    Kit_DropPageText(Fz(v), &v->fText);
 }
 
-// Reads a page's characters in reading order, lines ended by a blank; false
-// when the page cannot be read. A page whose bytes have not arrived raises
-// try-later instead when the caller waits for them.
+// Reads a page's text; false when the page cannot be read. A page whose
+// bytes have not arrived raises try-later instead when the caller waits for them.
 bool LoadText(KitPageView* v, int32_t page, bool wait = false) {
     if (v->fText.fPage == page) {
         return true;
     }
     fz_context* ctx = Fz(v);
     DropText(v);
-    fz_stext_page* text = nullptr;
-    fz_var(text);
     bool ok = true;
     fz_try(ctx) {
-        fz_page* p = Kit_LoadPage(ctx, v->fDoc, page);
+        Kit_LoadPageText(ctx, v->fDoc, page, &v->fText);
+    }
+    fz_catch(ctx) {
+        if (wait) {
+            fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        }
+        ok = false;
+    }
+    return ok;
+}
+
+bool PosBefore(KitTextPos a, KitTextPos b) {
+    return a.fPage < b.fPage || (a.fPage == b.fPage && a.fIndex < b.fIndex);
+}
+
+}  // namespace
+
+void Kit_LoadPageText(fz_context* ctx, fz_document* doc, int32_t page, KitPageText* out) {
+    *out = KitPageText{-1, 0, nullptr, nullptr};
+    fz_stext_page* text = nullptr;
+    KitPageText read = KitPageText{-1, 0, nullptr, nullptr};
+    fz_var(text);
+    fz_var(read);
+    fz_try(ctx) {
+        fz_page* p = Kit_LoadPage(ctx, doc, page);
         fz_try(ctx) {
             text = fz_new_stext_page_from_page(ctx, p, nullptr);
         }
@@ -751,8 +763,8 @@ bool LoadText(KitPageView* v, int32_t page, bool wait = false) {
                 count++;
             }
         }
-        v->fText.fChars = static_cast<int32_t*>(fz_malloc(ctx, sizeof(int32_t) * static_cast<size_t>(count + 1)));
-        v->fText.fBoxes = static_cast<fz_rect*>(fz_malloc(ctx, sizeof(fz_rect) * static_cast<size_t>(count + 1)));
+        read.fChars = static_cast<int32_t*>(fz_malloc(ctx, sizeof(int32_t) * static_cast<size_t>(count + 1)));
+        read.fBoxes = static_cast<fz_rect*>(fz_malloc(ctx, sizeof(fz_rect) * static_cast<size_t>(count + 1)));
         int32_t i = 0;
         for (fz_stext_block* b = text->first_block; b != nullptr; b = b->next) {
             if (b->type != FZ_STEXT_BLOCK_TEXT) {
@@ -761,38 +773,33 @@ bool LoadText(KitPageView* v, int32_t page, bool wait = false) {
             for (fz_stext_line* l = b->u.t.first_line; l != nullptr; l = l->next) {
                 fz_rect last = fz_empty_rect;
                 for (fz_stext_char* c = l->first_char; c != nullptr; c = c->next) {
-                    v->fText.fChars[i] = c->c;
-                    v->fText.fBoxes[i] = last = fz_rect_from_quad(c->quad);
+                    read.fChars[i] = c->c;
+                    read.fBoxes[i] = last = fz_rect_from_quad(c->quad);
                     i++;
                 }
-                v->fText.fChars[i] = ' ';
-                v->fText.fBoxes[i] = fz_make_rect(last.x1, last.y0, last.x1, last.y1);
+                read.fChars[i] = ' ';
+                read.fBoxes[i] = fz_make_rect(last.x1, last.y0, last.x1, last.y1);
                 i++;
             }
         }
-        v->fText.fCount = i;
-        v->fText.fPage = page;
+        read.fCount = i;
+        read.fPage = page;
     }
     fz_always(ctx) {
         fz_drop_stext_page(ctx, text);
     }
     fz_catch(ctx) {
-        fz_free(ctx, v->fText.fChars);
-        fz_free(ctx, v->fText.fBoxes);
-        v->fText = KitPageText{-1, 0, nullptr, nullptr};
-        if (wait) {
-            fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
-        }
-        ok = false;
+        Kit_DropPageText(ctx, &read);
+        fz_rethrow(ctx);
     }
-    return ok;
+    *out = read;
 }
 
-bool PosBefore(KitTextPos a, KitTextPos b) {
-    return a.fPage < b.fPage || (a.fPage == b.fPage && a.fIndex < b.fIndex);
+void Kit_DropPageText(fz_context* ctx, KitPageText* text) {
+    fz_free(ctx, text->fChars);
+    fz_free(ctx, text->fBoxes);
+    *text = KitPageText{-1, 0, nullptr, nullptr};
 }
-
-}  // namespace
 
 KitPageView* KitPageView_New(KitContext* kit, fz_document* doc, const KitPageViewClient* client, int32_t width, int32_t height) {
     fz_context* ctx = kit->fFz;

@@ -25,6 +25,18 @@ struct KitTextPos {
     int32_t fIndex;
 };
 
+// A page's characters in reading order, each line ended by a blank, with
+// their boxes in the page's view space (origin top-left, y down).
+struct KitPageText {
+    int32_t fPage;  // -1: none
+    int32_t fCount;
+    int32_t* fChars;
+    fz_rect* fBoxes;
+};
+// Reads the page's text; raises the engine's errors (try-later among them).
+void Kit_LoadPageText(fz_context* ctx, fz_document* doc, int32_t page, KitPageText* out);
+void Kit_DropPageText(fz_context* ctx, KitPageText* text);
+
 // What the page view tells its client (the glue's view).
 struct KitPageViewClient {
     void* fUser;

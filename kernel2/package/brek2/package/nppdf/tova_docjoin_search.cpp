@@ -3,6 +3,8 @@
 // and searches run a page per step.
 #include "tova_docjoin_search.h"
 
+#include "outside/pdfkit/pdfkit_pageview.h"
+
 #include "tova_docjoin.h"
 #include "tova_docjoin_action_standin.h"
 #include "tova_pdfplugin.h"
@@ -31,45 +33,27 @@ int32_t ToFixed(double v)
     return f >= double(INT32_MAX) ? INT32_MAX : f <= double(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(f);
 }
 
-// A page's text as the kit extracts it: each line's characters then a line
-// end, with the characters' boxes in page space.
+// A page's text as the kit extracts it (Kit_LoadPageText), its boxes turned
+// into page space, and its page object.
 struct PageText {
-    uint32_t* fChars;
-    fz_rect* fBoxes;
-    int32_t fCount;
+    KitPageText fKit;
     int32_t fObject, fGeneration;
 };
 
 void FreePageText(PageText* text)
 {
-    if (text->fChars) tova_std_memory_free(text->fChars);
-    if (text->fBoxes) tova_std_memory_free(text->fBoxes);
-    *text = PageText{};
-}
-
-int32_t CountChars(fz_stext_page* stext)
-{
-    int32_t n = 0;
-    for (fz_stext_block* b = stext->first_block; b; b = b->next) {
-        if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
-        for (fz_stext_line* l = b->u.t.first_line; l; l = l->next) {
-            for (fz_stext_char* c = l->first_char; c; c = c->next) ++n;
-            ++n;
-        }
-    }
-    return n;
+    Kit_DropPageText(Ctx(), &text->fKit);
+    *text = PageText{{-1, 0, nullptr, nullptr}, 0, 0};
 }
 
 // 0, -6, or the kit's code.
 int32_t ReadPageText(TDocJoin* handle, int32_t page, PageText* out)
 {
-    *out = PageText{};
+    *out = PageText{{-1, 0, nullptr, nullptr}, 0, 0};
     fz_context* ctx = Ctx();
     fz_page* p = nullptr;
-    fz_stext_page* stext = nullptr;
     int32_t result = 0;
     fz_var(p);
-    fz_var(stext);
     fz_var(result);
     fz_try(ctx)
     {
@@ -78,39 +62,13 @@ int32_t ReadPageText(TDocJoin* handle, int32_t page, PageText* out)
         fz_rect box;
         fz_matrix ctm;
         pdf_page_transform(ctx, pp, &box, &ctm);
-        const fz_matrix to_page = fz_invert_matrix(ctm);
         out->fObject = pdf_to_num(ctx, pp->obj);
         out->fGeneration = pdf_to_gen(ctx, pp->obj);
-        stext = fz_new_stext_page_from_page(ctx, p, nullptr);
-        const int32_t count = CountChars(stext);
-        const int64_t bytes = int64_t(count > 0 ? count : 1) * int64_t(sizeof(fz_rect));
-        out->fChars = bytes > INT32_MAX ? nullptr : static_cast<uint32_t*>(tova_std_memory_alloc(int32_t(bytes)));
-        out->fBoxes = out->fChars ? static_cast<fz_rect*>(tova_std_memory_alloc(int32_t(bytes))) : nullptr;
-        if (!out->fBoxes) {
-            result = TOVA_DOCJOIN_E_NOMEM;
-        } else {
-            int32_t n = 0;
-            for (fz_stext_block* b = stext->first_block; b; b = b->next) {
-                if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
-                for (fz_stext_line* l = b->u.t.first_line; l; l = l->next) {
-                    fz_rect last = fz_empty_rect;
-                    for (fz_stext_char* c = l->first_char; c; c = c->next) {
-                        last = fz_transform_rect(fz_rect_from_quad(c->quad), to_page);
-                        out->fChars[n] = uint32_t(c->c);
-                        out->fBoxes[n++] = last;
-                    }
-                    out->fChars[n] = '\n';
-                    out->fBoxes[n++] = last;
-                }
-            }
-            out->fCount = n;
-        }
+        Kit_LoadPageText(ctx, handle->fDocument, page, &out->fKit);
+        const fz_matrix to_page = fz_invert_matrix(ctm);
+        for (int32_t i = 0; i < out->fKit.fCount; ++i) out->fKit.fBoxes[i] = fz_transform_rect(out->fKit.fBoxes[i], to_page);
     }
-    fz_always(ctx)
-    {
-        fz_drop_stext_page(ctx, stext);
-        fz_drop_page(ctx, p);
-    }
+    fz_always(ctx) { fz_drop_page(ctx, p); }
     fz_catch(ctx) { result = DocJoin_MapError(ctx); }
     if (result != 0) FreePageText(out);
     return result;
@@ -190,16 +148,16 @@ int32_t ComputeHighlights(TDocJoin* handle, const TDocJoinTextPosition& start, c
     if (!cache) return TOVA_DOCJOIN_E_NOMEM;
     int32_t count = 0;
     for (int32_t page = start.fPage; page <= stop.fPage; ++page) {
-        PageText pt{};
+        PageText pt{{-1, 0, nullptr, nullptr}, 0, 0};
         const int32_t read = ReadPageText(handle, page, &pt);
         if (read != 0) {
             tova_std_memory_free(cache);
             return read;
         }
         const int32_t from = page == start.fPage ? start.fPlace : 0;
-        const int32_t to = page == stop.fPage ? std::min(stop.fPlace, pt.fCount) : pt.fCount;
+        const int32_t to = page == stop.fPage ? std::min(stop.fPlace, pt.fKit.fCount) : pt.fKit.fCount;
         fz_rect area = fz_empty_rect;
-        for (int32_t i = from; i < to; ++i) area = fz_union_rect(area, pt.fBoxes[i]);
+        for (int32_t i = from; i < to; ++i) area = fz_union_rect(area, pt.fKit.fBoxes[i]);
         if (!fz_is_empty_rect(area))
             cache[count++] = TDocJoinHighlight{pt.fObject, pt.fGeneration,
                                                {ToFixed(area.x0), ToFixed(area.y0), ToFixed(area.x1), ToFixed(area.y1)}};
@@ -230,14 +188,14 @@ void AdoptSelection(TDocJoin* handle, const TDocJoinTextPosition& start, const T
 int32_t PositionAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y, tova_bool forward, TDocJoinTextPosition* out)
 {
     if (!TDocJoin_DocIsValid(handle)) return TOVA_E_GENERIC;
-    PageText pt{};
+    PageText pt{{-1, 0, nullptr, nullptr}, 0, 0};
     const int32_t read = ReadPageText(handle, page, &pt);
-    if (read != 0) return read == TOVA_DOCJOIN_E_NOMEM ? read : TOVA_E_GENERIC;
+    if (read != 0) return TOVA_E_GENERIC;
     int32_t best = -1;
     double best_distance = 0;
-    for (int32_t i = 0; i < pt.fCount; ++i) {
-        if (pt.fChars[i] == '\n') continue;
-        const fz_rect& b = pt.fBoxes[i];
+    for (int32_t i = 0; i < pt.fKit.fCount; ++i) {
+        if (pt.fKit.fChars[i] == ' ') continue;
+        const fz_rect& b = pt.fKit.fBoxes[i];
         const double dx = x < b.x0 ? b.x0 - x : x > b.x1 ? x - b.x1 : 0;
         const double dy = y < b.y0 ? b.y0 - y : y > b.y1 ? y - b.y1 : 0;
         const double distance = dx * dx + dy * dy;
@@ -279,14 +237,14 @@ bool PageWanted(const TDocJoinText* text, int32_t page)
 int32_t SearchPage(TDocJoin* handle, int32_t page)
 {
     TDocJoinText* text = handle->fText;
-    PageText pt{};
+    PageText pt{{-1, 0, nullptr, nullptr}, 0, 0};
     const int32_t read = ReadPageText(handle, page, &pt);
     if (read != 0) return read;
     const uint16_t* end = text->fPattern + text->fPatternLength;
-    for (int32_t i = 0; i < pt.fCount; ++i) {
+    for (int32_t i = 0; i < pt.fKit.fCount; ++i) {
         const uint16_t* at = text->fPattern;
         int32_t k = i;
-        while (at < end && k < pt.fCount && TDocJoin_CompareChar(text->fFlags, pt.fChars[k], &at, end)) ++k;
+        while (at < end && k < pt.fKit.fCount && TDocJoin_CompareChar(text->fFlags, uint32_t(pt.fKit.fChars[k]), &at, end)) ++k;
         if (at == end) {
             FreePageText(&pt);
             Hit(handle, page, i, k);
@@ -435,16 +393,16 @@ int32_t TDocJoin_MakeSelectedTextString(TDocJoin* handle, void** out_text)
     for (int pass = 0; pass < 2; ++pass) {
         int64_t at = 0;
         for (int32_t page = text->fStart.fPage; page <= text->fStop.fPage; ++page) {
-            PageText pt{};
+            PageText pt{{-1, 0, nullptr, nullptr}, 0, 0};
             const int32_t read = ReadPageText(handle, page, &pt);
             if (read != 0) {
                 if (out) TPDFPlugin_FreeGlueString(out);
                 return read;
             }
             const int32_t from = page == text->fStart.fPage ? text->fStart.fPlace : 0;
-            const int32_t to = page == text->fStop.fPage ? std::min(text->fStop.fPlace, pt.fCount) : pt.fCount;
+            const int32_t to = page == text->fStop.fPage ? std::min(text->fStop.fPlace, pt.fKit.fCount) : pt.fKit.fCount;
             for (int32_t i = from; i < to; ++i) {
-                const uint32_t c = pt.fChars[i];
+                const uint32_t c = uint32_t(pt.fKit.fChars[i]);
                 const uint16_t pair[2] = {uint16_t(0xD800 + ((c - 0x10000) >> 10)), uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF))};
                 const uint16_t single = uint16_t(c);
                 const int n = c >= 0x10000 ? 2 : 1;

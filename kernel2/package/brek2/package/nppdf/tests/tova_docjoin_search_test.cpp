@@ -219,7 +219,7 @@ TEST_F(DocJoinSearchTest, ADragBackwardsSelectsWhatTheForwardDragSelects)
     // Across pages: from "world" on page 0 to "xyz" on page 1.
     ASSERT_EQ(TDocJoin_TextSelectRect(fDoc.fHandle, 1, 60, 104, 0, 70, 104), 0);
     const std::string across = Selected();
-    EXPECT_EQ(across.substr(0, 6), "world\n");
+    EXPECT_EQ(across.substr(0, 6), "world ");
     EXPECT_EQ(across.substr(across.size() - 3), "xyz");
     int32_t r[4] = {};
     EXPECT_TRUE(TDocJoin_PageHighlight(fDoc.fHandle, 1, r));
