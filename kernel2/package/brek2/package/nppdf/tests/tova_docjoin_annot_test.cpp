@@ -123,7 +123,12 @@ TEST_F(DocJoinAnnotTest, TheWalkGivesEachRectangleInLayoutPixelsAndWhetherItLink
     EXPECT_EQ(i, std::size(expected));
     TRect r{};
     EXPECT_EQ(TDocJoin_AnnotIteratorRect(it, &r), -1);
+    // The walk's own reference to "Annots" goes with it.
+    fz_context* ctx = DocJoin_Kit()->fFz;
+    const int held = pdf_obj_refs(ctx, it->fAnnots);
+    pdf_obj* annots = it->fAnnots;
     TDocJoin_AnnotIteratorDelete(it);
+    EXPECT_EQ(pdf_obj_refs(ctx, annots), held - 1);
 }
 
 TEST_F(DocJoinAnnotTest, AWalkNeedsAnnotationsALaidOutPageAndADocument)

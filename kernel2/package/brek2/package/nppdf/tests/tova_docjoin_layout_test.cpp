@@ -117,6 +117,13 @@ TEST_F(DocJoinLayoutTest, TheFacingSpreadHoldsTheCurrentPage)
         EXPECT_FALSE(TDocJoin_PageInLayout(fDoc.fHandle, first - 1));
         EXPECT_FALSE(TDocJoin_PageInLayout(fDoc.fHandle, end));
     }
+    // A row taller than the device: the pages with their gutters set its height.
+    TDocJoin_SetDeviceSize(fDoc.fHandle, 500, 50);
+    ASSERT_EQ(TDocJoin_LayoutFacing(fDoc.fHandle), 0);
+    EXPECT_EQ(Rect(1).fY, 10);
+    int32_t height = 0;
+    TDocJoin_LayoutSize(fDoc.fHandle, nullptr, &height);
+    EXPECT_EQ(height, 120);
 }
 
 TEST_F(DocJoinLayoutTest, ATurnedPageMapsItsBoxOntoItsRectangle)

@@ -132,6 +132,8 @@ TEST_F(DocJoinSearchTest, CharactersMatchByCaseWildcardAndPlane)
         {TOVA_DOCJOIN_SEARCH_WILDCARD | TOVA_DOCJOIN_SEARCH_EXACT, 'b', u'?', true},
         {0, 0x10041, u'a', false},  // beyond the first plane: never without exact
         {0, 0x10041, u'A', false},
+        {0, 0x10000, u'\0', false},
+        {0, 0xFFFF, u'\uFFFF', true},
     };
     for (const Case& c : cases) {
         const uint16_t pattern[2] = {uint16_t(c.unit), 0};
