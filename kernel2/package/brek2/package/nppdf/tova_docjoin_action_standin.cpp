@@ -2,6 +2,8 @@
 #include "tova_docjoin_action_standin.h"
 
 #include "tova_docjoin.h"
+
+#include "outside/pdfkit/pdfkit_pageview.h"
 #include "tova_pdfplugin.h"
 
 #include "tova/libtova/clib/tova_clib.h"
@@ -12,11 +14,7 @@ namespace {
 
 constexpr int32_t kMaxActions = 100;
 
-int32_t Truncated(fz_context* ctx, pdf_obj* number)
-{
-    const float v = pdf_to_real(ctx, number);
-    return v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN : int32_t(v);
-}
+int32_t Truncated(fz_context* ctx, pdf_obj* number) { return Kit_ToInt32(pdf_to_real(ctx, number)); }
 
 }  // namespace
 

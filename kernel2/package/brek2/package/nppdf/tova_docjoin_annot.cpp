@@ -4,6 +4,8 @@
 #include "tova_docjoin_annot.h"
 
 #include "tova_docjoin.h"
+
+#include "outside/pdfkit/pdfkit_pageview.h"
 #include "tova_docjoin_action_standin.h"
 #include "tova_pdfplugin.h"
 
@@ -21,11 +23,6 @@ constexpr int32_t kMaxActions = 100;
 constexpr int32_t kContentsCharSet = 33;  // UCS-2: a text with its byte mark, else bytes as they stand
 
 fz_context* Ctx() { return DocJoin_Kit()->fFz; }
-
-int32_t Truncate(double v)
-{
-    return v >= double(INT32_MAX) ? INT32_MAX : v <= double(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(v);
-}
 
 // The page's "Annots" with a reference of the caller's: 0, -5 none, -1.
 int32_t PageAnnots(TDocJoin* handle, int32_t page, pdf_obj** out_annots)
@@ -96,7 +93,7 @@ int32_t AnnotAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y, pdf_obj** 
             pdf_obj* annot = pdf_array_get(ctx, annots, i);
             double r[4];
             if (!ReadRect(ctx, annot, r)) continue;
-            const int32_t x0 = Truncate(r[0]), y0 = Truncate(r[1]), x1 = Truncate(r[2]), y1 = Truncate(r[3]);
+            const int32_t x0 = Kit_ToInt32(r[0]), y0 = Kit_ToInt32(r[1]), x1 = Kit_ToInt32(r[2]), y1 = Kit_ToInt32(r[3]);
             if (x0 <= px && px < x1 && y0 <= py && py < y1) hit = annot;
         }
         if (hit) hit = pdf_keep_obj(ctx, pdf_resolve_indirect(ctx, hit));

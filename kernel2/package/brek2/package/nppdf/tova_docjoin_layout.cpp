@@ -5,6 +5,8 @@
 
 #include "tova_docjoin.h"
 
+#include "outside/pdfkit/pdfkit_pageview.h"
+
 #include "tova/libtova/memory/tova_memory.h"
 
 #include <algorithm>
@@ -21,18 +23,8 @@ struct Matrix {
 
 constexpr Matrix kIdentity{1, 0, 0, 1, 0, 0};
 
-int32_t ToFixed(double v)
-{
-    const double f = v * 65536.0;
-    return f >= double(INT32_MAX) ? INT32_MAX : f <= double(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(f);
-}
-
 // Rounded to nearest as +0.5 then truncated.
-int32_t RoundHalfUp(double v)
-{
-    const double r = std::trunc(v + 0.5);
-    return r >= double(INT32_MAX) ? INT32_MAX : r <= double(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(r);
-}
+int32_t RoundHalfUp(double v) { return Kit_ToInt32(v + 0.5); }
 
 Matrix FromFixed(const int32_t m[6])
 {
@@ -42,7 +34,7 @@ Matrix FromFixed(const int32_t m[6])
 void StoreFixed(const Matrix& m, int32_t out[6])
 {
     const double words[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
-    for (int i = 0; i < 6; ++i) out[i] = ToFixed(words[i]);
+    for (int i = 0; i < 6; ++i) out[i] = Kit_ToFixed(words[i]);
 }
 
 // first, then second.
@@ -128,8 +120,8 @@ int32_t PageScale(TDocJoin* handle, int32_t page, int32_t columns, PageFit* out)
     // The turn is taken in page space, ahead of the page's own matrix.
     out->fMatrix = Concat(RotationMatrix(handle->fRotation), FromFixed(entry.fMatrix));
     Bounds(out->fMatrix, box, out->fBox);
-    for (int i = 0; i < 4; ++i) out->fBox16[i] = ToFixed(out->fBox[i]);
-    const int32_t w16 = ToFixed(out->fBox[2] - out->fBox[0]), h16 = ToFixed(out->fBox[3] - out->fBox[1]);
+    for (int i = 0; i < 4; ++i) out->fBox16[i] = Kit_ToFixed(out->fBox[i]);
+    const int32_t w16 = Kit_ToFixed(out->fBox[2] - out->fBox[0]), h16 = Kit_ToFixed(out->fBox[3] - out->fBox[1]);
     const int32_t g = handle->fGutter, dev_w = handle->fDeviceWidth, dev_h = handle->fDeviceHeight;
     const int64_t fit_width = columns == 2 ? Fit(dev_w - 3 * g - 1, int32_t(std::min<int64_t>(INT32_MAX, 2 * int64_t(w16) + 2 * int64_t(g) * 65536)))
                                            : Fit(dev_w - 2 * g - 1, w16);
@@ -149,8 +141,7 @@ int32_t PageScale(TDocJoin* handle, int32_t page, int32_t columns, PageFit* out)
 // The page's size in whole pixels at the scale, rounded up.
 int32_t ScaledSize(double size, int32_t scale)
 {
-    const double v = std::ceil(size * (scale / 65536.0) - 1e-9);
-    return v >= double(INT32_MAX) ? INT32_MAX : v <= double(INT32_MIN) ? INT32_MIN : int32_t(v);
+    return Kit_ToInt32(std::ceil(size * (scale / 65536.0) - 1e-9));
 }
 
 // The centring step: the entry's rectangle at (x, y) with the page's size.

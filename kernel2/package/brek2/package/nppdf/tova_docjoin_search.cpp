@@ -27,12 +27,6 @@ constexpr int32_t kMaxAncestors = 1000;
 
 fz_context* Ctx() { return DocJoin_Kit()->fFz; }
 
-int32_t ToFixed(double v)
-{
-    const double f = v * 65536.0;
-    return f >= double(INT32_MAX) ? INT32_MAX : f <= double(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(f);
-}
-
 // A page's text as the kit extracts it (Kit_LoadPageText), its boxes turned
 // into page space, and its page object.
 struct PageText {
@@ -160,7 +154,7 @@ int32_t ComputeHighlights(TDocJoin* handle, const TDocJoinTextPosition& start, c
         for (int32_t i = from; i < to; ++i) area = fz_union_rect(area, pt.fKit.fBoxes[i]);
         if (!fz_is_empty_rect(area))
             cache[count++] = TDocJoinHighlight{pt.fObject, pt.fGeneration,
-                                               {ToFixed(area.x0), ToFixed(area.y0), ToFixed(area.x1), ToFixed(area.y1)}};
+                                               {Kit_ToFixed(area.x0), Kit_ToFixed(area.y0), Kit_ToFixed(area.x1), Kit_ToFixed(area.y1)}};
         FreePageText(&pt);
     }
     *out_cache = cache;
