@@ -197,6 +197,7 @@ void TDocJoin_Delete(TDocJoin* handle)
     FreePageTable(handle);
     TDocJoin_FreeLayout(handle);
     TDocJoin_FreeText(handle);
+    TDocJoin_AbortDraw(handle);
     if (gKit) DropDocument(handle);
     *handle = TDocJoin{};
     tova_std_memory_free(handle);

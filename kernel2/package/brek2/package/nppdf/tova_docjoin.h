@@ -64,6 +64,7 @@ struct TDocJoin {
     TDocJoinSideEffectProc fSideEffectProc;
     TDocJoinLayoutEntry* fLayout;  // pages fStartPage <= i < fEndPage
     struct TDocJoinText* fText;    // search and selection, nil until used
+    TDocJoinDrawJob* fDrawJob;     // the pending drawing, nil none
 };
 
 // ---- Package ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "outside/pdfkit/pdfkit_pageview.h"
 
+#include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 #include <algorithm>
@@ -458,6 +459,193 @@ void TDocJoin_MapPageRectToPageViewRect(TDocJoin* handle, int32_t page, const TR
     TDocJoin_MapPagePointToPageViewPoint(handle, page, &x0, &y0);
     TDocJoin_MapPagePointToPageViewPoint(handle, page, &x1, &y1);
     *out_rect = TRect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+namespace {
+
+struct ProgressRow {
+    int32_t fType;
+    int32_t fCategory;
+    int32_t fCodes[6];  // by kind; the last stands for every other kind
+    int32_t fKinds;
+};
+
+constexpr ProgressRow kPhase0[] = {
+    {0, 0, {1}, 1},
+    {1, 1, {2, 3, 4}, 3},
+    {2, 2, {5, 6, 7}, 3},
+    {3, 3, {8, 9, 10, 11, 12, 13}, 6},
+    {4, 4, {14, 15, 16}, 3},
+};
+constexpr ProgressRow kPhase1Type1{1, 5, {17, 18, 19, 20}, 4};
+
+int32_t CodeOf(const ProgressRow& row, int32_t kind)
+{
+    return kind >= 0 && kind < row.fKinds - 1 ? row.fCodes[kind] : row.fCodes[row.fKinds - 1];
+}
+
+void StorePixel(const TDocJoinRaster& raster, uint8_t* at, uint8_t r, uint8_t g, uint8_t b)
+{
+    switch (raster.fFormat) {
+    case TOVA_DOCJOIN_PIXEL_RGB32: {
+        const uint32_t word = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        tova_mem_copy(at, &word, 4);
+        break;
+    }
+    case TOVA_DOCJOIN_PIXEL_RGB565: {
+        const uint16_t half = uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+        tova_mem_copy(at, &half, 2);
+        break;
+    }
+    case TOVA_DOCJOIN_PIXEL_RGB555: {
+        const uint16_t half = uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        tova_mem_copy(at, &half, 2);
+        break;
+    }
+    default: break;
+    }
+}
+
+int32_t BytesPerPixel(int32_t format) { return format == TOVA_DOCJOIN_PIXEL_RGB32 ? 4 : 2; }
+
+// The selected text's rectangle on the page turned over in the pixmap.
+void DrawHighlight(fz_context* ctx, TDocJoin* handle, const TDocJoinDrawJob& job, fz_pixmap* pix, const fz_matrix& m)
+{
+    int32_t r16[4] = {};
+    if (!TDocJoin_PageHighlight(handle, job.fPage, r16)) return;
+    const fz_rect area = fz_transform_rect(fz_make_rect(r16[0] / 65536.0f, r16[1] / 65536.0f, r16[2] / 65536.0f,
+                                                        r16[3] / 65536.0f), m);
+    const fz_irect box = fz_intersect_irect(fz_round_rect(area), fz_pixmap_bbox(ctx, pix));
+    for (int y = box.y0; y < box.y1; ++y) {
+        uint8_t* row = pix->samples + ptrdiff_t(y - pix->y) * pix->stride + ptrdiff_t(box.x0 - pix->x) * pix->n;
+        for (int x = box.x0; x < box.x1; ++x, row += pix->n)
+            for (int c = 0; c < 3; ++c) row[c] = uint8_t(255 - row[c]);
+    }
+}
+
+// Draws the job's page into its raster; 0, or the kit's code.
+int32_t RunJob(TDocJoin* handle, const TDocJoinDrawJob& job)
+{
+    fz_context* ctx = DocJoin_Kit()->fFz;
+    const int32_t levels[3] = {8, 4, 2};
+    const int old_aa = fz_aa_level(ctx);
+    fz_set_aa_level(ctx, job.fSmoothing == 0 ? 0 : levels[job.fSmoothing == 1 ? 0 : job.fSmoothing == 2 ? 1 : 2]);
+    fz_page* p = nullptr;
+    fz_pixmap* pix = nullptr;
+    fz_device* draw = nullptr;
+    fz_device* dev = nullptr;
+    int32_t result = 0;
+    fz_var(p);
+    fz_var(pix);
+    fz_var(draw);
+    fz_var(dev);
+    fz_var(result);
+    fz_try(ctx)
+    {
+        // Pixmap space is the raster's: its origin at (job.fX, job.fY).
+        const fz_irect clip = {job.fClip.fX - job.fX, job.fClip.fY - job.fY, job.fClip.fX + job.fClip.fWidth - job.fX,
+                               job.fClip.fY + job.fClip.fHeight - job.fY};
+        p = Kit_LoadPage(ctx, handle->fDocument, job.fPage);
+        // The kit runs a page through its own matrix first: undo it, then
+        // apply the device matrix from page space.
+        fz_rect box;
+        fz_matrix ctm;
+        pdf_page_transform(ctx, pdf_page_from_fz_page(ctx, p), &box, &ctm);
+        const Matrix dm = FromFixed(job.fMatrix);
+        const fz_matrix device = {float(dm.a), float(dm.b), float(dm.c), float(dm.d), float(dm.e - job.fX),
+                                  float(dm.f - job.fY)};
+        const fz_matrix m = fz_concat(fz_invert_matrix(ctm), device);
+        pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), clip, nullptr, 0);
+        fz_clear_pixmap_with_value(ctx, pix, 0xFF);
+        draw = fz_new_draw_device(ctx, fz_identity, pix);
+        const KitHost& host = DocJoin_Kit()->fHost;
+        dev = host.fDrawDevice ? host.fDrawDevice(host.fUser, ctx, p, draw) : fz_keep_device(ctx, draw);
+        fz_run_page(ctx, p, dev, m, nullptr);
+        fz_close_device(ctx, dev);
+        if (dev != draw) fz_close_device(ctx, draw);
+        DrawHighlight(ctx, handle, job, pix, device);
+        const int32_t bpp = BytesPerPixel(job.fRaster.fFormat);
+        for (int y = clip.y0; y < clip.y1; ++y) {
+            const uint8_t* from = pix->samples + ptrdiff_t(y - clip.y0) * pix->stride;
+            uint8_t* to = job.fRaster.fPixels + ptrdiff_t(y) * job.fRaster.fRowBytes + ptrdiff_t(clip.x0) * bpp;
+            for (int x = clip.x0; x < clip.x1; ++x, from += pix->n, to += bpp) StorePixel(job.fRaster, to, from[0], from[1], from[2]);
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_device(ctx, draw);
+        fz_drop_pixmap(ctx, pix);
+        fz_drop_page(ctx, p);
+        fz_set_aa_level(ctx, old_aa);
+    }
+    fz_catch(ctx) { result = DocJoin_MapError(ctx); }
+    return result;
+}
+
+}  // namespace
+
+int32_t TDocJoin_DrawPage(TDocJoin* handle, int32_t page, int32_t x, int32_t y, const int32_t settings[8],
+                          const TDocJoinRaster* raster)
+{
+    const TDocJoinLayoutEntry* entry = TDocJoin_LayoutEntry(handle, page);
+    if (!TDocJoin_DocIsValid(handle) || !entry) return TOVA_E_GENERIC;
+    // Far down a long column the kit's coordinates stay within a band.
+    int32_t band = 0, y_in_band = y;
+    if (y >= TOVA_DOCJOIN_BAND + 1) {
+        band = (y - (TOVA_DOCJOIN_BAND + 1)) / TOVA_DOCJOIN_BAND * TOVA_DOCJOIN_BAND + TOVA_DOCJOIN_BAND;
+        y_in_band = (y - (TOVA_DOCJOIN_BAND + 1)) % TOVA_DOCJOIN_BAND + 1;
+    }
+    const TRect requested{x, y_in_band, raster->fWidth, raster->fHeight};
+    TRect placed = entry->fRect;
+    placed.fY -= band;
+    TRect clip{};
+    if (!TRect_IntersectRect(&requested, &placed, &clip) || clip.fWidth <= 0 || clip.fHeight <= 0) return 0;
+    auto* job = static_cast<TDocJoinDrawJob*>(tova_std_memory_alloc(int32_t(sizeof(TDocJoinDrawJob))));
+    if (!job) return TOVA_DOCJOIN_E_NOMEM;
+    *job = TDocJoinDrawJob{page, band, x, y_in_band, clip, {}, *raster, {}, 0};
+    for (int i = 0; i < 6; ++i) job->fMatrix[i] = entry->fMatrix[i];
+    job->fMatrix[5] = int32_t(int64_t(job->fMatrix[5]) - int64_t(band) * 65536);
+    for (int i = 0; i < 8; ++i) job->fSettings[i] = settings[i];
+    const int32_t flags = settings[0];
+    job->fSmoothing = !(flags & 7) ? 0 : (flags & 1) ? 1 : (flags & 2) ? 2 : 4;
+    TDocJoin_AbortDraw(handle);
+    handle->fDrawJob = job;
+    return TOVA_E_WOULDBLOCK;
+}
+
+int32_t TDocJoin_ContinueDraw(TDocJoin* handle, uint32_t milliseconds)
+{
+    if (!handle->fDrawJob) return TOVA_E_INVAL;
+    // The page is drawn in one run of the kit: a slice of no time runs nothing.
+    if (milliseconds == 0) return TOVA_E_WOULDBLOCK;
+    TDocJoin_ReportProgress(handle, 0, 0, 0);
+    const int32_t result = TDocJoin_DocIsValid(handle) ? RunJob(handle, *handle->fDrawJob) : int32_t(TOVA_E_GENERIC);
+    TDocJoin_AbortDraw(handle);
+    return result == 0 ? 0 : TOVA_E_GENERIC;
+}
+
+void TDocJoin_AbortDraw(TDocJoin* handle)
+{
+    if (handle->fDrawJob) tova_std_memory_free(handle->fDrawJob);
+    handle->fDrawJob = nullptr;
+}
+
+void TDocJoin_ReportProgress(TDocJoin* handle, int32_t phase, int32_t type, int32_t kind)
+{
+    if (!handle->fNotifyProc) return;
+    const ProgressRow* row = nullptr;
+    if (phase == 1) {
+        if (type != 1) return;
+        row = &kPhase1Type1;
+    } else {
+        for (const ProgressRow& r : kPhase0)
+            if (r.fType == type) row = &r;
+    }
+    if (row) (void)handle->fNotifyProc(handle->fNotifyUser, row->fCategory, CodeOf(*row, kind));
+    else (void)handle->fNotifyProc(handle->fNotifyUser, 6, 20);
 }
 
 // ---- Device matrices ----------------------------------------------------------------------

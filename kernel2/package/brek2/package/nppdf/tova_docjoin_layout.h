@@ -61,6 +61,48 @@ void TDocJoin_MapPagePointToPageViewPoint(TDocJoin* handle, int32_t page, int32_
 void TDocJoin_MapPageViewPointToPagePoint(TDocJoin* handle, int32_t page, int32_t* io_x, int32_t* io_y);
 void TDocJoin_MapPageRectToPageViewRect(TDocJoin* handle, int32_t page, const TRect* in_rect, TRect* out_rect);
 
+// ---- Drawing ------------------------------------------------------------------------------
+inline constexpr int32_t TOVA_DOCJOIN_BAND = 10000;
+inline constexpr int32_t TOVA_DOCJOIN_PIXEL_RGB32 = 8;  // 0x00RRGGBB words
+inline constexpr int32_t TOVA_DOCJOIN_PIXEL_RGB565 = 0;
+inline constexpr int32_t TOVA_DOCJOIN_PIXEL_RGB555 = 1;
+
+// The viewer's pixels for one drawing: fPixels is the first pixel of the
+// requested rectangle.
+struct TDocJoinRaster {
+    uint32_t fFlags;
+    uint8_t* fPixels;
+    int32_t fWidth, fHeight;
+    int32_t fRowBytes;
+    int32_t fFormat;
+    int32_t fBitsPerPixel;
+    int32_t fReserved;
+};
+
+// The pending drawing: the page, its matrix and rectangle moved up by the
+// band, and the part of the raster that meets the page.
+struct TDocJoinDrawJob {
+    int32_t fPage;
+    int32_t fBand;
+    int32_t fX, fY;  // the raster's origin in banded layout pixels
+    TRect fClip;     // banded layout pixels
+    int32_t fMatrix[6];
+    TDocJoinRaster fRaster;
+    int32_t fSettings[8];
+    int32_t fSmoothing;  // 0 off, else the level 1, 2 or 4
+};
+
+// -1 without document or entry; 0 when the rectangle misses the page; -2
+// with the job set up (replacing a pending one).
+int32_t TDocJoin_DrawPage(TDocJoin* handle, int32_t page, int32_t x, int32_t y, const int32_t settings[8],
+                          const TDocJoinRaster* raster);
+// -8 without job; -2 more time needed; 0 drawn (job released); -1 failed (dropped).
+int32_t TDocJoin_ContinueDraw(TDocJoin* handle, uint32_t milliseconds);
+void TDocJoin_AbortDraw(TDocJoin* handle);
+// The progress monitor: the kit's report (phase, type, kind) to the notify
+// procedure as (category, code); phase-1 reports other than type 1 are not passed on.
+void TDocJoin_ReportProgress(TDocJoin* handle, int32_t phase, int32_t type, int32_t kind);
+
 // ---- Device matrices (16.16), for the annotation walk ------------------------------------
 void TDocJoin_MatrixApply(const int32_t matrix[6], double x, double y, double* out_x, double* out_y);
 // Through the inverse, or unchanged when the matrix cannot be inverted.
