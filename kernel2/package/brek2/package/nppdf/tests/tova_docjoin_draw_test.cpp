@@ -72,7 +72,8 @@ TEST_F(DocJoinDrawTest, ThePageIsDrawnInEachPixelFormat)
         EXPECT_EQ(Pixel(pixels, 120, c.bpp, 30, 90), 0u) << c.format;           // inside the square: (20, 20)
         EXPECT_EQ(Pixel(pixels, 120, c.bpp, 60, 60), c.white) << c.format;      // the page's paper
         EXPECT_EQ(Pixel(pixels, 120, c.bpp, 5, 5), c.untouched) << c.format;    // outside the page
-        EXPECT_EQ(Pixel(pixels, 120, c.bpp, 115, 60), c.untouched) << c.format;
+        EXPECT_EQ(Pixel(pixels, 120, c.bpp, 110, 60), c.untouched) << c.format;  // just beside it
+        EXPECT_EQ(Pixel(pixels, 120, c.bpp, 109, 60), c.white) << c.format;
         EXPECT_EQ(TDocJoin_ContinueDraw(fDoc.fHandle, 300), -8);  // released
     }
 }
@@ -140,7 +141,10 @@ TEST_F(DocJoinDrawTest, TheSelectionIsDrawnOverThePage)
         EXPECT_EQ(TDocJoin_ContinueDraw(fDoc.fHandle, 300), 0);
         int32_t n = 0;
         for (int32_t y = 80; y < 110; ++y)
-            for (int32_t x = 0; x < 60; ++x) n += (Pixel(pixels, 200, 4, x, y) & 0xFF) < 0x80;
+            for (int32_t x = 0; x < 60; ++x) {
+                const uint32_t p = Pixel(pixels, 200, 4, x, y);
+                n += (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+            }
         return n;
     };
     const int32_t plain = dark();
