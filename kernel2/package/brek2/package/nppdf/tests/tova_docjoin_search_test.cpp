@@ -228,6 +228,21 @@ TEST_F(DocJoinSearchTest, ADragBackwardsSelectsWhatTheForwardDragSelects)
     EXPECT_FALSE(TDocJoin_PageHighlight(fDoc.fHandle, 2, r));
 }
 
+TEST_F(DocJoinSearchTest, WithoutMemoryTheOldSelectionStays)
+{
+    ASSERT_EQ(TDocJoin_TextSelectRect(fDoc.fHandle, 0, 44, 104, 0, 60, 104), 0);
+    // A selection from page 1 to page 2 in place of it, with each allocation failing in turn.
+    Tova2FailEachAllocation(
+        [&] { return TDocJoin_TextSelectRect(fDoc.fHandle, 1, 12, 104, 2, 60, 104) == 0; },
+        [&] {
+            EXPECT_TRUE(TDocJoin_IsTextSelectionValid(fDoc.fHandle));
+            EXPECT_EQ(fDoc.fHandle->fText->fStart.fPage, 0);
+            EXPECT_EQ(fDoc.fHandle->fText->fStop.fPage, 0);
+        },
+        // The kit may free its cache and try again: the old selection back for the next run.
+        [&] { ASSERT_EQ(TDocJoin_TextSelectRect(fDoc.fHandle, 0, 44, 104, 0, 60, 104), 0); });
+}
+
 TEST_F(DocJoinSearchTest, ClearingReportsTheAreasOfTheLaidOutPagesOfTheSelection)
 {
     // Page 2 to page 3: page 3 lies outside the layout.
