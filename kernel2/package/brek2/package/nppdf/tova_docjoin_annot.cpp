@@ -11,9 +11,6 @@
 
 #include "tova/libtova/memory/tova_memory.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 
 namespace tova2 {
 

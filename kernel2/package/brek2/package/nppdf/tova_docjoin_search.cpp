@@ -204,14 +204,16 @@ int32_t PositionAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y, tova_bo
     return 0;
 }
 
-// The hit [place, stop) on the page becomes the selection and is shown.
-void Hit(TDocJoin* handle, int32_t page, int32_t place, int32_t stop)
+// The hit [place, stop) on the page becomes the selection and is shown: 0,
+// or the failure that ends the search with the old selection kept.
+int32_t Hit(TDocJoin* handle, int32_t page, int32_t place, int32_t stop)
 {
     TDocJoinText* text = handle->fText;
     const TDocJoinTextPosition from{page, place}, to{page, stop};
     TDocJoinHighlight* cache = nullptr;
     int32_t count = 0;
-    if (ComputeHighlights(handle, from, to, &cache, &count) != 0) return;
+    const int32_t computed = ComputeHighlights(handle, from, to, &cache, &count);
+    if (computed != 0) return computed;
     AdoptSelection(handle, from, to, cache, count);
     int32_t r[4] = {0, 0, 0, 0};
     (void)TDocJoin_PageHighlight(handle, page, r);
@@ -219,6 +221,7 @@ void Hit(TDocJoin* handle, int32_t page, int32_t place, int32_t stop)
     TDocJoinGoToRequest request{TOVA_DOCJOIN_REQUEST_GOTO, page, 1, x + w / 2, 1, y + h / 2};
     (void)TDocJoin_SideEffect(handle, &request.fKind);
     text->fStatus |= TOVA_DOCJOIN_STATUS_HIT;
+    return 0;
 }
 
 // The page filter: with the range flag only first <= page < end.
@@ -241,8 +244,7 @@ int32_t SearchPage(TDocJoin* handle, int32_t page)
         while (at < end && k < pt.fKit.fCount && TDocJoin_CompareChar(text->fFlags, uint32_t(pt.fKit.fChars[k]), &at, end)) ++k;
         if (at == end) {
             FreePageText(&pt);
-            Hit(handle, page, i, k);
-            return 0;
+            return Hit(handle, page, i, k);
         }
     }
     FreePageText(&pt);
