@@ -27,6 +27,8 @@ struct TDocJoin {
     int32_t fLaidOutFirst;  // the laid-out page range (0-based)
     int32_t fLaidOutLast;
     const char* fContentsText;  // every annotation's text, nil none
+    int32_t fXRefOffset;     // of the main cross-reference, -1 unknown
+    int32_t fFirstPageSize;  // bytes of the first page, negative unknown
 };
 
 struct TDocJoinAnnotIterator {
@@ -52,5 +54,7 @@ void TDocJoin_MapPagePointToPageViewPoint(TDocJoin* handle, int32_t page, int32_
 // none there, -6 memory.
 int32_t TDocJoin_AnnotInfoAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y, int32_t charset, TString* out_text);
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y);
+inline int32_t TDocJoin_XRefOffset(TDocJoin* handle) { return handle->fXRefOffset; }
+inline int32_t TDocJoin_FirstPageSize(TDocJoin* handle) { return handle->fFirstPageSize; }
 
 }  // namespace tova2

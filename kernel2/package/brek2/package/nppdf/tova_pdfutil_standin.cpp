@@ -21,6 +21,8 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fRmax = 65536;
     self->fNmax = 1;
     self->fLinks.fLoadingPage = -1;
+    self->fDmax = TOVA_INT_MAX;
+    self->fWaitPage = -1;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 

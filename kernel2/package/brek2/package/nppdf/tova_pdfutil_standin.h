@@ -123,6 +123,9 @@ struct TPDFUtil {
     TFixedString fFirstStreamURL;  // of the first stream, nil none
     TFixedString fOpenedURL;       // the last URL opened, the viewer's own reference
     tova_bool fExternalBuffer;     // the pages are drawn into the host's buffer
+    int32_t fDmax;             // most document bytes kept in the content store
+    int32_t fWaitPage;         // whose bytes the viewer waits for, -1 none
+    int32_t fProgressMapSize;  // 0: no download progress map
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;

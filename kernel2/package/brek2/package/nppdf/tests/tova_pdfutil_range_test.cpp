@@ -1,0 +1,229 @@
+// The viewer's byte-range requests: the batch budget, the data limit with
+// its purge permission, and the byte the kit missed.
+#include "tova_scatter_test_support.h"
+
+#include "../tova_pdfutil_range.h"
+
+namespace tova2 {
+namespace {
+
+class PDFUtilRangeTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        fNet = new ScriptedNet;
+        fViewer = TPDFUtil_New();
+        ASSERT_NE(fViewer, nullptr);
+        fCache = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(fCache, nullptr);
+        TScatterContent_SetURL(fCache, FixedString_NewCS("http://example.test/doc.pdf"));
+        TScatterContent_SetContentLength(fCache, 1000000);
+        fViewer->fScatterContent = fCache;
+        fViewer->fDoc = &fDoc;
+        fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE;
+        fViewer->fRmax = TOVA_INT_MAX;
+        fDoc.fXRefOffset = 500000;
+        fDoc.fFirstPageSize = 5000;
+        ASSERT_TRUE(TByteRangeList_Init(&fList));
+    }
+    void TearDown() override
+    {
+        TByteRangeList_Tidy(&fList);
+        fViewer->fScatterContent = nullptr;
+        fViewer->fDoc = nullptr;
+        TPDFUtil_Delete(fViewer);
+        TScatterContent_Delete(fCache);
+        delete fNet;
+        Tova2MemoryTest::TearDown();
+    }
+    void Want(int32_t off, int32_t len)
+    {
+        const TByteRange range{off, len};
+        ASSERT_NE(TByteRangeList_Insert(&fList, &range), tova_pix_nil);
+    }
+    // Ends what was asked so far, so that a case starts with nothing sent.
+    void Forget()
+    {
+        TScatterContent_FinishAll(fCache);
+        for (ScriptedRequest& r : ScriptedNet::sOpened) TContent_Release(r.content);
+        ScriptedNet::sOpened.clear();
+    }
+    std::string Asked() const
+    {
+        std::string all;
+        for (const ScriptedRequest& r : ScriptedNet::sOpened) all += (all.empty() ? "" : " ") + r.range;
+        return all;
+    }
+
+    ScriptedNet* fNet = nullptr;
+    TPDFUtil* fViewer = nullptr;
+    TScatterContent* fCache = nullptr;
+    TDocJoin fDoc{};
+    TByteRangeList fList{};
+};
+
+TEST_F(PDFUtilRangeTest, ABatchStaysWithinItsBudgetInWholePages)
+{
+    struct Case {
+        int32_t rmax;
+        std::vector<std::pair<int32_t, int32_t>> wanted;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {204800, {{0, 300000}, {400000, 1000}}, "bytes=0-204799"},
+        {10000, {{0, 300000}}, "bytes=0-8191"},
+        // 256 bytes a range: the third no longer fits a whole page of budget.
+        {12288, {{0, 4096}, {8192, 4096}, {16384, 4096}}, "bytes=0-4095,8192-12287"},
+        {TOVA_INT_MAX, {{0, 100}, {999000, 5000}}, "bytes=0-99,999000-999999"},
+    };
+    for (const Case& c : cases) {
+        Forget();
+        TByteRangeList_Tidy(&fList);
+        ASSERT_TRUE(TByteRangeList_Init(&fList));
+        fViewer->fRmax = c.rmax;
+        fViewer->fFlag = 0;
+        for (const auto& [off, len] : c.wanted) Want(off, len);
+        EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 0, &fList), -3) << c.asked;
+        EXPECT_EQ(Asked(), c.asked);
+        EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_REQUEST_SENT);
+    }
+}
+
+TEST_F(PDFUtilRangeTest, OnlyMissingBytesAreAskedForAndOnlyWhenAllowed)
+{
+    TScatterContent_AddBlock(fCache, 0, 8192, nullptr, tova_false);
+    Want(0, 8192);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 1, &fList), 0);
+    Want(4096, 8192);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 1, &fList), -3);
+    EXPECT_EQ(Asked(), "bytes=8192-12287");
+
+    struct Case {
+        uint32_t flag, option, abort_pending;
+        int32_t result;
+        uint32_t flag_after;
+    };
+    const Case cases[] = {
+        {TOVA_PDFUTIL_STOP_PROGRESS, 0, 0, -3, TOVA_PDFUTIL_STOP_PROGRESS},
+        {TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION, 0, 0, -1, TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION},
+        {TOVA_PDFUTIL_PENDING_DESTINATION, TOVA_PDFUTIL_OPTION_ABORT, 0, -1,
+         TOVA_PDFUTIL_PENDING_DESTINATION | TOVA_PDFUTIL_ABORT_ACTION},
+        {0, TOVA_PDFUTIL_OPTION_ABORT, TOVA_PDFUTIL_ABORT_PENDING_JUMP, -1, TOVA_PDFUTIL_ABORT_ACTION},
+    };
+    for (const Case& c : cases) {
+        fViewer->fFlag = c.flag;
+        fViewer->fOption = c.option;
+        fViewer->fAbortPending = c.abort_pending;
+        Want(20000, 100);
+        EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 0, &fList), c.result);
+        EXPECT_EQ(fViewer->fFlag, c.flag_after);
+    }
+    EXPECT_EQ(ScriptedNet::sOpened.size(), 1u);
+}
+
+TEST_F(PDFUtilRangeTest, TheDataLimitAsksToPurgeAndPurgesWhenPermitted)
+{
+    TScatterContent_AddBlock(fCache, 0, 6000, nullptr, tova_false);
+    TScatterContent_AddBlock(fCache, 10000, 1000, nullptr, tova_true);  // pinned: stays
+    fViewer->fDmax = 10000;
+    Want(20000, 5000);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 0, &fList), -3);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_CONFIRM_PURGE);
+    EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS);
+    EXPECT_TRUE(ScriptedNet::sOpened.empty());
+
+    fViewer->fFlag = TOVA_PDFUTIL_PURGE_REFUSED;
+    EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 0, &fList), -1);
+    EXPECT_EQ(TScatterContent_CurrentLength(fCache), 7000);
+
+    // Even the purged store cannot take more than the limit.
+    fViewer->fFlag = TOVA_PDFUTIL_PURGE_PERMITTED | TOVA_PDFUTIL_RECEIVED_ALL;
+    TByteRangeList_Tidy(&fList);
+    ASSERT_TRUE(TByteRangeList_Init(&fList));
+    Want(20000, 9500);
+    fViewer->fLastNotify = 0;
+    EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 0, &fList), -1);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_ERROR_FULL_DATA);
+    EXPECT_EQ(TScatterContent_CurrentLength(fCache), 1000);
+    EXPECT_EQ(fViewer->fFlag & TOVA_PDFUTIL_RECEIVED_ALL, 0u);
+    EXPECT_TRUE(ScriptedNet::sOpened.empty());
+
+    TScatterContent_AddBlock(fCache, 0, 6000, nullptr, tova_false);
+    fViewer->fFlag |= TOVA_PDFUTIL_RECEIVED_HINTTABLE;
+    TByteRangeList_Tidy(&fList);
+    ASSERT_TRUE(TByteRangeList_Init(&fList));
+    Want(20000, 5000);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(fViewer, 0, &fList), -3);
+    EXPECT_EQ(Asked(), "bytes=20000-24999");
+    EXPECT_EQ(TScatterContent_CurrentLength(fCache), 1000);
+    EXPECT_EQ(fViewer->fFlag & TOVA_PDFUTIL_RECEIVED_ALL, 0u);
+}
+
+TEST_F(PDFUtilRangeTest, AMissedByteAsksForItsPageOfTheFileOrTheRest)
+{
+    struct Case {
+        int32_t offset;
+        int32_t rmax;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {100, TOVA_INT_MAX, "bytes=0-8191"},           // inside the first page: all of it
+        {70000, TOVA_INT_MAX, "bytes=69632-73727"},    // before the cross-reference: one page
+        {600000, TOVA_INT_MAX, "bytes=598016-999999"},  // after it: up to the end
+        {600000, 100000, "bytes=598016-698015"},
+    };
+    for (const Case& c : cases) {
+        Forget();
+        fViewer->fRmax = c.rmax;
+        fViewer->fFlag = 0;
+        PDFUtil_NotifyNoBlockProc(fViewer, c.offset);
+        EXPECT_EQ(Asked(), c.asked) << c.offset;
+        EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_REQUEST_SENT);
+    }
+    // A byte already on its way, or one outside the document, asks for nothing.
+    fViewer->fFlag = 0;
+    PDFUtil_NotifyNoBlockProc(fViewer, 600001);
+    PDFUtil_NotifyNoBlockProc(fViewer, 1000000);
+    PDFUtil_NotifyNoBlockProc(fViewer, -1);
+    fViewer->fFlag = TOVA_PDFUTIL_IN_GLUE_CALL;
+    PDFUtil_NotifyNoBlockProc(fViewer, 10);
+    fViewer->fFlag = 0;
+    fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_NO_RANGE;
+    PDFUtil_NotifyNoBlockProc(fViewer, 10);
+    EXPECT_EQ(ScriptedNet::sOpened.size(), 1u);
+    EXPECT_EQ(fViewer->fFlag, 0u);
+}
+
+TEST_F(PDFUtilRangeTest, AMissedByteOverTheLimitStopsBeyondTheCrossReferenceElseAsks)
+{
+    TScatterContent_AddBlock(fCache, 0, 8192, nullptr, tova_false);
+    fViewer->fDmax = 10000;
+    PDFUtil_NotifyNoBlockProc(fViewer, 70000);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_CONFIRM_PURGE);
+    EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS);
+    EXPECT_NE(fViewer->fState, TOVA_PDFSTATE_DONE);
+
+    fViewer->fFlag = 0;
+    fViewer->fFetchMode = 1;
+    PDFUtil_NotifyNoBlockProc(fViewer, 600000);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_CONFIRM_OUT_OF_RANGE);
+    EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS);
+    EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_DONE);
+    EXPECT_EQ(fViewer->fFetchMode, 0);
+
+    // Permitted: a page fits once purged; the rest of the file never does.
+    fViewer->fFlag = TOVA_PDFUTIL_PURGE_PERMITTED;
+    fViewer->fState = 0;
+    fViewer->fLastNotify = 0;
+    PDFUtil_NotifyNoBlockProc(fViewer, 70000);
+    EXPECT_EQ(Asked(), "bytes=69632-73727");
+    EXPECT_EQ(TScatterContent_CurrentLength(fCache), 0);
+    EXPECT_EQ(fViewer->fLastNotify, 0);
+    PDFUtil_NotifyNoBlockProc(fViewer, 600000);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_CONFIRM_OUT_OF_RANGE);
+    EXPECT_EQ(ScriptedNet::sOpened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tova2
