@@ -29,6 +29,8 @@ struct TDocJoin {
     const char* fContentsText;  // every annotation's text, nil none
     int32_t fXRefOffset;     // of the main cross-reference, -1 unknown
     int32_t fFirstPageSize;  // bytes of the first page, negative unknown
+    int32_t fRefreshes;
+    int32_t fDebugBar[1024];  // the download progress map
 };
 
 struct TDocJoinAnnotIterator {
@@ -56,5 +58,7 @@ int32_t TDocJoin_AnnotInfoAt(TDocJoin* handle, int32_t page, int32_t x, int32_t 
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y);
 inline int32_t TDocJoin_XRefOffset(TDocJoin* handle) { return handle->fXRefOffset; }
 inline int32_t TDocJoin_FirstPageSize(TDocJoin* handle) { return handle->fFirstPageSize; }
+inline void TDocJoin_Refresh(TDocJoin* handle) { ++handle->fRefreshes; }
+inline int32_t* TDocJoin_DebugBar(TDocJoin* handle) { return handle->fDebugBar; }
 
 }  // namespace tova2

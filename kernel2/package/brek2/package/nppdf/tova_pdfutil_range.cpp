@@ -1,7 +1,9 @@
 // The viewer's byte-range requests under the data limit.
 #include "tova_pdfutil_range.h"
 
+#include "tova/libwww/browser/tova_content_standin.h"
 #include "tova_scatter_content.h"
+#include "tova_scatter_content_neighbours.h"
 
 namespace tova2 {
 
@@ -26,7 +28,38 @@ int32_t MissingTotal(TByteRangeList* list)
     return total > TOVA_INT_MAX ? TOVA_INT_MAX : int32_t(total);
 }
 
+void DataNeeded(void* user, int32_t offset) { PDFUtil_NotifyNoBlockProc(static_cast<TPDFUtil*>(user), offset); }
+void NoRangeDataNeeded(void* user, int32_t offset)
+{
+    (void)TPDFUtil_NoRangeNoBlockProc(static_cast<TPDFUtil*>(user), offset);
+}
+void ResponseDone(void* user, TContent* content) { TPDFUtil_RangeResponseProc(static_cast<TPDFUtil*>(user), content); }
+void BlockChanged(void* user, int32_t offset, int32_t length, int32_t total, int32_t delta)
+{
+    TPDFUtil_ProgressMapProc(static_cast<TPDFUtil*>(user), offset, length, total, delta);
+}
+
+// Drawing cut short for want of bytes is tried again now they came.
+void MovePendingDraw(TPDFUtil* self)
+{
+    if (!(self->fFlag & TOVA_PDFUTIL_REDRAW_PENDING)) return;
+    self->fFlag = (self->fFlag & ~TOVA_PDFUTIL_REDRAW_PENDING) | TOVA_PDFUTIL_DIRTY;
+}
+
+void FailWith(TPDFUtil* self, int32_t error, int32_t status)
+{
+    self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS;
+    TPDFUtil_EnterState(self, TOVA_PDFSTATE_DONE);
+    TPDFUtil_NotifyRecord(self, TOVA_PDFMES_ERROR_RESPONSE, error, status);
+}
+
 }  // namespace
+
+void TPDFUtil_EnterState(TPDFUtil* self, int32_t state)
+{
+    self->fState = state;
+    if (state >= 0 && state < 32) self->fVisitedStates |= uint32_t(1) << state;
+}
 
 void TPDFUtil_StopWith(TPDFUtil* self, int32_t code)
 {
@@ -34,7 +67,7 @@ void TPDFUtil_StopWith(TPDFUtil* self, int32_t code)
         TPDFUtil_LeaveFetchMode(self);
     TPDFUtil_Notify(self, code);
     self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS;
-    self->fState = TOVA_PDFSTATE_DONE;
+    TPDFUtil_EnterState(self, TOVA_PDFSTATE_DONE);
 }
 
 int32_t TPDFUtil_RequestByteRange(TPDFUtil* self, int32_t priority, TByteRangeList* list)
@@ -133,6 +166,124 @@ void PDFUtil_NotifyNoBlockProc(TPDFUtil* self, int32_t offset)
     if (!TScatterContent_AddRange(store, start, length < self->fRmax ? length : self->fRmax, tova_false)) return;
     if (!TScatterContent_SendRequests(store)) return;
     self->fFlag |= TOVA_PDFUTIL_REQUEST_SENT;
+}
+
+int32_t TPDFUtil_NoRangeNoBlockProc(TPDFUtil* self, int32_t offset)
+{
+    if (!self->fDoc) return -1;
+    const int32_t first_page = TDocJoin_FirstPageSize(self->fDoc);
+    if (first_page < 0 || offset < first_page) self->fFlag |= TOVA_PDFUTIL_REQUEST_SENT;
+    return first_page;
+}
+
+void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content)
+{
+    if (!content) {
+        FailWith(self, 0, -1);
+        return;
+    }
+    FailWith(self, TScatterNet_HasNetworkError(content) ? TContent_ErrorCode(content) : 0, TContent_StatusCode(content));
+}
+
+void TPDFUtil_RangeResponseProc(TPDFUtil* self, TContent* content)
+{
+    TPDFUtil_CallResponseProc(self, content);
+    const int32_t status = TContent_StatusCode(content);
+    if (TScatterNet_HasNetworkError(content)) {
+        FailWith(self, TContent_ErrorCode(content), status);
+        return;
+    }
+    switch (status) {
+    case 206:
+        MovePendingDraw(self);
+        break;
+    case 200:
+    case 416:
+        if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE) {
+            MovePendingDraw(self);
+            tovaDebugPrintfPeer("********** %d **********\n", status);
+            break;
+        }
+        // The server ignored or refused the range: the whole file comes.
+        if (self->fNmax == 0 && (self->fModeFlag & TOVA_PDFUTIL_REQUEST_ALL)) TPDFUtil_CancelRequests(self);
+        TPDFUtil_EnterState(self, TOVA_PDFSTATE_NORANGE_CHECK_LENGTH);
+        TPDFUtil_EnterNoRangeMode(self);
+        tovaDebugPrintfPeer("********** %d **********, change to no range mode\n", status);
+        break;
+    case -1:
+        tovaDebugPrintfPeer("ErrorCode = %d, StatusCode = %d\n", 0, -1);
+        break;
+    default:
+        FailWith(self, 0, status);
+        break;
+    }
+}
+
+void TPDFUtil_EnterRangeMode(TPDFUtil* self)
+{
+    if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE) return;
+    self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+    TScatterContent* store = self->fScatterContent;
+    if (!store) return;
+    TScatterContent_SetOwner(store, self->fBrowser, self->fPane);
+    TScatterContent_SetNotifyProcs(store, self, DataNeeded, ResponseDone);
+    TScatterContent_SetBlockProc(store, BlockChanged);
+}
+
+void TPDFUtil_EnterNoRangeMode(TPDFUtil* self)
+{
+    self->fModeFlag = (self->fModeFlag & ~TOVA_PDFUTIL_MODEFLAG_RANGE) | TOVA_PDFUTIL_MODEFLAG_NO_RANGE;
+    if (TScatterContent* store = self->fScatterContent) {
+        TScatterContent_SetNotifyProcs(store, self, NoRangeDataNeeded, ResponseDone);
+        TScatterContent_SetBlockProc(store, BlockChanged);
+    }
+    if (self->fDoc) TDocJoin_Refresh(self->fDoc);
+    self->fFlag |= TOVA_PDFUTIL_RELAYOUT;
+}
+
+void TPDFUtil_LeaveFetchMode(TPDFUtil* self)
+{
+    self->fModeFlag &= ~(TOVA_PDFUTIL_MODEFLAG_RANGE | TOVA_PDFUTIL_MODEFLAG_NO_RANGE);
+    if (TScatterContent* store = self->fScatterContent) {
+        TScatterContent_SetNotifyProcs(store, self, nullptr, nullptr);
+        TScatterContent_SetBlockProc(store, BlockChanged);
+    }
+}
+
+void TPDFUtil_ProgressMapProc(TPDFUtil* self, int32_t offset, int32_t length, int32_t total, int32_t delta)
+{
+    // An unknown (negative) total maps nowhere.
+    if (self->fProgressMapSize <= 0 || total <= 0 || !self->fDoc) return;
+    int64_t from = offset;
+    int64_t to = int64_t(offset) + length;
+    int64_t whole = total;
+    if (whole > 0x100000) {
+        from /= 1024;
+        to /= 1024;
+        whole /= 1024;
+    }
+    int32_t* cells = TDocJoin_DebugBar(self->fDoc);
+    if (!cells) return;
+    for (int64_t cell = from * TOVA_PDFUTIL_PROGRESS_CELLS / whole; cell < to * TOVA_PDFUTIL_PROGRESS_CELLS / whole;
+         ++cell)
+        cells[cell % TOVA_PDFUTIL_PROGRESS_CELLS] += delta;
+}
+
+void TPDFUtil_EndStructureRequests(TPDFUtil* self, int32_t result)
+{
+    const uint32_t bits = self->fModeFlag;
+    self->fModeFlag &= ~TOVA_PDFUTIL_REQUEST_ALL;
+    if (bits & TOVA_PDFUTIL_REQUEST_LOGSTRUCT) TPDFUtil_NotifyRecord(self, TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH, result, 0);
+    if (bits & TOVA_PDFUTIL_REQUEST_INFODICT) TPDFUtil_NotifyRecord(self, TOVA_PDFMES_NOTIFY_READY_FOR_INFO, result, 0);
+    if (bits & TOVA_PDFUTIL_REQUEST_NAVIGATION)
+        TPDFUtil_NotifyRecord(self, TOVA_PDFMES_NOTIFY_READY_FOR_NAVIGATION, result, 0);
+}
+
+void TPDFUtil_CancelRequests(TPDFUtil* self)
+{
+    if (self->fScatterContent) TScatterContent_FinishAll(self->fScatterContent);
+    TPDFUtil_EndStructureRequests(self, -1);
+    self->fWaitPage = -1;
 }
 
 }  // namespace tova2

@@ -6,6 +6,7 @@
 #include "tova/libtova/tova_base.h"
 
 #include "tova_byterange.h"
+#include "tova_pdf_download.h"
 #include "tova_pdfutil_standin.h"
 
 namespace tova2 {
@@ -23,15 +24,31 @@ inline constexpr uint32_t TOVA_PDFUTIL_RECEIVED_ALL = TOVA_PDFUTIL_RECEIVED_INFO
                                                      TOVA_PDFUTIL_RECEIVED_HINTTABLE |
                                                      TOVA_PDFUTIL_RECEIVED_NAMEDDESTS | TOVA_PDFUTIL_RECEIVED_LOGSTRUCT;
 
-inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_NO_RANGE = 0x10;
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_RANGE = 0x20;
+
+inline constexpr uint32_t TOVA_PDFUTIL_DIRTY = 0x2;
+inline constexpr uint32_t TOVA_PDFUTIL_REDRAW_PENDING = 0x4;
+inline constexpr uint32_t TOVA_PDFUTIL_RELAYOUT = 0x4000000;
+
+inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_INFODICT = 0x100;
+inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_NAMEDDESTS = 0x400;
+inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_LOGSTRUCT = 0x800;
+inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_NAVIGATION = 0x1000;
+inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_ALL = TOVA_PDFUTIL_REQUEST_INFODICT | TOVA_PDFUTIL_REQUEST_NAMEDDESTS |
+                                                    TOVA_PDFUTIL_REQUEST_LOGSTRUCT | TOVA_PDFUTIL_REQUEST_NAVIGATION;
 
 inline constexpr uint32_t TOVA_PDFUTIL_ABORT_PENDING_JUMP = 0x80000000u;
 
 inline constexpr int32_t TOVA_PDFMES_CONFIRM_NO_LENGTH = 4;
 inline constexpr int32_t TOVA_PDFMES_CONFIRM_OUT_OF_RANGE = 8;
 inline constexpr int32_t TOVA_PDFMES_CONFIRM_PURGE = 15;
+inline constexpr int32_t TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH = 25;
+inline constexpr int32_t TOVA_PDFMES_NOTIFY_READY_FOR_INFO = 26;
+inline constexpr int32_t TOVA_PDFMES_NOTIFY_READY_FOR_NAVIGATION = 27;
 inline constexpr int32_t TOVA_PDFMES_ERROR_FULL_DATA = 28;
+
+// The kit's download progress map has this many counters.
+inline constexpr int32_t TOVA_PDFUTIL_PROGRESS_CELLS = 1024;
 
 // Requests are aligned to this and the first page is asked for whole in it.
 inline constexpr int32_t TOVA_PDFUTIL_REQUEST_ALIGN = 4096;
@@ -48,5 +65,28 @@ void PDFUtil_NotifyNoBlockProc(TPDFUtil* self, int32_t offset);
 // stop is for a missing length or for whole content, sends the code, stops
 // progress and ends the opening.
 void TPDFUtil_StopWith(TPDFUtil* self, int32_t code);
+// Sets the state and marks it visited.
+void TPDFUtil_EnterState(TPDFUtil* self, int32_t state);
+
+// Whole-content mode: the byte is on its way in the one response; the
+// first-page size, or its error.
+int32_t TPDFUtil_NoRangeNoBlockProc(TPDFUtil* self, int32_t offset);
+// Every response to a range request: new data redraws, a whole answer
+// falls back to whole-content mode, another status ends the viewing.
+void TPDFUtil_RangeResponseProc(TPDFUtil* self, TContent* content);
+// Notice 13 {network error, status}; progress stops and the opening ends.
+void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content);
+void TPDFUtil_EnterRangeMode(TPDFUtil* self);
+void TPDFUtil_EnterNoRangeMode(TPDFUtil* self);
+// Clears both modes; only the progress map is still told of blocks.
+void TPDFUtil_LeaveFetchMode(TPDFUtil* self);
+// Adds delta to the progress map's cells over [offset, offset + length) of
+// a document of total bytes.
+void TPDFUtil_ProgressMapProc(TPDFUtil* self, int32_t offset, int32_t length, int32_t total, int32_t delta);
+// Cancels the store's requests and ends each structure request with -1.
+void TPDFUtil_CancelRequests(TPDFUtil* self);
+// Tells the host of each structure request of bits ended with result and
+// drops them all.
+void TPDFUtil_EndStructureRequests(TPDFUtil* self, int32_t result);
 
 }  // namespace tova2

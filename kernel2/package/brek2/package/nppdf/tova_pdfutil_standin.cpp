@@ -100,17 +100,6 @@ int32_t TPDFUtil_FileSize(const char* path)
     return size;
 }
 
-void TPDFUtil_EnterNoRangeMode(TPDFUtil* self) { self->fFetchMode = 2; }
-void TPDFUtil_EnterRangeMode(TPDFUtil* self) { self->fFetchMode = 1; }
-void TPDFUtil_LeaveFetchMode(TPDFUtil* self) { self->fFetchMode = 0; }
-
-void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content)
-{
-    self->fFailedStatus = content ? TContent_StatusCode(content) : -1;
-    TPDFUtil_Notify(self, TOVA_PDFMES_ERROR_RESPONSE);
-    self->fState = TOVA_PDFSTATE_DONE;
-}
-
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
 {
     if (self->fResponseProc) self->fResponseProc(self, content);
@@ -166,6 +155,14 @@ int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent)
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code) { self->fLastNotify = code; }
+
+void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2)
+{
+    self->fLastNotify = code;
+    self->fNotifyArgument1 = argument1;
+    self->fNotifyArgument2 = argument2;
+    ++self->fNotifyCount;
+}
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self) { ++self->fRedraws; }
 
 void TPDFUtil_SetPendingPosition(TPDFUtil* self, int32_t page, int32_t kind, int32_t x, int32_t y)

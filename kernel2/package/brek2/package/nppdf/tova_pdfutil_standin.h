@@ -95,9 +95,9 @@ struct TPDFUtil {
     int32_t fProgressResult;
     int32_t fProgressPercent;
     int32_t fProgressNotices;
-    int32_t fFetchMode;    // 1 range reading, 2 whole-content reading, 0 left
     tova_bool fDocumentOpen;
-    int32_t fFailedStatus;  // the status of a failed response, 0 none
+    int32_t fNotifyArgument1;  // of the last notification record
+    int32_t fNotifyArgument2;
     // Links and pointer gestures.
     TPDFLinks fLinks;
     TPDFPointer fPointer;
@@ -126,6 +126,7 @@ struct TPDFUtil {
     int32_t fDmax;             // most document bytes kept in the content store
     int32_t fWaitPage;         // whose bytes the viewer waits for, -1 none
     int32_t fProgressMapSize;  // 0: no download progress map
+    uint32_t fVisitedStates;   // bit n: state n was entered
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -168,12 +169,6 @@ tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
 void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent);
 // The size of a file, -1 when it cannot be opened.
 int32_t TPDFUtil_FileSize(const char* path);
-void TPDFUtil_EnterNoRangeMode(TPDFUtil* self);
-void TPDFUtil_EnterRangeMode(TPDFUtil* self);
-// Clears the fetch-mode bits and takes the cache's block notices.
-void TPDFUtil_LeaveFetchMode(TPDFUtil* self);
-// Notice 13 with the network error and the status; the viewer is done.
-void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content);
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
 void TPDFUtil_AbortDraw(TPDFUtil* self);
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
@@ -195,6 +190,8 @@ void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
+// The notification {code, argument 1, argument 2}.
+void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self);
 void TPDFUtil_SetPendingPosition(TPDFUtil* self, int32_t page, int32_t kind, int32_t x, int32_t y);
 void TPDFUtil_PresetScaleRotation(TPDFUtil* self, int32_t scale, int32_t rotation);

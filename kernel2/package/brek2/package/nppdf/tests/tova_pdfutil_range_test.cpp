@@ -205,12 +205,12 @@ TEST_F(PDFUtilRangeTest, AMissedByteOverTheLimitStopsBeyondTheCrossReferenceElse
     EXPECT_NE(fViewer->fState, TOVA_PDFSTATE_DONE);
 
     fViewer->fFlag = 0;
-    fViewer->fFetchMode = 1;
     PDFUtil_NotifyNoBlockProc(fViewer, 600000);
     EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_CONFIRM_OUT_OF_RANGE);
     EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS);
     EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_DONE);
-    EXPECT_EQ(fViewer->fFetchMode, 0);
+    EXPECT_EQ(fViewer->fModeFlag, 0u);
+    fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE;
 
     // Permitted: a page fits once purged; the rest of the file never does.
     fViewer->fFlag = TOVA_PDFUTIL_PURGE_PERMITTED;
@@ -223,6 +223,153 @@ TEST_F(PDFUtilRangeTest, AMissedByteOverTheLimitStopsBeyondTheCrossReferenceElse
     PDFUtil_NotifyNoBlockProc(fViewer, 600000);
     EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_CONFIRM_OUT_OF_RANGE);
     EXPECT_EQ(ScriptedNet::sOpened.size(), 1u);
+}
+
+// A response of the given status (and network error) to a range request.
+struct Response {
+    explicit Response(int32_t status, int32_t error = 0) : fContent(TContent_Create(tova_handle_nil, 0, 0))
+    {
+        TContentSpec_StoreStatus(fContent->fSpec, status);
+        if (error) TContentSpec_StoreError(fContent->fSpec, error);
+    }
+    ~Response() { TContent_Release(fContent); }
+    TContent* fContent;
+};
+
+TEST_F(PDFUtilRangeTest, ResponsesRedrawFallBackToWholeContentOrEndTheViewing)
+{
+    struct Case {
+        uint32_t mode;
+        int32_t status, error;
+        uint32_t mode_after;
+        int32_t state_after;
+        int32_t notified, argument1;
+        uint32_t flag_after;
+    };
+    constexpr uint32_t kRange = TOVA_PDFUTIL_MODEFLAG_RANGE;
+    constexpr uint32_t kWhole = TOVA_PDFUTIL_MODEFLAG_NO_RANGE;
+    constexpr uint32_t kPending = TOVA_PDFUTIL_REDRAW_PENDING;
+    constexpr uint32_t kDirty = TOVA_PDFUTIL_DIRTY;
+    constexpr uint32_t kStop = TOVA_PDFUTIL_STOP_PROGRESS;
+    const Case cases[] = {
+        {kRange, 206, 0, kRange, 0, 0, 0, kDirty},
+        {kRange, 200, 0, kWhole, TOVA_PDFSTATE_NORANGE_CHECK_LENGTH, 0, 0, kPending | TOVA_PDFUTIL_RELAYOUT},
+        {kRange, 416, 0, kWhole, TOVA_PDFSTATE_NORANGE_CHECK_LENGTH, 0, 0, kPending | TOVA_PDFUTIL_RELAYOUT},
+        {kWhole, 200, 0, kWhole, 0, 0, 0, kDirty},  // a second whole answer only redraws
+        {kRange, -1, 0, kRange, 0, 0, 0, kPending},
+        {kRange, 404, 0, kRange, TOVA_PDFSTATE_DONE, TOVA_PDFMES_ERROR_RESPONSE, 0, kPending | kStop},
+        {kRange, 206, -7, kRange, TOVA_PDFSTATE_DONE, TOVA_PDFMES_ERROR_RESPONSE, -7, kPending | kStop},
+    };
+    for (const Case& c : cases) {
+        fViewer->fModeFlag = c.mode;
+        fViewer->fFlag = kPending;
+        fViewer->fState = 0;
+        fViewer->fLastNotify = 0;
+        fViewer->fNotifyArgument1 = 0;
+        Response response(c.status, c.error);
+        TPDFUtil_RangeResponseProc(fViewer, response.fContent);
+        EXPECT_EQ(fViewer->fModeFlag, c.mode_after) << c.status;
+        EXPECT_EQ(fViewer->fState, c.state_after) << c.status;
+        EXPECT_EQ(fViewer->fLastNotify, c.notified) << c.status;
+        EXPECT_EQ(fViewer->fFlag, c.flag_after) << c.status;
+        EXPECT_EQ(fViewer->fNotifyArgument1, c.argument1) << c.status;
+        if (c.notified) {
+            EXPECT_EQ(fViewer->fNotifyArgument2, c.status);
+        }
+    }
+    EXPECT_TRUE(fViewer->fVisitedStates & (1u << TOVA_PDFSTATE_NORANGE_CHECK_LENGTH));
+    EXPECT_TRUE(fViewer->fVisitedStates & (1u << TOVA_PDFSTATE_DONE));
+}
+
+TEST_F(PDFUtilRangeTest, AWholeAnswerToAViewerOfNoWholeContentEndsItsStructureRequests)
+{
+    fViewer->fNmax = 0;
+    fViewer->fWaitPage = 3;
+    fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE | TOVA_PDFUTIL_REQUEST_INFODICT;
+    Want(0, 100);
+    ASSERT_EQ(TPDFUtil_RequestByteRange(fViewer, 0, &fList), -3);
+    Response response(200);
+    TPDFUtil_RangeResponseProc(fViewer, response.fContent);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_NOTIFY_READY_FOR_INFO);
+    EXPECT_EQ(fViewer->fNotifyArgument1, -1);
+    EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_NO_RANGE);
+    EXPECT_EQ(fViewer->fWaitPage, -1);
+    EXPECT_FALSE(TScatterContent_IsRequested(fCache, 10));
+    EXPECT_EQ(fDoc.fRefreshes, 1);
+}
+
+TEST_F(PDFUtilRangeTest, StructureRequestsEndInTheirOrderOfNotices)
+{
+    std::vector<int32_t> told;
+    fViewer->fModeFlag = TOVA_PDFUTIL_REQUEST_ALL;
+    // The stand-in keeps only the last notice: end one bit at a time.
+    for (uint32_t bit : {TOVA_PDFUTIL_REQUEST_LOGSTRUCT, TOVA_PDFUTIL_REQUEST_INFODICT,
+                         TOVA_PDFUTIL_REQUEST_NAVIGATION, TOVA_PDFUTIL_REQUEST_NAMEDDESTS}) {
+        fViewer->fModeFlag = bit;
+        fViewer->fLastNotify = 0;
+        TPDFUtil_EndStructureRequests(fViewer, 5);
+        told.push_back(fViewer->fLastNotify);
+        EXPECT_EQ(fViewer->fModeFlag, 0u);
+    }
+    EXPECT_EQ(told, (std::vector<int32_t>{TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH, TOVA_PDFMES_NOTIFY_READY_FOR_INFO,
+                                          TOVA_PDFMES_NOTIFY_READY_FOR_NAVIGATION, 0}));
+    fViewer->fModeFlag = TOVA_PDFUTIL_REQUEST_ALL;
+    fViewer->fNotifyCount = 0;
+    TPDFUtil_EndStructureRequests(fViewer, 5);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_NOTIFY_READY_FOR_NAVIGATION);
+    EXPECT_EQ(fViewer->fNotifyCount, 3);
+}
+
+TEST_F(PDFUtilRangeTest, TheFetchModesRouteTheStoresNoticesToTheViewer)
+{
+    fViewer->fModeFlag = 0;
+    TPDFUtil_EnterRangeMode(fViewer);
+    EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_RANGE);
+    TScatterContent_NotifyDataNeeded(fCache, 70000);
+    EXPECT_EQ(Asked(), "bytes=69632-73727");
+
+    TPDFUtil_EnterNoRangeMode(fViewer);
+    TPDFUtil_EnterRangeMode(fViewer);  // not from whole-content mode
+    EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_NO_RANGE);
+    fViewer->fFlag = 0;
+    TScatterContent_NotifyDataNeeded(fCache, 100);  // inside the first page: on its way
+    EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_REQUEST_SENT);
+    EXPECT_EQ(TPDFUtil_NoRangeNoBlockProc(fViewer, 6000), 5000);
+    fViewer->fFlag = 0;
+    EXPECT_EQ(TPDFUtil_NoRangeNoBlockProc(fViewer, 6000), 5000);
+    EXPECT_EQ(fViewer->fFlag, 0u);
+    fDoc.fFirstPageSize = -14;
+    EXPECT_EQ(TPDFUtil_NoRangeNoBlockProc(fViewer, 6000), -14);
+    EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_REQUEST_SENT);
+
+    TPDFUtil_LeaveFetchMode(fViewer);
+    EXPECT_EQ(fViewer->fModeFlag, 0u);
+    TScatterContent_NotifyDataNeeded(fCache, 200000);
+    EXPECT_EQ(ScriptedNet::sOpened.size(), 1u);
+}
+
+TEST_F(PDFUtilRangeTest, TheProgressMapCountsTheCellsABlockCovers)
+{
+    fViewer->fProgressMapSize = 20;
+    TPDFUtil_EnterRangeMode(fViewer);
+    TScatterContent_SetContentLength(fCache, 2048);
+    const tova_pix block = TScatterContent_AddBlock(fCache, 512, 1024, nullptr, tova_false);
+    EXPECT_EQ(fDoc.fDebugBar[255], 0);
+    EXPECT_EQ(fDoc.fDebugBar[256], 1);
+    EXPECT_EQ(fDoc.fDebugBar[767], 1);
+    EXPECT_EQ(fDoc.fDebugBar[768], 0);
+    TScatterContent_RemoveBlock(fCache, block);
+    EXPECT_EQ(fDoc.fDebugBar[256], 0);
+
+    // Over a mebibyte the figures are taken in kibibytes first.
+    TPDFUtil_ProgressMapProc(fViewer, 0, 1024 * 1024, 4 * 1024 * 1024 + 1023, 2);
+    EXPECT_EQ(fDoc.fDebugBar[255], 2);
+    EXPECT_EQ(fDoc.fDebugBar[256], 0);
+    // Off, or a length still unknown: nothing.
+    TPDFUtil_ProgressMapProc(fViewer, 0, 100, -1, 5);
+    fViewer->fProgressMapSize = 0;
+    TPDFUtil_ProgressMapProc(fViewer, 0, 2048, 2048, 5);
+    EXPECT_EQ(fDoc.fDebugBar[0], 2);
 }
 
 }  // namespace
