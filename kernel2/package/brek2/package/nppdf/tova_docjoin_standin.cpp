@@ -90,4 +90,38 @@ int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t
     return handle->fFollowResult;
 }
 
+namespace {
+
+int32_t AddBytes(const TByteRange& range, TByteRangeList* list)
+{
+    if (range.len <= 0) return TOVA_E_OK;
+    return TByteRangeList_Insert(list, &range) ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+}  // namespace
+
+int32_t TDocJoin_ByteRangeForHintTable(TDocJoin* handle, int32_t, TByteRangeList* list)
+{
+    return AddBytes(handle->fHintTable, list);
+}
+
+int32_t TDocJoin_ByteRangeForPage(TDocJoin* handle, int32_t page, TByteRangeList* list)
+{
+    if (page < 0 || page >= TOVA_DOCJOIN_STANDIN_PAGES) return TOVA_E_GENERIC;
+    return AddBytes(handle->fPageBytes[page], list);
+}
+
+int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* handle, TByteRangeList* list)
+{
+    return AddBytes(handle->fNamedDests, list);
+}
+int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* handle, TByteRangeList* list)
+{
+    return AddBytes(handle->fLogStruct, list);
+}
+int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list)
+{
+    return AddBytes(handle->fInfoDict, list);
+}
+
 }  // namespace tova2

@@ -8,6 +8,8 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libtova/string/tova_string.h"
 
+#include "tova_byterange.h"
+
 namespace tova2 {
 
 inline constexpr int32_t TOVA_DOCJOIN_STANDIN_PAGES = 8;
@@ -31,6 +33,10 @@ struct TDocJoin {
     int32_t fFirstPageSize;  // bytes of the first page, negative unknown
     int32_t fRefreshes;
     int32_t fDebugBar[1024];  // the download progress map
+    tova_bool fDocValid;      // a kit document is open
+    // The bytes of each structure and page, an empty range none.
+    TByteRange fHintTable, fNamedDests, fLogStruct, fInfoDict;
+    TByteRange fPageBytes[TOVA_DOCJOIN_STANDIN_PAGES];
 };
 
 struct TDocJoinAnnotIterator {
@@ -58,6 +64,13 @@ int32_t TDocJoin_AnnotInfoAt(TDocJoin* handle, int32_t page, int32_t x, int32_t 
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y);
 inline int32_t TDocJoin_XRefOffset(TDocJoin* handle) { return handle->fXRefOffset; }
 inline int32_t TDocJoin_FirstPageSize(TDocJoin* handle) { return handle->fFirstPageSize; }
+inline tova_bool TDocJoin_DocIsValid(TDocJoin* handle) { return handle->fDocValid; }
+// Each adds its bytes to the list: 0, -6 when the list cannot take them.
+int32_t TDocJoin_ByteRangeForHintTable(TDocJoin* handle, int32_t page, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForPage(TDocJoin* handle, int32_t page, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* handle, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* handle, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list);
 inline void TDocJoin_Refresh(TDocJoin* handle) { ++handle->fRefreshes; }
 inline int32_t* TDocJoin_DebugBar(TDocJoin* handle) { return handle->fDebugBar; }
 

@@ -90,3 +90,27 @@ void TPDFUtil_CancelRequests(TPDFUtil* self);
 void TPDFUtil_EndStructureRequests(TPDFUtil* self, int32_t result);
 
 }  // namespace tova2
+
+namespace tova2 {
+
+// 0 when the page's bytes are present (or not fetched by ranges), -2 or -3
+// while they come (fWaitPage is then the page), or an error.
+int32_t TPDFUtil_EnsurePage(TPDFUtil* self, int32_t page);
+// Each sets ready without asking for anything: 0, -1 without a store or an
+// open document, -6 memory.
+int32_t TPDFUtil_IsPageReady(TPDFUtil* self, int32_t page, int32_t* out_ready);
+int32_t TPDFUtil_IsStructureReady(TPDFUtil* self, uint32_t bits, int32_t* out_ready);
+int32_t TPDFUtil_IsReadyForNamedDests(TPDFUtil* self, int32_t* out_ready);
+int32_t TPDFUtil_IsReadyForInfo(TPDFUtil* self, int32_t* out_ready);
+// Range mode: marks the structures to fetch in the next steps; -1 without
+// a store, an open document or range mode.
+int32_t TPDFUtil_RequestStructure(TPDFUtil* self, uint32_t bits);
+int32_t TPDFUtil_RequestInfo(TPDFUtil* self);
+int32_t TPDFUtil_RequestNamedDests(TPDFUtil* self);
+int32_t TPDFUtil_RequestSearchData(TPDFUtil* self);
+// One step of the structure requests: the hint table, then the named
+// destinations, the logical structure and the information dictionary; -2
+// or -3 while bytes come, else the requests end with the result.
+int32_t TPDFUtil_RunStructureRequests(TPDFUtil* self);
+
+}  // namespace tova2

@@ -1,5 +1,7 @@
 // The viewer's byte-range requests: the batch budget, the data limit with
 // its purge permission, and the byte the kit missed.
+#include <cstdio>
+
 #include "tova_scatter_test_support.h"
 
 #include "../tova_pdfutil_range.h"
@@ -370,6 +372,176 @@ TEST_F(PDFUtilRangeTest, TheProgressMapCountsTheCellsABlockCovers)
     fViewer->fProgressMapSize = 0;
     TPDFUtil_ProgressMapProc(fViewer, 0, 2048, 2048, 5);
     EXPECT_EQ(fDoc.fDebugBar[0], 2);
+}
+
+// A linearised document: the hint table, a page per 100 kB, the
+// structures at the end.
+class PDFUtilReadyTest : public PDFUtilRangeTest {
+protected:
+    void SetUp() override
+    {
+        PDFUtilRangeTest::SetUp();
+        fDoc.fDocValid = tova_true;
+        fDoc.fHintTable = {4096, 4096};
+        for (int32_t page = 0; page < TOVA_DOCJOIN_STANDIN_PAGES; ++page)
+            fDoc.fPageBytes[page] = {100000 * (page + 1), 8192};
+        fDoc.fNamedDests = {900000, 4096};
+        fDoc.fLogStruct = {950000, 4096};
+        fDoc.fInfoDict = {990000, 4096};
+    }
+    // The bytes asked for arrive.
+    void Arrive()
+    {
+        for (const ScriptedRequest& r : ScriptedNet::sOpened) {
+            int32_t first = 0, last = 0;
+            if (std::sscanf(r.range.c_str(), "bytes=%d-%d", &first, &last) == 2)
+                TScatterContent_AddBlock(fCache, first, last - first + 1, nullptr, tova_false);
+        }
+        Forget();
+    }
+};
+
+TEST_F(PDFUtilReadyTest, APageWaitsForTheHintTableThenForItsOwnBytes)
+{
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 2), -3);
+    EXPECT_EQ(Asked(), "bytes=4096-8191");
+    EXPECT_TRUE(TScatterContent_IsRequested(fCache, 4096));
+    EXPECT_EQ(fViewer->fWaitPage, 2);
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 2), -2);  // the table is still on its way
+    EXPECT_EQ(fViewer->fWaitPage, 2);
+    int32_t ready = -1;
+    EXPECT_EQ(TPDFUtil_IsPageReady(fViewer, 2, &ready), 0);
+    EXPECT_EQ(ready, 0);
+    Arrive();
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 2), -3);
+    EXPECT_EQ(Asked(), "bytes=300000-308191");
+    EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_RECEIVED_HINTTABLE);
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 5), -2);  // another page waits its turn
+    EXPECT_EQ(fViewer->fWaitPage, 5);
+    EXPECT_EQ(TPDFUtil_IsPageReady(fViewer, 2, &ready), 0);
+    EXPECT_EQ(ready, 0);
+    Arrive();
+    EXPECT_EQ(TPDFUtil_IsPageReady(fViewer, 2, &ready), 0);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 2), 0);
+    EXPECT_EQ(fViewer->fWaitPage, -1);
+    EXPECT_TRUE(ScriptedNet::sOpened.empty());
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, -1), 0);
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 99), TOVA_E_GENERIC);  // the kit knows no such page
+
+    // Whole content, or none fetched by ranges: nothing to wait for.
+    fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_NO_RANGE;
+    EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 6), 0);
+    fViewer->fModeFlag = 0;
+    EXPECT_EQ(TPDFUtil_IsPageReady(fViewer, 6, &ready), 0);
+    EXPECT_EQ(ready, 1);
+    fDoc.fDocValid = tova_false;
+    EXPECT_EQ(TPDFUtil_IsPageReady(fViewer, 6, &ready), -1);
+    EXPECT_TRUE(ScriptedNet::sOpened.empty());
+}
+
+TEST_F(PDFUtilReadyTest, AStructureIsReadyWhenItsBytesArePresent)
+{
+    struct Case {
+        uint32_t bits;
+        TByteRange present;
+    };
+    const Case cases[] = {
+        {TOVA_PDFUTIL_RECEIVED_HINTTABLE, {4096, 4096}},
+        {TOVA_PDFUTIL_RECEIVED_NAMEDDESTS, {900000, 4096}},
+        {TOVA_PDFUTIL_RECEIVED_LOGSTRUCT, {950000, 4096}},
+        {TOVA_PDFUTIL_RECEIVED_INFODICT, {990000, 4096}},
+    };
+    for (const Case& c : cases) {
+        int32_t ready = -1;
+        EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, c.bits, &ready), 0);
+        EXPECT_EQ(ready, 0) << c.bits;
+        TScatterContent_AddBlock(fCache, c.present.off, c.present.len, nullptr, tova_false);
+        EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, c.bits, &ready), 0);
+        EXPECT_EQ(ready, 1) << c.bits;
+        EXPECT_EQ(fViewer->fFlag & c.bits, c.bits);
+    }
+    EXPECT_TRUE(ScriptedNet::sOpened.empty());
+}
+
+TEST_F(PDFUtilReadyTest, TheNamedDestinationsAndTheInformationNeedTheHintTableFirst)
+{
+    TScatterContent_AddBlock(fCache, 900000, 4096, nullptr, tova_false);
+    TScatterContent_AddBlock(fCache, 990000, 4096, nullptr, tova_false);
+    int32_t ready = -1;
+    EXPECT_EQ(TPDFUtil_IsReadyForNamedDests(fViewer, &ready), 0);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(TPDFUtil_IsReadyForInfo(fViewer, &ready), 0);
+    EXPECT_EQ(ready, 0);
+    TScatterContent_AddBlock(fCache, 4096, 4096, nullptr, tova_false);
+    EXPECT_EQ(TPDFUtil_IsReadyForNamedDests(fViewer, &ready), 0);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(TPDFUtil_IsReadyForInfo(fViewer, &ready), 0);
+    EXPECT_EQ(ready, 1);
+}
+
+TEST_F(PDFUtilReadyTest, StructureRequestsFetchInTurnAndTellTheHostAtTheEnd)
+{
+    struct Case {
+        uint32_t mode;
+        int32_t result;
+    };
+    const Case refused[] = {
+        {0, -1},
+        {TOVA_PDFUTIL_MODEFLAG_NO_RANGE, -1},
+    };
+    for (const Case& c : refused) {
+        fViewer->fModeFlag = c.mode;
+        EXPECT_EQ(TPDFUtil_RequestInfo(fViewer), c.result);
+        EXPECT_EQ(fViewer->fModeFlag, c.mode);
+    }
+    fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE;
+    EXPECT_EQ(TPDFUtil_RequestInfo(fViewer), 0);
+    EXPECT_EQ(TPDFUtil_RequestSearchData(fViewer), 0);
+    EXPECT_EQ(TPDFUtil_RequestNamedDests(fViewer), 0);
+    EXPECT_EQ(fViewer->fSchedules, 3);
+
+    std::vector<std::string> asked;
+    int32_t result = 0;
+    for (int32_t step = 0; step < 10; ++step) {
+        result = TPDFUtil_RunStructureRequests(fViewer);
+        if (result != -3) break;
+        asked.push_back(Asked());
+        Arrive();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"bytes=4096-8191", "bytes=900000-904095", "bytes=950000-954095",
+                                               "bytes=990000-994095"}));
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_NOTIFY_READY_FOR_INFO);
+    EXPECT_EQ(fViewer->fNotifyArgument1, 0);
+    EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_RANGE);
+    EXPECT_EQ(fViewer->fFlag & TOVA_PDFUTIL_RECEIVED_ALL, TOVA_PDFUTIL_RECEIVED_ALL);
+
+    // A request that cannot be had ends them with its error.
+    TScatterContent_Purge(fCache);
+    fViewer->fFlag = TOVA_PDFUTIL_RECEIVED_HINTTABLE | TOVA_PDFUTIL_PURGE_REFUSED;
+    fViewer->fDmax = 10;
+    ASSERT_EQ(TPDFUtil_RequestSearchData(fViewer), 0);
+    EXPECT_EQ(TPDFUtil_RunStructureRequests(fViewer), -1);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH);
+    EXPECT_EQ(fViewer->fNotifyArgument1, -1);
+    EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_RANGE);
+}
+
+TEST_F(PDFUtilReadyTest, MemoryFailuresLeaveNothingBehind)
+{
+    fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE | TOVA_PDFUTIL_REQUEST_LOGSTRUCT;
+    fViewer->fFlag = TOVA_PDFUTIL_RECEIVED_HINTTABLE;
+    int32_t result = 0;
+    const int failures = Tova2FailEachAllocation(
+        [&] {
+            result = TPDFUtil_RunStructureRequests(fViewer);
+            Forget();
+            fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE | TOVA_PDFUTIL_REQUEST_LOGSTRUCT;
+            return result == -3;
+        },
+        [&] { EXPECT_EQ(result, TOVA_E_NOMEM); });
+    EXPECT_GT(failures, 0);
 }
 
 }  // namespace
