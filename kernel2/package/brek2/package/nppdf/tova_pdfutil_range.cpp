@@ -1,6 +1,8 @@
 // The viewer's byte-range requests under the data limit.
 #include "tova_pdfutil_range.h"
 
+#include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
+
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "tova_scatter_content.h"
 #include "tova_scatter_content_neighbours.h"
@@ -267,6 +269,32 @@ void TPDFUtil_ProgressMapProc(TPDFUtil* self, int32_t offset, int32_t length, in
     for (int64_t cell = from * TOVA_PDFUTIL_PROGRESS_CELLS / whole; cell < to * TOVA_PDFUTIL_PROGRESS_CELLS / whole;
          ++cell)
         cells[cell % TOVA_PDFUTIL_PROGRESS_CELLS] += delta;
+}
+
+int32_t TPDFUtil_FileSize(const char* path)
+{
+    const tova_file file = TPDFPeer_FileOpen(path, 1);
+    if (file == tova_file_nil) return -1;
+    const int32_t size = TPDFPeer_FileSeek(file, 0, 2);
+    TPDFPeer_FileClose(file);
+    return size;
+}
+
+int32_t TPDFUtil_CreateContentStore(TPDFUtil* self, TFixedString url)
+{
+    TOVA_ASSERT_MSG(!self->fScatterContent, "self->fScatterContent == nil");
+    if (self->fScatterContent) return TOVA_E_INVAL;
+    TScatterContent* store = TScatterContent_New(self->fBrowser, self->fPane);
+    if (!store) return TOVA_E_NOMEM;
+    TFixedString copy = url ? FixedString_NewFS(url) : TFixedString{};
+    if (url && !copy) {
+        TScatterContent_Delete(store);
+        return TOVA_E_NOMEM;
+    }
+    TScatterContent_SetURL(store, copy);
+    self->fScatterContent = store;
+    TPDFUtil_LeaveFetchMode(self);
+    return TOVA_E_OK;
 }
 
 void TPDFUtil_EndStructureRequests(TPDFUtil* self, int32_t result)

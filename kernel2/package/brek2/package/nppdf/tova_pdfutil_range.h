@@ -83,6 +83,11 @@ void TPDFUtil_LeaveFetchMode(TPDFUtil* self);
 // Adds delta to the progress map's cells over [offset, offset + length) of
 // a document of total bytes.
 void TPDFUtil_ProgressMapProc(TPDFUtil* self, int32_t offset, int32_t length, int32_t total, int32_t delta);
+// The size of a file, -1 when it cannot be opened.
+int32_t TPDFUtil_FileSize(const char* path);
+// A store for the document at url (a copy is kept) with no bytes yet and
+// no fetch mode; the viewer must have none. -6 memory.
+int32_t TPDFUtil_CreateContentStore(TPDFUtil* self, TFixedString url);
 // Cancels the store's requests and ends each structure request with -1.
 void TPDFUtil_CancelRequests(TPDFUtil* self);
 // Tells the host of each structure request of bits ended with result and

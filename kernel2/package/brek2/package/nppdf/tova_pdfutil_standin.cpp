@@ -91,15 +91,6 @@ void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32
     ++self->fProgressNotices;
 }
 
-int32_t TPDFUtil_FileSize(const char* path)
-{
-    const tova_file file = TPDFPeer_FileOpen(path, 1);
-    if (file == tova_file_nil) return -1;
-    const int32_t size = TPDFPeer_FileSeek(file, 0, 2);
-    TPDFPeer_FileClose(file);
-    return size;
-}
-
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
 {
     if (self->fResponseProc) self->fResponseProc(self, content);

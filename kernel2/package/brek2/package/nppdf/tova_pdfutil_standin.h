@@ -167,8 +167,6 @@ int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* path);
 tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
 // A progress notice {code, result, percentage}.
 void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent);
-// The size of a file, -1 when it cannot be opened.
-int32_t TPDFUtil_FileSize(const char* path);
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
 void TPDFUtil_AbortDraw(TPDFUtil* self);
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);

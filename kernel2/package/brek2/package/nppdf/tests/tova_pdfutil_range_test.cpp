@@ -374,6 +374,31 @@ TEST_F(PDFUtilRangeTest, TheProgressMapCountsTheCellsABlockCovers)
     EXPECT_EQ(fDoc.fDebugBar[0], 2);
 }
 
+TEST_F(PDFUtilRangeTest, AStoreKeepsItsOwnCopyOfTheURLAndAMemoryFailureLeavesNone)
+{
+    fViewer->fScatterContent = nullptr;
+    TFixedString url = FixedString_NewCS("http://example.test/b.pdf");
+    const int failures = Tova2FailEachAllocation(
+        [&] {
+            if (TPDFUtil_CreateContentStore(fViewer, url) != TOVA_E_OK) return false;
+            TScatterContent_Delete(fViewer->fScatterContent);
+            fViewer->fScatterContent = nullptr;
+            return true;
+        },
+        [&] { EXPECT_EQ(fViewer->fScatterContent, nullptr); });
+    EXPECT_GT(failures, 0);
+    fViewer->fModeFlag = TOVA_PDFUTIL_MODEFLAG_RANGE;
+    ASSERT_EQ(TPDFUtil_CreateContentStore(fViewer, url), TOVA_E_OK);
+    TFixedString_ChangeRefCount(url, -1);
+    EXPECT_EQ(fViewer->fModeFlag, 0u);
+    const auto* block =
+        static_cast<const TFixedStringBlock*>(tova2::tova_std_handle_lock(TScatterContent_URL(fViewer->fScatterContent)));
+    EXPECT_EQ(std::string(block->fText, size_t(block->fLength)), "http://example.test/b.pdf");
+    tova2::tova_std_handle_unlock(TScatterContent_URL(fViewer->fScatterContent));
+    TScatterContent_Delete(fViewer->fScatterContent);
+    fViewer->fScatterContent = nullptr;
+}
+
 // A linearised document: the hint table, a page per 100 kB, the
 // structures at the end.
 class PDFUtilReadyTest : public PDFUtilRangeTest {
