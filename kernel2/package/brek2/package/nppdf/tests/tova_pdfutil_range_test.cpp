@@ -171,6 +171,8 @@ TEST_F(PDFUtilRangeTest, AMissedByteAsksForItsPageOfTheFileOrTheRest)
     };
     const Case cases[] = {
         {100, TOVA_INT_MAX, "bytes=0-8191"},           // inside the first page: all of it
+        {0, TOVA_INT_MAX, "bytes=0-8191"},
+        {5000, TOVA_INT_MAX, "bytes=4096-8191"},       // just past the first page: one page
         {70000, TOVA_INT_MAX, "bytes=69632-73727"},    // before the cross-reference: one page
         {600000, TOVA_INT_MAX, "bytes=598016-999999"},  // after it: up to the end
         {600000, 100000, "bytes=598016-698015"},
