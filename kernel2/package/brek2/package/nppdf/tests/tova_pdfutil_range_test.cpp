@@ -434,6 +434,7 @@ TEST_F(PDFUtilReadyTest, APageWaitsForTheHintTableThenForItsOwnBytes)
     EXPECT_EQ(Asked(), "bytes=4096-8191");
     EXPECT_TRUE(TScatterContent_IsRequested(fCache, 4096));
     EXPECT_EQ(fViewer->fWaitPage, 2);
+    EXPECT_FALSE(fViewer->fFlag & TOVA_PDFUTIL_RECEIVED_HINTTABLE);
     EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 2), -2);  // the table is still on its way
     EXPECT_EQ(fViewer->fWaitPage, 2);
     int32_t ready = -1;
@@ -488,6 +489,15 @@ TEST_F(PDFUtilReadyTest, AStructureIsReadyWhenItsBytesArePresent)
         EXPECT_EQ(ready, 1) << c.bits;
         EXPECT_EQ(fViewer->fFlag & c.bits, c.bits);
     }
+    // Not fetched by ranges: ready without its bytes; no document: none.
+    int32_t ready = 0;
+    fViewer->fFlag = 0;
+    fViewer->fModeFlag = 0;
+    TScatterContent_Purge(fCache);
+    EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, TOVA_PDFUTIL_RECEIVED_INFODICT, &ready), 0);
+    EXPECT_EQ(ready, 1);
+    fDoc.fDocValid = tova_false;
+    EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, TOVA_PDFUTIL_RECEIVED_INFODICT, &ready), -1);
     EXPECT_TRUE(ScriptedNet::sOpened.empty());
 }
 
