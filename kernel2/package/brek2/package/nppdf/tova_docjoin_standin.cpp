@@ -124,4 +124,29 @@ int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list)
     return AddBytes(handle->fInfoDict, list);
 }
 
+int32_t TDocJoin_FirstPageSize0(TDocJoin* handle, TScatterContent*, int32_t* out_size)
+{
+    *out_size = handle->fFirstPageSize;
+    return handle->fFirstPageSize0Result;
+}
+
+int32_t TDocJoin_ByteRangeForFirstPage(TDocJoin* handle, TScatterContent*, TByteRangeList* list)
+{
+    return AddBytes(handle->fFirstPageBytes, list);
+}
+
+int32_t TDocJoin_NewDocScatterContent(TDocJoin* handle, TScatterContent*, TString, tova_bool first_page_only)
+{
+    if (handle->fOpenResult != TOVA_E_OK) return handle->fOpenResult;
+    handle->fDocValid = tova_true;
+    handle->fOpenedFirstPageOnly = first_page_only;
+    return TOVA_E_OK;
+}
+
+int32_t TDocJoin_BuildPageTable(TDocJoin* handle, int32_t page)
+{
+    handle->fBuiltFrom = page;
+    return handle->fBuildResult;
+}
+
 }  // namespace tova2

@@ -37,7 +37,17 @@ struct TDocJoin {
     // The bytes of each structure and page, an empty range none.
     TByteRange fHintTable, fNamedDests, fLogStruct, fInfoDict;
     TByteRange fPageBytes[TOVA_DOCJOIN_STANDIN_PAGES];
+    TByteRange fFirstPageBytes;
+    int32_t fFirstPageSize0Result;  // what learning the first-page size answers
+    int32_t fOpenResult;            // what opening answers; 0 opens
+    tova_bool fOpenedFirstPageOnly;
+    int32_t fOpenActionResult;
+    int32_t fFirstPage;             // "P", -1 unknown
+    int32_t fBuildResult;           // what building the page table answers
+    int32_t fBuiltFrom;             // the page it was last built from
 };
+
+struct TScatterContent;
 
 struct TDocJoinAnnotIterator {
     TDocJoin* fDoc;
@@ -71,6 +81,16 @@ int32_t TDocJoin_ByteRangeForPage(TDocJoin* handle, int32_t page, TByteRangeList
 int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* handle, TByteRangeList* list);
 int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* handle, TByteRangeList* list);
 int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list);
+// The first-page size ("E") from the store's first bytes: 0, -14 the file
+// is not linearised, or another error.
+int32_t TDocJoin_FirstPageSize0(TDocJoin* handle, TScatterContent* content, int32_t* out_size);
+int32_t TDocJoin_ByteRangeForFirstPage(TDocJoin* handle, TScatterContent* content, TByteRangeList* list);
+int32_t TDocJoin_NewDocScatterContent(TDocJoin* handle, TScatterContent* content, TString password,
+                                      tova_bool first_page_only);
+inline int32_t TDocJoin_OpenAction(TDocJoin* handle) { return handle->fOpenActionResult; }
+inline int32_t TDocJoin_FirstPage(TDocJoin* handle) { return handle->fFirstPage; }
+inline int32_t TDocJoin_NumPages(TDocJoin* handle) { return handle->fPageCount; }
+int32_t TDocJoin_BuildPageTable(TDocJoin* handle, int32_t page);
 inline void TDocJoin_Refresh(TDocJoin* handle) { ++handle->fRefreshes; }
 inline int32_t* TDocJoin_DebugBar(TDocJoin* handle) { return handle->fDebugBar; }
 

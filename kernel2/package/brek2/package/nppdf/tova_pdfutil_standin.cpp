@@ -23,6 +23,7 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fLinks.fLoadingPage = -1;
     self->fDmax = TOVA_INT_MAX;
     self->fWaitPage = -1;
+    self->fConfirmSize = TOVA_INT_MAX;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
@@ -36,6 +37,8 @@ void TPDFUtil_StandinTidy(TPDFUtil* self)
     self->fFile = tova_file_nil;
     if (self->fTransfer) tova_std_memory_free(self->fTransfer);
     self->fTransfer = nullptr;
+    if (self->fPassword) tova_std_vhandle_free(self->fPassword);
+    self->fPassword = TString{};
     TDDExtTree_Tidy(&self->fBREK.fTree);
     if (self->fBREK.fDispositionName) tova_std_vhandle_free(self->fBREK.fDispositionName);
     self->fBREK.fDispositionName = TString{};
@@ -70,6 +73,7 @@ int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
 void TPDFUtil_Schedule(TPDFUtil* self) { ++self->fSchedules; }
 void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
 void TPDFUtil_Resume(TPDFUtil* self) { self->fStopped = tova_false; }
+void TPDFUtil_CloseStream(TPDFUtil* self) { self->fNPStream = nullptr; }
 
 int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url)
 {

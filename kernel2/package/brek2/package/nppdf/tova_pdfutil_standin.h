@@ -127,6 +127,8 @@ struct TPDFUtil {
     int32_t fWaitPage;         // whose bytes the viewer waits for, -1 none
     int32_t fProgressMapSize;  // 0: no download progress map
     uint32_t fVisitedStates;   // bit n: state n was entered
+    int32_t fConfirmSize;      // longer documents need the user's yes
+    TString fPassword;         // at most 32 bytes, nil none
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -157,6 +159,8 @@ int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_Schedule(TPDFUtil* self);
 void TPDFUtil_Stop(TPDFUtil* self);
 void TPDFUtil_Resume(TPDFUtil* self);
+// Closes the first network stream, if still open.
+void TPDFUtil_CloseStream(TPDFUtil* self);
 // 0 when the request is on its way, or an error.
 int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url);
 // 1 restarted over no document, 0 failed.

@@ -1,10 +1,12 @@
 // The viewer's byte-range requests: the batch budget, the data limit with
-// its purge permission, and the byte the kit missed.
+// its purge permission, the byte the kit missed, structure readiness, and
+// the opening's states with the host's answers.
 #include <cstdio>
 
 #include "tova_scatter_test_support.h"
 
 #include "../tova_pdfutil_range.h"
+#include "../tova_pdfutil_run.h"
 
 namespace tova2 {
 namespace {
@@ -579,6 +581,128 @@ TEST_F(PDFUtilReadyTest, MemoryFailuresLeaveNothingBehind)
         },
         [&] { EXPECT_EQ(result, TOVA_E_NOMEM); });
     EXPECT_GT(failures, 0);
+}
+
+TEST_F(PDFUtilRangeTest, TheOpeningStepsThroughItsStates)
+{
+    constexpr uint32_t kStop = TOVA_PDFUTIL_STOP_PROGRESS;
+    struct Case {
+        const char* what;
+        int32_t state;
+        int32_t first_page_size0;  // its result
+        int32_t first_page_size;
+        int32_t open;              // the open's result
+        int32_t build;             // the page table's result
+        int32_t pending;
+        int32_t nmax;
+        int32_t present;           // bytes present from 0
+        uint32_t mode;
+        int32_t result, state_after, notified;
+        uint32_t flag_after;
+        int32_t dmax = 500000;
+    };
+    const Case cases[] = {
+        {"too long", 2, 0, 5000, 0, 0, -1, 1, 0, 0x20, 0, 2, TOVA_PDFMES_ERROR_TOO_LARGE, kStop},
+        {"first page asked", 2, 0, 5000, 0, 0, -1, 1, 0, 0x20, -3, 4, 0, TOVA_PDFUTIL_REQUEST_SENT, 2000000},
+        {"first page over the limit", 3, 0, 600000, 0, 0, -1, 1, 0, 0x20, 0, 4,
+         TOVA_PDFMES_CONFIRM_FIRSTPAGE_PURGE, kStop},
+        {"password", 3, -17, 0, 0, 0, -1, 1, 0, 0x20, 0, 3, TOVA_PDFMES_REQUEST_PASSWORD_AGAIN, kStop},
+        {"not viewable", 3, -14, 0, 0, 0, -1, 1, 0, 0x20, 0, 16, TOVA_PDFMES_CONFIRM_NOT_VIEWABLE, kStop},
+        {"wrong password", 5, 0, 0, -12, 0, -1, 1, 0, 0, 0, 16, TOVA_PDFMES_ERROR_PASSWORD,
+         TOVA_PDFUTIL_PASSWORD_GIVEN_UP},
+        {"broken", 5, 0, 0, -11, 0, -1, 1, 0, 0, 0, 16, TOVA_PDFMES_ERROR_DOCUMENT, kStop},
+        {"opened and shown", 5, 0, 0, 0, 0, -1, 1, 0, 0, -2, 16, 0, 0},
+        {"no such page", 15, 0, 0, 0, -18, 1, 1, 0, 0, -18, 16, TOVA_PDFMES_ERROR_DOCUMENT, 0},
+        {"pending page past the end", 14, 0, 0, 0, 0, 9, 1, 0, 0, -2, 16, 0, 0},
+        {"never whole content", 7, 0, 0, 0, 0, -1, 0, 0, 0x10, 0, 16, TOVA_PDFMES_ERROR_NO_RANGE, kStop},
+        {"first page not in", 7, 0, 5000, 0, 0, -1, 1, 4999, 0x10, -1, 9, 0, 0},
+        {"first page only", 9, 0, 5000, 0, 0, -1, 1, 5000, 0x10, -2, 16, TOVA_PDFMES_NOTIFY_FIRSTPAGE_ONLY, 0},
+        {"first page too big", 9, 0, 600000, 0, 0, -1, 1, 0, 0x10, 0, 9, TOVA_PDFMES_ERROR_TOO_LARGE, kStop},
+        {"not linearised: wait for all", 9, -14, 0, 0, 0, -1, 1, 0, 0x10, -1, 11, 0, 0},
+        {"whole content in", 11, 0, 0, 0, 0, -1, 1, 1000000, 0x10, -2, 16, 0, 0},
+        {"done", 16, 0, 0, 0, 0, -1, 1, 0, 0, 0, 16, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Forget();
+        TScatterContent_Purge(fCache);
+        if (c.present) TScatterContent_AddBlock(fCache, 0, c.present, nullptr, tova_false);
+        fDoc.fDocValid = tova_false;
+        fDoc.fFirstPageSize0Result = c.first_page_size0;
+        fDoc.fFirstPageSize = c.first_page_size;
+        fDoc.fFirstPageBytes = {0, 8192};
+        fDoc.fOpenResult = c.open;
+        fDoc.fBuildResult = c.build;
+        fDoc.fFirstPage = 2;
+        fDoc.fPageCount = 8;
+        fViewer->fState = c.state;
+        fViewer->fPendingPage = c.pending;
+        fViewer->fNmax = c.nmax;
+        fViewer->fDmax = c.dmax;
+        fViewer->fModeFlag = c.mode;
+        fViewer->fFlag = 0;
+        fViewer->fLastNotify = 0;
+        EXPECT_EQ(TPDFUtil_Run(fViewer), c.result) << c.what;
+        EXPECT_EQ(fViewer->fState, c.state_after) << c.what;
+        EXPECT_EQ(fViewer->fLastNotify, c.notified) << c.what;
+        EXPECT_EQ(fViewer->fFlag & ~TOVA_PDFUTIL_RELAYOUT, c.flag_after) << c.what;
+    }
+    EXPECT_FALSE(fDoc.fOpenedFirstPageOnly);
+}
+
+TEST_F(PDFUtilRangeTest, TheHostsAnswersLetTheOpeningGoOn)
+{
+    // A long document waits in its state until the host says yes or no.
+    fDoc.fFirstPageSize = 5000;
+    fDoc.fFirstPageBytes = {0, 8192};
+    fViewer->fConfirmSize = 100000;
+    fViewer->fState = TOVA_PDFSTATE_CHECK_CONTENT_LENGTH;
+    EXPECT_EQ(TPDFUtil_Run(fViewer), 0);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_CONFIRM_LARGE);
+    EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH);
+    TPDFUtil_AnswerContentLength(fViewer, tova_true);
+    EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE);
+    EXPECT_FALSE(fViewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS);
+    EXPECT_EQ(fViewer->fSchedules, 1);
+    EXPECT_EQ(TPDFUtil_Run(fViewer), -3);
+    EXPECT_EQ(Asked(), "bytes=0-8191");
+    TPDFUtil_AnswerContentLength(fViewer, tova_false);  // not in that state any more
+    EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_REQUEST_FIRSTPAGE);
+    fViewer->fState = TOVA_PDFSTATE_CHECK_CONTENT_LENGTH;
+    TPDFUtil_AnswerContentLength(fViewer, tova_false);
+    EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_DONE);
+
+    // A password is cut to 32 bytes; the host's nonzero answer gives it up.
+    const std::string long_password(40, 'p');
+    fViewer->fFlag = TOVA_PDFUTIL_STOP_PROGRESS | TOVA_PDFUTIL_PASSWORD_GIVEN_UP;
+    ASSERT_EQ(TPDFUtil_SetPassword(fViewer, long_password.data(), int32_t(long_password.size())), 0);
+    EXPECT_EQ(TString_Length(fViewer->fPassword), TOVA_PDFUTIL_PASSWORD_MAX);
+    EXPECT_EQ(fViewer->fFlag, 0u);
+    fViewer->fNotifyAnswer = 1;
+    TPDFUtil_HandleOpenError(fViewer, -15);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_REQUEST_PASSWORD);
+    EXPECT_EQ(fViewer->fFlag, TOVA_PDFUTIL_PASSWORD_GIVEN_UP);
+
+    fViewer->fFlag = TOVA_PDFUTIL_STOP_PROGRESS;
+    TPDFUtil_PermitPurge(fViewer);
+    EXPECT_EQ(fViewer->fFlag, TOVA_PDFUTIL_PURGE_PERMITTED | TOVA_PDFUTIL_REQUEST_SENT | TOVA_PDFUTIL_RELAYOUT);
+    fViewer->fFlag = TOVA_PDFUTIL_STOP_PROGRESS;
+    TPDFUtil_InhibitNetwork(fViewer);
+    EXPECT_EQ(fViewer->fFlag, TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION);
+    EXPECT_TRUE(fViewer->fStopped);
+
+    tova2::tova_std_vhandle_free(fViewer->fPassword);
+    fViewer->fPassword = TString{};
+    Tova2FailEachAllocation(
+        [&] {
+            if (TPDFUtil_SetPassword(fViewer, "secret", 6) != 0) return false;
+            tova2::tova_std_vhandle_free(fViewer->fPassword);
+            fViewer->fPassword = TString{};
+            return true;
+        },
+        [&] {
+            EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_PASSWORD_GIVEN_UP);
+            EXPECT_FALSE(fViewer->fPassword);
+        });
 }
 
 }  // namespace
