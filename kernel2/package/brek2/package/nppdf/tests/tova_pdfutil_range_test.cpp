@@ -621,6 +621,9 @@ TEST_F(PDFUtilRangeTest, TheOpeningStepsThroughItsStates)
         {"not linearised: wait for all", 9, -14, 0, 0, 0, -1, 1, 0, 0x10, -1, 11, 0, 0},
         {"whole content in", 11, 0, 0, 0, 0, -1, 1, 1000000, 0x10, -2, 16, 0, 0},
         {"done", 16, 0, 0, 0, 0, -1, 1, 0, 0, 0, 16, 0, 0},
+        {"first page in: opened", 4, 0, 5000, 0, 0, -1, 1, 8192, 0x20, -2, 16, 0, 0},
+        {"page table fails", 15, 0, 0, 0, -1, -1, 1, 0, 0, -1, 16, TOVA_PDFMES_ERROR_DOCUMENT, 0},
+        {"first page empty", 9, 0, 0, 0, 0, -1, 1, 0, 0x10, 0, 9, TOVA_PDFMES_ERROR_TOO_LARGE, kStop},
     };
     for (const Case& c : cases) {
         Forget();
@@ -646,7 +649,7 @@ TEST_F(PDFUtilRangeTest, TheOpeningStepsThroughItsStates)
         EXPECT_EQ(fViewer->fLastNotify, c.notified) << c.what;
         EXPECT_EQ(fViewer->fFlag & ~TOVA_PDFUTIL_RELAYOUT, c.flag_after) << c.what;
     }
-    EXPECT_FALSE(fDoc.fOpenedFirstPageOnly);
+    EXPECT_TRUE(fDoc.fOpenedFirstPageOnly);
 }
 
 TEST_F(PDFUtilRangeTest, TheHostsAnswersLetTheOpeningGoOn)
@@ -665,6 +668,8 @@ TEST_F(PDFUtilRangeTest, TheHostsAnswersLetTheOpeningGoOn)
     EXPECT_EQ(fViewer->fSchedules, 1);
     EXPECT_EQ(TPDFUtil_Run(fViewer), -3);
     EXPECT_EQ(Asked(), "bytes=0-8191");
+    EXPECT_EQ(TPDFUtil_Run(fViewer), -3);  // still on its way: asked once
+    EXPECT_EQ(ScriptedNet::sOpened.size(), 1u);
     TPDFUtil_AnswerContentLength(fViewer, tova_false);  // not in that state any more
     EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_REQUEST_FIRSTPAGE);
     fViewer->fState = TOVA_PDFSTATE_CHECK_CONTENT_LENGTH;
