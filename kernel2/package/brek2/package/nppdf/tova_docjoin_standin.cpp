@@ -149,4 +149,7 @@ int32_t TDocJoin_BuildPageTable(TDocJoin* handle, int32_t page)
     return handle->fBuildResult;
 }
 
+int32_t gTova2DocJoinCacheHigh = 0;
+int32_t gTova2DocJoinCacheLow = 0;
+
 }  // namespace tova2

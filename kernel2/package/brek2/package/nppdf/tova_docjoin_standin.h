@@ -91,6 +91,14 @@ inline int32_t TDocJoin_OpenAction(TDocJoin* handle) { return handle->fOpenActio
 inline int32_t TDocJoin_FirstPage(TDocJoin* handle) { return handle->fFirstPage; }
 inline int32_t TDocJoin_NumPages(TDocJoin* handle) { return handle->fPageCount; }
 int32_t TDocJoin_BuildPageTable(TDocJoin* handle, int32_t page);
+// The kit's package-wide cache marks.
+extern int32_t gTova2DocJoinCacheHigh;
+extern int32_t gTova2DocJoinCacheLow;
+inline void DocJoin_SetCacheLimit(int32_t high, int32_t low)
+{
+    gTova2DocJoinCacheHigh = high;
+    gTova2DocJoinCacheLow = low;
+}
 inline void TDocJoin_Refresh(TDocJoin* handle) { ++handle->fRefreshes; }
 inline int32_t* TDocJoin_DebugBar(TDocJoin* handle) { return handle->fDebugBar; }
 

@@ -266,4 +266,39 @@ void TPDFUtil_InhibitNetwork(TPDFUtil* self)
     TPDFUtil_Stop(self);
 }
 
+void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t pmax, int32_t, int32_t,
+                            int32_t dmax, int32_t cache_limit, int32_t confirm_size)
+{
+    // Checked only: the host's own values break both and are kept as given.
+    TOVA_ASSERT_MSG(dmax == pmax, "in_dmax == in_pmax");
+    TOVA_ASSERT_MSG(rmax <= nmax && nmax <= dmax, "in_rmax <= in_nmax && in_nmax <= in_dmax");
+    self->fNmax = nmax;
+    self->fRmax = rmax;
+    self->fPmax = pmax;
+    self->fDmax = dmax;
+    self->fCacheLimit = cache_limit;
+    self->fConfirmSize = confirm_size;
+    DocJoin_SetCacheLimit(cache_limit, cache_limit / 4 * 3);
+}
+
+void TPDFUtil_EnableRangeRequests(TPDFUtil* self) { self->fOption |= TOVA_PDFUTIL_OPTION_RANGE; }
+void TPDFUtil_EnableAbortAction(TPDFUtil* self) { self->fOption |= TOVA_PDFUTIL_OPTION_ABORT; }
+void TPDFUtil_SetProgressMapSize(TPDFUtil* self, int32_t size) { self->fProgressMapSize = size; }
+
+int32_t TPDFUtil_ContentLength(TPDFUtil* self)
+{
+    return self->fScatterContent ? TScatterContent_ContentLength(self->fScatterContent) : -1;
+}
+
+int32_t TPDFUtil_ProgressPercent(TPDFUtil* self)
+{
+    if (!self->fScatterContent) return -1;
+    int32_t active = 0, known = 0, total = 0, received = 0;
+    TScatterContent_Progress(self->fScatterContent, &active, &known, &total, &received);
+    if (active == 0) return 100;
+    if (known < active) return 1;
+    if (total <= 0) return 1;
+    return int32_t(int64_t(received) * 98 / total) + 1;
+}
+
 }  // namespace tova2

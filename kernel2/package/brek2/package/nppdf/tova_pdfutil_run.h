@@ -38,6 +38,19 @@ inline constexpr int32_t TOVA_PDFUTIL_PASSWORD_MAX = 32;
 int32_t TPDFUtil_Run(TPDFUtil* self);
 void TPDFUtil_HandleOpenError(TPDFUtil* self, int32_t error);
 
+// The host's limits; pmax and the two ignored values are kept or dropped
+// as given, the cache limit goes to the kit.
+void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t pmax, int32_t ignored1,
+                            int32_t ignored2, int32_t dmax, int32_t cache_limit, int32_t confirm_size);
+inline constexpr uint32_t TOVA_PDFUTIL_OPTION_RANGE = 0x1;
+void TPDFUtil_EnableRangeRequests(TPDFUtil* self);
+void TPDFUtil_EnableAbortAction(TPDFUtil* self);
+void TPDFUtil_SetProgressMapSize(TPDFUtil* self, int32_t size);
+// The store's content length, -1 without a store.
+int32_t TPDFUtil_ContentLength(TPDFUtil* self);
+// 1 to 99 while bytes come, 100 when none are expected, -1 without a store.
+int32_t TPDFUtil_ProgressPercent(TPDFUtil* self);
+
 int32_t TPDFUtil_SetPassword(TPDFUtil* self, const char* bytes, int32_t length);
 void TPDFUtil_GiveUpPassword(TPDFUtil* self);
 void TPDFUtil_AnswerContentLength(TPDFUtil* self, tova_bool accept);

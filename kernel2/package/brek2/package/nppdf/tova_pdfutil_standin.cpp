@@ -24,6 +24,8 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fDmax = TOVA_INT_MAX;
     self->fWaitPage = -1;
     self->fConfirmSize = TOVA_INT_MAX;
+    self->fPmax = TOVA_INT_MAX;
+    self->fCacheLimit = 500000;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 

@@ -129,6 +129,8 @@ struct TPDFUtil {
     uint32_t fVisitedStates;   // bit n: state n was entered
     int32_t fConfirmSize;      // longer documents need the user's yes
     TString fPassword;         // at most 32 bytes, nil none
+    int32_t fPmax;
+    int32_t fCacheLimit;       // of the kit, in bytes
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;

@@ -710,5 +710,51 @@ TEST_F(PDFUtilRangeTest, TheHostsAnswersLetTheOpeningGoOn)
         });
 }
 
+TEST_F(PDFUtilRangeTest, TheHostsThresholdsAreKeptAsGivenAndReported)
+{
+    TovaExpectAsserts asserts;
+    TPDFUtil_SetThresholds(fViewer, 0, 204800, 716800, TOVA_INT_MAX, TOVA_INT_MAX, 0x200000, 0x40000, 512000);
+    EXPECT_TRUE(asserts.Saw("in_dmax == in_pmax"));
+    EXPECT_TRUE(asserts.Saw("in_rmax <= in_nmax && in_nmax <= in_dmax"));
+    EXPECT_EQ(fViewer->fNmax, 0);
+    EXPECT_EQ(fViewer->fRmax, 204800);
+    EXPECT_EQ(fViewer->fPmax, 716800);
+    EXPECT_EQ(fViewer->fDmax, 0x200000);
+    EXPECT_EQ(fViewer->fCacheLimit, 0x40000);
+    EXPECT_EQ(fViewer->fConfirmSize, 512000);
+    EXPECT_EQ(gTova2DocJoinCacheHigh, 0x40000);
+    EXPECT_EQ(gTova2DocJoinCacheLow, 0x30000);
+    asserts.Clear();
+    TPDFUtil_SetThresholds(fViewer, 300, 200, 400, 0, 0, 400, 1001, 7);
+    EXPECT_EQ(asserts.Count(), 0u);
+    EXPECT_EQ(gTova2DocJoinCacheLow, 750);  // a quarter off, whole quarters
+    fViewer->fOption = 0;
+    TPDFUtil_EnableAbortAction(fViewer);
+    TPDFUtil_EnableRangeRequests(fViewer);
+    EXPECT_EQ(fViewer->fOption, 3u);
+}
+
+TEST_F(PDFUtilRangeTest, TheProgressPercentFollowsTheOutstandingRequests)
+{
+    EXPECT_EQ(TPDFUtil_ProgressPercent(fViewer), 100);  // nothing expected
+    EXPECT_EQ(TPDFUtil_ContentLength(fViewer), 1000000);
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 0, 100, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 200, 100, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    TContent* first = ScriptedNet::sOpened.at(0).content;
+    TContent* second = ScriptedNet::sOpened.at(1).content;
+    first->fSpec->fCore->fContentLength = 100;
+    ScriptedNet::Answer(first, 206, "", std::string(50, 'x'), false);
+    EXPECT_EQ(TPDFUtil_ProgressPercent(fViewer), 1);  // one length still unknown
+    second->fSpec->fCore->fContentLength = 100;
+    ScriptedNet::Answer(second, 206, "", std::string(100, 'y'), false);
+    EXPECT_EQ(TPDFUtil_ProgressPercent(fViewer), 150 * 98 / 200 + 1);
+    fViewer->fScatterContent = nullptr;
+    EXPECT_EQ(TPDFUtil_ProgressPercent(fViewer), -1);
+    EXPECT_EQ(TPDFUtil_ContentLength(fViewer), -1);
+    fViewer->fScatterContent = fCache;
+}
+
 }  // namespace
 }  // namespace tova2
