@@ -449,6 +449,45 @@ int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list)
     return AddWidened(list, start, start + kRangeBlock);
 }
 
+namespace {
+
+// The catalogue's entry key, nil without it.
+pdf_obj* CatalogEntry(fz_context* ctx, pdf_document* pdf, const char* key)
+{
+    return pdf ? pdf_dict_gets(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root)), key) : nullptr;
+}
+
+}  // namespace
+
+int32_t TDocJoin_ByteRangeForFirstPage(TDocJoin* handle, TScatterContent* content, TByteRangeList* list)
+{
+    // The first page runs from the file's start to "E"; the probe opens the
+    // store by itself, so a handle without document serves too.
+    int32_t size = 0;
+    const int32_t result = TDocJoin_FirstPageSize0(handle, content, &size);
+    if (result != 0) return result;
+    return AddWidened(list, 0, size);
+}
+
+int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* handle, TByteRangeList* list)
+{
+    // The older "Dests" dictionary and the name tree's "Dests" node.
+    const int32_t dests = AddObjectRanges(handle, list, [](fz_context* ctx, pdf_document* pdf) {
+        return pdf_to_num(ctx, CatalogEntry(ctx, pdf, "Dests"));
+    });
+    if (dests != 0) return dests;
+    return AddObjectRanges(handle, list, [](fz_context* ctx, pdf_document* pdf) {
+        return pdf_to_num(ctx, pdf_dict_get(ctx, CatalogEntry(ctx, pdf, "Names"), PDF_NAME(Dests)));
+    });
+}
+
+int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* handle, TByteRangeList* list)
+{
+    return AddObjectRanges(handle, list, [](fz_context* ctx, pdf_document* pdf) {
+        return pdf_to_num(ctx, CatalogEntry(ctx, pdf, "StructTreeRoot"));
+    });
+}
+
 // ---- Pages --------------------------------------------------------------------------------
 
 int32_t TDocJoin_NumPages(TDocJoin* handle)
