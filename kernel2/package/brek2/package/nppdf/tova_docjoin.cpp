@@ -116,8 +116,9 @@ int32_t ReadGeometry(TDocJoin* handle, int32_t page, TDocJoinPageEntry* out)
     fz_always(ctx) { fz_drop_page(ctx, p); }
     fz_catch(ctx)
     {
+        // Bytes not yet in the store are no failure: the caller reads again.
         const int32_t code = DocJoin_MapError(ctx);
-        result = code == TOVA_DOCJOIN_E_DAMAGED ? code : TOVA_E_GENERIC;
+        result = code == TOVA_DOCJOIN_E_DAMAGED || code == TOVA_E_IOSLEEP ? code : TOVA_E_GENERIC;
     }
     return result;
 }
