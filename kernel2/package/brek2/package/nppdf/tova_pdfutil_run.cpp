@@ -18,8 +18,11 @@ void StopNotify(TPDFUtil* self, int32_t code)
 }
 
 // The handled error has been told to the host: the step goes on quietly.
+// The kit answers -3 when it read a byte not yet in the store: that byte is
+// asked for, and the state runs again once it is in.
 int32_t OpenFailed(TPDFUtil* self, int32_t error)
 {
+    if (error == TOVA_E_IOSLEEP) return TOVA_E_IOSLEEP;
     TPDFUtil_HandleOpenError(self, error);
     return TOVA_E_OK;
 }
@@ -83,6 +86,7 @@ int32_t ShowPage(TPDFUtil* self)
     const int32_t ensured = TPDFUtil_EnsurePage(self, page);
     if (ensured != TOVA_E_OK) return ensured;
     const int32_t built = PDFUtil_Glue().BuildPageTable(self->fDoc, page);
+    if (built == TOVA_E_IOSLEEP) return built;  // the kit waits for bytes: build again
     TPDFUtil_EnterState(self, TOVA_PDFSTATE_DONE);
     switch (built) {
     case TOVA_E_OK:
