@@ -709,6 +709,10 @@ TEST_F(PDFUtilRangeTest, TheOpeningStepsThroughItsStates)
         {"first page in: opened", 4, 0, 5000, 0, 0, -1, 1, 8192, 0x20, -2, 16, 0, 0},
         {"page table fails", 15, 0, 0, 0, -1, -1, 1, 0, 0, -1, 16, TOVA_PDFMES_ERROR_DOCUMENT, 0},
         {"first page empty", 9, 0, 0, 0, 0, -1, 1, 0, 0x10, 0, 9, TOVA_PDFMES_ERROR_TOO_LARGE, kStop},
+        // The limit itself is no excess.
+        {"length at the limit", 2, 0, 5000, 0, 0, -1, 1, 0, 0x20, -3, 4, 0, TOVA_PDFUTIL_REQUEST_SENT, 1000000},
+        {"first page at the limit", 3, 0, 500000, 0, 0, -1, 1, 0, 0x20, -3, 4, 0, TOVA_PDFUTIL_REQUEST_SENT},
+        {"whole content: first page at the limit", 9, 0, 500000, 0, 0, -1, 1, 0, 0x10, -1, 9, 0, 0},
     };
     for (const Case& c : cases) {
         Forget();
@@ -735,6 +739,15 @@ TEST_F(PDFUtilRangeTest, TheOpeningStepsThroughItsStates)
         EXPECT_EQ(fViewer->fFlag & ~TOVA_PDFUTIL_RELAYOUT, c.flag_after) << c.what;
     }
     EXPECT_TRUE(fScript.fOpenedFirstPageOnly);
+
+    // The whole content still coming: the state waits for it.
+    Forget();
+    TScatterContent_Purge(fCache);
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 0, 100, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    fViewer->fState = TOVA_PDFSTATE_WAIT_WHOLE;
+    EXPECT_EQ(TPDFUtil_Run(fViewer), -3);
+    EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_WAIT_WHOLE);
 }
 
 TEST_F(PDFUtilRangeTest, TheHostsAnswersLetTheOpeningGoOn)
@@ -839,6 +852,15 @@ TEST_F(PDFUtilRangeTest, TheProgressPercentFollowsTheOutstandingRequests)
     EXPECT_EQ(TPDFUtil_ProgressPercent(fViewer), -1);
     EXPECT_EQ(TPDFUtil_ContentLength(fViewer), -1);
     fViewer->fScatterContent = fCache;
+
+    // Answers that announce no bytes at all count as just begun.
+    Forget();
+    ASSERT_TRUE(TScatterContent_AddRange(fCache, 400, 100, tova_false));
+    ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+    TContent* empty = ScriptedNet::sOpened.at(0).content;
+    empty->fSpec->fCore->fContentLength = 0;
+    ScriptedNet::Answer(empty, 206, "", "", false);
+    EXPECT_EQ(TPDFUtil_ProgressPercent(fViewer), 1);
 }
 
 }  // namespace
