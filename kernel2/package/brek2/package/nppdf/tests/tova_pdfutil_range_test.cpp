@@ -1,6 +1,8 @@
 // The viewer's byte-range requests: the batch budget, the data limit with
 // its purge permission, the byte the kit missed, structure readiness, and
 // the opening's states with the host's answers.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "tova_scatter_test_support.h"
@@ -602,6 +604,15 @@ TEST_F(PDFUtilReadyTest, TheNamedDestinationsAndTheInformationNeedTheHintTableFi
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(TPDFUtil_IsReadyForInfo(fViewer, &ready), 0);
     EXPECT_EQ(ready, 1);
+
+    // The hint table alone is not enough.
+    TScatterContent_Purge(fCache);
+    fViewer->fFlag = 0;
+    TScatterContent_AddBlock(fCache, 4096, 4096, nullptr, tova_false);
+    EXPECT_EQ(TPDFUtil_IsReadyForNamedDests(fViewer, &ready), 0);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(TPDFUtil_IsReadyForInfo(fViewer, &ready), 0);
+    EXPECT_EQ(ready, 0);
 }
 
 TEST_F(PDFUtilReadyTest, StructureRequestsFetchInTurnAndTellTheHostAtTheEnd)
@@ -650,6 +661,25 @@ TEST_F(PDFUtilReadyTest, StructureRequestsFetchInTurnAndTellTheHostAtTheEnd)
     EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH);
     EXPECT_EQ(fViewer->fNotifyArgument1, -1);
     EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_RANGE);
+
+    // Without the hint table nothing after it counts, even what is in.
+    fViewer->fFlag = TOVA_PDFUTIL_RECEIVED_NAMEDDESTS | TOVA_PDFUTIL_RECEIVED_LOGSTRUCT | TOVA_PDFUTIL_PURGE_REFUSED;
+    ASSERT_EQ(TPDFUtil_RequestNamedDests(fViewer), 0);
+    EXPECT_EQ(TPDFUtil_RunStructureRequests(fViewer), -1);
+    EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_RANGE);
+    EXPECT_TRUE(ScriptedNet::sOpened.empty());
+}
+
+TEST_F(PDFUtilRangeTest, AFilesSizeIsItsEndOrNoneWithoutTheFile)
+{
+    char name[] = "/tmp/k2pdfview_size_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "0123456789", 10), 10);
+    close(fd);
+    EXPECT_EQ(TPDFUtil_FileSize(name), 10);
+    std::remove(name);
+    EXPECT_EQ(TPDFUtil_FileSize(name), -1);
 }
 
 TEST_F(PDFUtilReadyTest, MemoryFailuresLeaveNothingBehind)
