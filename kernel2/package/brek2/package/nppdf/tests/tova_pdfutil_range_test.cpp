@@ -3,10 +3,13 @@
 // the opening's states with the host's answers.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "tova_scatter_test_support.h"
 
+#include "../tova_docjoin.h"
 #include "../tova_pdfutil_glue.h"
 #include "../tova_pdfutil_range.h"
 #include "../tova_pdfutil_run.h"
@@ -490,31 +493,142 @@ TEST_F(PDFUtilRangeTest, AStoreKeepsItsOwnCopyOfTheURLAndAMemoryFailureLeavesNon
     fViewer->fScatterContent = nullptr;
 }
 
-// A linearised document: the hint table, a page per 100 kB, the
-// structures at the end.
+// A linearised document of a million bytes made here and opened by the
+// kit: the hint table in the second block, a page every 25 blocks, the
+// structures at the end, each object followed closely by a small one so
+// that its bytes end inside its last block.
+constexpr size_t kReadyLength = 1000000;
+constexpr size_t kPageStride = 102400;
+constexpr size_t kNamedDestsAt = 901120, kLogStructAt = 950272, kInfoAt = 991232;
+
+std::string TenDigits(size_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010zu", value);
+    return digits;
+}
+
+// Objects 4 to 11 are the pages, 12 the named destinations, 13 the
+// structure root, 14 the information; 15 on follow each. The main
+// cross-reference ends the file; the first page's lists every object. The
+// second pass writes the offsets of the first, every number ten digits wide.
+std::string ReadyDocument(const std::vector<size_t>& before, std::vector<size_t>* out_offsets)
+{
+    struct Placed {
+        int num;
+        std::string body;
+        size_t at;
+    };
+    std::vector<Placed> placed;
+    int filler = 15;
+    const auto place = [&](int num, const std::string& body, size_t at, size_t follower) {
+        placed.push_back({num, body, at});
+        placed.push_back({filler++, "<</F 1>>", at + follower});
+    };
+    for (int page = 0; page < 8; ++page)
+        place(4 + page, "<</Type/Page/Parent 3 0 R/MediaBox[0 0 200 300]>>", kPageStride * size_t(page + 1), 6000);
+    place(12, "<</A[4 0 R/Fit]>>", kNamedDestsAt, 2000);
+    place(13, "<</Type/StructTreeRoot>>", kLogStructAt, 2000);
+    place(14, "<</Title(t)>>", kInfoAt, 2000);
+    const int count = filler;
+    std::vector<size_t> offsets(size_t(count) + 1, 0);
+    const auto at = [&](size_t index) { return index < before.size() ? before[index] : 0; };
+    std::string doc = "%PDF-1.4\n";
+    offsets[1] = doc.size();
+    doc += "1 0 obj\n<</Linearized 1/L " + TenDigits(kReadyLength) + "/H[" + TenDigits(4096) + " " + TenDigits(4096) +
+           "]/O 4/E " + TenDigits(at(15)) + "/N 8/T " + TenDigits(at(size_t(count))) + "/P 0>>\nendobj\n";
+    const size_t first_xref = doc.size();
+    doc += "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";
+    for (int num = 1; num < count; ++num) doc += TenDigits(at(size_t(num))) + " 00000 n \n";
+    doc += "trailer\n<</Size " + std::to_string(count) + "/Root 2 0 R/Info 14 0 R/Prev " +
+           TenDigits(at(size_t(count))) + ">>\nstartxref\n0\n%%EOF\n";
+    const auto object = [&](int num, const std::string& body) {
+        offsets[size_t(num)] = doc.size();
+        doc += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(2, "<</Type/Catalog/Pages 3 0 R/Dests 12 0 R/StructTreeRoot 13 0 R>>");
+    object(3, "<</Type/Pages/Kids[4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R]/Count 8>>");
+    const auto pad_to = [&](size_t where) {
+        if (where < doc.size() + 2) {
+            ADD_FAILURE() << "no room before " << where;
+            return;
+        }
+        doc += "%" + std::string(where - doc.size() - 2, ' ') + "\n";
+    };
+    for (const Placed& p : placed) {
+        pad_to(p.at);
+        object(p.num, p.body);
+    }
+    const std::string tail_end = "\n%%EOF\n";
+    const std::string tail = "xref\n0 1\n0000000000 65535 f \ntrailer\n<</Size " + std::to_string(count) +
+                             ">>\nstartxref\n" + TenDigits(first_xref) + tail_end;
+    pad_to(kReadyLength - tail.size());
+    offsets[size_t(count)] = doc.size();  // the main cross-reference, the trailer's "Prev"
+    doc += tail;
+    *out_offsets = offsets;
+    return doc;
+}
+
 class PDFUtilReadyTest : public PDFUtilRangeTest {
 protected:
     void SetUp() override
     {
         PDFUtilRangeTest::SetUp();
-        fScript.fDocValid = tova_true;
-        fScript.fHintTable = {4096, 4096};
-        for (int32_t page = 0; page < kScriptPages; ++page)
-            fScript.fPageBytes[page] = {100000 * (page + 1), 8192};
-        fScript.fNamedDests = {900000, 4096};
-        fScript.fLogStruct = {950000, 4096};
-        fScript.fInfoDict = {990000, 4096};
+        PDFUtil_SetGlue(nullptr);
+        ASSERT_EQ(DocJoin_Initialize(), 1);
+        fHandle = DocJoin_New();
+        ASSERT_NE(fHandle, nullptr);
+        std::vector<size_t> offsets;
+        ReadyDocument({}, &offsets);
+        fBytes = ReadyDocument(offsets, &offsets);
+        ASSERT_EQ(fBytes.size(), kReadyLength);
+        Present(0, int32_t(kReadyLength));
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+        ASSERT_EQ(TDocJoin_NumPages(fHandle), 8);
+        // The kit keeps what it read of the tables; the viewer starts with no byte.
+        TByteRangeList all;
+        ASSERT_TRUE(TByteRangeList_Init(&all));
+        for (int32_t page = 0; page < 8; ++page) EXPECT_EQ(TDocJoin_ByteRangeForPage(fHandle, page, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForHintTable(fHandle, -2, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForNamedDests(fHandle, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForLogicalStructure(fHandle, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForInfoDict(fHandle, &all), 0);
+        TByteRangeList_Tidy(&all);
+        TScatterContent_Purge(fCache);
+        fViewer->fDoc = fHandle;
+    }
+    void TearDown() override
+    {
+        fViewer->fDoc = &fDoc;
+        TDocJoin_Delete(fHandle);
+        DocJoin_Finalize();
+        PDFUtilRangeTest::TearDown();
+    }
+    // The document's bytes [off, off + len) come into the store.
+    void Present(int32_t off, int32_t len)
+    {
+        for (int32_t at = off; at < off + len; at += 4096) {
+            if (TScatterContent_FindBlock(fCache, at)) continue;
+            const int32_t n = std::min<int32_t>(4096, std::min<int32_t>(off + len, int32_t(kReadyLength)) - at);
+            ASSERT_TRUE(TScatterContent_AddBlock(fCache, at, n, fBytes.data() + at, tova_false));
+        }
     }
     // The bytes asked for arrive.
     void Arrive()
     {
         for (const ScriptedRequest& r : ScriptedNet::sOpened) {
-            int32_t first = 0, last = 0;
-            if (std::sscanf(r.range.c_str(), "bytes=%d-%d", &first, &last) == 2)
-                TScatterContent_AddBlock(fCache, first, last - first + 1, nullptr, tova_false);
+            const char* at = std::strchr(r.range.c_str(), '=');
+            int32_t first = 0, last = 0, used = 0;
+            while (at && std::sscanf(at + 1, "%d-%d%n", &first, &last, &used) == 2) {
+                Present(first, last - first + 1);
+                at = std::strchr(at + 1 + used, ',');
+            }
         }
         Forget();
     }
+
+    TDocJoin* fHandle = nullptr;
+    std::string fBytes;
 };
 
 TEST_F(PDFUtilReadyTest, APageWaitsForTheHintTableThenForItsOwnBytes)
@@ -531,7 +645,7 @@ TEST_F(PDFUtilReadyTest, APageWaitsForTheHintTableThenForItsOwnBytes)
     EXPECT_EQ(ready, 0);
     Arrive();
     EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 2), -3);
-    EXPECT_EQ(Asked(), "bytes=300000-308191");
+    EXPECT_EQ(Asked(), "bytes=307200-315391");
     EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_RECEIVED_HINTTABLE);
     EXPECT_EQ(TPDFUtil_EnsurePage(fViewer, 5), -2);  // another page waits its turn
     EXPECT_EQ(fViewer->fWaitPage, 5);
@@ -552,7 +666,7 @@ TEST_F(PDFUtilReadyTest, APageWaitsForTheHintTableThenForItsOwnBytes)
     fViewer->fModeFlag = 0;
     EXPECT_EQ(TPDFUtil_IsPageReady(fViewer, 6, &ready), 0);
     EXPECT_EQ(ready, 1);
-    fScript.fDocValid = tova_false;
+    TDocJoin_DeleteDoc(fHandle);
     EXPECT_EQ(TPDFUtil_IsPageReady(fViewer, 6, &ready), -1);
     EXPECT_TRUE(ScriptedNet::sOpened.empty());
 }
@@ -565,15 +679,16 @@ TEST_F(PDFUtilReadyTest, AStructureIsReadyWhenItsBytesArePresent)
     };
     const Case cases[] = {
         {TOVA_PDFUTIL_RECEIVED_HINTTABLE, {4096, 4096}},
-        {TOVA_PDFUTIL_RECEIVED_NAMEDDESTS, {900000, 4096}},
-        {TOVA_PDFUTIL_RECEIVED_LOGSTRUCT, {950000, 4096}},
-        {TOVA_PDFUTIL_RECEIVED_INFODICT, {990000, 4096}},
+        {TOVA_PDFUTIL_RECEIVED_NAMEDDESTS, {901120, 4096}},
+        {TOVA_PDFUTIL_RECEIVED_LOGSTRUCT, {950272, 4096}},
+        // with the window of the main cross-reference
+        {TOVA_PDFUTIL_RECEIVED_INFODICT, {991232, 8192}},
     };
     for (const Case& c : cases) {
         int32_t ready = -1;
         EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, c.bits, &ready), 0);
         EXPECT_EQ(ready, 0) << c.bits;
-        TScatterContent_AddBlock(fCache, c.present.off, c.present.len, nullptr, tova_false);
+        Present(c.present.off, c.present.len);
         EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, c.bits, &ready), 0);
         EXPECT_EQ(ready, 1) << c.bits;
         EXPECT_EQ(fViewer->fFlag & c.bits, c.bits);
@@ -585,21 +700,21 @@ TEST_F(PDFUtilReadyTest, AStructureIsReadyWhenItsBytesArePresent)
     TScatterContent_Purge(fCache);
     EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, TOVA_PDFUTIL_RECEIVED_INFODICT, &ready), 0);
     EXPECT_EQ(ready, 1);
-    fScript.fDocValid = tova_false;
+    TDocJoin_DeleteDoc(fHandle);
     EXPECT_EQ(TPDFUtil_IsStructureReady(fViewer, TOVA_PDFUTIL_RECEIVED_INFODICT, &ready), -1);
     EXPECT_TRUE(ScriptedNet::sOpened.empty());
 }
 
 TEST_F(PDFUtilReadyTest, TheNamedDestinationsAndTheInformationNeedTheHintTableFirst)
 {
-    TScatterContent_AddBlock(fCache, 900000, 4096, nullptr, tova_false);
-    TScatterContent_AddBlock(fCache, 990000, 4096, nullptr, tova_false);
+    Present(901120, 4096);
+    Present(991232, 8192);
     int32_t ready = -1;
     EXPECT_EQ(TPDFUtil_IsReadyForNamedDests(fViewer, &ready), 0);
     EXPECT_EQ(ready, 0);
     EXPECT_EQ(TPDFUtil_IsReadyForInfo(fViewer, &ready), 0);
     EXPECT_EQ(ready, 0);
-    TScatterContent_AddBlock(fCache, 4096, 4096, nullptr, tova_false);
+    Present(4096, 4096);
     EXPECT_EQ(TPDFUtil_IsReadyForNamedDests(fViewer, &ready), 0);
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(TPDFUtil_IsReadyForInfo(fViewer, &ready), 0);
@@ -608,7 +723,7 @@ TEST_F(PDFUtilReadyTest, TheNamedDestinationsAndTheInformationNeedTheHintTableFi
     // The hint table alone is not enough.
     TScatterContent_Purge(fCache);
     fViewer->fFlag = 0;
-    TScatterContent_AddBlock(fCache, 4096, 4096, nullptr, tova_false);
+    Present(4096, 4096);
     EXPECT_EQ(TPDFUtil_IsReadyForNamedDests(fViewer, &ready), 0);
     EXPECT_EQ(ready, 0);
     EXPECT_EQ(TPDFUtil_IsReadyForInfo(fViewer, &ready), 0);
@@ -645,8 +760,8 @@ TEST_F(PDFUtilReadyTest, StructureRequestsFetchInTurnAndTellTheHostAtTheEnd)
         Arrive();
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(asked, (std::vector<std::string>{"bytes=4096-8191", "bytes=900000-904095", "bytes=950000-954095",
-                                               "bytes=990000-994095"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"bytes=4096-8191", "bytes=901120-905215", "bytes=950272-954367",
+                                               "bytes=991232-999423"}));
     EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_NOTIFY_READY_FOR_INFO);
     EXPECT_EQ(fViewer->fNotifyArgument1, 0);
     EXPECT_EQ(fViewer->fModeFlag, TOVA_PDFUTIL_MODEFLAG_RANGE);
