@@ -157,6 +157,173 @@ protected:
     TByteRangeList fList{};
 };
 
+// A linearised document of a million bytes made here and opened by the
+// kit: the hint table in the second block, a page every 25 blocks, the
+// structures at the end, each object followed closely by a small one so
+// that its bytes end inside its last block. The first page ends ("E") where
+// the layout says, else after the first page's object; the main
+// cross-reference lies where it says, else at the end.
+struct KitLayout {
+    size_t fFirstPageEnd = 0;
+    size_t fMainXRef = 0;
+};
+constexpr size_t kReadyLength = 1000000;
+constexpr size_t kPageStride = 102400;
+constexpr size_t kNamedDestsAt = 901120, kLogStructAt = 950272, kInfoAt = 991232;
+
+std::string TenDigits(size_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010zu", value);
+    return digits;
+}
+
+// Objects 4 to 11 are the pages, 12 the named destinations, 13 the
+// structure root, 14 the information; 15 on follow each. The main
+// cross-reference ends the file; the first page's lists every object. The
+// second pass writes the offsets of the first, every number ten digits wide.
+std::string KitDocument(const KitLayout& layout, const std::vector<size_t>& before, std::vector<size_t>* out_offsets)
+{
+    struct Placed {
+        int num;
+        std::string body;
+        size_t at;
+    };
+    std::vector<Placed> placed;
+    int filler = 15;
+    const auto place = [&](int num, const std::string& body, size_t at, size_t follower) {
+        placed.push_back({num, body, at});
+        placed.push_back({filler++, "<</F 1>>", at + follower});
+    };
+    for (int page = 0; page < 8; ++page)
+        place(4 + page, "<</Type/Page/Parent 3 0 R/MediaBox[0 0 200 300]>>", kPageStride * size_t(page + 1), 6000);
+    place(12, "<</A[4 0 R/Fit]>>", kNamedDestsAt, 2000);
+    place(13, "<</Type/StructTreeRoot>>", kLogStructAt, 2000);
+    place(14, "<</Title(t)>>", kInfoAt, 2000);
+    const int count = filler;
+    std::vector<size_t> offsets(size_t(count) + 1, 0);
+    const auto at = [&](size_t index) { return index < before.size() ? before[index] : 0; };
+    std::string doc = "%PDF-1.4\n";
+    offsets[1] = doc.size();
+    doc += "1 0 obj\n<</Linearized 1/L " + TenDigits(kReadyLength) + "/H[" + TenDigits(4096) + " " + TenDigits(4096) +
+           "]/O 4/E " + TenDigits(layout.fFirstPageEnd ? layout.fFirstPageEnd : at(15)) + "/N 8/T " + TenDigits(at(size_t(count))) + "/P 0>>\nendobj\n";
+    const size_t first_xref = doc.size();
+    doc += "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";
+    for (int num = 1; num < count; ++num) doc += TenDigits(at(size_t(num))) + " 00000 n \n";
+    doc += "trailer\n<</Size " + std::to_string(count) + "/Root 2 0 R/Info 14 0 R/Prev " +
+           TenDigits(at(size_t(count))) + ">>\nstartxref\n0\n%%EOF\n";
+    const auto object = [&](int num, const std::string& body) {
+        offsets[size_t(num)] = doc.size();
+        doc += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object(2, "<</Type/Catalog/Pages 3 0 R/Dests 12 0 R/StructTreeRoot 13 0 R>>");
+    object(3, "<</Type/Pages/Kids[4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R]/Count 8>>");
+    const auto pad_to = [&](size_t where) {
+        if (where < doc.size()) {
+            ADD_FAILURE() << "no room before " << where;
+            return;
+        }
+        if (where - doc.size() == 1) doc += "\n";
+        if (where > doc.size()) doc += "%" + std::string(where - doc.size() - 2, ' ') + "\n";
+    };
+    const std::string main_xref =
+        "xref\n0 1\n0000000000 65535 f \ntrailer\n<</Size " + std::to_string(count) + ">>\n";
+    const std::string end = "startxref\n" + TenDigits(first_xref) + "\n%%EOF\n";
+    // The main cross-reference, the trailer's "Prev".
+    const auto put_main_xref = [&](size_t where) {
+        pad_to(where);
+        offsets[size_t(count)] = doc.size();
+        doc += main_xref;
+    };
+    for (const Placed& p : placed) {
+        if (layout.fMainXRef && !offsets[size_t(count)] && layout.fMainXRef < p.at) put_main_xref(layout.fMainXRef);
+        pad_to(p.at);
+        object(p.num, p.body);
+    }
+    if (!layout.fMainXRef) put_main_xref(kReadyLength - main_xref.size() - end.size());
+    pad_to(kReadyLength - end.size());
+    doc += end;
+    *out_offsets = offsets;
+    return doc;
+}
+
+// The viewer over the kit glue and a document of the layout.
+class PDFUtilKitDocTest : public PDFUtilRangeTest {
+protected:
+    void SetUp() override { SetUpWith(KitLayout{}); }
+    void SetUpWith(const KitLayout& layout)
+    {
+        PDFUtilRangeTest::SetUp();
+        PDFUtil_SetGlue(nullptr);
+        ASSERT_EQ(DocJoin_Initialize(), 1);
+        fHandle = DocJoin_New();
+        ASSERT_NE(fHandle, nullptr);
+        std::vector<size_t> offsets;
+        KitDocument(layout, {}, &offsets);
+        fBytes = KitDocument(layout, offsets, &offsets);
+        ASSERT_EQ(fBytes.size(), kReadyLength);
+        Present(0, int32_t(kReadyLength));
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+        ASSERT_EQ(TDocJoin_NumPages(fHandle), 8);
+        // The kit keeps what it read of the tables; the viewer starts with no byte.
+        TByteRangeList all;
+        ASSERT_TRUE(TByteRangeList_Init(&all));
+        for (int32_t page = 0; page < 8; ++page) EXPECT_EQ(TDocJoin_ByteRangeForPage(fHandle, page, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForHintTable(fHandle, -2, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForNamedDests(fHandle, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForLogicalStructure(fHandle, &all), 0);
+        EXPECT_EQ(TDocJoin_ByteRangeForInfoDict(fHandle, &all), 0);
+        TByteRangeList_Tidy(&all);
+        TScatterContent_Purge(fCache);
+        fViewer->fDoc = fHandle;
+    }
+    void TearDown() override
+    {
+        fViewer->fDoc = &fDoc;
+        TDocJoin_Delete(fHandle);
+        DocJoin_Finalize();
+        PDFUtilRangeTest::TearDown();
+    }
+    // The document's bytes [off, off + len) come into the store.
+    void Present(int32_t off, int32_t len)
+    {
+        for (int32_t at = off; at < off + len; at += 4096) {
+            if (TScatterContent_FindBlock(fCache, at)) continue;
+            const int32_t n = std::min<int32_t>(4096, std::min<int32_t>(off + len, int32_t(kReadyLength)) - at);
+            ASSERT_TRUE(TScatterContent_AddBlock(fCache, at, n, fBytes.data() + at, tova_false));
+        }
+    }
+    // The bytes asked for arrive.
+    void Arrive()
+    {
+        for (const ScriptedRequest& r : ScriptedNet::sOpened) {
+            const char* at = std::strchr(r.range.c_str(), '=');
+            int32_t first = 0, last = 0, used = 0;
+            while (at && std::sscanf(at + 1, "%d-%d%n", &first, &last, &used) == 2) {
+                Present(first, last - first + 1);
+                at = std::strchr(at + 1 + used, ',');
+            }
+        }
+        Forget();
+    }
+
+    TDocJoin* fHandle = nullptr;
+    std::string fBytes;
+};
+
+using PDFUtilReadyTest = PDFUtilKitDocTest;
+
+// The first page ends at 5000, the main cross-reference lies half way.
+class PDFUtilMissedByteTest : public PDFUtilKitDocTest {
+protected:
+    void SetUp() override
+    {
+        SetUpWith(KitLayout{5000, 500000});
+        ASSERT_EQ(TDocJoin_XRefOffset(fHandle), 500000);
+        ASSERT_EQ(TDocJoin_FirstPageSize(fHandle), 5000);
+    }
+};
+
 TEST_F(PDFUtilRangeTest, ABatchStaysWithinItsBudgetInWholePages)
 {
     struct Case {
@@ -254,7 +421,7 @@ TEST_F(PDFUtilRangeTest, TheDataLimitAsksToPurgeAndPurgesWhenPermitted)
     EXPECT_EQ(fViewer->fFlag & TOVA_PDFUTIL_RECEIVED_ALL, 0u);
 }
 
-TEST_F(PDFUtilRangeTest, AMissedByteAsksForItsPageOfTheFileOrTheRest)
+TEST_F(PDFUtilMissedByteTest, AMissedByteAsksForItsPageOfTheFileOrTheRest)
 {
     struct Case {
         int32_t offset;
@@ -291,7 +458,7 @@ TEST_F(PDFUtilRangeTest, AMissedByteAsksForItsPageOfTheFileOrTheRest)
     EXPECT_EQ(fViewer->fFlag, 0u);
 }
 
-TEST_F(PDFUtilRangeTest, AMissedByteOverTheLimitStopsBeyondTheCrossReferenceElseAsks)
+TEST_F(PDFUtilMissedByteTest, AMissedByteOverTheLimitStopsBeyondTheCrossReferenceElseAsks)
 {
     TScatterContent_AddBlock(fCache, 0, 8192, nullptr, tova_false);
     fViewer->fDmax = 10000;
@@ -492,144 +659,6 @@ TEST_F(PDFUtilRangeTest, AStoreKeepsItsOwnCopyOfTheURLAndAMemoryFailureLeavesNon
     TScatterContent_Delete(fViewer->fScatterContent);
     fViewer->fScatterContent = nullptr;
 }
-
-// A linearised document of a million bytes made here and opened by the
-// kit: the hint table in the second block, a page every 25 blocks, the
-// structures at the end, each object followed closely by a small one so
-// that its bytes end inside its last block.
-constexpr size_t kReadyLength = 1000000;
-constexpr size_t kPageStride = 102400;
-constexpr size_t kNamedDestsAt = 901120, kLogStructAt = 950272, kInfoAt = 991232;
-
-std::string TenDigits(size_t value)
-{
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%010zu", value);
-    return digits;
-}
-
-// Objects 4 to 11 are the pages, 12 the named destinations, 13 the
-// structure root, 14 the information; 15 on follow each. The main
-// cross-reference ends the file; the first page's lists every object. The
-// second pass writes the offsets of the first, every number ten digits wide.
-std::string ReadyDocument(const std::vector<size_t>& before, std::vector<size_t>* out_offsets)
-{
-    struct Placed {
-        int num;
-        std::string body;
-        size_t at;
-    };
-    std::vector<Placed> placed;
-    int filler = 15;
-    const auto place = [&](int num, const std::string& body, size_t at, size_t follower) {
-        placed.push_back({num, body, at});
-        placed.push_back({filler++, "<</F 1>>", at + follower});
-    };
-    for (int page = 0; page < 8; ++page)
-        place(4 + page, "<</Type/Page/Parent 3 0 R/MediaBox[0 0 200 300]>>", kPageStride * size_t(page + 1), 6000);
-    place(12, "<</A[4 0 R/Fit]>>", kNamedDestsAt, 2000);
-    place(13, "<</Type/StructTreeRoot>>", kLogStructAt, 2000);
-    place(14, "<</Title(t)>>", kInfoAt, 2000);
-    const int count = filler;
-    std::vector<size_t> offsets(size_t(count) + 1, 0);
-    const auto at = [&](size_t index) { return index < before.size() ? before[index] : 0; };
-    std::string doc = "%PDF-1.4\n";
-    offsets[1] = doc.size();
-    doc += "1 0 obj\n<</Linearized 1/L " + TenDigits(kReadyLength) + "/H[" + TenDigits(4096) + " " + TenDigits(4096) +
-           "]/O 4/E " + TenDigits(at(15)) + "/N 8/T " + TenDigits(at(size_t(count))) + "/P 0>>\nendobj\n";
-    const size_t first_xref = doc.size();
-    doc += "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";
-    for (int num = 1; num < count; ++num) doc += TenDigits(at(size_t(num))) + " 00000 n \n";
-    doc += "trailer\n<</Size " + std::to_string(count) + "/Root 2 0 R/Info 14 0 R/Prev " +
-           TenDigits(at(size_t(count))) + ">>\nstartxref\n0\n%%EOF\n";
-    const auto object = [&](int num, const std::string& body) {
-        offsets[size_t(num)] = doc.size();
-        doc += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object(2, "<</Type/Catalog/Pages 3 0 R/Dests 12 0 R/StructTreeRoot 13 0 R>>");
-    object(3, "<</Type/Pages/Kids[4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R]/Count 8>>");
-    const auto pad_to = [&](size_t where) {
-        if (where < doc.size() + 2) {
-            ADD_FAILURE() << "no room before " << where;
-            return;
-        }
-        doc += "%" + std::string(where - doc.size() - 2, ' ') + "\n";
-    };
-    for (const Placed& p : placed) {
-        pad_to(p.at);
-        object(p.num, p.body);
-    }
-    const std::string tail_end = "\n%%EOF\n";
-    const std::string tail = "xref\n0 1\n0000000000 65535 f \ntrailer\n<</Size " + std::to_string(count) +
-                             ">>\nstartxref\n" + TenDigits(first_xref) + tail_end;
-    pad_to(kReadyLength - tail.size());
-    offsets[size_t(count)] = doc.size();  // the main cross-reference, the trailer's "Prev"
-    doc += tail;
-    *out_offsets = offsets;
-    return doc;
-}
-
-class PDFUtilReadyTest : public PDFUtilRangeTest {
-protected:
-    void SetUp() override
-    {
-        PDFUtilRangeTest::SetUp();
-        PDFUtil_SetGlue(nullptr);
-        ASSERT_EQ(DocJoin_Initialize(), 1);
-        fHandle = DocJoin_New();
-        ASSERT_NE(fHandle, nullptr);
-        std::vector<size_t> offsets;
-        ReadyDocument({}, &offsets);
-        fBytes = ReadyDocument(offsets, &offsets);
-        ASSERT_EQ(fBytes.size(), kReadyLength);
-        Present(0, int32_t(kReadyLength));
-        ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
-        ASSERT_EQ(TDocJoin_NumPages(fHandle), 8);
-        // The kit keeps what it read of the tables; the viewer starts with no byte.
-        TByteRangeList all;
-        ASSERT_TRUE(TByteRangeList_Init(&all));
-        for (int32_t page = 0; page < 8; ++page) EXPECT_EQ(TDocJoin_ByteRangeForPage(fHandle, page, &all), 0);
-        EXPECT_EQ(TDocJoin_ByteRangeForHintTable(fHandle, -2, &all), 0);
-        EXPECT_EQ(TDocJoin_ByteRangeForNamedDests(fHandle, &all), 0);
-        EXPECT_EQ(TDocJoin_ByteRangeForLogicalStructure(fHandle, &all), 0);
-        EXPECT_EQ(TDocJoin_ByteRangeForInfoDict(fHandle, &all), 0);
-        TByteRangeList_Tidy(&all);
-        TScatterContent_Purge(fCache);
-        fViewer->fDoc = fHandle;
-    }
-    void TearDown() override
-    {
-        fViewer->fDoc = &fDoc;
-        TDocJoin_Delete(fHandle);
-        DocJoin_Finalize();
-        PDFUtilRangeTest::TearDown();
-    }
-    // The document's bytes [off, off + len) come into the store.
-    void Present(int32_t off, int32_t len)
-    {
-        for (int32_t at = off; at < off + len; at += 4096) {
-            if (TScatterContent_FindBlock(fCache, at)) continue;
-            const int32_t n = std::min<int32_t>(4096, std::min<int32_t>(off + len, int32_t(kReadyLength)) - at);
-            ASSERT_TRUE(TScatterContent_AddBlock(fCache, at, n, fBytes.data() + at, tova_false));
-        }
-    }
-    // The bytes asked for arrive.
-    void Arrive()
-    {
-        for (const ScriptedRequest& r : ScriptedNet::sOpened) {
-            const char* at = std::strchr(r.range.c_str(), '=');
-            int32_t first = 0, last = 0, used = 0;
-            while (at && std::sscanf(at + 1, "%d-%d%n", &first, &last, &used) == 2) {
-                Present(first, last - first + 1);
-                at = std::strchr(at + 1 + used, ',');
-            }
-        }
-        Forget();
-    }
-
-    TDocJoin* fHandle = nullptr;
-    std::string fBytes;
-};
 
 TEST_F(PDFUtilReadyTest, APageWaitsForTheHintTableThenForItsOwnBytes)
 {
