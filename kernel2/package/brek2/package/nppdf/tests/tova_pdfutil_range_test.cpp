@@ -19,10 +19,11 @@ namespace {
 
 constexpr int32_t kScriptPages = 8;
 
-// The glue's answers for a document and its byte layout given by the test:
-// a viewer of a million-byte file needs states (a cross-reference half way,
-// a first page beyond the data limit, a page table that cannot be built)
-// that a document small enough to make here does not reach.
+// The glue's answers as the test gives them, for what no document made
+// here reaches: the opening's every error code (a handler other than
+// "Standard", kit errors, a page table that cannot be built), a first page
+// beyond the data limit, and what the glue keeps to itself (its cache marks,
+// its relayouts). The tests of what real documents reach use the glue.
 struct ScriptedDoc {
     int32_t fXRefOffset = 0;      // of the main cross-reference, -1 unknown
     int32_t fFirstPageSize = 0;   // bytes of the first page, negative unknown
@@ -583,7 +584,7 @@ TEST_F(PDFUtilRangeTest, StructureRequestsEndInTheirOrderOfNotices)
     EXPECT_EQ(fViewer->fNotifyCount, 3);
 }
 
-TEST_F(PDFUtilRangeTest, TheFetchModesRouteTheStoresNoticesToTheViewer)
+TEST_F(PDFUtilMissedByteTest, TheFetchModesRouteTheStoresNoticesToTheViewer)
 {
     fViewer->fModeFlag = 0;
     TPDFUtil_EnterRangeMode(fViewer);
@@ -601,8 +602,8 @@ TEST_F(PDFUtilRangeTest, TheFetchModesRouteTheStoresNoticesToTheViewer)
     fViewer->fFlag = 0;
     EXPECT_EQ(TPDFUtil_NoRangeNoBlockProc(fViewer, 6000), 5000);
     EXPECT_EQ(fViewer->fFlag, 0u);
-    fScript.fFirstPageSize = -14;
-    EXPECT_EQ(TPDFUtil_NoRangeNoBlockProc(fViewer, 6000), -14);
+    TDocJoin_DeleteDoc(fHandle);  // the first page's size no longer known
+    EXPECT_EQ(TPDFUtil_NoRangeNoBlockProc(fViewer, 6000), -1);
     EXPECT_TRUE(fViewer->fFlag & TOVA_PDFUTIL_REQUEST_SENT);
 
     TPDFUtil_LeaveFetchMode(fViewer);
