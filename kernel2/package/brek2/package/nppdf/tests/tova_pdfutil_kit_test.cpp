@@ -30,13 +30,6 @@ struct KitDoc {
     size_t fFirstPageEnd = 0;
 };
 
-std::string Number(size_t value)
-{
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%010zu", value);
-    return digits;
-}
-
 // The offsets of the pass before are written into this one; every number
 // is ten digits wide, so that they stay where they are.
 KitDoc BuildKitDocument(const KitDoc& before)
@@ -57,19 +50,19 @@ KitDoc BuildKitDocument(const KitDoc& before)
     KitDoc doc;
     doc.fBytes = "%PDF-1.4\n";
     doc.fOffsets[1] = doc.fBytes.size();
-    doc.fBytes += "1 0 obj\n<</Linearized 1/L " + Number(before.fBytes.size()) + "/H[" + Number(before.fOffsets[1]) +
-                  " 40]/O 4/E " + Number(before.fFirstPageEnd) + "/N 2/T " + Number(before.fOffsets[12]) +
+    doc.fBytes += "1 0 obj\n<</Linearized 1/L " + TenDigits(before.fBytes.size()) + "/H[" + TenDigits(before.fOffsets[1]) +
+                  " 40]/O 4/E " + TenDigits(before.fFirstPageEnd) + "/N 2/T " + TenDigits(before.fOffsets[12]) +
                   "/P 0>>\nendobj\n";
     const size_t first_xref = doc.fBytes.size();
     doc.fBytes += "xref\n0 12\n0000000000 65535 f \n";
-    for (int num = 1; num < 12; ++num) doc.fBytes += Number(before.fOffsets[num]) + " 00000 n \n";
-    doc.fBytes += "trailer\n<</Size 12/Root 2 0 R/Prev " + Number(before.fOffsets[12]) + ">>\nstartxref\n0\n%%EOF\n";
+    for (int num = 1; num < 12; ++num) doc.fBytes += TenDigits(before.fOffsets[num]) + " 00000 n \n";
+    doc.fBytes += "trailer\n<</Size 12/Root 2 0 R/Prev " + TenDigits(before.fOffsets[12]) + ">>\nstartxref\n0\n%%EOF\n";
     for (const auto& [num, body] : objects) {
         doc.fOffsets[num] = doc.fBytes.size();
         doc.fBytes += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
     }
     doc.fOffsets[12] = doc.fBytes.size();
-    doc.fBytes += "xref\n0 1\n0000000000 65535 f \ntrailer\n<</Size 12>>\nstartxref\n" + Number(first_xref) + "\n%%EOF\n";
+    doc.fBytes += "xref\n0 1\n0000000000 65535 f \ntrailer\n<</Size 12>>\nstartxref\n" + TenDigits(first_xref) + "\n%%EOF\n";
     doc.fFirstPageEnd = doc.fOffsets[6];
     return doc;
 }
@@ -128,15 +121,8 @@ protected:
     // Every range asked so far arrives; what was asked is kept.
     void Arrive()
     {
-        for (const ScriptedRequest& r : ScriptedNet::sOpened) {
-            fAsked.push_back(r.range);
-            const char* at = std::strchr(r.range.c_str(), '=');
-            int32_t first = 0, last = 0, used = 0;
-            while (at && std::sscanf(at + 1, "%d-%d%n", &first, &last, &used) == 2) {
-                Put(size_t(first), size_t(last) + 1);
-                at = std::strchr(at + 1 + used, ',');
-            }
-        }
+        for (const ScriptedRequest& r : ScriptedNet::sOpened) fAsked.push_back(r.range);
+        for (const auto& [first, last] : AskedRanges()) Put(size_t(first), size_t(last) + 1);
         Forget();
     }
     // Runs the opening, handing over what it asks for, until it no longer waits.

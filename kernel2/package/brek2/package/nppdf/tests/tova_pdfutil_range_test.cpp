@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tova_docjoin_test_support.h"
 #include "tova_scatter_test_support.h"
 
 #include "../tova_docjoin.h"
@@ -172,13 +173,6 @@ constexpr size_t kReadyLength = 1000000;
 constexpr size_t kPageStride = 102400;
 constexpr size_t kNamedDestsAt = 901120, kLogStructAt = 950272, kInfoAt = 991232;
 
-std::string TenDigits(size_t value)
-{
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%010zu", value);
-    return digits;
-}
-
 // Objects 4 to 11 are the pages, 12 the named destinations, 13 the
 // structure root, 14 the information; 15 on follow each. The main
 // cross-reference ends the file; the first page's lists every object. The
@@ -297,14 +291,7 @@ protected:
     // The bytes asked for arrive.
     void Arrive()
     {
-        for (const ScriptedRequest& r : ScriptedNet::sOpened) {
-            const char* at = std::strchr(r.range.c_str(), '=');
-            int32_t first = 0, last = 0, used = 0;
-            while (at && std::sscanf(at + 1, "%d-%d%n", &first, &last, &used) == 2) {
-                Present(first, last - first + 1);
-                at = std::strchr(at + 1 + used, ',');
-            }
-        }
+        for (const auto& [first, last] : AskedRanges()) Present(first, last - first + 1);
         Forget();
     }
 
