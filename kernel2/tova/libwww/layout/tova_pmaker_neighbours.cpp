@@ -59,6 +59,8 @@ tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const c
     }
     tova_pix handle = tova_pix_nil;
     if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, nullptr, flags, &handle) < 0) return tova_pix_nil;
+    // Bound as the depot's own requests bind theirs, so that uses of the image hang under it.
+    (void)TPageDepot_BindInclusionType(depot, handle, TOVA_PAGEINCL_TYPE_IMAGE);
     LogRequest(TOVA_PAGEINCL_TYPE_IMAGE, 0x420, url);
     return handle;
 }

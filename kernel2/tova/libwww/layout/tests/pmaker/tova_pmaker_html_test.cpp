@@ -5,6 +5,10 @@
 
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
+#include "tova/libwww/layout/tova_editor_form_neighbours.h"
+
 namespace tova2 {
 namespace {
 
@@ -899,6 +903,127 @@ TEST_F(PageMakerTest, LinksLabelsAndMapsBecomeListenersOfTheBoxesTargets)
     EXPECT_NE(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP), tova_pix_nil);
     EXPECT_NE(first(target_of("img", 1), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
     EXPECT_EQ(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// An anchor's and a label's one-character access key goes to their focus
+// targets; a longer value gives none.
+TEST_F(PageMakerTest, AnchorsAndLabelsTakeTheirOneCharacterAccessKey)
+{
+    struct Case {
+        const char* fBody;
+        bool fTarget;  // the focus of a target was set
+        int32_t fKey;  // -1 none
+        int32_t fTab;
+    } cases[] = {
+        {"<a href=x.html accesskey=7 tabindex=2>x</a>", true, '7', 2},
+        {"<a href=x.html accesskey=78>x</a>", true, -1, 0},
+        {"<label accesskey=k>l</label>", true, 'k', 0},
+        {"<a accesskey=7>no link</a>", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        TFormNeighbours_StandInReset();
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fBody + "</body></html>"), TOVA_PAGEMAKER_DONE);
+        const TFormNeighboursState* state = TFormNeighbours_StandIn();
+        EXPECT_EQ(state->fTarget != 0, c.fTarget) << c.fBody;
+        EXPECT_EQ(state->fAccessKey, c.fKey) << c.fBody;
+        EXPECT_EQ(state->fTabIndex, c.fTab) << c.fBody;
+    }
+}
+
+// A P laid out as a block keeps its own margins: its block carries the flag
+// the margin collapsing reads.
+TEST_F(PageMakerTest, AParagraphsBlockKeepsItsOwnMargins)
+{
+    EXPECT_EQ(fPage.Make("<html><body><p>x</p><div>y</div><p style='display:inline'>z</p></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    auto block_flag = [&](const char* name) -> int64_t {
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element(name));
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, box), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, box);
+        if (!item.fBox || TPageEditor_ItemTypeID(&fPage.fEditor, item.fBox) != TOVA_EDITOR_TYPEID_BLOCK) return -1;
+        TEditorBlockItem block;
+        std::memcpy(&block, TTree_LockItem(&fPage.fEditor.fTree, item.fBox), sizeof block);
+        TTree_UnlockItem(&fPage.fEditor.fTree, item.fBox);
+        return block.fBlockFlag;
+    };
+    EXPECT_TRUE(block_flag("p") & 0x1000);
+    EXPECT_FALSE(block_flag("div") & 0x1000);
+    const tova_pix inline_p = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("p", 1));
+    EXPECT_NE(inline_p, tova_pix_nil);
+}
+
+// An image's non-empty alt text goes to its use of the image in the depot.
+TEST_F(PageMakerTest, AnImagesAltTextGoesToItsUseOfTheImage)
+{
+    EXPECT_EQ(fPage.Make("<html><body><img src=a.gif alt='A cat'><img src=b.gif alt=''><img src=c.gif></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    auto alt_of = [&](int32_t n) -> std::string {
+        const tova_pix img = fPage.Element("img", n);
+        const tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(&fPage.fMaker, img, TOVA_PMAKER_WORD_OBJECT));
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, img);
+        for (tova_pix use = TTree_FirstChild(&depot->fTree, inclusion); use; use = TTree_Next(&depot->fTree, use)) {
+            TPageImage image;
+            if (!TPageImage_Read(depot, use, &image) || image.fEditorItem != box) continue;
+            if (!image.fAltText) return "(none)";
+            char text[64] = {};
+            tova_format_fixed_string(text, image.fAltText);
+            return text;
+        }
+        return "(no use)";
+    };
+    EXPECT_EQ(alt_of(0), "A cat");
+    EXPECT_EQ(alt_of(1), "(no use)");
+    EXPECT_EQ(alt_of(2), "(no use)");
+}
+
+// A MAP becomes a map target of its name (or id) whose areas are its AREA
+// elements, or its A elements when any of them has a shape or coordinates;
+// a second map of the same name adds nothing.
+TEST_F(PageMakerTest, AMapBecomesAMapTargetWithItsAreas)
+{
+    struct Case {
+        const char* fBody;
+        const char* fName;
+        std::vector<std::string> fAreas;  // shape:href:nohref:first coordinate
+    } cases[] = {
+        {"<map name=m><area shape=circle coords='5,6,7' href=a.html><area nohref coords='1,2,3,4'></map>", "m",
+         {"2:1:0:5", "1:0:1:1"}},
+        {"<map id=n><a shape=rect coords='9,9,20,20' href=a.html>a</a><area href=b.html coords='1,1,2,2'></map>", "n",
+         {"1:1:0:9"}},
+        {"<map name=m><area coords='1,2,3,4' href=a.html></map><map name=m><area coords='5,5,6,6'></map>", "m",
+         {"1:1:0:1"}},
+        {"<map><area coords='1,2,3,4'></map>", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fBody + "</body></html>"), TOVA_PAGEMAKER_DONE);
+        TPageDepot* depot = fPage.fEditor.fPageDepot;
+        const tova_pix map =
+            c.fName ? TPageDepot_FindAnchor(depot, c.fName, int32_t(std::strlen(c.fName)), TOVA_DEPOT_ANCHOR_MAP)
+                    : tova_pix_nil;
+        if (!c.fName) {
+            EXPECT_EQ(TPageDepot_FindAnchor(depot, "", 0, TOVA_DEPOT_ANCHOR_MAP), tova_pix_nil);
+            continue;
+        }
+        ASSERT_NE(map, tova_pix_nil) << c.fBody;
+        std::vector<std::string> areas;
+        for (tova_pix at = TTree_FirstChild(&depot->fTree, map); at; at = TTree_Next(&depot->fTree, at)) {
+            const TDepotMapArea area = TPageDepot_ReadMapArea(depot, at);
+            EXPECT_NE(area.fAreaItem, tova_pix_nil);
+            areas.push_back(std::to_string(area.fShape) + ":" + std::to_string(area.fHasHref) + ":" +
+                            std::to_string(area.fHasNoHref) + ":" + std::to_string(area.fCoords[0]));
+        }
+        EXPECT_EQ(areas, c.fAreas) << c.fBody;
+    }
 }
 
 }  // namespace
