@@ -20,6 +20,7 @@
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
+#include "tova/libwww/layout/tova_pmaker_html_embed.h"
 #include "tova/libwww/layout/tova_pmaker_html_form.h"
 #include "tova/libwww/layout/tova_pmaker_html_table.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
@@ -29,7 +30,7 @@ namespace tova2 {
 namespace {
 
 constexpr int32_t kAnon = TOVA_STYLE_ENUM_ANON;
-constexpr uint32_t kPaneNoPlugins = 0x10;
+constexpr int32_t kObjectAsEmbed = 32;
 constexpr int32_t kMarqueeScrollAmount = 6;
 // The words of a marquee's parameter record: 0 the depot's entry, 1 the
 // scroll amount.
@@ -545,7 +546,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_applet:
         if (THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) {
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+            return THTMLPageMaker_StartEmbedObject(maker, element, parent_box, *style);
         }
         return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_body: return BodyRule(maker, element, style);
@@ -591,9 +592,9 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
         case 49:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
             return THTMLPageMaker_StartIFrame(maker, element, parent_box, *style);
-        case 32:
+        case kObjectAsEmbed:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+            return THTMLPageMaker_StartEmbedObject(maker, element, parent_box, *style);
         default: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return true;
         }
     case TOVA_TOKEN_HTEL_p:
@@ -602,10 +603,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
         return ParagraphRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_script: maker->fFlags |= TOVA_PAGEMAKER_FLAG_NO_TEXT; return true;
     case TOVA_TOKEN_HTEL_title: TitleEnter(maker); return true;
-    case TOVA_TOKEN_HTEL_embed:
-        // Plug-ins are not hosted yet: the element is laid out as a box of its own.
-        (void)kPaneNoPlugins;
-        return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_embed: return THTMLPageMaker_EmbedRule(maker, element, parent_box, *style);
     default: return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     }
 }
@@ -743,12 +741,16 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
         ok = THTMLPageMaker_CloseBox(maker, item);
         break;
     case TOVA_TOKEN_HTEL_applet:
-    case TOVA_TOKEN_HTEL_object:
-        if (THTMLPageMaker_ElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT))
+    case TOVA_TOKEN_HTEL_object: {
+        const int32_t word = THTMLPageMaker_ElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT);
+        if (word) {
             maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-        else
+            if (id == TOVA_TOKEN_HTEL_applet || word == kObjectAsEmbed) ok = THTMLPageMaker_ObjectParamRule(maker, item);
+        } else {
             ok = THTMLPageMaker_CloseBox(maker, item);
+        }
         break;
+    }
     case TOVA_TOKEN_HTEL_br:
     case TOVA_TOKEN_HTEL_col:
     case TOVA_TOKEN_HTEL_colgroup:

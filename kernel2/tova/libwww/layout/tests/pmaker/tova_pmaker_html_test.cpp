@@ -8,6 +8,8 @@
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/layout/tova_editor_form_neighbours.h"
+#include "tova/libwww/layout/tova_pmaker_html_embed.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace tova2 {
 namespace {
@@ -1023,6 +1025,116 @@ TEST_F(PageMakerTest, AMapBecomesAMapTargetWithItsAreas)
                             std::to_string(area.fHasNoHref) + ":" + std::to_string(area.fCoords[0]));
         }
         EXPECT_EQ(areas, c.fAreas) << c.fBody;
+    }
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// The parameter block as a list "name=value" ("name" alone for a nil value).
+std::vector<std::string> BlockEntries(const TNSPluginEmbedParams& p)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < p.fCount; ++i)
+        out.push_back(std::string(p.fNames[i]) + (p.fValues[i] ? std::string("=") + p.fValues[i] : ""));
+    return out;
+}
+
+// An element's parameter block holds its attributes by name, an object's
+// the separator and its named PARAM elements too (not those of an object
+// inside it), with "data" named "src".
+TEST_F(PageMakerTest, AnEmbedsParameterBlockHoldsItsAttributesAndParams)
+{
+    struct Case {
+        const char* fBody;
+        const char* fElement;
+        bool fParams;
+        std::vector<std::string> fEntries;
+        const char* fSource;  // nil none
+        const char* fType;
+        bool fHidden;
+    } cases[] = {
+        {"<embed src=a.swf type=application/x-flash loop=false hidden>", "embed", false,
+         {"src=a.swf", "type=application/x-flash", "loop=false", "hidden="}, "a.swf", "application/x-flash", true},
+        {"<embed src=b.mid hidden=TRUE>", "embed", false, {"src=b.mid", "hidden=TRUE"}, "b.mid", nullptr, true},
+        {"<embed hidden=no>", "embed", false, {"hidden=no"}, nullptr, nullptr, false},
+        {"<object data=m.swf type=x/y><param name=q value=1><param value=2><param name=e>"
+         "<object><param name=inner value=3></object></object>",
+         "object", true, {"src=m.swf", "type=x/y", "PARAM", "q=1", "e="}, "m.swf", "x/y", false},
+        {"<object data=m.swf><param value=2></object>", "object", true, {"src=m.swf", "PARAM"}, "m.swf", nullptr,
+         false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        ASSERT_TRUE(fPage.Parse(std::string("<html><body>") + c.fBody + "</body></html>"));
+        ASSERT_TRUE(fPage.Start());
+        TNSPluginEmbedParams p;
+        ASSERT_TRUE(THTMLPageMaker_BuildEmbedParams(&fPage.fMaker, fPage.Element(c.fElement), c.fParams, &p));
+        EXPECT_EQ(BlockEntries(p), c.fEntries) << c.fBody;
+        EXPECT_EQ(p.fSource ? std::string(p.fSource) : "(none)", c.fSource ? c.fSource : "(none)") << c.fBody;
+        EXPECT_EQ(p.fType ? std::string(p.fType) : "(none)", c.fType ? c.fType : "(none)") << c.fBody;
+        EXPECT_EQ(p.fHidden != 0, c.fHidden) << c.fBody;
+        THTMLPageMaker_FreeEmbedParams(&p);
+    }
+}
+
+TEST_F(PageMakerTest, AnEmbedGetsAnEmbedBoxUnlessPluginsAreOff)
+{
+    for (bool off : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        fPage.fMaker.fPaneSettings = off ? 0x10 : 0;
+        EXPECT_EQ(fPage.Make("<html><body>a<embed src=a.swf>b</body></html>"), TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(fPage.Layout().find("EMBED") != std::string::npos, !off) << fPage.Layout();
+        EXPECT_NE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("embed")), tova_pix_nil);
+    }
+}
+
+// A plug-in with a window of its own takes the focus when it is shown, its
+// element is "tabbable" and the depot's class allows it; a depot that keeps
+// new targets out of the focus chains marks it so.
+TEST_F(PageMakerTest, AFocusablePluginsTargetTakesTheFocus)
+{
+    struct Case {
+        const char* fEmbed;
+        bool fWindow, fHidden, fClassAllows, fUnchained;
+        uint32_t fFlags;  // 0: no target made
+    } cases[] = {
+        {"<embed src=a tabbable>", true, false, true, false, 0x10005},
+        {"<embed src=a tabbable>", true, false, true, true, 0x30005},
+        {"<embed src=a tabbable>", true, true, true, false, 0},
+        {"<embed src=a tabbable>", false, false, true, false, 0},
+        {"<embed src=a>", true, false, true, false, 0},
+        {"<embed src=a tabbable>", true, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        if (c.fClassAllows) fPage.fDepotClass.fFlag |= 0x8;
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fEmbed + "</body></html>"), TOVA_PAGEMAKER_DONE);
+        TPageDepot* depot = fPage.fEditor.fPageDepot;
+        if (c.fUnchained) depot->fFlag |= TOVA_DEPOT_TARGETS_UNCHAINED;
+        const tova_pix element = fPage.Element("embed");
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, element);
+        TNSPluginEmbedParams p{};
+        p.fWindow = c.fWindow ? 1 : 0;
+        p.fHidden = c.fHidden ? tova_true : tova_false;
+        ASSERT_TRUE(THTMLPageMaker_PluginFocus(&fPage.fMaker, element, box, &p));
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, box), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, box);
+        if (!c.fFlags) {
+            EXPECT_EQ(item.fEventTarget, 0) << c.fEmbed;
+            continue;
+        }
+        ASSERT_NE(item.fEventTarget, 0);
+        const TDepotEventTarget target = TPageDepot_ReadEventTarget(depot, tova_pix(item.fEventTarget));
+        EXPECT_EQ(target.fEventTargetFlag & 0x30005, c.fFlags);
+        const tova_pix focus = TPageDepot_FirstListenerOfType(depot, tova_pix(item.fEventTarget), tova_pix_nil,
+                                                              TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
+        ASSERT_NE(focus, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadListener(depot, focus).fAccepted, 0x60000u);
     }
 }
 
