@@ -197,6 +197,7 @@ struct THTMLPageMaker {
     tova_bool fScriptsOn;     // the browser's script preference
     uint32_t fPaneScriptBits; // 0x200: scripts disabled in the pane
     int32_t fTableMode;       // the window's table-layout setting (1: flat)
+    tova_bool fWrapperDocument;  // the document is the browser's wrapper page of one content
     tova_bool fRightToLeft;   // the style store's text direction
 
     // What the meta elements and the refresh header reach: the browser's

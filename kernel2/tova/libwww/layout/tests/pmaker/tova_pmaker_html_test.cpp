@@ -9,7 +9,12 @@
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/layout/tova_editor_form_neighbours.h"
 #include "tova/libwww/layout/tova_pmaker_html_embed.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/layout/tova_editor_inline_neighbours.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
 namespace tova2 {
 namespace {
@@ -1135,6 +1140,227 @@ TEST_F(PageMakerTest, AFocusablePluginsTargetTakesTheFocus)
                                                               TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
         ASSERT_NE(focus, tova_pix_nil);
         EXPECT_EQ(TPageDepot_ReadListener(depot, focus).fAccepted, 0x60000u);
+    }
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// The requests the page made so far, "type:flags:URL" in order.
+std::vector<std::string> Requests()
+{
+    std::vector<std::string> made;
+    for (int32_t i = 0; i < gTova2PageMakerRequests.fCount; ++i)
+        made.push_back(std::to_string(gTova2PageMakerRequests.fTypes[i]) + ":" +
+                       std::to_string(gTova2PageMakerRequests.fFlags[i]) + ":" + gTova2PageMakerRequests.fURLs[i]);
+    return made;
+}
+
+// An LI's list-style image of its matched rules is requested, and the
+// layout waits for it while its size is not known.
+TEST_F(PageMakerTest, AListItemsStyleImageIsRequestedAndWaitedFor)
+{
+    struct Case {
+        const char* fSheet;
+        std::vector<std::string> fRequests;
+    } cases[] = {
+        {"li { list-style-image: url(m.gif) }", {"0:1056:http://site.example/dir/m.gif"}},
+        {"li { list-style-image: inherit }", {}},
+        {"li { list-style-image: none }", {}},
+        {"ul { list-style-image: url(u.gif) }", {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        fPage.Sheet(c.fSheet);
+        EXPECT_EQ(fPage.Make("<html><body><ul><li>one</ul></body></html>"), TOVA_PAGEMAKER_DONE) << c.fSheet;
+        EXPECT_EQ(Requests(), c.fRequests) << c.fSheet;
+    }
+    ASSERT_TRUE(Fresh());
+    fPage.Sheet("li { list-style-image: url(m.gif) }");
+    gTova2PageMakerImagesSettled = tova_false;
+    ASSERT_TRUE(fPage.Parse("<html><body><ul><li>one</ul>two</body></html>"));
+    ASSERT_TRUE(fPage.Start());
+    for (int32_t step = 0; step < 4; ++step)
+        EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(fPage.Layout().find("'one'"), std::string::npos) << fPage.Layout();
+    gTova2PageMakerImagesSettled = tova_true;
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 4 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fPage.fMaker);
+    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_NE(fPage.Layout().find("'two'"), std::string::npos);
+}
+
+// The EMBED's source goes to the plug-in host as the load pass meets it.
+TEST_F(PageMakerTest, AnEmbedsSourceIsLoadedByThePluginHost)
+{
+    EXPECT_EQ(fPage.Make("<html><body><embed src=' a.swf'><embed type=x/y></body></html>"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"1:0:http://site.example/dir/a.swf"}));
+    EXPECT_NE(TPageDepot_EmbedStreamInclusion(fPage.fEditor.fPageDepot, fPage.Element("embed")), tova_pix_nil);
+}
+
+intptr_t PluginWindow(intptr_t, intptr_t, int32_t, int32_t, tova_pix, TNSPluginEmbedExchange*) { return 0x77; }
+void ReleasePluginWindow(intptr_t) {}
+const TNSPluginEmbedProcs kPluginWindows{PluginWindow, nullptr, nullptr, ReleasePluginWindow, nullptr};
+
+// A plug-in registry with one class of the types given, the pane's while
+// the object lives.
+struct PluginHost {
+    PluginHost(TBrowser* browser, TBrowserPane* pane, const char* types) : fPane(pane)
+    {
+        EXPECT_TRUE(TNSPlugin_Initialize(&fRegistry, browser));
+        const TNSPlugin_Class cls = nsplugin_test::FakeClass("test", types, "tst|swf", "Test|Flash",
+                                                             nsplugin_test::QuietFuncs(nullptr),
+                                                             nsplugin_test::QuietInit, nsplugin_test::QuietFin);
+        EXPECT_TRUE(TNSPlugin_RegisterClass(&fRegistry, &cls));
+        TNSPlugin_SetEmbedProcs(&kPluginWindows);
+        TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+        TBrowserPane_StandInSetPluginRegistry(&fRegistry);
+    }
+    ~PluginHost()
+    {
+        TNSPlugin_AbortPane(&fRegistry, fPane, 0);
+        TBrowserPane_StandInSetPluginRegistry(nullptr);
+        TNSPlugin_SetStartRequestProc(nullptr);
+        TNSPlugin_Finalize(&fRegistry);
+        TNSPlugin_SetEmbedProcs(nullptr);
+    }
+    TBrowserPane* fPane;
+    TNSPlugin fRegistry{};
+};
+
+// An APPLET is shown by a plug-in only when a class takes
+// "application/x-java" and plug-ins are on; its PARAMs reach the embed.
+TEST_F(PageMakerTest, AnAppletIsShownByAPluginOnlyWhenOneTakesJava)
+{
+    struct Case {
+        const char* fTypes;  // nil: no registry
+        uint32_t fPaneSettings;
+        int32_t fWord;
+    } cases[] = {
+        {"application/x-java", 0, 1},
+        {"application/x-java", 0x10, 0},
+        {"application/x-other", 0, 0},
+        {nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        {
+            std::unique_ptr<PluginHost> host;
+            if (c.fTypes) host = std::make_unique<PluginHost>(fPage.fBrowser.get(), fPage.fPane.get(), c.fTypes);
+            fPage.fMaker.fPaneSettings = c.fPaneSettings;
+            EXPECT_EQ(fPage.Make("<html><body><applet code=A.class><param name=p value=1>fallback</applet>"
+                                 "</body></html>"),
+                      TOVA_PAGEMAKER_DONE);
+            const tova_pix applet = fPage.Element("applet");
+            EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, applet, TOVA_PMAKER_WORD_OBJECT), c.fWord)
+                << (c.fTypes ? c.fTypes : "none");
+            const std::string layout = fPage.Layout();
+            EXPECT_EQ(layout.find("'fallback'") == std::string::npos, c.fWord == 1) << layout;
+            EXPECT_EQ(layout.find("EMBED") != std::string::npos, c.fWord == 1) << layout;
+            EXPECT_EQ((fPage.fEditor.fPageDepot->fFlag & TOVA_DEPOT_USES_NSP_STREAM) != 0,
+                      c.fTypes && std::strcmp(c.fTypes, "application/x-java") == 0);
+            EXPECT_FALSE(fPage.fMaker.fFlags & (TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT |
+                                                TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE));
+        }
+    }
+}
+
+// An OBJECT of a type a plug-in takes is shown as an embed once its data
+// stream has content, and by its fallback while the stream has none.
+TEST_F(PageMakerTest, AnObjectOfAPluginsTypeIsShownAsAnEmbed)
+{
+    for (bool content : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        {
+            PluginHost host(fPage.fBrowser.get(), fPage.fPane.get(), "application/x-shockwave-flash");
+            ASSERT_TRUE(fPage.Parse("<html><body><object type=application/x-shockwave-flash data=m.swf>"
+                                    "<param name=q value=1>fallback</object></body></html>"));
+            ASSERT_TRUE(fPage.Start());
+            TPageDepot* depot = fPage.fEditor.fPageDepot;
+            const tova_pix object = fPage.Element("object");
+            // The stand-in's stream is made by the first prepare step; its content then arrives.
+            ASSERT_EQ(TNSPlugin_LoadEmbedSource(depot, fPage.fMaker.fContentURL, "m.swf", 5, -1, object), TOVA_E_OK);
+            const tova_pix stream = TPageDepot_EmbedStreamInclusion(depot, object);
+            ASSERT_NE(stream, tova_pix_nil);
+            TContent* data = content ? TContent_New() : nullptr;
+            TPageInclusion record;
+            ASSERT_TRUE(TPageDepot_ReadInclusion(depot, stream, &record));
+            record.fContent = data;
+            record.fFlag |= TOVA_PAGEINCL_FLAG_END_COUNTED;  // its progress is not the page's
+            TPageDepot_WriteInclusion(depot, stream, &record);
+            int32_t result = TOVA_PAGEMAKER_MORE;
+            for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+                result = TPageMaker_Progress(&fPage.fMaker);
+            EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+            EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, object, TOVA_PMAKER_WORD_OBJECT), content ? 32 : 0);
+            const std::string layout = fPage.Layout();
+            EXPECT_EQ(layout.find("EMBED") != std::string::npos, content) << layout;
+            EXPECT_EQ(layout.find("'fallback'") != std::string::npos, !content) << layout;
+        }
+    }
+}
+
+// A wrapper page shows the pane's own content: an image of its type is an
+// image inclusion over a copy of it, anything else goes to the plug-in host.
+TEST_F(PageMakerTest, AWrapperPageShowsThePanesOwnContent)
+{
+    fPage.fMaker.fWrapperDocument = tova_true;
+    EXPECT_EQ(fPage.Make("<html><body><embed src=http://site.example/a.swf></body></html>"), TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    EXPECT_TRUE(depot->fFlag & 0x40);
+    EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_USES_NSP_STREAM);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"1:0:http://site.example/a.swf"}));
+    ASSERT_TRUE(Fresh());
+    fPage.fMaker.fWrapperDocument = tova_true;
+    fPage.fMaker.fPaneSettings = 0x10;
+    EXPECT_EQ(fPage.Make("<html><body><embed src=http://site.example/a.swf></body></html>"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Requests(), std::vector<std::string>{});
+    for (bool consumed : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        fPage.fMaker.fWrapperDocument = tova_true;
+        TContent* own = TContent_New();
+        ASSERT_NE(own, nullptr);
+        own->fOwnType = MIMEInfo_BuiltinByName("image/gif", 9);
+        fPage.fPane->fContent = own;
+        if (consumed) fPage.fPane->fPaneFlag |= 0x1;
+        EXPECT_EQ(fPage.Make("<html><body><img src=http://site.example/a.gif></body></html>"), TOVA_PAGEMAKER_DONE);
+        const tova_pix image =
+            tova_pix(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("img"), TOVA_PMAKER_WORD_OBJECT));
+        TPageInclusion record{};
+        ASSERT_TRUE(TPageDepot_ReadInclusion(fPage.fEditor.fPageDepot, image, &record));
+        EXPECT_EQ(record.fInclusionType, TOVA_PAGEINCL_TYPE_IMAGE);
+        EXPECT_EQ(record.fContent != nullptr, !consumed);
+        EXPECT_NE(record.fContent, own);
+        EXPECT_TRUE(fPage.fEditor.fPageDepot->fFlag & 0x40);
+        EXPECT_EQ(Requests(), std::vector<std::string>{}) << "nothing is loaded again";
+        EXPECT_NE(fPage.Layout().find("IMAGE"), std::string::npos);
+        fPage.fPane->fContent = nullptr;
+        TContent_Release(own);
+    }
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// An OBJECT shown as an image shows its fallback when the image has no
+// content to show.
+TEST_F(PageMakerTest, AnObjectWhoseImageFailsShowsItsFallback)
+{
+    for (bool fail : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        gTova2PageMakerImagesFail = fail ? tova_true : tova_false;
+        EXPECT_EQ(fPage.Make("<html><body><object type=image/gif data=a.gif>fallback</object></body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("object"), TOVA_PMAKER_WORD_OBJECT),
+                  fail ? 0 : 51);
+        EXPECT_EQ(fPage.Layout().find("'fallback'") != std::string::npos, fail) << fPage.Layout();
     }
 }
 
