@@ -137,6 +137,10 @@ struct THTMLPageMakerClass {
 
 extern const int32_t cTova_PageMakerLayoutValues[TOVA_PAGEMAKER_LAYOUT_VALUES];
 
+// The browser's preferences 12, 11, 9 and 10, in that order, as the class
+// words 11 to 14.
+void THTMLPageMaker_SetPreferenceValues(THTMLPageMakerClass* cls, const int32_t values[4]);
+
 // The class word `word` (11 to 31) of the layout values.
 int32_t THTMLPageMaker_LayoutValue(const THTMLPageMaker* maker, int32_t word);
 
