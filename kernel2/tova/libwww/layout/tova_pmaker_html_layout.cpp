@@ -11,6 +11,7 @@
 #include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_depot_style.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 #include "tova/libwww/layout/tova_editor_form_neighbours.h"
 #include "tova/libwww/layout/tova_editor_event.h"
@@ -18,10 +19,12 @@
 #include "tova/libwww/layout/tova_pmaker_html_request.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
 #include "tova/libwww/layout/tova_pmaker_html_embed.h"
 #include "tova/libwww/layout/tova_pmaker_html_form.h"
+#include "tova/libwww/layout/tova_pmaker_html_style.h"
 #include "tova/libwww/layout/tova_pmaker_html_table.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
 
@@ -869,7 +872,61 @@ tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* maker, tova_pix element, t
     return tova_true;
 }
 
-tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker*) { return tova_true; }
+tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* maker)
+{
+    // The body is the element of HTML after its HEAD: a repeated BODY start
+    // tag gave it attributes after its box was made.
+    TTree* tree = &maker->fOutline->fTree;
+    tova_pix html = tova_pix_nil;
+    for (tova_pix p = TTree_FirstChild(tree, tree->fRootPix); p && !html; p = TTree_Next(tree, p))
+        if (IsElement(maker, p) && ElementId(maker, p) == TOVA_TOKEN_HTEL_html) html = p;
+    tova_pix body = tova_pix_nil;
+    for (tova_pix p = html ? TTree_FirstChild(tree, html) : tova_pix_nil; p && !body; p = TTree_Next(tree, p))
+        if (IsElement(maker, p) && ElementId(maker, p) != TOVA_TOKEN_HTEL_head) body = p;
+    const tova_pix body_box = body ? THTMLPageMaker_ElementBox(maker, body) : tova_pix_nil;
+    if (!body_box || !maker->fEditor->fElementRoot) return tova_true;
+    // The new attributes become BODY's rules, matched again.
+    if (!THTMLPageMaker_BodyColorRules(maker, maker->fOutline, body)) return tova_false;
+    if (maker->fDepot) {
+        TOutlineElement item;
+        std::memcpy(&item, TTree_LockItem(tree, body), sizeof item);
+        TTree_UnlockItem(tree, body);
+        tova_pix rules = tova_pix_nil;
+        TPageDepot_MatchStyleRules(maker->fDepot, maker->fOutline, body, item.fAttrList, &rules);
+        item.fStyleResult = rules;
+        std::memcpy(TTree_LockItem(tree, body), &item, sizeof item);
+        TTree_UnlockItem(tree, body);
+    }
+    TElementStyleStore* store = maker->fEditor->fElementStyles;
+    tova_pix html_ref = tova_pix_nil;
+    tova_pix body_ref = tova_pix_nil;
+    bool ok = THTMLPageMaker_ComputeStyle(maker, html, tova_pix_nil, &html_ref) &&
+              THTMLPageMaker_ComputeStyle(maker, body, tova_pix_nil, &body_ref) &&
+              PropagateCanvas(maker, &html_ref, &body_ref) &&
+              TPageEditor_ReplaceStyle(maker->fEditor, maker->fEditor->fElementRoot, html_ref, tova_false) &&
+              TPageEditor_ReplaceStyle(maker->fEditor, body_box, body_ref, tova_false);
+    TElementStyle_Release(&html_ref, store);
+    TElementStyle_Release(&body_ref, store);
+    if (!ok || !maker->fDepot) return ok ? tova_true : tova_false;
+    // The handlers go to the root's target but for the events it has already.
+    const tova_pix root_target = TPageEditor_ElementFocusTarget(maker->fEditor, maker->fEditor->fElementRoot, nullptr);
+    if (!root_target) return tova_false;
+    uint32_t chained = 0;
+    for (const EventAttribute& e : kEventAttributes)
+        if (TPageDepot_FindListenerByMask(maker->fDepot, root_target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, e.fMask))
+            chained |= e.fMask;
+    for (const EventAttribute& e : {EventAttribute{0x200, kAttrOnload}, EventAttribute{0x400, kAttrOnunload}}) {
+        if (TPageDepot_FindListenerByMask(maker->fDepot, root_target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, e.fMask)) {
+            chained |= e.fMask;
+            continue;
+        }
+        int32_t offset = 0, length = 0;
+        if (!THTMLPageMaker_ElementAttr(maker, body, e.fAttribute, &offset, &length)) continue;
+        if (!ChainScript(maker, root_target, e.fMask, offset, length)) return tova_false;
+        chained |= e.fMask;
+    }
+    return THTMLPageMaker_RegisterEvents(maker, body, maker->fEditor->fElementRoot, chained | 0x600);
+}
 
 tova_pix THTMLPageMaker_ParentBox(THTMLPageMaker* maker, tova_pix item) { return ParentBox(maker, item); }
 

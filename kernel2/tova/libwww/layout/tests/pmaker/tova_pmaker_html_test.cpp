@@ -1366,3 +1366,58 @@ TEST_F(PageMakerTest, AnObjectWhoseImageFailsShowsItsFallback)
 
 }  // namespace
 }  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// A BODY start tag met again gives BODY new attributes after its box was
+// made: the document's end styles the canvas and BODY again and registers
+// the handlers the root's target has not got yet.
+TEST_F(PageMakerTest, ARepeatedBodyRestylesTheCanvasAtTheDocumentsEnd)
+{
+    static const TDepotDocumentProcs kDocument = {nullptr, nullptr, nullptr, nullptr, ScriptText, nullptr};
+    gScriptOutline = &fPage.fOutline;
+    gTova2DepotDocument = &kDocument;
+    // The first BODY is laid out before the second arrives.
+    const std::string html =
+        "<html><body onclick=a()><p>x</p><p>z</p><body bgcolor=red onclick=b() onkeyup=k() onload=l()>y</body></html>";
+    fPage.fNetDoc.fFlag = 0;
+    fPage.fHTML = html;
+    ASSERT_TRUE(fPage.NewContent());
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML.data(), int32_t(html.find("<p>z"))));
+    ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, fPage.fContent, tova_false));
+    (void)TTextHTMLParser_Resume(&fPage.fParser);
+    ASSERT_TRUE(fPage.Start());
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    ASSERT_NE(fPage.Layout().find("'x'"), std::string::npos);
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML));
+    TContentSpec_ChangeFlag(fPage.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+    for (int32_t call = 0; call < 100; ++call)
+        if (TTextHTMLParser_Resume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    ASSERT_TRUE(fPage.fOutline.fFlag & TOVA_OUTLINE_BODY_MERGED);
+    TEditorElementItem root;
+    std::memcpy(&root, TTree_LockItem(&fPage.fEditor.fTree, fPage.fEditor.fElementRoot), sizeof root);
+    TTree_UnlockItem(&fPage.fEditor.fTree, fPage.fEditor.fElementRoot);
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &root.fStyle, &fPage.fStyles);
+    const TStyleTuple* colour = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    EXPECT_EQ(colour ? colour->uObject.fColor : 0xFF000000u, 0xFF0000u);
+    TElementStyle_CloseView(&view);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    const tova_pix target = tova_pix(root.fEventTarget);
+    ASSERT_NE(target, tova_pix_nil);
+    int32_t clicks = 0;
+    for (tova_pix l = TTree_FirstChild(&depot->fTree, target); l; l = TTree_Next(&depot->fTree, l)) {
+        const TDepotListener record = TPageDepot_ReadListener(depot, l);
+        if (record.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT && (record.fAccepted & 0x8)) ++clicks;
+    }
+    EXPECT_EQ(clicks, 1) << "the click handler the root had stays the only one";
+    EXPECT_TRUE(TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, 0x2000000));
+    EXPECT_TRUE(TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, 0x200));
+    gTova2DepotDocument = nullptr;
+}
+
+}  // namespace
+}  // namespace tova2
