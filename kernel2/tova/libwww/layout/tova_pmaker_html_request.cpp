@@ -33,7 +33,6 @@ constexpr uint32_t kPaneNoPlugins = 0x10;          // of the pane's settings
 constexpr uint32_t kPaneContentConsumed = 0x1;
 constexpr uint32_t kDepotWrapper = 0x40;
 constexpr uint32_t kInclusionLoading = 0x18;
-constexpr int32_t kNothingToDo = -8;
 constexpr int32_t kAppletByPlugin = 1;
 constexpr int32_t kObjectAsEmbed = 32;
 constexpr int32_t kObjectAsInlineFrame = 49;
