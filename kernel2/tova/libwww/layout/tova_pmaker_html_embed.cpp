@@ -91,7 +91,7 @@ struct BlockBuilder {
 
 // Walks the element's entries (and, with `params`, the separator and the
 // named PARAM elements of the object) into the builder.
-void Walk(THTMLPageMaker* maker, tova_pix element, TOutlineNodeList* params, bool named_params, BlockBuilder* b)
+void Walk(THTMLPageMaker* maker, tova_pix element, TOutlineNodeList* params, BlockBuilder* b)
 {
     EachAttributeEntry(maker->fOutline, element, params != nullptr,
                        [&](const char* name, int32_t name_length, int32_t id, const char* value, int32_t length) {
@@ -99,7 +99,7 @@ void Walk(THTMLPageMaker* maker, tova_pix element, TOutlineNodeList* params, boo
                        });
     if (!params) return;
     b->Add("PARAM", 5, nullptr, 0, true, -1);
-    if (!named_params) return;
+    // Only the named PARAM elements give entries.
     for (int32_t i = 0; tova_pix param = TOutlineNodeList_NthNode(params, i); ++i) {
         const char* name = nullptr;
         const char* value = "";
@@ -118,7 +118,8 @@ void Walk(THTMLPageMaker* maker, tova_pix element, TOutlineNodeList* params, boo
     }
 }
 
-bool NamedParams(THTMLPageMaker* maker, TOutlineNodeList* params)
+// Every entry of the list is a PARAM element.
+void CheckParams(THTMLPageMaker* maker, TOutlineNodeList* params)
 {
     for (int32_t i = 0; params && i >= 0; ++i) {
         const tova_pix param = TOutlineNodeList_NthNode(params, i);
@@ -128,14 +129,7 @@ bool NamedParams(THTMLPageMaker* maker, TOutlineNodeList* params)
                                 TOVA_TOKEN_HTEL_param,
                         "box->uObject.fBase.fType->fID == TOVA_OUTLINE_TYPEID_ELEMENT && info == "
                         "TOVA_TOKEN_HTEL_param");
-        bool named = false;
-        THTMLAttr_Each(maker->fOutline, param, [&](int32_t id, const char*, int32_t) {
-            named = id == kAttrName;
-            return !named;
-        });
-        if (named) return true;
     }
-    return false;
 }
 
 bool Hidden(THTMLPageMaker* maker, tova_pix element)
@@ -167,22 +161,25 @@ tova_bool THTMLPageMaker_BuildEmbedParams(THTMLPageMaker* maker, tova_pix elemen
         params = THTMLPageMaker_ObjectParams(maker->fOutline, element);
         if (!params) return tova_false;
     }
-    const bool named = NamedParams(maker, params);
+    CheckParams(maker, params);
     BlockBuilder measure{out};
-    Walk(maker, element, params, named, &measure);
+    Walk(maker, element, params, &measure);
     out->fBuffer = tova_std_handle_alloc(measure.fBytes > 0 ? measure.fBytes : 1);
     const int32_t slots = measure.fCount > 0 ? measure.fCount : 1;
     out->fNames = out->fBuffer ? static_cast<char**>(tova_std_memory_zeroalloc(int32_t(sizeof(char*)) * slots)) : nullptr;
     out->fValues = out->fNames ? static_cast<char**>(tova_std_memory_zeroalloc(int32_t(sizeof(char*)) * slots)) : nullptr;
     if (!out->fValues) {
+        // Nothing is locked yet.
         if (params) TOutlineNodeList_Delete(params);
-        THTMLPageMaker_FreeEmbedParams(out);
+        if (out->fBuffer) tova_std_handle_free(out->fBuffer);
+        if (out->fNames) tova_std_memory_free(out->fNames);
+        *out = TNSPluginEmbedParams{};
         return tova_false;
     }
     BlockBuilder fill{out, true};
     fill.fAt = static_cast<char*>(tova_std_handle_lock(out->fBuffer));
     // The tree's text stays where the walk reads it: nothing is added to it.
-    Walk(maker, element, params, named, &fill);
+    Walk(maker, element, params, &fill);
     if (params) TOutlineNodeList_Delete(params);
     out->fCount = int16_t(fill.fCount);
     out->fHidden = Hidden(maker, element) ? tova_true : tova_false;
@@ -191,8 +188,9 @@ tova_bool THTMLPageMaker_BuildEmbedParams(THTMLPageMaker* maker, tova_pix elemen
 
 void THTMLPageMaker_FreeEmbedParams(TNSPluginEmbedParams* params)
 {
+    // A block that was built keeps its buffer locked while the names point into it.
     if (params->fBuffer) {
-        if (params->fNames) tova_std_handle_unlock(params->fBuffer);
+        tova_std_handle_unlock(params->fBuffer);
         tova_std_handle_free(params->fBuffer);
     }
     if (params->fNames) tova_std_memory_free(params->fNames);

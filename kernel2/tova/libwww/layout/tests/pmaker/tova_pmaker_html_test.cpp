@@ -1261,6 +1261,23 @@ TEST_F(PageMakerTest, AnAppletIsShownByAPluginOnlyWhenOneTakesJava)
             const std::string layout = fPage.Layout();
             EXPECT_EQ(layout.find("'fallback'") == std::string::npos, c.fWord == 1) << layout;
             EXPECT_EQ(layout.find("EMBED") != std::string::npos, c.fWord == 1) << layout;
+            // The block's type finds the plug-in: the embed has its instance.
+            bool instance = false;
+            for (tova_pix at = fPage.fEditor.fTopItem; at;) {
+                if (TPageEditor_ItemTypeID(&fPage.fEditor, at) == TOVA_EDITOR_TYPEID_EMBED) {
+                    TEditorEmbedItem embed;
+                    std::memcpy(&embed, TTree_LockItem(&fPage.fEditor.fTree, at), sizeof embed);
+                    TTree_UnlockItem(&fPage.fEditor.fTree, at);
+                    instance = embed.fPageEmbed != 0;
+                }
+                tova_pix next = TTree_FirstChild(&fPage.fEditor.fTree, at);
+                while (!next && at) {
+                    next = TTree_Next(&fPage.fEditor.fTree, at);
+                    if (!next) at = TTree_Parent(&fPage.fEditor.fTree, at);
+                }
+                at = next;
+            }
+            EXPECT_EQ(instance, c.fWord == 1) << layout;
             EXPECT_EQ((fPage.fEditor.fPageDepot->fFlag & TOVA_DEPOT_USES_NSP_STREAM) != 0,
                       c.fTypes && std::strcmp(c.fTypes, "application/x-java") == 0);
             EXPECT_FALSE(fPage.fMaker.fFlags & (TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT |
@@ -1417,6 +1434,37 @@ TEST_F(PageMakerTest, ARepeatedBodyRestylesTheCanvasAtTheDocumentsEnd)
     EXPECT_TRUE(TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, 0x2000000));
     EXPECT_TRUE(TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, 0x200));
     gTova2DepotDocument = nullptr;
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// Running out of memory while a page's embeds get their parameter blocks
+// fails the page and leaves nothing behind.
+TEST_F(PageMakerTest, OutOfMemoryWithEmbedsLeavesNothingBehind)
+{
+    const int32_t failures = Tova2FailEachAllocation(
+        [&] {
+            Page page;
+            const bool made =
+                page.Open() && page.Make("<html><body><embed src=a.swf loop=no tabbable>"
+                                         "<object data=b.swf><param name=n value=v></object></body></html>") ==
+                                   TOVA_PAGEMAKER_DONE;
+            if (page.fMaker.fClass && !made) {
+                EXPECT_NE(page.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FAILED, 0u);
+            }
+            TNSPluginEmbedParams params{};
+            const tova_pix object = made ? page.Element("object") : tova_pix_nil;
+            const bool block = object && THTMLPageMaker_BuildEmbedParams(&page.fMaker, object, tova_true, &params);
+            if (block) THTMLPageMaker_FreeEmbedParams(&params);
+            page.Close();
+            return made && block;
+        },
+        [] {}, [] {});
+    EXPECT_GT(failures, 5);
 }
 
 }  // namespace
