@@ -932,6 +932,7 @@ TEST_F(PageMakerTest, AnchorsAndLabelsTakeTheirOneCharacterAccessKey)
         {"<a href=x.html accesskey=78>x</a>", true, -1, 0},
         {"<label accesskey=k>l</label>", true, 'k', 0},
         {"<a accesskey=7>no link</a>", false, 0, 0},
+        {"<a href=x.html>x</a>", true, -1, 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Fresh());
@@ -1009,6 +1010,7 @@ TEST_F(PageMakerTest, AMapBecomesAMapTargetWithItsAreas)
         {"<map name=m><area coords='1,2,3,4' href=a.html></map><map name=m><area coords='5,5,6,6'></map>", "m",
          {"1:1:0:1"}},
         {"<map><area coords='1,2,3,4'></map>", nullptr, {}},
+        {"<map name='' id=k><a coords='3,3,4,4' href=a.html>a</a><area coords='1,1,2,2'></map>", "k", {"1:1:0:3"}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Fresh());
@@ -1455,6 +1457,10 @@ TEST_F(PageMakerTest, OutOfMemoryWithEmbedsLeavesNothingBehind)
                                    TOVA_PAGEMAKER_DONE;
             if (page.fMaker.fClass && !made) {
                 EXPECT_NE(page.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FAILED, 0u);
+            }
+            // (A parser that ran out of memory may have left the EMBED out of the tree.)
+            if (made && page.Element("embed")) {
+                EXPECT_NE(page.Layout().find("EMBED"), std::string::npos) << "a made page has its embed";
             }
             TNSPluginEmbedParams params{};
             const tova_pix object = made ? page.Element("object") : tova_pix_nil;
