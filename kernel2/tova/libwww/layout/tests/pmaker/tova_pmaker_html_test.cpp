@@ -1475,3 +1475,42 @@ TEST_F(PageMakerTest, OutOfMemoryWithEmbedsLeavesNothingBehind)
 
 }  // namespace
 }  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// The browser's wrapper page of a plug-in content, read by the wrapper
+// parser: its OBJECT shows the pane's own content by the plug-in, with
+// nothing loaded again.
+TEST_F(PageMakerTest, AWrapperPageOfAPluginContentShowsItAsAnEmbed)
+{
+    PluginHost host(fPage.fBrowser.get(), fPage.fPane.get(), "application/x-shockwave-flash");
+    MediaWrapperParser_SetupClass(&fPage.fParserClass);
+    fPage.fMaker.fWrapperDocument = tova_true;
+    ASSERT_TRUE(fPage.NewContent());
+    fPage.fContent->fMimeName = "application/x-shockwave-flash";
+    fPage.fContent->fOwnType = MIMEInfo_BuiltinByName(fPage.fContent->fMimeName, 29);
+    const TFixedString address = FixedString_NewCS("http://site.example/m.swf");
+    ASSERT_TRUE(address);
+    TContentSpec_StoreURL(fPage.fContent->fSpec, address);
+    TFixedString_Delete(address);
+    fPage.fPane->fContent = fPage.fContent;
+    TContentSpec_ChangeFlag(fPage.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+    ASSERT_TRUE(fPage.fParserClass.fBegin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, fPage.fContent, tova_false));
+    for (int32_t call = 0; call < 100; ++call)
+        if (fPage.fParserClass.fResume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
+    ASSERT_NE(fPage.Element("object"), tova_pix_nil);
+    ASSERT_TRUE(fPage.Start());
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fPage.fMaker);
+    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"1:1:http://site.example/m.swf"}))
+        << "one stream over a copy of the pane's content";
+    EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("object"), TOVA_PMAKER_WORD_OBJECT), 32);
+    EXPECT_NE(fPage.Layout().find("EMBED"), std::string::npos) << fPage.Layout();
+    fPage.fPane->fContent = nullptr;
+}
+
+}  // namespace
+}  // namespace tova2
