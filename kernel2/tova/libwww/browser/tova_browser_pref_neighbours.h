@@ -66,7 +66,6 @@ struct TPageDepotWords {
 };
 struct TPageMakerSettings {
     uint32_t fFlags;      // low four bits from 106, 0x10 from 64, 0x20 from 105
-    int32_t fLayout[4];   // first to fourth: 12, 11, 9, 10
     int32_t fValue35;
     int32_t fStayTimeFG, fStayTimeBG;
 };
