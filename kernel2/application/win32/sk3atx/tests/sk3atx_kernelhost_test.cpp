@@ -1728,7 +1728,7 @@ TEST_F(KernelHostTest, TheKeyMap)
         {27, 0, 0, 0, kNone, 0, 0, -1},      // escape: the parent frame
         {37, 0, 0, 0, kNone, 0, -1, -1},     // left: back
         {39, 0, 0, 0, kNone, 0, 1, -1},      // right: forward
-        {37, 0, 0, TOVA_MIME_HTML, kNone, 0, -1, -1},
+        {37, 0, 0, TOVA_MIME_TEXT_HTML, kNone, 0, -1, -1},
         {37, 0, 0, 29, kNone, 0, 0, -1},     // not while a PDF is shown
         {39, 0, 0, 10015, kNone, 0, 0, -1},
         {37, 0, 0, 10016, kNone, 0, 0, -1},

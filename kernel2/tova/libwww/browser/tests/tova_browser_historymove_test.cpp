@@ -73,11 +73,12 @@ TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
     fWindow->fMaxDepth = TOVA_BRWIN_MAX_DEPTH;
 }
 
-// Back within one document jumps to the fragment the entry holds: nothing is
-// loaded, and the move is complete at once.
+// Back within one document of a type rebuilt for a fragment (a WML deck's
+// cards) jumps to the fragment the entry holds: nothing is loaded, and the
+// move is complete at once.
 TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
 {
-    Visit("http://a/p");
+    Switch(fRoot, Page("http://a/p", 0, nullptr, TOVA_MIME_WML));
     TContentRequest link{};
     link.fURL = FixedString_NewCS("http://a/p");
     link.fFragment = "part";
