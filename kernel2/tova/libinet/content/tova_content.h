@@ -12,6 +12,7 @@
 
 namespace tova2 {
 
+struct TBrowserContentWords;
 struct TMultiContent;
 
 inline constexpr uint32_t TOVA_REQUEST_HUB_OPTION0 = 1u << 28;
@@ -84,6 +85,9 @@ struct TContent {
     tova_bool fDoneOverride;
     TContentImageInfo* fImageInfo;  // nil none
     tova_handle fImage;             // the decoded image, nil none
+    // What the browser keeps of its own beside the content (plain memory it
+    // allocates, freed with the content, kept over a reset); nil none.
+    TBrowserContentWords* fBrowserWords;
 };
 
 int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content);

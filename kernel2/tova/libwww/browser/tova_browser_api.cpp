@@ -237,8 +237,8 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
         request.fURL = FixedString_NewFS(TContent_URL(content));
         request.fFlags = mode ? kReloadValidate : kReloadFull;
         request.fMethod = content->fSpec->fMethod;
-        request.fPostData = content->fRequest.fPostData;
-        request.fPostLength = content->fRequest.fPostLength;
+        request.fPostData = content->fBrowserWords->fRequest.fPostData;
+        request.fPostLength = content->fBrowserWords->fRequest.fPostLength;
         if (!request.fURL) {
             out_of_memory = 1;
             break;
@@ -361,7 +361,7 @@ int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserWindow* window, 
     if (!pane)
         pane = window->fRootPane;
     const TContent* content = pane ? pane->fContent : nullptr;
-    if (!content || !TContent_CheckDone(content) || !(content->fMimeFlags & kMimeText) || !TContent_Content(content))
+    if (!content || !TContent_CheckDone(content) || !(content->fBrowserWords->fMimeFlags & kMimeText) || !TContent_Content(content))
         return -1;
     const char* bytes = nullptr;
     int32_t length = 0;

@@ -43,7 +43,7 @@ int32_t FocusPreference(const TBrowserWindow* window)
     return window->fBrowser ? window->fBrowser->fPref.fValue[kPrefFocusNavigation] : 0;
 }
 
-bool ContentRebuilds(const TBrowserPane* pane) { return pane->fContent && (pane->fContent->fMimeFlags & kMimeFlagRebuild); }
+bool ContentRebuilds(const TBrowserPane* pane) { return pane->fContent && (pane->fContent->fBrowserWords->fMimeFlags & kMimeFlagRebuild); }
 
 tova_pix ItemOf(TBrowserPane* pane, int32_t target)
 {

@@ -15,8 +15,8 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     if (!content)
         return -6;
     content->fSpec->fMethod = request->fMethod;
-    content->fRequest.fPostData = request->fPostData;
-    content->fRequest.fPostLength = request->fPostLength;
+    content->fBrowserWords->fRequest.fPostData = request->fPostData;
+    content->fBrowserWords->fRequest.fPostLength = request->fPostLength;
     if (!TContent_StoreRequestFragment(content, request)) {
         TContent_Release(content);
         return -6;

@@ -137,7 +137,7 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
             return 0;
         if (request->fMethod != TOVA_CONTENT_METHOD_POST)
             return 1;
-        const TContentRequestRecord& before = current->fRequest;
+        const TContentRequestRecord& before = current->fBrowserWords->fRequest;
         if (before.fRepost == 1 || (before.fPostData == nullptr) != (request->fPostData == nullptr))
             return 0;
         if (!before.fPostData)
@@ -278,7 +278,7 @@ void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_boo
     int32_t* posted = pending ? &self->fNextContentSecurity : &self->fContentSecurity;
     if (!content || !TContent_URL(content))
         return;
-    int32_t state = content->fRequest.fSecurity;
+    int32_t state = content->fBrowserWords->fRequest.fSecurity;
     if (aborting && *posted != -1)
         state = 6;
     else if (state == -1)

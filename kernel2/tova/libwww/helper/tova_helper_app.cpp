@@ -440,9 +440,9 @@ THelperStream* THelperApp_FindStream(THelperApp* helper, intptr_t key, int32_t k
             if (!content)
                 continue;
             const bool found = kind == THELPER_FIND_BY_URL  ? TContent_URL(content).fId == uint32_t(key)
-                               : kind == THELPER_FIND_BY_ID ? content->fId == int32_t(key)
+                               : kind == THELPER_FIND_BY_ID ? content->fBrowserWords->fId == int32_t(key)
                                : kind == THELPER_FIND_BY_CONTENT_ID && key
-                                   ? content->fId == reinterpret_cast<const TContent*>(key)->fId
+                                   ? content->fBrowserWords->fId == reinterpret_cast<const TContent*>(key)->fBrowserWords->fId
                                    : false;
             if (found)
                 return stream;

@@ -37,7 +37,7 @@ protected:
         TContent* content = TContent_Create(fixed, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         (void)TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-        content->fMimeFlags = mime_flags;
+        content->fBrowserWords->fMimeFlags = mime_flags;
         if (body) {
             EXPECT_TRUE(content_bytes_test::Receive(content, body));
         }
@@ -212,7 +212,7 @@ TEST_F(BrowserApiTest, PaneSourceIsTheFinishedTextOfTheContent)
     TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 0);
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not finished";
     TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 1);
-    fRoot->fContent->fMimeFlags = 0;
+    fRoot->fContent->fBrowserWords->fMimeFlags = 0;
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not a text type";
     TContent_Release(fRoot->fContent);
     ShowPage("http://a/");

@@ -188,9 +188,9 @@ TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
 {
     const SameDocumentCase& c = GetParam();
     TContent* content = Showing(std::strncmp(c.url, "file", 4) == 0 ? c.url : "http://h/page", kOtherMime);
-    content->fRequest.fPostData = reinterpret_cast<const uint8_t*>(c.before_post);
-    content->fRequest.fPostLength = c.before_post ? int32_t(std::strlen(c.before_post)) : 0;
-    content->fRequest.fRepost = c.repost;
+    content->fBrowserWords->fRequest.fPostData = reinterpret_cast<const uint8_t*>(c.before_post);
+    content->fBrowserWords->fRequest.fPostLength = c.before_post ? int32_t(std::strlen(c.before_post)) : 0;
+    content->fBrowserWords->fRequest.fRepost = c.repost;
     TContentRequest& r = Request(c.url, c.fragment);
     r.fMethod = c.method;
     r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
@@ -467,13 +467,13 @@ TEST_F(PaneLoadTest, AbortingDropsThePendingContentOfEveryPane)
 TEST_F(PaneLoadTest, ASecurityStateIsPostedOnceAndAnAbortEndsIt)
 {
     TContent* content = Showing("https://h/page");
-    content->fRequest.fSecurity = 3;
+    content->fBrowserWords->fRequest.fSecurity = 3;
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
-    content->fRequest.fSecurity = 4;
+    content->fBrowserWords->fRequest.fSecurity = 4;
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
     TBrowserPane_NotifySecurity(fRoot, 0, 1);
-    content->fRequest.fSecurity = 5;
+    content->fBrowserWords->fRequest.fSecurity = 5;
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
     std::vector<int32_t> states;
     for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_PANE_STATE))
@@ -484,13 +484,13 @@ TEST_F(PaneLoadTest, ASecurityStateIsPostedOnceAndAnAbortEndsIt)
 TEST_F(PaneLoadTest, AFinalSecurityStateIsNotFollowedAndTheStepReportsTheCurrentContent)
 {
     TContent* content = Showing("https://h/page");
-    content->fRequest.fSecurity = 3;
+    content->fBrowserWords->fRequest.fSecurity = 3;
     int32_t out = 0;
     (void)TBrowserPane_Progress(fRoot, &out);
     ASSERT_EQ(Queued(TOVA_BROWSER_CMD_PANE_STATE).size(), 1u);
     for (const int32_t final_state : {7, 8}) {
         fRoot->fContentSecurity = final_state;
-        content->fRequest.fSecurity = 4;
+        content->fBrowserWords->fRequest.fSecurity = 4;
         TBrowserPane_NotifySecurity(fRoot, 0, 0);
         EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PANE_STATE).size(), 1u) << final_state;
     }

@@ -534,7 +534,7 @@ TEST_F(ProgressTest, ADoneDocumentKeepsItsHundredPercentOverLaterTicks)
 TEST_F(ProgressTest, TheDocumentRunsFromStartThroughReadingToDone)
 {
     TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
-    content->fRequest.fTransferring = 1;
+    content->fBrowserWords->fRequest.fTransferring = 1;
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, nullptr, 0);
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, content, TOVA_DOCPROGRESS_PASS);
     EXPECT_EQ(fWindow->fDocumentReadingCount, 1);
@@ -557,7 +557,7 @@ TEST_F(ProgressTest, ADocumentIsReportedReadingOnce)
 {
     TContent* first = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
     TContent* second = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
-    first->fRequest.fTransferring = second->fRequest.fTransferring = 1;
+    first->fBrowserWords->fRequest.fTransferring = second->fBrowserWords->fRequest.fTransferring = 1;
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, nullptr, 0);
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, first, 0);
     TBrowserWindow_AddDocProgress(fWindow, -1, fRoot, first, TOVA_DOCPROGRESS_QUIET);
@@ -598,7 +598,7 @@ TEST_F(ProgressTest, ADocumentPastTheSizeLimitIsAbortedWithTheLoadError)
 {
     fWindow->fDocumentSizeLimit = 0;
     TContent* content = Pending(fRoot, -1, 1);
-    content->fRequest.fTransferring = 1;
+    content->fBrowserWords->fRequest.fTransferring = 1;
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, content, TOVA_DOCPROGRESS_PASS);
     EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
     const auto errors = Queued(TOVA_BROWSER_CMD_ERROR_NOTICE);

@@ -75,7 +75,7 @@ protected:
         content->fSpec->fCore->fCurrentLength = received;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, done);
-        content->fProgress = [](TContent*) { return 0; };
+        content->fBrowserWords->fProgress = [](TContent*) { return 0; };
         return content;
     }
     // The pane's pending content (the pane holds its reference).
@@ -194,7 +194,7 @@ TEST_F(HelperTest, FirstRegisteredHelperOfATypeIsChosen)
     ASSERT_TRUE(THelperApp_Register(&fHelper, &entries[1]));
     ASSERT_TRUE(THelperApp_Register(&fHelper, &entries[0]));
     TContent* content = Content(kVideo, "http://a.jp/v.3gp", 0, 0);
-    content->fId = 41;
+    content->fBrowserWords->fId = 41;
     ASSERT_EQ(THelperApp_OpenStream(&fHelper, content), 0);
     // The type match wins over the earlier pattern match.
     ASSERT_NE(fHelper.fEntries->fNext->fStreams, nullptr);
@@ -246,7 +246,7 @@ TEST_F(HelperTest, UnsupportedContentIsReportedForThePendingPane)
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, stray, &fPane), TOVA_E_NOTFOUND);
     EXPECT_TRUE(TContent_IsAbort(stray));
     EXPECT_EQ(stray->fSpec->fAbortCount, 1);
-    EXPECT_EQ(stray->fReferences, 1);
+    EXPECT_EQ(stray->fBrowserWords->fReferences, 1);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     TContent_Release(stray);
 }

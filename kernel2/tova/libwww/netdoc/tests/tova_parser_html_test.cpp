@@ -22,11 +22,11 @@ bool FillContent(TContent* content, const char* text, int32_t length, int32_t ty
 {
     const bool written = content_bytes_test::Receive(content, text, length);
     content->fSpec->fCore->fMIMEType = type;
-    content->fMimeFlags = mime_flags;
+    content->fBrowserWords->fMimeFlags = mime_flags;
     if (aborted)
         TContent_Abort(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
-    content->fMimeName = mime_name;
+    content->fBrowserWords->fMimeName = mime_name;
     if (!address)
         return written;
     const TFixedString url = FixedString_NewCS(address);
