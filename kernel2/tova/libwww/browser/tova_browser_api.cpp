@@ -27,7 +27,6 @@ constexpr uint32_t kReloadValidate = 0x80800;
 constexpr uint32_t kReloadFull = 0x80C00;
 constexpr uint32_t kContentUnreloadable = 0x400000;
 constexpr uint32_t kPaneCleared = 0x800;
-constexpr uint32_t kMimeText = 0x1;
 
 TBrowserPane* RootOf(TBrowserWindow* window) { return window ? window->fRootPane : nullptr; }
 
@@ -355,13 +354,12 @@ char* TBrowser_WindowMakeRootPaneTitle(TBrowser* browser, TBrowserWindow* window
 
 int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, char* buffer)
 {
-    (void)browser;
     if (!window)
         return -1;
     if (!pane)
         pane = window->fRootPane;
     const TContent* content = pane ? pane->fContent : nullptr;
-    if (!content || !TContent_CheckDone(content) || !(content->fBrowserWords->fMimeFlags & kMimeText) || !TContent_Content(content))
+    if (!content || !TContent_CheckDone(content) || !MIMEInfo_IDIsText(&browser->fMIMEInfo, TContent_ContentType(content)) || !TContent_Content(content))
         return -1;
     const char* bytes = nullptr;
     int32_t length = 0;

@@ -1,9 +1,8 @@
 // The words the browser keeps beside each content that the network's
 // content record has no place for (its fBrowserWords): the browser's own
-// references, the page save's conversion, the parser's type name and flags,
-// the virus check's scanned lengths, the saved page a content is an item of,
-// the kept form data, the request words panes compare, the content's own
-// progress and its id.
+// references, the page save's conversion, the virus check's scanned
+// lengths, the saved page a content is an item of, the kept form data, the
+// request words panes compare, the content's own progress and its id.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -30,8 +29,6 @@ struct TBrowserContentWords {
     tova_bool fConverted;  // the bytes were converted: fCoreType is the type they are now
     int32_t fCoreType;
     const char* fCharsetName;  // the text's set, nil for other types
-    uint32_t fMimeFlags;       // of the content type
-    const char* fMimeName;     // the content type's name, nil none
     int32_t fScannedLength;    // what the virus check passed of it
     int32_t fScannedDeclared;  // the scanned length once final, -1 before
     const void* fMulti;        // the saved-page content the content is an item of, nil none
