@@ -28,7 +28,6 @@ struct TBrowserContentWords {
     int32_t fReferences;  // the browser's own: the network duplicates a content instead
     tova_bool fConverted;  // the bytes were converted: fCoreType is the type they are now
     int32_t fCoreType;
-    const char* fCharsetName;  // the text's set, nil for other types
     int32_t fScannedLength;    // what the virus check passed of it
     int32_t fScannedDeclared;  // the scanned length once final, -1 before
     const void* fMulti;        // the saved-page content the content is an item of, nil none

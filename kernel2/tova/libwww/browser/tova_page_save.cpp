@@ -306,7 +306,8 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
 
     TPageSaveItem item{};
     item.fKind = content->fBrowserWords->fConverted ? content->fBrowserWords->fCoreType : content->fSpec->fCore->fMIMEType;
-    item.fCharsetName = content->fBrowserWords->fCharsetName;
+    const TCharSetInfo* set = content->fCharset >= 0 ? CharSetInfo_IDToInfo(content->fCharset) : nullptr;
+    item.fCharsetName = set ? set->fBase.fName : nullptr;
     if ((save_flags & TOVA_PAGESAVE_WHOLE_HEADER) || content->fBrowserWords->fConverted) {
         item.fHeader = TContent_HTTPHeader(content);
     } else {

@@ -151,6 +151,27 @@ TEST_F(DepotStyleTest, ImportedSheetsParseBeforeTheirImporters)
     EXPECT_EQ(fDepot->fStyleSheetChain, tova_pix_nil);
 }
 
+// A sheet's text is in the set its content names, else in the page's.
+TEST_F(DepotStyleTest, ASheetIsReadInTheSetItsContentNames)
+{
+    Sheet("a.css", "A{}")->fCharset = TOVA_CHARSET_UTF_8;
+    Sheet("b.css", "B{}");
+    Sheet("c.css", "C{}", false);  // keeps the chain and its records
+    const std::string style = "@import 'a.css'; @import 'b.css'; @import 'c.css'; S{}";
+    EXPECT_EQ(Style(style), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(Style(style), TOVA_E_WOULDBLOCK);
+    std::vector<int32_t> sets;  // of the sheets read so far
+    for (tova_pix at = TTree_FirstChild(&fDepot->fTree, fDepot->fStyleSheetChain); at;
+         at = TTree_Next(&fDepot->fTree, at)) {
+        TPageSheetRecord record{};
+        std::memcpy(&record, TTree_LockItem(&fDepot->fTree, at), sizeof record);
+        TTree_UnlockItem(&fDepot->fTree, at);
+        if (record.fText)
+            sets.push_back(record.fCharSet);
+    }
+    EXPECT_EQ(sets, (std::vector<int32_t>{TOVA_CHARSET_UTF_8, TPageDepot_URLCharSet(fDepot)}));
+}
+
 TEST_F(DepotStyleTest, TheChainWaitsForEverySheetOfTheTree)
 {
     Sheet("a.css", "@import 'b.css'; @import 'c.css'; A{}");
