@@ -1,21 +1,20 @@
-// Stand-ins for the network's contents, whose records (tova_content.h) the
-// browser does not take yet: one record of the network content's fields,
-// holding what the windows and panes, the page depot, the saved pages and
-// the HTML parser read or write of them, and one form of each operation they
-// share. Each is the simplest form that does its job: a content is complete
-// once written.
+// Stand-ins for the network's content operations (tova_content.h), which
+// the browser does not take yet: one form of each operation that the windows
+// and panes, the page depot, the saved pages and the HTML parser share, over
+// the network's content record. Each is the simplest form that does its job:
+// a content is complete once written.
 //
-// What the network's content keeps in its load (state, bytes as they arrive
-// or are written, response, URLs, type, method, error) this record keeps in
-// a real load of the hub; what only the browser keeps of a content is in its
-// words (tova_browser_content.h), reached through fBrowserWords as on the
-// network's content. The inclusion and saved-page bits are its request
+// A content keeps its state, bytes as they arrive or are written, response,
+// URLs, type, method and error in a load of the hub of its own (fSpec), as
+// the network's contents do; what only the browser keeps of a content is in
+// its words (tova_browser_content.h, fBrowserWords, always there on the
+// browser's contents). The inclusion and saved-page bits are its request
 // flags.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libinet/content/tova_content_hub.h"
-#include "tova/libtova/util/tova_content_imageinfo.h"
+#include "tova/libinet/content/tova_content_record.h"
 #include "tova/libwww/browser/tova_browser_content.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
@@ -37,26 +36,6 @@ inline constexpr int32_t TOVA_CONTENT_FRAGMENT_MAX = 64;
 inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
 inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
 
-// A content keeps its state, bytes and response in a load of the hub
-// (fSpec, a load of its own), as the network's contents do; its fields are
-// the network's content's, and what only the browser keeps of it is in its
-// words (fBrowserWords, always there on the browser's contents).
-struct TContent {
-    TContentSpec* fSpec;
-    uint32_t fBy;  // the request's flags: origin bits 0x3C00, request bits 0xFFC000
-    TFixedString fReferer;  // the content's own, nil none
-    TString fFragment;      // percent-escaped with its "#", nil none
-    int32_t fFragmentCharset;  // and the set the URL was given in, -1 none
-    int32_t fOwnType;  // the content's own type, -1: the load's (TOVA_CONTENT_TYPE_FAILED when it failed)
-    int32_t fCharset;  // -2: not decided
-    uint32_t fFlags;   // TOVA_CONTENT_READING
-    TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
-    int32_t fLengthOverride;  // -1 none
-    tova_bool fDoneOverride;
-    TContentImageInfo* fImageInfo;  // nil none
-    tova_handle fImage;             // the decoded image, nil none
-    TBrowserContentWords* fBrowserWords;
-};
 // One progress step: its wait in ms.
 int32_t TContent_Progress(TContent* content);
 // What the content guess reads and writes: the by-flags and 0xFFC000, the
