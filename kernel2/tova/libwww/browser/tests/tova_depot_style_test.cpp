@@ -155,9 +155,10 @@ TEST_F(DepotStyleTest, ImportedSheetsParseBeforeTheirImporters)
 TEST_F(DepotStyleTest, ASheetIsReadInTheSetItsContentNames)
 {
     Sheet("a.css", "A{}")->fCharset = TOVA_CHARSET_UTF_8;
-    Sheet("b.css", "B{}");
-    Sheet("c.css", "C{}", false);  // keeps the chain and its records
-    const std::string style = "@import 'a.css'; @import 'b.css'; @import 'c.css'; S{}";
+    Sheet("b.css", "B{}")->fCharset = TOVA_CHARSET_US_ASCII;  // set id 0
+    Sheet("c.css", "C{}");
+    Sheet("d.css", "D{}", false);  // keeps the chain and its records
+    const std::string style = "@import 'a.css'; @import 'b.css'; @import 'c.css'; @import 'd.css'; S{}";
     EXPECT_EQ(Style(style), TOVA_E_WOULDBLOCK);
     EXPECT_EQ(Style(style), TOVA_E_WOULDBLOCK);
     std::vector<int32_t> sets;  // of the sheets read so far
@@ -169,7 +170,8 @@ TEST_F(DepotStyleTest, ASheetIsReadInTheSetItsContentNames)
         if (record.fText)
             sets.push_back(record.fCharSet);
     }
-    EXPECT_EQ(sets, (std::vector<int32_t>{TOVA_CHARSET_UTF_8, TPageDepot_URLCharSet(fDepot)}));
+    ASSERT_NE(TPageDepot_URLCharSet(fDepot), TOVA_CHARSET_US_ASCII);
+    EXPECT_EQ(sets, (std::vector<int32_t>{TOVA_CHARSET_UTF_8, TOVA_CHARSET_US_ASCII, TPageDepot_URLCharSet(fDepot)}));
 }
 
 TEST_F(DepotStyleTest, TheChainWaitsForEverySheetOfTheTree)
