@@ -192,6 +192,29 @@ TEST_F(BrowserPrefTest, FileChannelSwitch)
     EXPECT_EQ(TBrowser_ChannelOfURL(&fBrowser, "file:///c/a.html"), nullptr) << "registered once";
 }
 
+// The channel registered for local files is the network's: it reads files
+// through the host's file peers, so a file that is not there fails its load
+// with the open error.
+TEST_F(BrowserPrefTest, TheFileChannelReadsThroughTheHostsFilePeers)
+{
+    Apply({{TBROWSER_PREF_FILE_CHANNEL_OFF, 0}});
+    TContentSpec* spec = ContentSpec_Create(&fBrowser.fContentHub, nullptr);
+    ASSERT_NE(spec, nullptr);
+    const TFixedString url = FixedString_NewCS("file:///no/such/folder/a.html");
+    TContentSpec_StoreURL(spec, url);
+    TFixedString_Delete(url);
+    ASSERT_EQ(TContentSpec_OpenChannel(spec, -1), TOVA_E_OK);
+    int32_t result = 0;
+    for (int i = 0; i < 10 && !(result & TOVA_CHANNEL_FINISHED); ++i) {
+        int32_t sleep = 0;
+        result = TContentSpec_Progress(spec, &sleep);
+    }
+    EXPECT_EQ(result & 3, TOVA_CHANNEL_FAILED);
+    EXPECT_EQ(spec->fError, TOVA_FILEP_E_OPEN);
+    TContentSpec_CloseChannel(spec);
+    EXPECT_EQ(TContentSpec_ChangeRefCount(spec, -1, tova_false), 0);
+}
+
 // A smaller visit maximum trims the store at once, oldest first; a shorter
 // expiry drops the expired visits at once.
 TEST_F(BrowserPrefTest, VisitLimitsTakeEffectAtOnce)

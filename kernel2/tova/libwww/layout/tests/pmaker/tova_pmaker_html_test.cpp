@@ -553,7 +553,10 @@ TEST_F(PageMakerTest, AnObjectOfAnUnknownTypeBecomesAnInlineFrameUnlessThePaneSa
         {"<object type=application/x-nothing data=a>fallback</object>", 0, 49},
         {"<object type=application/x-nothing data=a>fallback</object>", 0x40, 0},
         {"<object type=image/gif data=a.gif>fallback</object>", 0, 51},
-        {"<object data=a.gif>fallback</object>", 0, 0},
+        // Without a type the data's decides: the loads here give HTML
+        // (the browser's opener until the network answers), shown framed.
+        {"<object data=a.gif>fallback</object>", 0, 49},
+        {"<object data=a.gif>fallback</object>", 0x40, 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Fresh());
@@ -1488,8 +1491,7 @@ TEST_F(PageMakerTest, AWrapperPageOfAPluginContentShowsItAsAnEmbed)
     MediaWrapperParser_SetupClass(&fPage.fParserClass);
     fPage.fMaker.fWrapperDocument = tova_true;
     ASSERT_TRUE(fPage.NewContent());
-    fPage.fContent->fMimeName = "application/x-shockwave-flash";
-    fPage.fContent->fOwnType = MIMEInfo_BuiltinByName(fPage.fContent->fMimeName, 29);
+    fPage.fContent->fOwnType = MIMEInfo_BuiltinByName("application/x-shockwave-flash", 29);
     const TFixedString address = FixedString_NewCS("http://site.example/m.swf");
     ASSERT_TRUE(address);
     TContentSpec_StoreURL(fPage.fContent->fSpec, address);
