@@ -76,8 +76,10 @@ TContent* Content_Create(TContentHub*, const TContentRequest* request)
 
 void TContent_Reset(TContent* content)
 {
+    TBrowserContentWords* words = content->fBrowserWords;
     Empty(content);
     SetResetValues(content);
+    content->fBrowserWords = words;
 }
 
 void TContent_AttachSpec(TContent* content, TContentSpec* spec)
@@ -119,6 +121,8 @@ void TContent_Release(TContent* content)
     if (!content)
         return;
     Empty(content);
+    if (content->fBrowserWords)
+        tova_std_memory_free(content->fBrowserWords);
     tova_std_memory_free(content);
 }
 

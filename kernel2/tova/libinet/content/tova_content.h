@@ -8,6 +8,7 @@
 #pragma once
 
 #include "tova/libinet/content/tova_content_hub.h"
+#include "tova/libinet/content/tova_content_record.h"
 #include "tova/libtova/util/tova_content_imageinfo.h"
 
 namespace tova2 {
@@ -70,22 +71,7 @@ inline constexpr uint32_t TOVA_CONTENT_FLAG_ABORTED = 0x2;
 // The hub has no image hook.
 inline constexpr int32_t TOVA_CONTENT_E_NO_IMAGE_HOOK = -11;
 
-struct TContent {
-    TContentSpec* fSpec;
-    uint32_t fBy;
-    TURLString fReferer;
-    TString fFragment;  // percent-escaped, nil none
-    int32_t fFragmentCharset;
-    int32_t fOwnType;  // -1: the load's
-    int32_t fCharset;  // -2: not decided
-    uint32_t fFlags;
-    TMultiContent* fMultiContent;
-    int32_t fLengthOverride;  // -1 none
-    tova_bool fDoneOverride;
-    TContentImageInfo* fImageInfo;  // nil none
-    tova_handle fImage;             // the decoded image, nil none
-};
-
+// The record is tova_content_record.h's.
 int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content);
 [[nodiscard]] TContent* Content_Create(TContentHub* hub, const TContentRequest* request);
 void TContent_Reset(TContent* content);

@@ -341,4 +341,11 @@ void TContentHub_AddSpec(TContentHub* hub, TContentSpec* spec);
 void TContentHub_UnhashSpec(TContentHub* hub, TContentSpec* spec);
 TURLString ContentHub_DefaultReferer(TContentHub* hub, TURLString target, TURLString referer, uint32_t by);
 
+// The registry the load's types are read with: its hub's; nil (the built-in
+// types alone) for a load of no hub.
+inline const MIMEInfo* TContentSpec_MIMEInfo(const TContentSpec* spec)
+{
+    return spec && spec->fHub ? spec->fHub->fMIMEInfo : nullptr;
+}
+
 }  // namespace tova2

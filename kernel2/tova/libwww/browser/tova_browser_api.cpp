@@ -27,7 +27,6 @@ constexpr uint32_t kReloadValidate = 0x80800;
 constexpr uint32_t kReloadFull = 0x80C00;
 constexpr uint32_t kContentUnreloadable = 0x400000;
 constexpr uint32_t kPaneCleared = 0x800;
-constexpr uint32_t kMimeText = 0x1;
 
 TBrowserPane* RootOf(TBrowserWindow* window) { return window ? window->fRootPane : nullptr; }
 
@@ -237,8 +236,8 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
         request.fURL = FixedString_NewFS(TContent_URL(content));
         request.fFlags = mode ? kReloadValidate : kReloadFull;
         request.fMethod = content->fSpec->fMethod;
-        request.fPostData = content->fRequest.fPostData;
-        request.fPostLength = content->fRequest.fPostLength;
+        request.fPostData = content->fBrowserWords->fRequest.fPostData;
+        request.fPostLength = content->fBrowserWords->fRequest.fPostLength;
         if (!request.fURL) {
             out_of_memory = 1;
             break;
@@ -355,13 +354,12 @@ char* TBrowser_WindowMakeRootPaneTitle(TBrowser* browser, TBrowserWindow* window
 
 int32_t TBrowser_WindowGetPaneSource(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, char* buffer)
 {
-    (void)browser;
     if (!window)
         return -1;
     if (!pane)
         pane = window->fRootPane;
     const TContent* content = pane ? pane->fContent : nullptr;
-    if (!content || !TContent_CheckDone(content) || !(content->fMimeFlags & kMimeText) || !TContent_Content(content))
+    if (!content || !TContent_CheckDone(content) || !MIMEInfo_IDIsText(&browser->fMIMEInfo, TContent_ContentType(content)) || !TContent_Content(content))
         return -1;
     const char* bytes = nullptr;
     int32_t length = 0;

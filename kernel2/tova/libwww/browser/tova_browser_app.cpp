@@ -101,6 +101,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         return tova_false;
     }
     browser->fContentHubReady = tova_true;
+    // Registered while the preferences leave local files on.
+    FileChannel_InitDefault(&browser->fPrefTargets.fFileChannel, 0, 0);
     // Installed now, asked only once the host switches the dialogs on.
     browser->fHTTP.fRedirect = TBrowser_RedirectProc;
     browser->fHTTP.fAuth = TBrowser_AuthProc;

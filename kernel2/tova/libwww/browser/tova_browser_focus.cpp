@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kPrefFocusNavigation = 126;
 constexpr int32_t kFocusNav2DChains = 0x4;
-constexpr uint32_t kMimeFlagRebuild = 16;
 constexpr int32_t kPlainStep = 30;
 
 bool ImageSelect(const TBrowserPane* pane) { return (pane->fPageLayout.fState & TPAGELAYOUT_STATE_IMAGE_SELECT) != 0; }
@@ -43,7 +42,12 @@ int32_t FocusPreference(const TBrowserWindow* window)
     return window->fBrowser ? window->fBrowser->fPref.fValue[kPrefFocusNavigation] : 0;
 }
 
-bool ContentRebuilds(const TBrowserPane* pane) { return pane->fContent && (pane->fContent->fMimeFlags & kMimeFlagRebuild); }
+bool ContentRebuilds(const TBrowserPane* pane)
+{
+    const TContent* content = pane->fContent;
+    return content && MIMEInfo_IDFlags(TContentSpec_MIMEInfo(content->fSpec), TContent_ContentType(content),
+                                       TOVA_MIME_FLAG_REBUILD);
+}
 
 tova_pix ItemOf(TBrowserPane* pane, int32_t target)
 {

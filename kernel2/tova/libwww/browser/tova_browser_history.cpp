@@ -422,7 +422,7 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
                                  : -1;
             c->fScrollX = pane->fPageLayout.fScrollX;
             c->fScrollY = pane->fPageLayout.fScrollY;
-            const TContentRequestRecord& r = doc->fRequest;
+            const TContentRequestRecord& r = doc->fBrowserWords->fRequest;
             if (doc->fSpec->fMethod == TOVA_CONTENT_METHOD_POST) {
                 c->fPostKind = doc->fSpec->fBodyEncoding;
                 if (!c->fPostData && r.fPostData) {
@@ -641,7 +641,7 @@ tova_pix CurrentNodeInStep(TBrowserHistory* self, const TBrowserPane* pane)
 }
 
 // A content made from a saved page is an item of the saved-page content.
-tova_bool IsSavedPage(const TContent* content) { return content->fMulti != nullptr; }
+tova_bool IsSavedPage(const TContent* content) { return content->fBrowserWords->fMulti != nullptr; }
 
 tova_bool IsHTTP(TFixedString url)
 {
@@ -1211,7 +1211,7 @@ tova_bool TBrowserHistory_RestoreInput(TBrowserHistory* self, TBrowserPane* pane
     const uint32_t f = TContent_ByFlags(doc);
     if (!(f & TOVA_LOAD_HISTORY) || (f & (TOVA_LOAD_KEEP_FORWARD_A | TOVA_LOAD_KEEP_FORWARD_B | TOVA_LOAD_NO_HISTORY_FORM)))
         return tova_false;
-    if (!doc->fKeptFormData) {
+    if (!doc->fBrowserWords->fKeptFormData) {
         int32_t ignored;
         const TFixedString url = TContent_MakeURLWithFragment(doc, &ignored);
         const tova_bool http = IsHTTP(url);

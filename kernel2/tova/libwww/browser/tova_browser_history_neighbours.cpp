@@ -18,7 +18,7 @@ const TPageFormStore* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_cou
 // pending content of the multi-content, without the pane class's opener.
 tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request)
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags);
+    TContent* content = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
     if (!content)
         return tova_false;
     content->fMultiContent = multi;

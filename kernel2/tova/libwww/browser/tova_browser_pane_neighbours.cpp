@@ -8,20 +8,15 @@
 
 namespace tova2 {
 
-namespace {
-constexpr uint32_t kPaneMimeFlags[TOVA_MIME_HTML + 1] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, TOVA_MIME_FLAG_REBUILD};
-}  // namespace
-const TMIMERegistry kTova2PaneMimeTypes = {nullptr, TOVA_MIME_HTML + 1, kPaneMimeFlags};
-
 int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
                                 intptr_t out_values[2])
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags & 0xFFFC00u);
+    TContent* content = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags & 0xFFFC00u);
     if (!content)
         return -6;
     content->fSpec->fMethod = request->fMethod;
-    content->fRequest.fPostData = request->fPostData;
-    content->fRequest.fPostLength = request->fPostLength;
+    content->fBrowserWords->fRequest.fPostData = request->fPostData;
+    content->fBrowserWords->fRequest.fPostLength = request->fPostLength;
     if (!TContent_StoreRequestFragment(content, request)) {
         TContent_Release(content);
         return -6;

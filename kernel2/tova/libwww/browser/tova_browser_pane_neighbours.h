@@ -21,16 +21,10 @@ namespace tova2 {
 struct TBrowserPane;
 struct TBrowserWindow;
 
-// ---- Contents (the record is tova_content_standin.h's) -----------------------------------
-inline constexpr int32_t TOVA_MIME_UNCERTAIN = -2;
-inline constexpr int32_t TOVA_MIME_UNKNOWN = -1;
-inline constexpr int32_t TOVA_MIME_HTML = 10;
-
-// MIME flag 16: documents that are rebuilt for a fragment.
-inline constexpr uint32_t TOVA_MIME_FLAG_REBUILD = 16;
-// The browser's MIME types as far as panes read them: the flags of ids 0 to
-// 10, HTML (10) rebuilt for a fragment; the names are not kept.
-extern const TMIMERegistry kTova2PaneMimeTypes;
+// ---- Contents (the record is tova_content_standin.h's; its types are the registry's) --------
+// The registry's flag 16: types whose documents are rebuilt for a fragment
+// (their URLs compare without fragments).
+inline constexpr uint32_t TOVA_MIME_FLAG_REBUILD = TOVA_MIMEFLAG_WML;
 
 // The default opener: a content for the request; 0, or -6 without memory.
 int32_t TContent_OpenForRequest(void* context, TBrowserPane* pane, const TContentRequest* request,

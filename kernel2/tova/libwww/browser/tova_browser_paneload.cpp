@@ -121,7 +121,7 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
     TContent* current = self->fContent;
     if (!current || !request || !request->fURL)
         return 0;
-    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(current), TOVA_MIME_FLAG_REBUILD))
+    if (MIMEInfo_IDFlags(&BrowserOf(self)->fMIMEInfo, TContent_ContentType(current), TOVA_MIME_FLAG_REBUILD))
         return SameButFragment(request->fURL, TContent_URL(current)) &&
                        (TContent_FragmentText(current) || HasFragment(request)) &&
                        !(request->fFlags & kNotSameDocumentRebuilt) && (request->fFlags & kOriginBits) != kGenerated
@@ -137,7 +137,7 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
             return 0;
         if (request->fMethod != TOVA_CONTENT_METHOD_POST)
             return 1;
-        const TContentRequestRecord& before = current->fRequest;
+        const TContentRequestRecord& before = current->fBrowserWords->fRequest;
         if (before.fRepost == 1 || (before.fPostData == nullptr) != (request->fPostData == nullptr))
             return 0;
         if (!before.fPostData)
@@ -167,7 +167,7 @@ int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* r
         TBrowserHistory_PaneAdd(history, self);
     }
     TBrowser* browser = BrowserOf(self);
-    if (MIMEInfo_IDFlags(&kTova2PaneMimeTypes, TContent_ContentType(content), TOVA_MIME_FLAG_REBUILD)) {
+    if (MIMEInfo_IDFlags(&browser->fMIMEInfo, TContent_ContentType(content), TOVA_MIME_FLAG_REBUILD)) {
         if (TContent_ByFlags(content) & TOVA_CONTENT_KEEP_POSITION)
             TBrowserPane_DeferScroll(self, self->fPageLayout.fScrollX, self->fPageLayout.fScrollY,
                                      TPageDepot_FocusedTargetIndex(&self->fPageDepot, self->fFocusedEventTarget));
@@ -278,7 +278,7 @@ void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_boo
     int32_t* posted = pending ? &self->fNextContentSecurity : &self->fContentSecurity;
     if (!content || !TContent_URL(content))
         return;
-    int32_t state = content->fRequest.fSecurity;
+    int32_t state = content->fBrowserWords->fRequest.fSecurity;
     if (aborting && *posted != -1)
         state = 6;
     else if (state == -1)
@@ -439,9 +439,9 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* self, const intptr_t evaluator[
     TContent* next = self->fNextContent;
     if (!next)
         return -1;
-    TOVA_ASSERT_MSG(TContent_ContentType(next) != TOVA_MIME_UNCERTAIN &&
-                        TContent_ContentType(next) != TOVA_MIME_UNKNOWN,
-                    "content_type != TOVA_MIME_UNCERTAIN && content_type != TOVA_MIME_UNKNOWN");
+    TOVA_ASSERT_MSG(TContent_ContentType(next) != TOVA_MIME_UNDECIDED &&
+                        TContent_ContentType(next) != TOVA_MIME_NONE,
+                    "content_type != TOVA_MIME_UNDECIDED && content_type != TOVA_MIME_NONE");
     TOVA_ASSERT_MSG(evaluator != nullptr, "in_evaluator != tova_nil");
     if (TContent_IsError(next) && TContent_ErrorCode(next) == TOVA_CONTENT_E_EMPTY_REPLY) {
         TBrowserPane_DropNextContent(self, TOVA_DROP_REPOSTED);
@@ -569,7 +569,7 @@ tova_bool TBrowserPane_LoadText(TBrowserPane* self, TFixedString url, int32_t ty
 {
     (void)value;
     TBrowserPane_ApplyStop(self, TOVA_PANE_ABORT);
-    TContent* content = TContent_Create(url, type ? type : TOVA_MIME_HTML, (flags & ~kOriginBits) | kGenerated);
+    TContent* content = TContent_Create(url, type ? type : TOVA_MIME_TEXT_HTML, (flags & ~kOriginBits) | kGenerated);
     if (!content)
         return 0;
     if (!TContent_WriteText(content, text, int32_t(tova_strlen(text)))) {

@@ -4,6 +4,7 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/layout/tova_pmaker_html.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -309,10 +310,8 @@ void TBrowser_SetPref(TBrowser* browser, const TBrowserPrefSet* set)
     if (m[62]) depot_class->fPixelMapOptions.fSmoothResize = v[62] == 1 ? 1 : 0;
     if (m[77]) depot_class->fImageLoading[6] = v[77];
     if (AnyMarked(m, {9, 10, 11, 12})) {
-        maker->fLayout[0] = v[12];
-        maker->fLayout[1] = v[11];
-        maker->fLayout[2] = v[9];
-        maker->fLayout[3] = v[10];
+        const int32_t layout[4] = {v[12], v[11], v[9], v[10]};
+        THTMLPageMaker_SetPreferenceValues(TBrowser_HTMLPageMakerClass(), layout);
     }
     if (m[29]) depot->fImageTexts[0] = pref->fText[29];
     if (m[136]) depot->fImageTexts[1] = pref->fText[136];

@@ -8,6 +8,7 @@
 
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
+#include "tova/libinet/content/tova_channel_local.h"
 #include "tova/libtova/util/tova_inet_header.h"
 #include "tova/libwww/browser/tova_browser_netstore_neighbours.h"
 
@@ -66,7 +67,6 @@ struct TPageDepotWords {
 };
 struct TPageMakerSettings {
     uint32_t fFlags;      // low four bits from 106, 0x10 from 64, 0x20 from 105
-    int32_t fLayout[4];   // first to fourth: 12, 11, 9, 10
     int32_t fValue35;
     int32_t fStayTimeFG, fStayTimeBG;
 };
@@ -95,13 +95,6 @@ void TVisitStore_DropExpired(TVisitStore* self);
 
 // ---- What the preferences reach, as one record of the browser ------------------------
 inline constexpr int32_t TBROWSER_FILE_CHANNEL_ID = 2;
-// The file channel the preferences switch on and off, until the network's
-// (tova_channel_local.h) reaches the kernels: a channel of the hub without
-// procedures, which opens no loads.
-struct TFileChannel {
-    TContentChannel fProcs;
-    int32_t fOpened;
-};
 struct TBrowserPrefTargets {
     THTTPStreamClass fStreams;
     THTTPChannelClass fChannel;

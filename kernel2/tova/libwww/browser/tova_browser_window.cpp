@@ -534,7 +534,7 @@ void TBrowserWindow_AddDocProgress(TBrowserWindow* self, int32_t n, TBrowserPane
     if (n < 0) {
         self->fDocumentProgressCount += n;
         if (content) {
-            const TContentRequestRecord& request = content->fRequest;
+            const TContentRequestRecord& request = content->fBrowserWords->fRequest;
             if (notify && TContent_ErrorCode(content) != 0 &&
                 (!(flags & TOVA_DOCPROGRESS_QUIET) || (browser->fFlags & TBROWSER_FLAG_ALL_LOAD_RESULTS)) &&
                 !(flags & TOVA_DOCPROGRESS_NO_RESULT))
@@ -575,7 +575,7 @@ void TBrowserWindow_AddDocProgress(TBrowserWindow* self, int32_t n, TBrowserPane
         }
         self->fDocumentProgressCount += n;
         if (content) {
-            if (content->fRequest.fTransferring && !TContent_CheckDone(content))
+            if (content->fBrowserWords->fRequest.fTransferring && !TContent_CheckDone(content))
                 content->fFlags |= TOVA_CONTENT_READING;
             if (content->fFlags & TOVA_CONTENT_READING) {
                 if (self->fDocumentReadingCount == 0 && !(self->fWindowFlag & TOVA_BRWIN_FLAG_READING)) {
@@ -598,8 +598,8 @@ void TBrowserProgressInfo_SetComplete(TBrowserProgressInfo* record)
 
 void TBrowserProgressInfo_AddContent(TBrowserProgressInfo* record, const TContent* content)
 {
-    record->fCounters[0] += content->fRequest.fCounters[0];
-    record->fCounters[1] += content->fRequest.fCounters[1];
+    record->fCounters[0] += content->fBrowserWords->fRequest.fCounters[0];
+    record->fCounters[1] += content->fBrowserWords->fRequest.fCounters[1];
     if (TContent_ContentLength(content) < 0) {
         ++record->fUndeclaredCount;
         record->fUndeclaredReceived += TContent_CurrentLength(content);

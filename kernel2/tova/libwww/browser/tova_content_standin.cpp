@@ -13,13 +13,19 @@ TContent* NewWithLoad()
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
     if (!content)
         return nullptr;
-    content->fSpec = ContentSpec_Create(nullptr, nullptr);
+    content->fBrowserWords =
+        static_cast<TBrowserContentWords*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserContentWords))));
+    content->fSpec = content->fBrowserWords ? ContentSpec_Create(nullptr, nullptr) : nullptr;
     if (!content->fSpec) {
+        if (content->fBrowserWords)
+            tova_std_memory_free(content->fBrowserWords);
         tova_std_memory_free(content);
         return nullptr;
     }
     content->fOwnType = -1;
-    content->fScannedDeclared = -1;
+    content->fCharset = -2;
+    content->fLengthOverride = -1;
+    content->fBrowserWords->fScannedDeclared = -1;
     return content;
 }
 
@@ -29,7 +35,7 @@ TContent* TContent_New()
 {
     TContent* content = NewWithLoad();
     if (content) {
-        content->fReferences = 1;
+        content->fBrowserWords->fReferences = 1;
     }
     return content;
 }
@@ -39,26 +45,27 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     TContent* content = NewWithLoad();
     if (!content)
         return nullptr;
-    content->fReferences = 1;
+    content->fBrowserWords->fReferences = 1;
     TContentSpec_StoreURL(content->fSpec, url);
     content->fBy = flags & 0xFFFFFFFEu;
     content->fSpec->fCore->fMIMEType = mime_type;
-    content->fRequest.fSecurity = -1;
+    content->fBrowserWords->fRequest.fSecurity = -1;
     content->fFragmentCharset = -1;
     return content;
 }
 
-void TContent_AddRef(TContent* content) { ++content->fReferences; }
+void TContent_AddRef(TContent* content) { ++content->fBrowserWords->fReferences; }
 
 void TContent_Release(TContent* content)
 {
-    if (!content || --content->fReferences > 0)
+    if (!content || --content->fBrowserWords->fReferences > 0)
         return;
     if (content->fReferer)
         TFixedString_Delete(content->fReferer);
     if (content->fFragment)
         tova_std_vhandle_free(content->fFragment);
     TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
+    tova_std_memory_free(content->fBrowserWords);
     tova_std_memory_free(content);
 }
 
@@ -69,8 +76,8 @@ tova_bool TContent_CheckDone(const TContent* content)
 
 int32_t TContent_Progress(TContent* content)
 {
-    if (content->fProgress)
-        return content->fProgress(content);
+    if (content->fBrowserWords->fProgress)
+        return content->fBrowserWords->fProgress(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
     return 0x7FFFFFFF;  // idle until woken
@@ -103,7 +110,7 @@ void TContent_StoreContentType(TContent* content, int32_t type, tova_bool conten
         content->fOwnType = type;
         return;
     }
-    content->fSpec->fCore->fMIMEType = content->fCoreType = type;
+    content->fSpec->fCore->fMIMEType = content->fBrowserWords->fCoreType = type;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
 }
 

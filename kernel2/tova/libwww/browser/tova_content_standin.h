@@ -1,23 +1,21 @@
-// Stand-ins for the network's contents, whose records (tova_content.h) the
-// browser does not take yet: one record holding what the windows and panes,
-// the page depot, the saved pages and the HTML parser read or write of them,
-// and one form of each operation they share. Each is the simplest form that
-// does its job: a content is complete once written.
+// Stand-ins for the network's content operations (tova_content.h), which
+// the browser does not take yet: one form of each operation that the windows
+// and panes, the page depot, the saved pages and the HTML parser share, over
+// the network's content record. Each is the simplest form that does its job:
+// a content is complete once written.
 //
-// What the network's content keeps in its load (state, bytes as they arrive
-// or are written, response, URLs, type, method, error) this record keeps in
-// a real load of the hub, and its own fields that the network's content has
-// carry that content's names (fBy, fFlags, fOwnType, fReferer, fFragment and
-// fFragmentCharset, fMultiContent), so that readers need no change when the
-// record goes; the inclusion and saved-page bits are its request flags. The
-// others have no place there yet: the transfer record belongs to the HTTP
-// channel; fMulti waits for the one multi-content; the virus check's scanned
-// lengths, the parser's type name and flags, the kept form data, the
-// references, the id and the test progress hook are the browser's own.
+// A content keeps its state, bytes as they arrive or are written, response,
+// URLs, type, method and error in a load of the hub of its own (fSpec), as
+// the network's contents do; what only the browser keeps of a content is in
+// its words (tova_browser_content.h, fBrowserWords, always there on the
+// browser's contents). The inclusion and saved-page bits are its request
+// flags.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
 #include "tova/libinet/content/tova_content_hub.h"
+#include "tova/libinet/content/tova_content_record.h"
+#include "tova/libwww/browser/tova_browser_content.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/util/tova_time.h"
@@ -38,47 +36,6 @@ inline constexpr int32_t TOVA_CONTENT_FRAGMENT_MAX = 64;
 inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
 inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
 
-// The network's record of a content's request as far as panes read it.
-// Its method, load flags (0x8 and 0x10 together: ready to show) and result
-// code are the load's (fSpec).
-struct TContentRequestRecord {
-    int32_t fSecondCode;
-    int32_t fCounters[2];  // the two transfer counters
-    int32_t fSecurity;     // -1 none
-    tova_bool fTransferring;
-    int32_t fRepost;  // the re-post marker
-    int32_t fPostLength;
-    const uint8_t* fPostData;  // none without post data
-};
-
-// A content keeps its state, bytes and response in a load of the hub
-// (fSpec, a load of its own), as the network's contents do; the fields after
-// it are what is not moved there yet.
-struct TContent {
-    TContentSpec* fSpec;
-    uint32_t fBy;  // the request's flags: origin bits 0x3C00, request bits 0xFFC000
-    int32_t fReferences;
-    uint32_t fFlags;             // TOVA_CONTENT_READING
-    int32_t fOwnType;            // the content's own type, -1: the load's (TOVA_CONTENT_TYPE_FAILED when it failed)
-    tova_bool fConverted;        // the bytes were converted: fCoreType is the type they are now
-    int32_t fCoreType;
-    const char* fCharsetName;  // the text's set, nil for other types
-    uint32_t fMimeFlags;       // of the content type
-    const char* fMimeName;     // the content type's name, nil none
-    int32_t fScannedLength;    // what the virus check passed of it
-    int32_t fScannedDeclared;  // the scanned length once final, -1 before
-    const void* fMulti;     // the saved-page content the content is an item of, nil none
-    TMultiContent* fMultiContent;  // the multi-content of a generated page, nil none
-    tova_bool fKeptFormData;       // the page's form values may be given back from the history
-    TFixedString fReferer;  // the content's own, nil none
-    TString fFragment;         // percent-escaped with its "#", nil none
-    int32_t fFragmentCharset;  // and the set the URL was given in, -1 none
-    TContentRequestRecord fRequest;
-    // The content's own progress: its wait in ms, the load done once complete;
-    // none: the content is complete at its first step.
-    int32_t (*fProgress)(TContent* content);
-    int32_t fId;
-};
 // One progress step: its wait in ms.
 int32_t TContent_Progress(TContent* content);
 // What the content guess reads and writes: the by-flags and 0xFFC000, the

@@ -65,10 +65,8 @@ void ReleaseRecords(TPageDepot* depot, tova_pix pix)
 // The set a sheet's text is in: the one its content names, else the document's.
 int32_t SheetCharSet(TPageDepot* depot, const TContent* content)
 {
-    if (content->fCharsetName)
-        if (const TCharSetInfo* info =
-                CharSetInfo_Lookup(content->fCharsetName, int32_t(tova_strlen(content->fCharsetName))))
-            return info->fBase.fID;
+    if (content->fCharset >= 0)
+        return content->fCharset;
     const int32_t document = depot->fPane ? TBrowserPane_DocCharSet(depot->fPane, 0) : -1;
     return document >= 0 ? document : TPageDepot_URLCharSet(depot);
 }

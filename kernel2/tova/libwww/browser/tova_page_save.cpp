@@ -305,9 +305,10 @@ int32_t iTBrowserPageSaveInfo_AddContent(TBrowserPageSaveInfo* info, int32_t cap
         return 1;
 
     TPageSaveItem item{};
-    item.fKind = content->fConverted ? content->fCoreType : content->fSpec->fCore->fMIMEType;
-    item.fCharsetName = content->fCharsetName;
-    if ((save_flags & TOVA_PAGESAVE_WHOLE_HEADER) || content->fConverted) {
+    item.fKind = content->fBrowserWords->fConverted ? content->fBrowserWords->fCoreType : content->fSpec->fCore->fMIMEType;
+    const TCharSetInfo* set = content->fCharset >= 0 ? CharSetInfo_IDToInfo(content->fCharset) : nullptr;
+    item.fCharsetName = set ? set->fBase.fName : nullptr;
+    if ((save_flags & TOVA_PAGESAVE_WHOLE_HEADER) || content->fBrowserWords->fConverted) {
         item.fHeader = TContent_HTTPHeader(content);
     } else {
         if (ReducedHeader(TContent_HTTPHeader(content), save_flags, &item.fHeader) != TOVA_E_OK)

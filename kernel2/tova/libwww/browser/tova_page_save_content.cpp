@@ -38,7 +38,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     TContent* content = TContent_New();
     if (!content)
         return nullptr;
-    content->fMulti = self;
+    content->fBrowserWords->fMulti = self;
     TContent_StoreContentType(content, item->fKind, tova_false);
     TContentSpec_StoreURL(content->fSpec, item->fURL);
     TContentCoreSpec* core = content->fSpec->fCore;
@@ -159,7 +159,7 @@ void TPageSaveContent_Delete(TPageSaveContent* self)
         return;
     // An item the page still shows outlives the saved page as a content of its own.
     for (int32_t i = 0; i < self->fMade; ++i) {
-        self->fContents[i]->fMulti = nullptr;
+        self->fContents[i]->fBrowserWords->fMulti = nullptr;
         TContent_Release(self->fContents[i]);
     }
     if (self->fContents)
@@ -247,7 +247,7 @@ TPageSaveContent* TPageSaveContentKey_Revive(TPageSaveContentClass* klass, const
 
 tova_bool TContent_IsSavedPage(const TContent* content)
 {
-    return content && content->fMulti ? tova_true : tova_false;
+    return content && content->fBrowserWords->fMulti ? tova_true : tova_false;
 }
 
 int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info)
@@ -288,7 +288,7 @@ const TPageSaveContent* SavedPageOf(const TBrowserWindow* window)
 {
     if (!window || !window->fRootPane || !TContent_IsSavedPage(window->fRootPane->fContent))
         return nullptr;
-    return static_cast<const TPageSaveContent*>(window->fRootPane->fContent->fMulti);
+    return static_cast<const TPageSaveContent*>(window->fRootPane->fContent->fBrowserWords->fMulti);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TContent* ContentOf(const THelperStream* stream)
 
 tova_bool EntryMatches(const THelperEntry& entry, const TContent* content)
 {
-    return entry.fMimeId != TOVA_MIME_UNCERTAIN && entry.fMimeId == content->fSpec->fCore->fMIMEType;
+    return entry.fMimeId != TOVA_MIME_UNDECIDED && entry.fMimeId == content->fSpec->fCore->fMIMEType;
 }
 
 THelperEntryNode* ChooseEntry(THelperApp* helper, const TContent* content)
@@ -145,9 +145,9 @@ void ReleaseNothing(THelperEntry*, THelperApp*) {}
 
 tova_bool RegisterCommand(TBrowser* browser, int32_t mime_id, TString url_pattern, tova_bool type_avail)
 {
-    TOVA_ASSERT_MSG(mime_id >= 0 || mime_id == TOVA_MIME_UNKNOWN || mime_id == TOVA_MIME_UNCERTAIN,
-                    "in_mime_id >= 0 || in_mime_id == TOVA_MIME_UNKNOWN || in_mime_id == TOVA_MIME_UNCERTAIN");
-    if (mime_id < TOVA_MIME_UNCERTAIN || !browser->fHelperApp || !browser->fHandlerTable)
+    TOVA_ASSERT_MSG(mime_id >= 0 || mime_id == TOVA_MIME_NONE || mime_id == TOVA_MIME_UNDECIDED,
+                    "in_mime_id >= 0 || in_mime_id == TOVA_MIME_NONE || in_mime_id == TOVA_MIME_UNDECIDED");
+    if (mime_id < TOVA_MIME_UNDECIDED || !browser->fHelperApp || !browser->fHandlerTable)
         return 0;
     THelperCommandEntry entry{};
     entry.fEntry.fSize = int32_t(sizeof(THelperCommandEntry));
@@ -180,7 +180,7 @@ tova_bool TContentHandlerTable_Initialize(TContentHandlerTable* table, TTree* tr
     table->fBrowser = browser;
     table->fHelperApp = browser ? browser->fHelperApp : nullptr;
     table->fNextAllocID = TCONTENT_HANDLER_FIRST_ALLOC_ID;
-    table->fDefault.fMimeId = TOVA_MIME_UNKNOWN;
+    table->fDefault.fMimeId = TOVA_MIME_NONE;
     TContentHandler* helper = TContentHandlerTable_NewHandler(table, TCONTENT_HANDLER_HELPER);
     if (!helper)
         return 0;
@@ -253,7 +253,7 @@ TContentHandler* TContentHandlerTable_FindHelperHandler(TContentHandlerTable* ta
 
 TContentHandlerEntry* TContentHandlerTable_FindEntry(TContentHandlerTable* table, int32_t mime_id)
 {
-    if (mime_id == TOVA_MIME_UNKNOWN)
+    if (mime_id == TOVA_MIME_NONE)
         return &table->fDefault;
     TContentHandlerEntry* entry = FindIn(table->fTextTypes, mime_id);
     return entry ? entry : FindIn(table->fOtherTypes, mime_id);
@@ -367,8 +367,8 @@ tova_bool THelperApp_Register(THelperApp* helper, const THelperEntry* entry)
 
 int32_t THelperApp_OpenStream(THelperApp* helper, TContent* content)
 {
-    TOVA_ASSERT_MSG(TContent_ContentType(content) != TOVA_MIME_UNCERTAIN,
-                    "TContent_ContentType(in_content) != TOVA_MIME_UNCERTAIN");
+    TOVA_ASSERT_MSG(TContent_ContentType(content) != TOVA_MIME_UNDECIDED,
+                    "TContent_ContentType(in_content) != TOVA_MIME_UNDECIDED");
     THelperEntryNode* node = ChooseEntry(helper, content);
     if (!node)
         return TOVA_E_NOTFOUND;
@@ -440,9 +440,9 @@ THelperStream* THelperApp_FindStream(THelperApp* helper, intptr_t key, int32_t k
             if (!content)
                 continue;
             const bool found = kind == THELPER_FIND_BY_URL  ? TContent_URL(content).fId == uint32_t(key)
-                               : kind == THELPER_FIND_BY_ID ? content->fId == int32_t(key)
+                               : kind == THELPER_FIND_BY_ID ? content->fBrowserWords->fId == int32_t(key)
                                : kind == THELPER_FIND_BY_CONTENT_ID && key
-                                   ? content->fId == reinterpret_cast<const TContent*>(key)->fId
+                                   ? content->fBrowserWords->fId == reinterpret_cast<const TContent*>(key)->fBrowserWords->fId
                                    : false;
             if (found)
                 return stream;

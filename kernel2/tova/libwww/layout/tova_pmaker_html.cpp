@@ -555,6 +555,12 @@ tova_bool THTMLPageMaker_ComputeStyle(THTMLPageMaker* maker, tova_pix element, t
     return TElementStyle_EndEdit(&edit);
 }
 
+void THTMLPageMaker_SetPreferenceValues(THTMLPageMakerClass* cls, const int32_t values[4])
+{
+    for (int32_t i = 0; i < 4; ++i)
+        cls->fLayoutValues[TOVA_PAGEMAKER_WORD_BLOCKQUOTE - TOVA_PAGEMAKER_WORD_FIRST_VALUE + i] = values[i];
+}
+
 // ---- Background sound -------------------------------------------------------------------
 
 THTMLPageMakerClass* TBrowser_HTMLPageMakerClass()

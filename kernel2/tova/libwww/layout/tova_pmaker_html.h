@@ -137,6 +137,10 @@ struct THTMLPageMakerClass {
 
 extern const int32_t cTova_PageMakerLayoutValues[TOVA_PAGEMAKER_LAYOUT_VALUES];
 
+// The browser's preferences 12, 11, 9 and 10, in that order, as the class
+// words 11 to 14.
+void THTMLPageMaker_SetPreferenceValues(THTMLPageMakerClass* cls, const int32_t values[4]);
+
 // The class word `word` (11 to 31) of the layout values.
 int32_t THTMLPageMaker_LayoutValue(const THTMLPageMaker* maker, int32_t word);
 
@@ -197,6 +201,7 @@ struct THTMLPageMaker {
     tova_bool fScriptsOn;     // the browser's script preference
     uint32_t fPaneScriptBits; // 0x200: scripts disabled in the pane
     int32_t fTableMode;       // the window's table-layout setting (1: flat)
+    tova_bool fWrapperDocument;  // the document is the browser's wrapper page of one content
     tova_bool fRightToLeft;   // the style store's text direction
 
     // What the meta elements and the refresh header reach: the browser's

@@ -493,26 +493,32 @@ private:
     TString fString{};
 };
 
-// The image button's alternative text in the page's set goes to its use of
-// the image (the inclusion itself holds no text).
 bool GiveAltText(THTMLPageMaker* maker, const TPageInputInfo* info, tova_pix inclusion, tova_pix box, tova_pix input)
 {
-    TPageInclusion record;
-    // Only a bound image inclusion keeps uses of its image.
-    if (!inclusion || !info->fAlt.fText || !TPageDepot_ReadInclusion(maker->fDepot, inclusion, &record) ||
-        record.fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE)
-        return true;
-    const tova_pix image = TPageDepot_NewPageImage(maker->fDepot, inclusion, box, intptr_t(input));
-    if (!image) return false;
-    const int32_t page = PageCharset(maker);
-    char* alt = WWWUtil_DecodeAttrCS(info->fAlt.fText, info->fAlt.fLength, maker->fPagePane, page, page, kConvertAlt);
-    const bool ok = alt ? TPageImage_SetAltText(maker->fDepot, image, alt, int32_t(tova_strlen(alt))) != 0
-                        : TPageImage_SetAltText(maker->fDepot, image, info->fAlt.fText, info->fAlt.fLength) != 0;
-    if (alt) tova_std_memory_free(alt);
-    return ok;
+    return THTMLPageMaker_GiveAltText(maker, info->fAlt.fText, info->fAlt.fLength, inclusion, box, intptr_t(input)) != 0;
 }
 
 }  // namespace
+
+tova_bool THTMLPageMaker_GiveAltText(THTMLPageMaker* maker, const char* text, int32_t length, tova_pix inclusion,
+                                     tova_pix box, intptr_t owner)
+{
+    TPageInclusion record;
+    // Only a bound image inclusion keeps uses of its image; the inclusion
+    // itself holds no text.
+    if (!inclusion || !text || !maker->fDepot ||
+        !TPageDepot_ReadInclusion(maker->fDepot, inclusion, &record) ||
+        record.fInclusionType != TOVA_PAGEINCL_TYPE_IMAGE)
+        return tova_true;
+    const tova_pix image = TPageDepot_NewPageImage(maker->fDepot, inclusion, box, owner);
+    if (!image) return tova_false;
+    const int32_t page = PageCharset(maker);
+    char* alt = WWWUtil_DecodeAttrCS(text, length, maker->fPagePane, page, page, kConvertAlt);
+    const bool ok = alt ? TPageImage_SetAltText(maker->fDepot, image, alt, int32_t(tova_strlen(alt))) != 0
+                        : TPageImage_SetAltText(maker->fDepot, image, text, length) != 0;
+    if (alt) tova_std_memory_free(alt);
+    return ok ? tova_true : tova_false;
+}
 
 tova_bool THTMLPageMaker_MakeInput(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style,
                                    TPageInputInfo* info)

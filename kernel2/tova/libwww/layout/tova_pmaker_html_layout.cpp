@@ -11,14 +11,20 @@
 #include "tova/libwww/css/tova_csslookup.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
+#include "tova/libwww/layout/tova_editor_form_neighbours.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 #include "tova/libwww/layout/tova_pmaker_html_request.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
+#include "tova/libwww/layout/tova_pmaker_html_embed.h"
 #include "tova/libwww/layout/tova_pmaker_html_form.h"
+#include "tova/libwww/layout/tova_pmaker_html_style.h"
 #include "tova/libwww/layout/tova_pmaker_html_table.h"
 #include "tova/libwww/layout/tova_pmaker_neighbours.h"
 
@@ -27,7 +33,7 @@ namespace tova2 {
 namespace {
 
 constexpr int32_t kAnon = TOVA_STYLE_ENUM_ANON;
-constexpr uint32_t kPaneNoPlugins = 0x10;
+constexpr int32_t kObjectAsEmbed = 32;
 constexpr int32_t kMarqueeScrollAmount = 6;
 // The words of a marquee's parameter record: 0 the depot's entry, 1 the
 // scroll amount.
@@ -38,6 +44,8 @@ constexpr uint32_t kAnchorControl = 22;
 constexpr uint32_t kAnchorBreak = 38;
 // The page layout's scroll mode bits.
 constexpr uint32_t kScrollMask = 0x18;
+// The block flag of a paragraph's own block.
+constexpr uint32_t kBlockOwnMargins = 0x1000;
 
 TOutlineElement ReadElement(THTMLPageMaker* maker, tova_pix element)
 {
@@ -150,6 +158,14 @@ bool ChainScript(THTMLPageMaker* maker, tova_pix target, uint32_t mask, int32_t 
 
 // ---- Element rules --------------------------------------------------------------------
 
+// The element's access key: its one character, -1 for none.
+int32_t AccessKey(THTMLPageMaker* maker, tova_pix element)
+{
+    const char* value = nullptr;
+    int32_t length = 0;
+    return Attr(maker, element, kAttrAccesskey, &value, &length) ? THTMLPageMaker_AccessKey(value, length) : -1;
+}
+
 // The anchor's link: a link listener of the URL and the target name on the
 // box's focus target, with its tab index, link flag and the restyling of
 // its state changes.
@@ -172,11 +188,10 @@ bool LinkTarget(THTMLPageMaker* maker, tova_pix element, TFixedString url)
     if (frame) TFixedString_Delete(frame);
     if (!link) return false;
     TPageDepot_ChainEventTarget(maker->fDepot, target, link);
-    TDepotEventTarget record = TPageDepot_ReadEventTarget(maker->fDepot, target);
     int32_t tab = 0;
-    if (AttrNumber(maker, element, kAttrTabindex, &tab) && tab > 0) record.fTabIndex = tab;
-    record.fEventTargetFlag |= maker->fLinkState == 4 ? TOVA_EVENTTARGET_VISITED_LINK : TOVA_EVENTTARGET_LINK;
-    TPageDepot_WriteEventTarget(maker->fDepot, target, &record);
+    if (!AttrNumber(maker, element, kAttrTabindex, &tab) || tab < 0) tab = 0;
+    TPageDepot_SetTargetFocus(maker->fDepot, uint32_t(target), AccessKey(maker, element), tab,
+                              maker->fLinkState == 4 ? TOVA_EVENTTARGET_VISITED_LINK : TOVA_EVENTTARGET_LINK);
     uint32_t events = 0x60000;
     if (maker->fParser) {
         const TOutlineElement item = ReadElement(maker, element);
@@ -406,6 +421,11 @@ bool ImageRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tov
     if (!box) return false;
     THTMLPageMaker_SetElementBox(maker, element, box);
     THTMLPageMaker_ElementLabel(maker, element);
+    char alt[256];
+    int32_t length = 0;
+    if (THTMLAttr_Copy(maker->fOutline, element, kAttrAlt, alt, int32_t(sizeof alt), &length) && length > 0 &&
+        !THTMLPageMaker_GiveAltText(maker, alt, length, tova_pix(inclusion), box, intptr_t(element)))
+        return false;
     return THTMLPageMaker_BindImageMap(maker, element, box) != 0;
 }
 
@@ -423,7 +443,29 @@ bool LabelRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tov
                                                            nullptr);
     const tova_pix label = target ? TPageDepot_NewLabelListener(maker->fDepot, id, length) : tova_pix_nil;
     if (!label) return false;
+    const int32_t key = AccessKey(maker, element);
+    if (key >= 0) TPageDepot_SetTargetFocus(maker->fDepot, uint32_t(target), key, 0, 0);
     TPageDepot_ChainEventTarget(maker->fDepot, target, label);
+    return true;
+}
+
+// A paragraph laid out as a block of its own keeps its margins from those
+// of the blocks around it.
+bool ParagraphRule(THTMLPageMaker* maker, tova_pix element, tova_pix parent_box, tova_pix style)
+{
+    if (!THTMLPageMaker_GenericBox(maker, element, parent_box, style)) return false;
+    TTree* tree = &maker->fEditor->fTree;
+    const tova_pix box = THTMLPageMaker_ElementBox(maker, element);
+    TEditorElementItem item;
+    std::memcpy(&item, TTree_LockItem(tree, box), sizeof item);
+    TTree_UnlockItem(tree, box);
+    if (!item.fBox || TPageEditor_ItemTypeID(maker->fEditor, item.fBox) != TOVA_EDITOR_TYPEID_BLOCK) return true;
+    TEditorBlockItem block;
+    auto* bytes = TTree_LockItem(tree, item.fBox);
+    std::memcpy(&block, bytes, sizeof block);
+    block.fBlockFlag |= kBlockOwnMargins;
+    std::memcpy(bytes, &block, sizeof block);
+    TTree_UnlockItem(tree, item.fBox);
     return true;
 }
 
@@ -431,6 +473,61 @@ bool MetaRule(THTMLPageMaker* maker, tova_pix meta)
 {
     MetaRobots_Apply(maker, meta);
     return MetaHTTPEquiv_Apply(maker, meta);
+}
+
+// Each A (with `anchors`) or AREA element inside the map, in document
+// order; false when `visit` says stop.
+template <typename Visit>
+bool EachMapElement(THTMLPageMaker* maker, tova_pix map, bool anchors, Visit visit)
+{
+    TTree* tree = &maker->fOutline->fTree;
+    TTreeTraverse walk{map, TOVA_DOWN, 0};
+    tova_pix pix = tova_pix_nil;
+    int32_t direction = 0;
+    TTreeTraverse_Next(&walk, tree, &pix, &direction);
+    for (;;) {
+        TTreeTraverse_Next(&walk, tree, &pix, &direction);
+        if (pix == map || !pix) return true;
+        if (direction != TOVA_DOWN || !IsElement(maker, pix)) continue;
+        const int32_t id = ElementId(maker, pix);
+        if (id == (anchors ? TOVA_TOKEN_HTEL_a : TOVA_TOKEN_HTEL_area) && !visit(pix)) return false;
+    }
+}
+
+// The image-map rule of a MAP being left: a map target of its name with
+// its areas, unless the page has a map of that name already.
+bool ImageMapRule(THTMLPageMaker* maker, tova_pix map)
+{
+    if (!THTMLPageMaker_CloseBox(maker, map)) return false;
+    if (!maker->fDepot) return true;
+    const char* name = nullptr;
+    int32_t length = 0;
+    if ((!Attr(maker, map, kAttrName, &name, &length) || length <= 0) &&
+        (!Attr(maker, map, kAttrId, &name, &length) || length <= 0))
+        return true;
+    if (TPageDepot_FindAnchor(maker->fDepot, name, length, TOVA_DEPOT_ANCHOR_MAP)) return true;
+    const tova_pix target =
+        TPageDepot_AddAnchor(maker->fDepot, name, length, TOVA_DEPOT_ANCHOR_MAP, THTMLPageMaker_ElementBox(maker, map));
+    if (!target) return false;
+    // Anchors drawn with shapes make the map; otherwise its AREA elements do.
+    const bool anchors = !EachMapElement(maker, map, true, [&](tova_pix a) {
+        const char* value = nullptr;
+        int32_t n = 0;
+        return !Attr(maker, a, kAttrShape, &value, &n) && !Attr(maker, a, kAttrCoords, &value, &n);
+    });
+    return EachMapElement(maker, map, anchors, [&](tova_pix area) {
+        const char* shape = nullptr;
+        const char* coords = nullptr;
+        const char* value = nullptr;
+        int32_t shape_length = 0, coords_length = 0, n = 0;
+        if (!Attr(maker, area, kAttrShape, &shape, &shape_length)) shape = nullptr;
+        if (!Attr(maker, area, kAttrCoords, &coords, &coords_length)) coords = nullptr;
+        const bool href = Attr(maker, area, kAttrHref, &value, &n);
+        const bool nohref = Attr(maker, area, kAttrNohref, &value, &n);
+        return TPageDepot_AddMapArea(maker->fDepot, target, THTMLPageMaker_ElementBox(maker, area), shape,
+                                     shape_length, coords, coords_length, href ? tova_true : tova_false,
+                                     nohref ? tova_true : tova_false) != tova_pix_nil;
+    });
 }
 
 void TitleEnter(THTMLPageMaker* maker)
@@ -452,7 +549,7 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
     case TOVA_TOKEN_HTEL_applet:
         if (THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT)) {
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+            return THTMLPageMaker_StartEmbedObject(maker, element, parent_box, *style);
         }
         return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_body: return BodyRule(maker, element, style);
@@ -498,21 +595,18 @@ bool ElementRule(THTMLPageMaker* maker, tova_pix element, int32_t id, tova_pix p
         case 49:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
             return THTMLPageMaker_StartIFrame(maker, element, parent_box, *style);
-        case 32:
+        case kObjectAsEmbed:
             maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-            return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+            return THTMLPageMaker_StartEmbedObject(maker, element, parent_box, *style);
         default: maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT; return true;
         }
     case TOVA_TOKEN_HTEL_p:
         TOVA_ASSERT_MSG(THTMLPageMaker_ElementBox(maker, element) == tova_pix_nil,
                         "in_box->uElement.fBase.fEditorElement == tova_pix_nil");
-        return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+        return ParagraphRule(maker, element, parent_box, *style);
     case TOVA_TOKEN_HTEL_script: maker->fFlags |= TOVA_PAGEMAKER_FLAG_NO_TEXT; return true;
     case TOVA_TOKEN_HTEL_title: TitleEnter(maker); return true;
-    case TOVA_TOKEN_HTEL_embed:
-        // Plug-ins are not hosted yet: the element is laid out as a box of its own.
-        (void)kPaneNoPlugins;
-        return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
+    case TOVA_TOKEN_HTEL_embed: return THTMLPageMaker_EmbedRule(maker, element, parent_box, *style);
     default: return THTMLPageMaker_GenericBox(maker, element, parent_box, *style);
     }
 }
@@ -650,12 +744,16 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
         ok = THTMLPageMaker_CloseBox(maker, item);
         break;
     case TOVA_TOKEN_HTEL_applet:
-    case TOVA_TOKEN_HTEL_object:
-        if (THTMLPageMaker_ElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT))
+    case TOVA_TOKEN_HTEL_object: {
+        const int32_t word = THTMLPageMaker_ElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT);
+        if (word) {
             maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT;
-        else
+            if (id == TOVA_TOKEN_HTEL_applet || word == kObjectAsEmbed) ok = THTMLPageMaker_ObjectParamRule(maker, item);
+        } else {
             ok = THTMLPageMaker_CloseBox(maker, item);
+        }
         break;
+    }
     case TOVA_TOKEN_HTEL_br:
     case TOVA_TOKEN_HTEL_col:
     case TOVA_TOKEN_HTEL_colgroup:
@@ -683,6 +781,7 @@ int32_t THTMLPageMaker_LayoutLeave(THTMLPageMaker* maker, tova_pix item, void*)
         if (!(maker->fFlags & TOVA_PAGEMAKER_FLAG_KEEP_NO_TEXT)) maker->fFlags &= ~TOVA_PAGEMAKER_FLAG_NO_TEXT;
         break;
     case TOVA_TOKEN_HTEL_title: TitleLeave(maker); break;
+    case TOVA_TOKEN_HTEL_map: ok = ImageMapRule(maker, item); break;
     default: ok = THTMLPageMaker_EndElement(maker, item); break;
     }
     return ok ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
@@ -773,7 +872,61 @@ tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* maker, tova_pix element, t
     return tova_true;
 }
 
-tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker*) { return tova_true; }
+tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* maker)
+{
+    // The body is the element of HTML after its HEAD: a repeated BODY start
+    // tag gave it attributes after its box was made.
+    TTree* tree = &maker->fOutline->fTree;
+    tova_pix html = tova_pix_nil;
+    for (tova_pix p = TTree_FirstChild(tree, tree->fRootPix); p && !html; p = TTree_Next(tree, p))
+        if (IsElement(maker, p) && ElementId(maker, p) == TOVA_TOKEN_HTEL_html) html = p;
+    tova_pix body = tova_pix_nil;
+    for (tova_pix p = html ? TTree_FirstChild(tree, html) : tova_pix_nil; p && !body; p = TTree_Next(tree, p))
+        if (IsElement(maker, p) && ElementId(maker, p) != TOVA_TOKEN_HTEL_head) body = p;
+    const tova_pix body_box = body ? THTMLPageMaker_ElementBox(maker, body) : tova_pix_nil;
+    if (!body_box || !maker->fEditor->fElementRoot) return tova_true;
+    // The new attributes become BODY's rules, matched again.
+    if (!THTMLPageMaker_BodyColorRules(maker, maker->fOutline, body)) return tova_false;
+    if (maker->fDepot) {
+        TOutlineElement item;
+        std::memcpy(&item, TTree_LockItem(tree, body), sizeof item);
+        TTree_UnlockItem(tree, body);
+        tova_pix rules = tova_pix_nil;
+        TPageDepot_MatchStyleRules(maker->fDepot, maker->fOutline, body, item.fAttrList, &rules);
+        item.fStyleResult = rules;
+        std::memcpy(TTree_LockItem(tree, body), &item, sizeof item);
+        TTree_UnlockItem(tree, body);
+    }
+    TElementStyleStore* store = maker->fEditor->fElementStyles;
+    tova_pix html_ref = tova_pix_nil;
+    tova_pix body_ref = tova_pix_nil;
+    bool ok = THTMLPageMaker_ComputeStyle(maker, html, tova_pix_nil, &html_ref) &&
+              THTMLPageMaker_ComputeStyle(maker, body, tova_pix_nil, &body_ref) &&
+              PropagateCanvas(maker, &html_ref, &body_ref) &&
+              TPageEditor_ReplaceStyle(maker->fEditor, maker->fEditor->fElementRoot, html_ref, tova_false) &&
+              TPageEditor_ReplaceStyle(maker->fEditor, body_box, body_ref, tova_false);
+    TElementStyle_Release(&html_ref, store);
+    TElementStyle_Release(&body_ref, store);
+    if (!ok || !maker->fDepot) return ok ? tova_true : tova_false;
+    // The handlers go to the root's target but for the events it has already.
+    const tova_pix root_target = TPageEditor_ElementFocusTarget(maker->fEditor, maker->fEditor->fElementRoot, nullptr);
+    if (!root_target) return tova_false;
+    uint32_t chained = 0;
+    for (const EventAttribute& e : kEventAttributes)
+        if (TPageDepot_FindListenerByMask(maker->fDepot, root_target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, e.fMask))
+            chained |= e.fMask;
+    for (const EventAttribute& e : {EventAttribute{0x200, kAttrOnload}, EventAttribute{0x400, kAttrOnunload}}) {
+        if (TPageDepot_FindListenerByMask(maker->fDepot, root_target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, e.fMask)) {
+            chained |= e.fMask;
+            continue;
+        }
+        int32_t offset = 0, length = 0;
+        if (!THTMLPageMaker_ElementAttr(maker, body, e.fAttribute, &offset, &length)) continue;
+        if (!ChainScript(maker, root_target, e.fMask, offset, length)) return tova_false;
+        chained |= e.fMask;
+    }
+    return THTMLPageMaker_RegisterEvents(maker, body, maker->fEditor->fElementRoot, chained | 0x600);
+}
 
 tova_pix THTMLPageMaker_ParentBox(THTMLPageMaker* maker, tova_pix item) { return ParentBox(maker, item); }
 

@@ -38,6 +38,11 @@ tova_bool THTMLPageMaker_RegisterEvents(THTMLPageMaker* maker, tova_pix element,
 tova_bool THTMLPageMaker_RegisterAnchors(THTMLPageMaker* maker, tova_pix element);
 // The usemap or ismap listener of an image element's box; 0 without memory.
 tova_bool THTMLPageMaker_BindImageMap(THTMLPageMaker* maker, tova_pix element, tova_pix box);
+// The alternative text, in the page's set, of the image that the
+// inclusion gives the box (a use of the image owned by `owner`); 0 without
+// memory.
+tova_bool THTMLPageMaker_GiveAltText(THTMLPageMaker* maker, const char* text, int32_t length, tova_pix inclusion,
+                                     tova_pix box, intptr_t owner);
 // The document-done step's styling of a page the parser gave no BODY of its own.
 tova_bool THTMLPageMaker_RestyleBody(THTMLPageMaker* maker);
 

@@ -10,7 +10,12 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_depot_style.h"
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
 #include "tova/libwww/browser/tova_page_depot.h"
+#include "tova/libwww/css/tova_csslookup.h"
+#include "tova/libwww/layout/tova_editor_inline_neighbours.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/layout/tova_cascade_neighbours.h"
 #include "tova/libwww/layout/tova_pmaker_html_attr.h"
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
@@ -24,8 +29,15 @@ namespace {
 constexpr uint32_t kPaneNoInlineFrames = 0x40;
 constexpr uint32_t kPaneNoExternalSheets = 0x20;  // of the pane's second flag word
 constexpr uint32_t kPaneNoImages = 0x1;            // of the pane's second flag word
+constexpr uint32_t kPaneNoPlugins = 0x10;          // of the pane's settings
+constexpr uint32_t kPaneContentConsumed = 0x1;
+constexpr uint32_t kDepotWrapper = 0x40;
+constexpr uint32_t kInclusionLoading = 0x18;
+constexpr int32_t kAppletByPlugin = 1;
+constexpr int32_t kObjectAsEmbed = 32;
 constexpr int32_t kObjectAsInlineFrame = 49;
 constexpr int32_t kObjectAsImage = 51;
+constexpr const char kJavaType[] = "application/x-java";
 
 TURLString BaseURL(const THTMLPageMaker* maker) { return maker->fBaseURL ? maker->fBaseURL : maker->fContentURL; }
 
@@ -80,34 +92,206 @@ int32_t MimeId(const char* text, int32_t length)
     return id < 0 ? 0 : id;
 }
 
-// The object decision: how an OBJECT is shown, by its type (or the type of
-// its data once known).
-int32_t ObjectDecision(THTMLPageMaker* maker, tova_pix element)
+// The mode word of an image inclusion's fields.
+int32_t ImageMode(TPageDepot* depot, tova_pix image)
 {
-    AttrText type;
-    if (!type.Read(maker, element, kAttrType)) return 0;  // the type of the data is not known before it loads
-    const char* text = type.fText;
-    int32_t length = type.fLength;
-    tova_ss_strip(&text, &length);
-    const int32_t mime = MimeId(text, length);
+    int32_t mode = 0;
+    const auto* bytes = static_cast<const char*>(TTree_LockItem(&depot->fTree, image));
+    std::memcpy(&mode, bytes + sizeof(TPageInclusion) + offsetof(TPageImageFields, fMode), sizeof mode);
+    TTree_UnlockItem(&depot->fTree, image);
+    return mode;
+}
+
+bool PluginsOff(const THTMLPageMaker* maker) { return (maker->fPaneSettings & kPaneNoPlugins) != 0; }
+
+// A plug-in class (an enabled one) takes the MIME type.
+bool PluginAccepts(THTMLPageMaker* maker, const char* type, int32_t length)
+{
+    TNSPlugin* registry = TBrowserPane_PluginRegistry(maker->fPagePane);
+    if (!registry || !type || length <= 0) return false;
+    const tova_pix entry = TNSPlugin_FindClassByMIMEType(registry, type, length);
+    return entry && TNSPlugin_EntryClass(registry, entry);
+}
+
+void ShowObjectAs(THTMLPageMaker* maker, tova_pix element, int32_t word)
+{
+    THTMLPageMaker_SetElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT, word);
+    maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;
+}
+
+// The object shown as an image once the image is there: the fallback while
+// the image inclusion has no content to show.
+int32_t ObjectAsImage(THTMLPageMaker* maker, tova_pix element)
+{
+    int32_t result = ImageRequest(maker, element, kAttrData, TOVA_PMAKER_WORD_PAGE_IMAGE);
+    if (result == TOVA_PAGEMAKER_PASS_NOMEM) return result;
+    const tova_pix image = tova_pix(THTMLPageMaker_ElementWord(maker, element, TOVA_PMAKER_WORD_PAGE_IMAGE));
+    TOVA_ASSERT_MSG(image != tova_pix_nil, "in_box->uObjectElement.fPageImage");
+    if (!image) return 0;
+    TPageInclusion record;
+    if (TPageDepot_ReadInclusion(maker->fDepot, image, &record) && record.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE) {
+        if (record.fFlag & kInclusionLoading) return TOVA_PAGEMAKER_PASS_WAIT;
+        if (!TPageImageInclusion_HasContent(maker->fDepot, image) && ImageMode(maker->fDepot, image) != 1) return 0;
+    }
+    if (result == TOVA_PAGEMAKER_PASS_WAIT) return result;
+    ShowObjectAs(maker, element, kObjectAsImage);
+    return 0;
+}
+
+// The object shown by a plug-in once its data stream is there; the
+// fallback while the stream has no content.
+int32_t ObjectAsEmbed(THTMLPageMaker* maker, tova_pix element, int32_t mime_id)
+{
+    tova_pix stream = TPageDepot_EmbedStreamInclusion(maker->fDepot, element);
+    if (!stream) {
+        AttrText data;
+        const bool has = data.Read(maker, element, kAttrData);
+        const int32_t rc = TNSPlugin_LoadEmbedSource(maker->fDepot, BaseURL(maker), has ? data.fText : nullptr,
+                                                     has ? data.fLength : 0, mime_id, element);
+        if (rc == TOVA_E_NOMEM) return TOVA_PAGEMAKER_PASS_NOMEM;
+        stream = TPageDepot_EmbedStreamInclusion(maker->fDepot, element);
+    }
+    if (stream) {
+        TPageInclusion record;
+        if (!TPageDepot_ReadInclusion(maker->fDepot, stream, &record)) return 0;
+        if (record.fFlag & kInclusionLoading) return TOVA_PAGEMAKER_PASS_WAIT;
+        if (!record.fContent) return 0;
+    }
+    ShowObjectAs(maker, element, kObjectAsEmbed);
+    return 0;
+}
+
+// How an OBJECT of a MIME type is shown: as an image, by a plug-in, as an
+// inline frame for a type the registry does not know, or by its fallback.
+int32_t DecideByType(THTMLPageMaker* maker, tova_pix element, const char* type, int32_t length, int32_t mime,
+                     int32_t embed_mime)
+{
     if (TPageDepot_HasImageDecoder(maker->fDepot, mime)) {
         maker->fDepot->fFlag |= TOVA_DEPOT_USES_IMAGE;
         if (maker->fPaneSettingsB & kPaneNoImages) return 0;
-        const int32_t result = ImageRequest(maker, element, kAttrData, TOVA_PMAKER_WORD_PAGE_IMAGE);
-        if (result != 0) return result;
-        THTMLPageMaker_SetElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT, kObjectAsImage);
-        maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;
-        return 0;
+        return ObjectAsImage(maker, element);
     }
-    if (mime == 0 && !(maker->fPagePane && (maker->fPagePane->fPaneFlag & kPaneNoInlineFrames))) {
-        THTMLPageMaker_SetElementWord(maker, element, TOVA_PMAKER_WORD_OBJECT, kObjectAsInlineFrame);
-        maker->fFlags |= TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE;
+    if (mime != 0 && PluginAccepts(maker, type, length)) {
+        maker->fDepot->fFlag |= TOVA_DEPOT_USES_NSP_STREAM;
+        return PluginsOff(maker) ? 0 : ObjectAsEmbed(maker, element, embed_mime);
     }
-    // A known type without plug-in keeps its fallback content: no plug-in
-    // class is registered, and nothing sets the class bit that would open
-    // it as a sub-document.
+    if (mime == 0 && !(maker->fPagePane && (maker->fPagePane->fPaneFlag & kPaneNoInlineFrames)))
+        ShowObjectAs(maker, element, kObjectAsInlineFrame);
+    // A known type without plug-in keeps its fallback content: opening it
+    // as a sub-document is a class bit that nothing sets.
     return 0;
 }
+
+// The object decision: how an OBJECT is shown, by its type or, without
+// one, by the type of its data once that is known.
+int32_t ObjectDecision(THTMLPageMaker* maker, tova_pix element)
+{
+    AttrText type;
+    if (type.Read(maker, element, kAttrType)) {
+        const char* text = type.fText;
+        int32_t length = type.fLength;
+        tova_ss_strip(&text, &length);
+        const int32_t mime = MimeId(text, length);
+        return DecideByType(maker, element, text, length, mime, mime);
+    }
+    AttrText data;
+    if (!data.Read(maker, element, kAttrData)) return 0;
+    tova_pix inclusion = tova_pix_nil;
+    const int32_t rc = TPageDepot_RequestObject(maker->fDepot, BaseURL(maker), data.fText, data.fLength, &inclusion);
+    if (rc == TOVA_E_NOMEM) return TOVA_PAGEMAKER_PASS_NOMEM;
+    TPageInclusion record;
+    if (rc != TOVA_E_OK || !TPageDepot_ReadInclusion(maker->fDepot, inclusion, &record)) return 0;
+    if (!record.fContent) return (record.fFlag & kInclusionLoading) ? TOVA_PAGEMAKER_PASS_WAIT : 0;
+    const int32_t mime = TContent_ContentType(record.fContent);
+    if (mime < 0) return TContent_CheckDone(record.fContent) ? 0 : TOVA_PAGEMAKER_PASS_WAIT;
+    const char* name = MIMEInfo_IDToCS(nullptr, mime);
+    return DecideByType(maker, element, name, name ? int32_t(tova_strlen(name)) : 0, mime, -1);
+}
+
+// The wrapper rule: the one image or plug-in content a generated wrapper
+// page shows is the pane's own content, not a new load.
+int32_t WrapperRule(THTMLPageMaker* maker, tova_pix element, int32_t source, int32_t word)
+{
+    TPageDepot* depot = maker->fDepot;
+    depot->fFlag |= kDepotWrapper;
+    AttrText src;
+    TFixedString url{};
+    if (src.Read(maker, element, source) && src.fLength > 0) {
+        const char* text = src.fText;
+        int32_t length = src.fLength;
+        tova_ss_strip(&text, &length);
+        const int32_t rc = TPageDepot_ResolveURL(depot, BaseURL(maker), text, length, &url);
+        if (rc == TOVA_E_NOMEM) return TOVA_PAGEMAKER_PASS_NOMEM;
+        if (rc != TOVA_E_OK) return 0;
+    }
+    TBrowserPane* pane = maker->fPagePane;
+    TContent* content = pane ? pane->fContent : nullptr;
+    const int32_t mime = content ? TContent_ContentType(content) : -1;
+    const bool consumed = pane && (pane->fPaneFlag & kPaneContentConsumed);
+    if (TPageDepot_HasImageDecoder(depot, mime)) {
+        depot->fFlag |= TOVA_DEPOT_USES_IMAGE;
+        tova_pix inclusion = url ? TPageDepot_FindImageInclusion(depot, url, tova_true, tova_true) : tova_pix_nil;
+        if (!inclusion) {
+            TContent* copy = consumed || !content ? nullptr : TContent_Duplicate(content);
+            if (!consumed && content && !copy) return TOVA_PAGEMAKER_PASS_NOMEM;
+            // The pane counts its own content's progress: the copy is not counted again.
+            if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, copy, TOVA_PAGEINCL_FLAG_END_COUNTED,
+                                        &inclusion) != TOVA_E_OK) {
+                if (copy) TContent_Release(copy);
+                return TOVA_PAGEMAKER_PASS_NOMEM;
+            }
+            (void)TPageDepot_BindInclusionType(depot, inclusion, TOVA_PAGEINCL_TYPE_IMAGE);
+        }
+        THTMLPageMaker_SetElementWord(maker, element, word, int32_t(inclusion));
+        ++maker->fPendingLoads;
+        return 0;
+    }
+    depot->fFlag |= TOVA_DEPOT_USES_NSP_STREAM;
+    if (PluginsOff(maker) || !url) return 0;
+    if (TPageDepot_FindInclusionByURL(depot, TOVA_PAGEINCL_TYPE_NSP_STREAM, url, tova_false)) {
+        const int32_t rc = TNSPlugin_LoadEmbedSource(depot, BaseURL(maker), src.fText, src.fLength, mime, element);
+        return rc == TOVA_E_NOMEM ? TOVA_PAGEMAKER_PASS_NOMEM : 0;
+    }
+    TContent* copy = content ? TContent_Duplicate(content) : nullptr;
+    if (content && !copy) return TOVA_PAGEMAKER_PASS_NOMEM;
+    if (TNSPlugin_NewEmbedInclusion(depot, url, copy, element) != TOVA_E_OK) {
+        if (copy) TContent_Release(copy);
+        return TOVA_PAGEMAKER_PASS_NOMEM;
+    }
+    return 0;
+}
+
+// The first list-style image of the LI's matched rules, requested; the
+// layout waits for it like for an image without its size.
+int32_t ListStyleImage(THTMLPageMaker* maker, tova_pix element)
+{
+    TPageDepot* depot = maker->fDepot;
+    if (!depot || !depot->fCSSParser) return 0;
+    char url[256];
+    int32_t length = -1;
+    TCSSLookUpReader reader;
+    if (!TPageDepot_BeginRuleLookup(depot, maker->fOutline, element, 0, &reader)) return 0;
+    while (const TStyleTuple* tuple = TCSSLookUpReader_NextValue(&reader, tova_false, -1)) {
+        if (tuple->fName == TOVA_STYLE_NAME_LIST_STYLE_IMAGE && tuple->fEnum != TOVA_STYLE_ENUM_INHERIT &&
+            tuple->fType == TOVA_STYLE_TUPLE_URL && tuple->uObject.fHandle) {
+            const TFixedString text{tuple->uObject.fHandle};
+            length = TFixedString_Length(text);
+            if (length < int32_t(sizeof url)) tova_format_fixed_string(url, text);
+            else length = -1;
+        }
+        TCSSLookUpReader_Unlocate(&reader);
+        if (length >= 0) break;
+    }
+    TPageDepot_EndRuleLookup(depot, &reader);
+    if (length < 0) return 0;
+    const tova_pix inclusion = TPageDepot_RequestImageText(depot, BaseURL(maker), url, length, 0);
+    if (!inclusion) return TOVA_PAGEMAKER_PASS_NOMEM;
+    if (maker->fPaneSettingsB & kPaneNoImages) return 0;
+    return TPageImageInclusion_IsSettled(depot, inclusion) ? 0 : TOVA_PAGEMAKER_PASS_WAIT;
+}
+
+// The wrapper document: its parser is the browser's wrapper parser.
+bool IsWrapper(const THTMLPageMaker* maker) { return maker->fWrapperDocument != 0; }
 
 int32_t Result(int32_t rc) { return rc == TOVA_E_NOMEM ? TOVA_PAGEMAKER_PASS_NOMEM : 0; }
 
@@ -242,7 +426,20 @@ int32_t THTMLPageMaker_LoadElement(THTMLPageMaker* maker, tova_pix item, void*)
         if (rc == TOVA_E_OK) THTMLPageMaker_SetElementWord(maker, item, TOVA_PMAKER_WORD_OBJECT, int32_t(inclusion));
         return Result(rc);
     }
+    case TOVA_TOKEN_HTEL_embed: {
+        if (IsWrapper(maker)) return WrapperRule(maker, item, kAttrSrc, TOVA_PMAKER_WORD_OBJECT);
+        AttrText type;
+        int32_t mime = 0;
+        if (type.Read(maker, item, kAttrType)) mime = MimeId(type.fText, type.fLength);
+        AttrText src;
+        if (!src.Read(maker, item, kAttrSrc)) return 0;
+        const int32_t rc = TNSPlugin_LoadEmbedSource(depot, BaseURL(maker), src.fText, src.fLength, mime, item);
+        return rc == TOVA_E_NOMEM ? TOVA_PAGEMAKER_PASS_NOMEM : 0;
+    }
+    case TOVA_TOKEN_HTEL_object:
+        return IsWrapper(maker) ? WrapperRule(maker, item, kAttrData, TOVA_PMAKER_WORD_PAGE_IMAGE) : 0;
     case TOVA_TOKEN_HTEL_img: {
+        if (IsWrapper(maker)) return WrapperRule(maker, item, kAttrSrc, TOVA_PMAKER_WORD_OBJECT);
         AttrText src;
         const bool has = src.Read(maker, item, kAttrSrc);
         const tova_pix inclusion =
@@ -277,7 +474,13 @@ int32_t THTMLPageMaker_PrepareEnter(THTMLPageMaker* maker, tova_pix item, void*)
         return ImageRequest(maker, item, kAttrSrc, TOVA_PMAKER_WORD_OBJECT);
     }
     case TOVA_TOKEN_HTEL_img: return ImageRequest(maker, item, kAttrSrc, TOVA_PMAKER_WORD_OBJECT);
+    case TOVA_TOKEN_HTEL_li: return ListStyleImage(maker, item);
     case TOVA_TOKEN_HTEL_object: return ObjectDecision(maker, item);
+    case TOVA_TOKEN_HTEL_applet:
+        if (!PluginAccepts(maker, kJavaType, int32_t(sizeof kJavaType) - 1)) return 0;
+        maker->fDepot->fFlag |= TOVA_DEPOT_USES_NSP_STREAM;
+        if (!PluginsOff(maker)) ShowObjectAs(maker, item, kAppletByPlugin);
+        return 0;
     default: return 0;
     }
 }

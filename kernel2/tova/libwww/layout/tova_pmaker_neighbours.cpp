@@ -59,6 +59,8 @@ tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const c
     }
     tova_pix handle = tova_pix_nil;
     if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, nullptr, flags, &handle) < 0) return tova_pix_nil;
+    // Bound as the depot's own requests bind theirs, so that uses of the image hang under it.
+    (void)TPageDepot_BindInclusionType(depot, handle, TOVA_PAGEINCL_TYPE_IMAGE);
     LogRequest(TOVA_PAGEINCL_TYPE_IMAGE, 0x420, url);
     return handle;
 }
@@ -86,6 +88,67 @@ uint32_t TPageDepot_MediaMask(TPageDepot*, const char* text, int32_t length)
         while (i < length && text[i] != ',') ++i;
     }
     return mask;
+}
+
+tova_bool gTova2PageMakerImagesFail = tova_false;
+
+tova_bool TPageImageInclusion_HasContent(TPageDepot* depot, tova_pix inclusion)
+{
+    TPageInclusion record;
+    if (!TPageDepot_ReadInclusion(depot, inclusion, &record)) return tova_false;
+    // A request that went out has its content, as the depot's own do; one
+    // without a source has none.
+    if (record.fContent) return tova_true;
+    return record.fURL && TFixedString_Length(record.fURL) > 0 && !gTova2PageMakerImagesFail ? tova_true : tova_false;
+}
+
+// ---- Plug-in host ---------------------------------------------------------------------------
+
+namespace {
+
+int32_t NewStream(TPageDepot* depot, TFixedString url, TContent* content, tova_pix element)
+{
+    TPageMakerRequestLog& log = gTova2PageMakerRequests;
+    tova_pix handle = tova_pix_nil;
+    // A content handed over is the pane's own, whose progress the pane counts.
+    const int32_t rc = TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_NSP_STREAM, url, content,
+                                               content ? TOVA_PAGEINCL_FLAG_END_COUNTED : 0u, &handle);
+    if (rc != TOVA_E_OK) return rc == TOVA_E_NOMEM ? TOVA_E_NOMEM : -8;
+    (void)TPageDepot_BindInclusionType(depot, handle, TOVA_PAGEINCL_TYPE_NSP_STREAM);
+    LogRequest(TOVA_PAGEINCL_TYPE_NSP_STREAM, content ? 1u : 0u, url);
+    if (log.fStreams < 16) {
+        log.fStreamElements[log.fStreams] = element;
+        log.fStreamInclusions[log.fStreams] = handle;
+        ++log.fStreams;
+    }
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, TURLString base, const char* source, int32_t length, int32_t,
+                                  tova_pix element)
+{
+    if (!source || length <= 0) return -8;
+    tova_ss_skip_white(&source, &length);
+    TFixedString url{};
+    const int32_t rc = TPageDepot_ResolveURL(depot, base, source, length, &url);
+    if (rc != TOVA_E_OK) return rc == TOVA_E_NOMEM ? TOVA_E_NOMEM : -8;
+    if (TPageDepot_EmbedStreamInclusion(depot, element)) return -8;
+    return NewStream(depot, url, nullptr, element);
+}
+
+int32_t TNSPlugin_NewEmbedInclusion(TPageDepot* depot, TURLString url, TContent* content, tova_pix element)
+{
+    return NewStream(depot, url, content, element);
+}
+
+tova_pix TPageDepot_EmbedStreamInclusion(TPageDepot*, tova_pix element)
+{
+    const TPageMakerRequestLog& log = gTova2PageMakerRequests;
+    for (int32_t i = 0; i < log.fStreams; ++i)
+        if (log.fStreamElements[i] == element) return log.fStreamInclusions[i];
+    return tova_pix_nil;
 }
 
 }  // namespace tova2

@@ -29,6 +29,10 @@ struct TPageMakerRequestLog {
     int32_t fTypes[16];
     uint32_t fFlags[16];
     char fURLs[16][64];
+    // The plug-in stream inclusions the plug-in host stand-in made, by element.
+    int32_t fStreams;
+    tova_pix fStreamElements[16];
+    tova_pix fStreamInclusions[16];
 };
 extern TPageMakerRequestLog gTova2PageMakerRequests;
 // Whether the image inclusions know their size (the stand-in's answer).
@@ -39,9 +43,30 @@ extern tova_bool gTova2PageMakerImagesSettled;
 tova_pix TPageDepot_RequestImageText(TPageDepot* depot, TURLString base, const char* text, int32_t length,
                                      uint32_t flags);
 tova_bool TPageImageInclusion_IsSettled(TPageDepot* depot, tova_pix inclusion);
+// The image inclusion has a content to show (its load went out); the
+// stand-in's loads fail while gTova2PageMakerImagesFail is set.
+tova_bool TPageImageInclusion_HasContent(TPageDepot* depot, tova_pix inclusion);
+extern tova_bool gTova2PageMakerImagesFail;
 // The MIME id has an image decoder in the depot's class.
 tova_bool TPageDepot_HasImageDecoder(TPageDepot* depot, int32_t mime_id);
 // The media mask of a media attribute.
 uint32_t TPageDepot_MediaMask(TPageDepot* depot, const char* text, int32_t length);
+
+}  // namespace tova2
+
+namespace tova2 {
+
+struct TContent;
+
+// ---- Plug-in host -------------------------------------------------------------------------
+// Loads an embed's source resolved against `base` for the element as a
+// plug-in stream: 0, -6 without memory, -8 when there is nothing to load.
+int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, TURLString base, const char* source, int32_t length,
+                                  int32_t mime_id, tova_pix element);
+// A plug-in stream inclusion over a content already loaded (which it
+// takes); 0 or -6.
+int32_t TNSPlugin_NewEmbedInclusion(TPageDepot* depot, TURLString url, TContent* content, tova_pix element);
+// The plug-in stream inclusion of the element's stream entry, nil none.
+tova_pix TPageDepot_EmbedStreamInclusion(TPageDepot* depot, tova_pix element);
 
 }  // namespace tova2

@@ -31,8 +31,8 @@ void TBrowserPane_Reload(TBrowserPane* pane, int32_t, uint32_t)
         return;
     request.fFlags = kReloadFull;
     request.fMethod = content->fSpec->fMethod;
-    request.fPostData = content->fRequest.fPostData;
-    request.fPostLength = content->fRequest.fPostLength;
+    request.fPostData = content->fBrowserWords->fRequest.fPostData;
+    request.fPostLength = content->fBrowserWords->fRequest.fPostLength;
     (void)TBrowserPane_LoadRequest(pane, nullptr, &request);
     TContentRequest_Finalize(&request);
 }

@@ -53,9 +53,9 @@ void TContent_EndWrite(TContent* content) { TContent_FinishWrite(content); }
 
 void TContent_SetScannedLength(TContent* content, int32_t length, tova_bool final)
 {
-    content->fScannedLength = length;
+    content->fBrowserWords->fScannedLength = length;
     if (final)
-        content->fScannedDeclared = length;
+        content->fBrowserWords->fScannedDeclared = length;
 }
 
 void TContentReader_Finalize(TContentReader* reader)

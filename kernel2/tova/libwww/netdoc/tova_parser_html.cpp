@@ -333,7 +333,8 @@ tova_bool TTextHTMLParser_StartDocument(TTextHTMLParser* self)
     self->fInclusion = tova_pix_nil;
     uint32_t mode = 0;
     if ((self->fClass->fClassFlags & TOVA_HTML_CLASS_XHTML) && self->fContent &&
-        (self->fContent->fMimeFlags & TOVA_MIME_FLAG_XHTML)) {
+        MIMEInfo_IDFlags(TContentSpec_MIMEInfo(self->fContent->fSpec), TContent_ContentType(self->fContent),
+                         TOVA_MIME_FLAG_XHTML)) {
         self->fFlag |= TOVA_HTML_PARSER_FLAG_XHTML;
         mode |= TOVA_XXML_MODE_XML;
     }

@@ -268,7 +268,8 @@ tova_bool MediaWrapperParser_Begin(TTextHTMLParser* self, const TTextHTMLParserC
 {
     if (!TTextHTMLParser_Begin(self, cls, doc, content, restart))
         return tova_false;
-    const char* mime = content && content->fMimeName ? content->fMimeName : "";
+    const char* mime =
+        content ? MIMEInfo_IDToCS(TContentSpec_MIMEInfo(content->fSpec), TContent_ContentType(content)) : "";
     const bool image = IsImageType(mime);
     // The page shows the content by its address, the URL of its load.
     const TFixedString address = content ? TContent_URL(content) : tova_handle_nil;

@@ -618,7 +618,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     ASSERT_NE(shown, nullptr);
     const char source[] = "<p>\x82\xA0";
     ASSERT_TRUE(TContent_WriteText(shown, source, 5));
-    shown->fMimeFlags = 0x1;  // a text type
+    TContent_StoreContentType(shown, TOVA_MIME_TEXT_PLAIN, tova_true);  // a text type
     TContentSpec_ChangeFlag(shown->fSpec, TOVA_SPEC_DONE, tova_true);
     root->fContent = shown;
     ASSERT_EQ(GetContentSourceText(&text), 0);
@@ -628,7 +628,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     TContent* empty = TContent_Create(tova_handle_nil, 0, 0);
     ASSERT_NE(empty, nullptr);
     ASSERT_TRUE(TContent_WriteText(empty, "", 0));
-    empty->fMimeFlags = 0x1;
+    TContent_StoreContentType(empty, TOVA_MIME_TEXT_PLAIN, tova_true);
     TContentSpec_ChangeFlag(empty->fSpec, TOVA_SPEC_DONE, tova_true);
     root->fContent = empty;
     ASSERT_EQ(GetContentSourceText(&text), 0) << "an empty page is a source too";
@@ -1728,7 +1728,7 @@ TEST_F(KernelHostTest, TheKeyMap)
         {27, 0, 0, 0, kNone, 0, 0, -1},      // escape: the parent frame
         {37, 0, 0, 0, kNone, 0, -1, -1},     // left: back
         {39, 0, 0, 0, kNone, 0, 1, -1},      // right: forward
-        {37, 0, 0, TOVA_MIME_HTML, kNone, 0, -1, -1},
+        {37, 0, 0, TOVA_MIME_TEXT_HTML, kNone, 0, -1, -1},
         {37, 0, 0, 29, kNone, 0, 0, -1},     // not while a PDF is shown
         {39, 0, 0, 10015, kNone, 0, 0, -1},
         {37, 0, 0, 10016, kNone, 0, 0, -1},

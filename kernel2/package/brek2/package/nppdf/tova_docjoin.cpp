@@ -116,8 +116,9 @@ int32_t ReadGeometry(TDocJoin* handle, int32_t page, TDocJoinPageEntry* out)
     fz_always(ctx) { fz_drop_page(ctx, p); }
     fz_catch(ctx)
     {
+        // Bytes not yet in the store are no failure: the caller reads again.
         const int32_t code = DocJoin_MapError(ctx);
-        result = code == TOVA_DOCJOIN_E_DAMAGED ? code : TOVA_E_GENERIC;
+        result = code == TOVA_DOCJOIN_E_DAMAGED || code == TOVA_E_IOSLEEP ? code : TOVA_E_GENERIC;
     }
     return result;
 }
@@ -450,6 +451,45 @@ int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list)
     int64_t start = (int64_t(prev) - 1024) / kRangeBlock * kRangeBlock;
     if (prev - 1024 < 0) start = 0;
     return AddWidened(list, start, start + kRangeBlock);
+}
+
+namespace {
+
+// The catalogue's entry key, nil without it.
+pdf_obj* CatalogEntry(fz_context* ctx, pdf_document* pdf, const char* key)
+{
+    return pdf ? pdf_dict_gets(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root)), key) : nullptr;
+}
+
+}  // namespace
+
+int32_t TDocJoin_ByteRangeForFirstPage(TDocJoin* handle, TScatterContent* content, TByteRangeList* list)
+{
+    // The first page runs from the file's start to "E"; the probe opens the
+    // store by itself, so a handle without document serves too.
+    int32_t size = 0;
+    const int32_t result = TDocJoin_FirstPageSize0(handle, content, &size);
+    if (result != 0) return result;
+    return AddWidened(list, 0, size);
+}
+
+int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* handle, TByteRangeList* list)
+{
+    // The older "Dests" dictionary and the name tree's "Dests" node.
+    const int32_t dests = AddObjectRanges(handle, list, [](fz_context* ctx, pdf_document* pdf) {
+        return pdf_to_num(ctx, CatalogEntry(ctx, pdf, "Dests"));
+    });
+    if (dests != 0) return dests;
+    return AddObjectRanges(handle, list, [](fz_context* ctx, pdf_document* pdf) {
+        return pdf_to_num(ctx, pdf_dict_get(ctx, CatalogEntry(ctx, pdf, "Names"), PDF_NAME(Dests)));
+    });
+}
+
+int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* handle, TByteRangeList* list)
+{
+    return AddObjectRanges(handle, list, [](fz_context* ctx, pdf_document* pdf) {
+        return pdf_to_num(ctx, CatalogEntry(ctx, pdf, "StructTreeRoot"));
+    });
 }
 
 // ---- Pages --------------------------------------------------------------------------------

@@ -114,6 +114,11 @@ tova_bool TDocJoin_Proto_GetPDFLinearizedInfo(TDocJoin* handle, int32_t* out_len
 int32_t TDocJoin_ByteRangeForHintTable(TDocJoin* handle, int32_t page, TByteRangeList* list);
 int32_t TDocJoin_ByteRangeForPage(TDocJoin* handle, int32_t page, TByteRangeList* list);
 int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* handle, TByteRangeList* list);
+// The first page's bytes, [0, "E"), from a first-page-only open of the
+// store's own; -14 when the file is not linearised.
+int32_t TDocJoin_ByteRangeForFirstPage(TDocJoin* handle, TScatterContent* content, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* handle, TByteRangeList* list);
+int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* handle, TByteRangeList* list);
 
 // ---- Pages --------------------------------------------------------------------------------
 int32_t TDocJoin_NumPages(TDocJoin* handle);

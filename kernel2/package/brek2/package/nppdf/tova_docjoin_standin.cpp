@@ -5,4 +5,7 @@
 
 namespace tova2 {
 
+int32_t TDocJoin_OpenAction(TDocJoin*) { return TOVA_E_OK; }
+void TDocJoin_Refresh(TDocJoin*) {}
+
 }  // namespace tova2

@@ -7,6 +7,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 
 #include "tova_byterange.h"
+#include "tova_pdfutil_range.h"
 #include "tova_scatter_content_neighbours.h"
 #include "tova_scatter_state.h"
 

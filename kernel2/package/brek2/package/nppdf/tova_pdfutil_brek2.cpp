@@ -14,6 +14,7 @@
 #include "tova_docjoin_standin.h"
 #include "tova_pdfplugin.h"
 #include "tova_byterange.h"
+#include "tova_pdfutil_run.h"
 #include "tova_ddext.h"
 #include "tova_scatter_content.h"
 #include "tova_scatter_content_neighbours.h"

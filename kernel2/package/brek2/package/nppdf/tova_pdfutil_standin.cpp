@@ -21,6 +21,11 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fRmax = 65536;
     self->fNmax = 1;
     self->fLinks.fLoadingPage = -1;
+    self->fDmax = TOVA_INT_MAX;
+    self->fWaitPage = -1;
+    self->fConfirmSize = TOVA_INT_MAX;
+    self->fPmax = TOVA_INT_MAX;
+    self->fCacheLimit = 500000;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
@@ -34,6 +39,8 @@ void TPDFUtil_StandinTidy(TPDFUtil* self)
     self->fFile = tova_file_nil;
     if (self->fTransfer) tova_std_memory_free(self->fTransfer);
     self->fTransfer = nullptr;
+    if (self->fPassword) tova_std_vhandle_free(self->fPassword);
+    self->fPassword = TString{};
     TDDExtTree_Tidy(&self->fBREK.fTree);
     if (self->fBREK.fDispositionName) tova_std_vhandle_free(self->fBREK.fDispositionName);
     self->fBREK.fDispositionName = TString{};
@@ -68,6 +75,7 @@ int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
 void TPDFUtil_Schedule(TPDFUtil* self) { ++self->fSchedules; }
 void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
 void TPDFUtil_Resume(TPDFUtil* self) { self->fStopped = tova_false; }
+void TPDFUtil_CloseStream(TPDFUtil* self) { self->fNPStream = nullptr; }
 
 int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url)
 {
@@ -87,26 +95,6 @@ void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32
     self->fProgressResult = result;
     self->fProgressPercent = percent;
     ++self->fProgressNotices;
-}
-
-int32_t TPDFUtil_FileSize(const char* path)
-{
-    const tova_file file = TPDFPeer_FileOpen(path, 1);
-    if (file == tova_file_nil) return -1;
-    const int32_t size = TPDFPeer_FileSeek(file, 0, 2);
-    TPDFPeer_FileClose(file);
-    return size;
-}
-
-void TPDFUtil_EnterNoRangeMode(TPDFUtil* self) { self->fFetchMode = 2; }
-void TPDFUtil_EnterRangeMode(TPDFUtil* self) { self->fFetchMode = 1; }
-void TPDFUtil_LeaveFetchMode(TPDFUtil* self) { self->fFetchMode = 0; }
-
-void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content)
-{
-    self->fFailedStatus = content ? TContent_StatusCode(content) : -1;
-    TPDFUtil_Notify(self, TOVA_PDFMES_ERROR_RESPONSE);
-    self->fState = TOVA_PDFSTATE_DONE;
 }
 
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
@@ -164,6 +152,14 @@ int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent)
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code) { self->fLastNotify = code; }
+
+void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2)
+{
+    self->fLastNotify = code;
+    self->fNotifyArgument1 = argument1;
+    self->fNotifyArgument2 = argument2;
+    ++self->fNotifyCount;
+}
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self) { ++self->fRedraws; }
 
 void TPDFUtil_SetPendingPosition(TPDFUtil* self, int32_t page, int32_t kind, int32_t x, int32_t y)

@@ -95,9 +95,9 @@ struct TPDFUtil {
     int32_t fProgressResult;
     int32_t fProgressPercent;
     int32_t fProgressNotices;
-    int32_t fFetchMode;    // 1 range reading, 2 whole-content reading, 0 left
     tova_bool fDocumentOpen;
-    int32_t fFailedStatus;  // the status of a failed response, 0 none
+    int32_t fNotifyArgument1;  // of the last notification record
+    int32_t fNotifyArgument2;
     // Links and pointer gestures.
     TPDFLinks fLinks;
     TPDFPointer fPointer;
@@ -123,6 +123,14 @@ struct TPDFUtil {
     TFixedString fFirstStreamURL;  // of the first stream, nil none
     TFixedString fOpenedURL;       // the last URL opened, the viewer's own reference
     tova_bool fExternalBuffer;     // the pages are drawn into the host's buffer
+    int32_t fDmax;             // most document bytes kept in the content store
+    int32_t fWaitPage;         // whose bytes the viewer waits for, -1 none
+    int32_t fProgressMapSize;  // 0: no download progress map
+    uint32_t fVisitedStates;   // bit n: state n was entered
+    int32_t fConfirmSize;      // longer documents need the user's yes
+    TString fPassword;         // at most 32 bytes, nil none
+    int32_t fPmax;
+    int32_t fCacheLimit;       // of the kit, in bytes
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -153,6 +161,8 @@ int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_Schedule(TPDFUtil* self);
 void TPDFUtil_Stop(TPDFUtil* self);
 void TPDFUtil_Resume(TPDFUtil* self);
+// Closes the first network stream, if still open.
+void TPDFUtil_CloseStream(TPDFUtil* self);
 // 0 when the request is on its way, or an error.
 int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url);
 // 1 restarted over no document, 0 failed.
@@ -163,14 +173,6 @@ int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* path);
 tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
 // A progress notice {code, result, percentage}.
 void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent);
-// The size of a file, -1 when it cannot be opened.
-int32_t TPDFUtil_FileSize(const char* path);
-void TPDFUtil_EnterNoRangeMode(TPDFUtil* self);
-void TPDFUtil_EnterRangeMode(TPDFUtil* self);
-// Clears the fetch-mode bits and takes the cache's block notices.
-void TPDFUtil_LeaveFetchMode(TPDFUtil* self);
-// Notice 13 with the network error and the status; the viewer is done.
-void TPDFUtil_FailResponse(TPDFUtil* self, TContent* content);
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
 void TPDFUtil_AbortDraw(TPDFUtil* self);
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
@@ -192,6 +194,8 @@ void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
+// The notification {code, argument 1, argument 2}.
+void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self);
 void TPDFUtil_SetPendingPosition(TPDFUtil* self, int32_t page, int32_t kind, int32_t x, int32_t y);
 void TPDFUtil_PresetScaleRotation(TPDFUtil* self, int32_t scale, int32_t rotation);

@@ -98,9 +98,9 @@ TEST_F(Tova2Brek2ContentCompleteTest, AllAnnouncedBytesOrAWholeImage)
         bool fComplete;
     };
     const Row rows[] = {
-        {"all announced bytes", TOVA_MIME_HTML, "<p>", 3, true},
-        {"fewer than announced", TOVA_MIME_HTML, "<p>", 4, false},
-        {"no length announced", TOVA_MIME_HTML, "<p>", -1, false},
+        {"all announced bytes", TOVA_MIME_TEXT_HTML, "<p>", 3, true},
+        {"fewer than announced", TOVA_MIME_TEXT_HTML, "<p>", 4, false},
+        {"no length announced", TOVA_MIME_TEXT_HTML, "<p>", -1, false},
         {"a whole GIF without a length", TOVA_MIME_IMAGE_GIF, kGIF, -1, true},
         {"a whole JPEG short of its length", TOVA_MIME_IMAGE_JPEG, kJPEG, 9999, true},
         {"a cut GIF", TOVA_MIME_IMAGE_GIF, kGIF.substr(0, 20), -1, false},

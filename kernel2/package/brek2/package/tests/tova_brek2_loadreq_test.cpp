@@ -43,7 +43,7 @@ protected:
         gOpened.fFragment.assign(request->fFragment ? request->fFragment : "", size_t(request->fFragmentLength));
         gOpened.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData : (const uint8_t*)""),
                              size_t(request->fPostLength));
-        *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags);
+        *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out) return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);
         return 0;

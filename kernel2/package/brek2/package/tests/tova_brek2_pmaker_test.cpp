@@ -429,7 +429,7 @@ TEST_F(Brek2PageMakerTest, ViewerContentLinksFollowTheirPart)
     ASSERT_TRUE(shown);
     TViewerContent viewer{};
     viewer.fCount = 2;
-    viewer.fItems[0].fMIMEType = TOVA_MIME_HTML;
+    viewer.fItems[0].fMIMEType = TOVA_MIME_TEXT_HTML;
     viewer.fItems[1].fMIMEType = TOVA_BREK2_MIME_CARD_PAGE;
     TViewerContent_Attach(shown, &viewer);
     fPage.fPane->fContent = shown;
@@ -716,7 +716,7 @@ TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
     const Row rows[] = {
         {TOVA_BREK2_MIME_MAIL_HTML, true},
         {TOVA_BREK2_MIME_MAIL_TEXT, true},
-        {TOVA_MIME_HTML, false},
+        {TOVA_MIME_TEXT_HTML, false},
         {TOVA_BREK2_MIME_CARD_PAGE, false},
     };
     for (const Row& row : rows) {

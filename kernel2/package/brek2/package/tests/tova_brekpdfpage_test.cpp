@@ -66,7 +66,7 @@ TEST_F(BREKPDFPageTest, ThePageIsAFinishedHTMLDocumentUnderTheURLOrBlank)
         ASSERT_NE(page, nullptr);
         const std::string name = url ? url : "about:blank";
         EXPECT_TRUE(TFixedString_EqualsSS(TContent_URL(page), name.data(), int32_t(name.size()))) << name;
-        EXPECT_EQ(TContent_ContentType(page), TOVA_MIME_HTML);
+        EXPECT_EQ(TContent_ContentType(page), TOVA_MIME_TEXT_HTML);
         EXPECT_TRUE(TContent_CheckDone(page));
         EXPECT_EQ(TContent_ByFlags(page) & TOVA_BREKPDFPAGE_LOAD_FLAGS, TOVA_BREKPDFPAGE_LOAD_FLAGS);
         EXPECT_EQ(Body(), "<body scroll=no marginwidth=0 marginheight=0><object width=100% height=100% "

@@ -60,7 +60,7 @@ protected:
                            size_t(request->fPostLength));
         gSeen.fMethod = request->fMethod;
         gSeen.fFlags = request->fFlags;
-        *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags);
+        *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out)
             return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);

@@ -245,6 +245,25 @@ TEST_F(RequestTest, AReloadRequestCarriesTheContentsBodyAndFragment)
     TContent_Release(content);
 }
 
+// What the browser keeps beside a content is its own for the content's life:
+// a reset keeps it, a duplicate starts without, the release frees it (the
+// fixture fails a test that leaks).
+TEST_F(RequestTest, TheBrowsersWordsStayOverAResetAndGoWithTheContent)
+{
+    TContent* content = Open("http://a/page");
+    auto* words = static_cast<TBrowserContentWords*>(tova2::tova_std_memory_zeroalloc(int32_t(16)));
+    ASSERT_NE(words, nullptr);
+    content->fBrowserWords = words;
+    TContent* copy = TContent_Duplicate(content);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->fBrowserWords, nullptr);
+    TContent_Reset(content);
+    EXPECT_EQ(content->fBrowserWords, words);
+    EXPECT_EQ(content->fSpec, nullptr);
+    TContent_Release(copy);
+    TContent_Release(content);
+}
+
 TEST_F(RequestTest, AContentsFragmentIsStoredEscapedAndGivenBackDecoded)
 {
     fHTTP.fWait = tova_true;

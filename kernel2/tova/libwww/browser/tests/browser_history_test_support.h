@@ -79,7 +79,7 @@ protected:
                        size_t(request->fPostData ? request->fPostLength : 0));
         if (r.fResult < 0)
             return r.fResult;
-        *out = TContent_Create(request->fURL, TOVA_MIME_HTML, request->fFlags);
+        *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out)
             return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);  // arrived whole
@@ -103,10 +103,11 @@ protected:
         Shows(fFrame[0], Page("http://a/left"));
         Shows(fFrame[1], Page(right));
     }
-    TContent* Page(const char* url, uint32_t flags = 0, const char* fragment = nullptr)
+    TContent* Page(const char* url, uint32_t flags = 0, const char* fragment = nullptr,
+                   int32_t type = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* c = TContent_Create(fixed, TOVA_MIME_HTML, flags);
+        TContent* c = TContent_Create(fixed, type, flags);
         TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_DONE, 1);
         if (fragment) {

@@ -31,13 +31,13 @@ protected:
         return std::string(buffer.data(), buffer.size() - 1);
     }
     // The root pane shows a content of the URL with the body.
-    TContent* ShowPage(const char* url, const char* body = nullptr, uint32_t mime_flags = 0x1)
+    TContent* ShowPage(const char* url, const char* body = nullptr, int32_t type = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* content = TContent_Create(fixed, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+        TContent* content = TContent_Create(fixed, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         (void)TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-        content->fMimeFlags = mime_flags;
+        TContent_StoreContentType(content, type, tova_true);
         if (body) {
             EXPECT_TRUE(content_bytes_test::Receive(content, body));
         }
@@ -184,7 +184,7 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
     ASSERT_TRUE(frames && shown && kept && inline_root && inside);
     for (TBrowserPane* pane : {shown, kept, inside}) {
         const TFixedString url = FixedString_NewCS(pane == shown ? "http://a/1" : "http://a/2");
-        pane->fContent = TContent_Create(url, TOVA_MIME_HTML, 0);
+        pane->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0);
         pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         (void)TFixedString_Delete(url);
     }
@@ -212,7 +212,7 @@ TEST_F(BrowserApiTest, PaneSourceIsTheFinishedTextOfTheContent)
     TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 0);
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not finished";
     TContentSpec_ChangeFlag(fRoot->fContent->fSpec, TOVA_SPEC_DONE, 1);
-    fRoot->fContent->fMimeFlags = 0;
+    TContent_StoreContentType(fRoot->fContent, TOVA_MIME_IMAGE_PNG, tova_true);
     EXPECT_EQ(TBrowser_WindowGetPaneSource(&fBrowser, fWindow, nullptr, nullptr), -1) << "not a text type";
     TContent_Release(fRoot->fContent);
     ShowPage("http://a/");
@@ -658,7 +658,7 @@ TEST_F(BrowserApiTest, AnAccessKeyActivatesTheFocusedPagesElement)
 TEST_F(BrowserApiTest, TheURLInTheArchetypeSet)
 {
     const TFixedString url = FixedString_NewSS("http://a/\xA4\xA2", 11);
-    TContent* content = TContent_Create(url, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+    TContent* content = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
     (void)TFixedString_Delete(url);
     fRoot->fContent = content;
     struct Row {

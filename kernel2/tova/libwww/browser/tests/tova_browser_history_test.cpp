@@ -135,7 +135,7 @@ TEST_F(BrowserHistoryFormTest, AfterBackTheFormGetsItsValuesButNoPassword)
     FillForm(fRoot);
     Visit("http://a/next");
     Move(-1, fRoot, Page("http://a/form", 0x10000 | 0x1400));
-    fRoot->fContent->fKeptFormData = tova_true;
+    fRoot->fContent->fBrowserWords->fKeptFormData = tova_true;
 
     TPageInputStore text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
     TPageInputStore password{TOVA_PAGEINPUT_PASSWORD, String_NewCS("typed"), 0, 0, tova_true, nullptr, 0};
@@ -165,7 +165,7 @@ TEST_F(BrowserHistoryFormTest, NewControlsTakeTheHistorysValues)
     FillForm(fRoot);
     Visit("http://a/next");
     Move(-1, fRoot, Page("http://a/form", 0x10000 | 0x1400));
-    fRoot->fContent->fKeptFormData = tova_true;
+    fRoot->fContent->fBrowserWords->fKeptFormData = tova_true;
     TPageDepot depot{};
     ASSERT_TRUE(TTree_Init(&depot.fTree));
     depot.fPane = fRoot;
@@ -198,7 +198,7 @@ TEST_F(BrowserHistoryFormTest, NothingIsRestoredIntoAPageNotLoadedFromHistory)
 {
     Switch(fRoot, Page("http://a/form"));
     FillForm(fRoot);
-    fRoot->fContent->fKeptFormData = tova_true;
+    fRoot->fContent->fBrowserWords->fKeptFormData = tova_true;
     TBrowserHistory_UpdateCurrent(fHistory);
     TPageInputStore text{TOVA_PAGEINPUT_TEXT, 0, 0, 0, tova_true, nullptr, 0};
     EXPECT_FALSE(TBrowserHistory_RestoreInput(fHistory, fRoot, &text, 0, 0, 0));

@@ -39,8 +39,8 @@ TEST_F(BrowserHistoryTest, AMoveBackToAPostSendsItsBodyAgain)
     static const uint8_t kBody[] = "a=1&b=2";
     TContent* answer = Page("http://a/post");
     answer->fSpec->fMethod = TOVA_CONTENT_METHOD_POST;
-    answer->fRequest.fPostData = kBody;
-    answer->fRequest.fPostLength = 7;
+    answer->fBrowserWords->fRequest.fPostData = kBody;
+    answer->fBrowserWords->fRequest.fPostLength = 7;
     Switch(fRoot, answer);
     Visit("http://a/next");
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
@@ -73,11 +73,12 @@ TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
     fWindow->fMaxDepth = TOVA_BRWIN_MAX_DEPTH;
 }
 
-// Back within one document jumps to the fragment the entry holds: nothing is
-// loaded, and the move is complete at once.
+// Back within one document of a type rebuilt for a fragment (a WML deck's
+// cards) jumps to the fragment the entry holds: nothing is loaded, and the
+// move is complete at once.
 TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
 {
-    Visit("http://a/p");
+    Switch(fRoot, Page("http://a/p", 0, nullptr, TOVA_MIME_WML));
     TContentRequest link{};
     link.fURL = FixedString_NewCS("http://a/p");
     link.fFragment = "part";
@@ -239,7 +240,7 @@ TEST_F(BrowserHistoryTest, AFramesFormValuesComeBackWithItsPage)
     TBrowserHistory_PaneAdd(fHistory, fRoot);
     Switch(fFrame[1], Page("http://a/right2"));
     Move(-1, fFrame[1], Page("http://a/right1", 0x10000));
-    fFrame[1]->fContent->fKeptFormData = tova_true;
+    fFrame[1]->fContent->fBrowserWords->fKeptFormData = tova_true;
     EXPECT_EQ(RestoredText(TOVA_PAGEINPUT_TEXT, 0, 0, fFrame[1]), "typed");
     tova2::tova_std_vhandle_free(input.fValue);
 }

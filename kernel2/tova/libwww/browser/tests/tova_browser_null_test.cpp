@@ -202,7 +202,7 @@ TEST_F(CrawlerTest, DownloadStepsToItsEnd)
 {
     TContent* content = TContent_New();
     ASSERT_NE(content, nullptr);
-    content->fProgress = ScriptedProgress;
+    content->fBrowserWords->fProgress = ScriptedProgress;
     gSteps[0] = 40, gSteps[1] = 0, gSteps[2] = -1;
     gStep = 0;
     int32_t wait = -1;

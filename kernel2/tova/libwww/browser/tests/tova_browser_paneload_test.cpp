@@ -36,7 +36,7 @@ protected:
         return r;
     }
     // The root shows the URL's document, its end already counted.
-    TContent* Showing(const char* url, int32_t mime = TOVA_MIME_HTML)
+    TContent* Showing(const char* url, int32_t mime = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
         TContent* content = TContent_Create(fixed, mime, 0);
@@ -119,7 +119,7 @@ TEST_F(PaneLoadTest, TheRequestCarriesWhatThePaneDoesNotSend)
 TEST_F(PaneLoadTest, AFragmentLinkChangesOnlyTheFragmentAndLoadsNothing)
 {
     const int32_t settles = TPageDepot_StandInSettles();
-    for (const int32_t mime : {kOtherMime, TOVA_MIME_HTML}) {
+    for (const int32_t mime : {kOtherMime, int32_t(TOVA_MIME_WML)}) {
         TContent* content = Showing("http://h/page", mime);
         ASSERT_TRUE(TPageLayout_Start(&fRoot->fPageLayout));
         EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page", "part")));
@@ -136,6 +136,37 @@ TEST_F(PaneLoadTest, AFragmentLinkChangesOnlyTheFragmentAndLoadsNothing)
     EXPECT_EQ(fWindow->fHistory.fLength, 2);
     // The rebuilt document counted its content and its page, and the reset ended both.
     EXPECT_EQ(DocStates(), (std::vector<int32_t>{0, 2}));
+}
+
+// The type decided from a response's bytes is read with the browser's own
+// registry: an HTML body is HTML, and only the types flagged for it (WML)
+// are rebuilt for a fragment link.
+TEST_F(PaneLoadTest, AResponseIsReadAsTheTypeItsBytesShow)
+{
+    struct Row {
+        const char* body;
+        const char* type;
+        uint32_t flags;
+        bool rebuilt;
+    };
+    const Row rows[] = {
+        {"<html><body><p>text</p></body></html>", "text/html", TOVA_MIMEFLAG_HTML, false},
+        {"<?xml version=\"1.0\"?>\n<wml><card id=\"a\"/></wml>", "text/vnd.wap.wml", TOVA_MIMEFLAG_WML, true},
+    };
+    for (const Row& row : rows) {
+        TContent* content = Showing("http://h/page", TOVA_MIME_UNDECIDED);
+        ASSERT_TRUE(TContent_WriteText(content, row.body, int32_t(std::strlen(row.body))));
+        TContentSpec_SniffType(content->fSpec);
+        const int32_t type = TContent_ContentType(content);
+        EXPECT_STREQ(MIMEInfo_IDToCS(&fBrowser.fMIMEInfo, type), row.type);
+        EXPECT_EQ(MIMEInfo_IDFlags(&fBrowser.fMIMEInfo, type, row.flags), row.flags) << row.type;
+        ASSERT_TRUE(TPageLayout_Start(&fRoot->fPageLayout));
+        const size_t states = DocStates().size();
+        EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page", "part")));
+        EXPECT_EQ(fRoot->fContent, content);
+        EXPECT_EQ(DocStates().size() > states, row.rebuilt) << row.type;
+        TBrowserPane_DeleteTree(fRoot, TOVA_PANE_RESET_NEW_CONTENT);
+    }
 }
 
 struct SameDocumentCase {
@@ -157,9 +188,9 @@ TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
 {
     const SameDocumentCase& c = GetParam();
     TContent* content = Showing(std::strncmp(c.url, "file", 4) == 0 ? c.url : "http://h/page", kOtherMime);
-    content->fRequest.fPostData = reinterpret_cast<const uint8_t*>(c.before_post);
-    content->fRequest.fPostLength = c.before_post ? int32_t(std::strlen(c.before_post)) : 0;
-    content->fRequest.fRepost = c.repost;
+    content->fBrowserWords->fRequest.fPostData = reinterpret_cast<const uint8_t*>(c.before_post);
+    content->fBrowserWords->fRequest.fPostLength = c.before_post ? int32_t(std::strlen(c.before_post)) : 0;
+    content->fBrowserWords->fRequest.fRepost = c.repost;
     TContentRequest& r = Request(c.url, c.fragment);
     r.fMethod = c.method;
     r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
@@ -201,7 +232,7 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
         {"http://h/page", nullptr, "", 0, false},     {"http://h/page", "a", "", 0x40000, false},
         {"http://h/page", "a", "", 0x800, false},     {"http://h/page", "a", "", 0x80000, true},
     };
-    TContent* content = Showing("http://h/page#x");
+    TContent* content = Showing("http://h/page#x", TOVA_MIME_WML);  // a type rebuilt for a fragment
     for (const auto& c : cases) {
         const std::string before = *c.before ? std::string("#") + c.before : std::string();
         ASSERT_TRUE(TContent_StoreFragmentSS(content, before.data(), int32_t(before.size()), 0));
@@ -384,7 +415,7 @@ TEST_F(PaneLoadTest, AnUnloadHandlerOfAFrameAloneHoldsTheSwitch)
 TEST_F(PaneLoadTest, APendingContentOfUnknownTypeIsReported)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/odd")));
-    TContent_StoreContentType(fRoot->fNextContent, TOVA_MIME_UNKNOWN, tova_false);
+    TContent_StoreContentType(fRoot->fNextContent, TOVA_MIME_NONE, tova_false);
     TovaExpectAsserts asserts;
     EXPECT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
     EXPECT_EQ(asserts.Count(), 1u);
@@ -436,13 +467,13 @@ TEST_F(PaneLoadTest, AbortingDropsThePendingContentOfEveryPane)
 TEST_F(PaneLoadTest, ASecurityStateIsPostedOnceAndAnAbortEndsIt)
 {
     TContent* content = Showing("https://h/page");
-    content->fRequest.fSecurity = 3;
+    content->fBrowserWords->fRequest.fSecurity = 3;
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
-    content->fRequest.fSecurity = 4;
+    content->fBrowserWords->fRequest.fSecurity = 4;
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
     TBrowserPane_NotifySecurity(fRoot, 0, 1);
-    content->fRequest.fSecurity = 5;
+    content->fBrowserWords->fRequest.fSecurity = 5;
     TBrowserPane_NotifySecurity(fRoot, 0, 0);
     std::vector<int32_t> states;
     for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_PANE_STATE))
@@ -453,13 +484,13 @@ TEST_F(PaneLoadTest, ASecurityStateIsPostedOnceAndAnAbortEndsIt)
 TEST_F(PaneLoadTest, AFinalSecurityStateIsNotFollowedAndTheStepReportsTheCurrentContent)
 {
     TContent* content = Showing("https://h/page");
-    content->fRequest.fSecurity = 3;
+    content->fBrowserWords->fRequest.fSecurity = 3;
     int32_t out = 0;
     (void)TBrowserPane_Progress(fRoot, &out);
     ASSERT_EQ(Queued(TOVA_BROWSER_CMD_PANE_STATE).size(), 1u);
     for (const int32_t final_state : {7, 8}) {
         fRoot->fContentSecurity = final_state;
-        content->fRequest.fSecurity = 4;
+        content->fBrowserWords->fRequest.fSecurity = 4;
         TBrowserPane_NotifySecurity(fRoot, 0, 0);
         EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PANE_STATE).size(), 1u) << final_state;
     }

@@ -4,6 +4,7 @@
 
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/layout/tova_pmaker_html.h"
 
 #include <cstring>
 #include <string>
@@ -191,6 +192,29 @@ TEST_F(BrowserPrefTest, FileChannelSwitch)
     EXPECT_EQ(TBrowser_ChannelOfURL(&fBrowser, "file:///c/a.html"), nullptr) << "registered once";
 }
 
+// The channel registered for local files is the network's: it reads files
+// through the host's file peers, so a file that is not there fails its load
+// with the open error.
+TEST_F(BrowserPrefTest, TheFileChannelReadsThroughTheHostsFilePeers)
+{
+    Apply({{TBROWSER_PREF_FILE_CHANNEL_OFF, 0}});
+    TContentSpec* spec = ContentSpec_Create(&fBrowser.fContentHub, nullptr);
+    ASSERT_NE(spec, nullptr);
+    const TFixedString url = FixedString_NewCS("file:///no/such/folder/a.html");
+    TContentSpec_StoreURL(spec, url);
+    TFixedString_Delete(url);
+    ASSERT_EQ(TContentSpec_OpenChannel(spec, -1), TOVA_E_OK);
+    int32_t result = 0;
+    for (int i = 0; i < 10 && !(result & TOVA_CHANNEL_FINISHED); ++i) {
+        int32_t sleep = 0;
+        result = TContentSpec_Progress(spec, &sleep);
+    }
+    EXPECT_EQ(result & 3, TOVA_CHANNEL_FAILED);
+    EXPECT_EQ(spec->fError, TOVA_FILEP_E_OPEN);
+    TContentSpec_CloseChannel(spec);
+    EXPECT_EQ(TContentSpec_ChangeRefCount(spec, -1, tova_false), 0);
+}
+
 // A smaller visit maximum trims the store at once, oldest first; a shorter
 // expiry drops the expired visits at once.
 TEST_F(BrowserPrefTest, VisitLimitsTakeEffectAtOnce)
@@ -225,9 +249,13 @@ TEST_F(BrowserPrefTest, GroupsReadTheWholeCopy)
         EXPECT_EQ(Targets().fCache.fLimit[i], i + 1);
     Apply({{12, 1}, {11, 2}, {9, 3}, {10, 4}});
     Apply({{10, 40}});
-    const int32_t* layout = Targets().fPageMaker.fLayout;
+    // The HTML page maker's class words 11 to 14.
+    const int32_t* layout = TBrowser_HTMLPageMakerClass()->fLayoutValues;
     EXPECT_EQ(layout[0] * 1000 + layout[1] * 100 + layout[2] * 10, 1230);
     EXPECT_EQ(layout[3], 40);
+    EXPECT_EQ(layout[4], cTova_PageMakerLayoutValues[4]) << "word 15 stays";
+    const int32_t defaults[4] = {0, 0, 0, 0};
+    THTMLPageMaker_SetPreferenceValues(TBrowser_HTMLPageMakerClass(), defaults);
 }
 
 // Bit and word targets: a table of one marked value each and what it reaches.
@@ -334,10 +362,6 @@ TEST_F(BrowserPrefTest, EachWordGoesToItsPart)
         {72, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[3]; }},
         {73, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[4]; }},
         {71, [](TBrowserPrefTargets& t) { return &t.fCache.fLimit[5]; }},
-        {12, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[0]; }},
-        {11, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[1]; }},
-        {9, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[2]; }},
-        {10, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fLayout[3]; }},
         {35, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fValue35; }},
         {37, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fStayTimeFG; }},
         {36, [](TBrowserPrefTargets& t) { return &t.fPageMaker.fStayTimeBG; }},
@@ -487,6 +511,33 @@ TEST_F(BrowserPrefTest, TheDefaultValues)
     for (int32_t i = 0; i < TBROWSER_PREF_COUNT; ++i)
         EXPECT_EQ(set.fValue[i].fInteger, kTable[i]) << i;
     TBrowserPrefSet_Finalize(&set);
+}
+
+// Each of preferences 12, 11, 9 and 10 alone reaches its word of the HTML
+// page maker's class (11 to 14), and the other words keep their values.
+TEST_F(BrowserPrefTest, LayoutPreferencesReachTheHTMLPageMakersClass)
+{
+    const struct {
+        int32_t fIndex;
+        int32_t fWord;
+    } rows[] = {{12, 11}, {11, 12}, {9, 13}, {10, 14}};
+    THTMLPageMakerClass* cls = TBrowser_HTMLPageMakerClass();
+    int32_t value = 7100;
+    for (const auto& r : rows) {
+        int32_t before[TOVA_PAGEMAKER_LAYOUT_VALUES];
+        std::memcpy(before, cls->fLayoutValues, sizeof before);
+        Apply({{r.fIndex, ++value}});
+        for (int32_t w = 0; w < TOVA_PAGEMAKER_LAYOUT_VALUES; ++w) {
+            const int32_t word = TOVA_PAGEMAKER_WORD_FIRST_VALUE + w;
+            if (word == r.fWord) {
+                EXPECT_EQ(cls->fLayoutValues[w], value) << r.fIndex;
+            } else if (word > 14) {
+                EXPECT_EQ(cls->fLayoutValues[w], before[w]) << r.fIndex << " word " << word;
+            }
+        }
+    }
+    const int32_t defaults[4] = {0, 0, 0, 0};
+    THTMLPageMaker_SetPreferenceValues(cls, defaults);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The window's focus over a page's targets: the move record, focus changes
 // with their events, the move without a handler and the handlers' modes.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,27 @@ TEST_F(WindowFocusTest, ActivatingEditsAnInputOrClicksATarget)
     EXPECT_EQ(TBrowserWindow_MoveFocusTo(fWindow, fRoot, int32_t(a), 0, 0, TOVA_MOVEFOCUS_ACTIVATE), 1);
     EXPECT_EQ(gHeard.back(), "edit 21");
     EXPECT_EQ(TBrowserWindow_MoveFocusTo(nullptr, fRoot, int32_t(a), 0, 0, 0), 0);
+}
+
+// Focusing an input keeps a snapshot of it for the history, but not on a
+// page of a type that is rebuilt for a fragment (a WML deck's cards).
+TEST_F(WindowFocusTest, AFocusedInputIsSnapshottedUnlessThePageIsRebuilt)
+{
+    const tova_pix a = Target(21, 0, 0);
+    Chain();
+    gInputs = {{21, TOVA_PAGEINPUT_TEXT}};
+    const struct {
+        int32_t type;
+        bool snapshot;
+    } cases[] = {{TOVA_MIME_TEXT_HTML, true}, {TOVA_MIME_WML, false}};
+    for (const auto& c : cases) {
+        ASSERT_NE(fRoot->fContent, nullptr);
+        TContent_StoreContentType(fRoot->fContent, c.type, tova_true);
+        fRoot->fFocusedEventTarget = 0;
+        gHeard.clear();
+        (void)TBrowserWindow_MoveFocusTo(fWindow, fRoot, int32_t(a), 0, 0, 0);
+        EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "snapshot 21") == 1, c.snapshot) << c.type;
+    }
 }
 
 // A move into another pane tells both documents; a pane outside the

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(TPageDepotClass_AddDecoder(&fBrowser.fDepotClass, TOVA_MIME_IMAGE_GIF, &fGif));
         fRoot->fSettings.fImageLoadBound = -1;
         const TFixedString url = FixedString_NewCS("http://p.example/");
-        fRoot->fContent = TContent_Create(url, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+        fRoot->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         TFixedString_Delete(url);
         ASSERT_TRUE(TPageDepot_Setup(fDepot, tova_false));
     }
@@ -187,7 +187,7 @@ TEST_F(DepotImageTest, HeadersAndTypesThatCannotBeShownFailTheImage)
     };
     const Case cases[] = {
         {"too wide", Gif(20, 10), TOVA_MIME_IMAGE_GIF, -1},
-        {"no decoder for the type", Gif(20, 10), TOVA_MIME_HTML, -1},
+        {"no decoder for the type", Gif(20, 10), TOVA_MIME_TEXT_HTML, -1},
         {"not an image", std::vector<uint8_t>(64, 'x'), TOVA_MIME_IMAGE_GIF, -1},
         {"above the pixel limit", Gif(20, 10), TOVA_MIME_IMAGE_GIF, 199},
     };
@@ -338,7 +338,7 @@ TEST_F(DepotImageTest, LoadAndErrorNoticesAreRecordedUntilDeliveredAndSentOnce)
 {
     const tova_pix pix = Request("http://p.example/a.gif");
     const std::vector<uint8_t> gif = Gif(6, 6);
-    Feed(pix, gif, gif.size(), true, TOVA_MIME_HTML);
+    Feed(pix, gif, gif.size(), true, TOVA_MIME_TEXT_HTML);
     Run(pix);
     EXPECT_EQ(Image(pix).fFlag & (TOVA_IMAGEINC_ERRORNOTICE | TOVA_IMAGEINC_ERRORNOTICESENT),
               TOVA_IMAGEINC_ERRORNOTICE);

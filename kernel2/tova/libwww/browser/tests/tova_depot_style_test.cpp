@@ -30,7 +30,7 @@ protected:
         gParsed.clear();
         fDepot = &fRoot->fPageDepot;
         const TFixedString url = FixedString_NewCS(kPage);
-        fRoot->fContent = TContent_Create(url, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+        fRoot->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         TFixedString_Delete(url);
         fPageURL = TBrowserPane_ContentURL(fRoot);
         ASSERT_TRUE(TPageDepot_Setup(fDepot, tova_false));
@@ -151,6 +151,29 @@ TEST_F(DepotStyleTest, ImportedSheetsParseBeforeTheirImporters)
     EXPECT_EQ(fDepot->fStyleSheetChain, tova_pix_nil);
 }
 
+// A sheet's text is in the set its content names, else in the page's.
+TEST_F(DepotStyleTest, ASheetIsReadInTheSetItsContentNames)
+{
+    Sheet("a.css", "A{}")->fCharset = TOVA_CHARSET_UTF_8;
+    Sheet("b.css", "B{}")->fCharset = TOVA_CHARSET_US_ASCII;  // set id 0
+    Sheet("c.css", "C{}");
+    Sheet("d.css", "D{}", false);  // keeps the chain and its records
+    const std::string style = "@import 'a.css'; @import 'b.css'; @import 'c.css'; @import 'd.css'; S{}";
+    EXPECT_EQ(Style(style), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(Style(style), TOVA_E_WOULDBLOCK);
+    std::vector<int32_t> sets;  // of the sheets read so far
+    for (tova_pix at = TTree_FirstChild(&fDepot->fTree, fDepot->fStyleSheetChain); at;
+         at = TTree_Next(&fDepot->fTree, at)) {
+        TPageSheetRecord record{};
+        std::memcpy(&record, TTree_LockItem(&fDepot->fTree, at), sizeof record);
+        TTree_UnlockItem(&fDepot->fTree, at);
+        if (record.fText)
+            sets.push_back(record.fCharSet);
+    }
+    ASSERT_NE(TPageDepot_URLCharSet(fDepot), TOVA_CHARSET_US_ASCII);
+    EXPECT_EQ(sets, (std::vector<int32_t>{TOVA_CHARSET_UTF_8, TOVA_CHARSET_US_ASCII, TPageDepot_URLCharSet(fDepot)}));
+}
+
 TEST_F(DepotStyleTest, TheChainWaitsForEverySheetOfTheTree)
 {
     Sheet("a.css", "@import 'b.css'; @import 'c.css'; A{}");
@@ -205,7 +228,7 @@ TEST_F(DepotStyleTest, AnHTTPSheetOfAnHTTPSPageIsSkipped)
 {
     TContent_Release(fRoot->fContent);
     const TFixedString page = FixedString_NewCS("https://p.example/dir/page.html");
-    fRoot->fContent = TContent_Create(page, TOVA_MIME_HTML, TOVA_CONTENT_NOT_COUNTED);
+    fRoot->fContent = TContent_Create(page, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
     TFixedString_Delete(page);
     fPageURL = TBrowserPane_ContentURL(fRoot);
     fSheetDirectory = "https://p.example/dir/";

@@ -356,7 +356,7 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
     EXPECT_EQ(TContent_ContentLength(made), -1);
     TContent_AddRef(made);
     TContent_Release(made);
-    EXPECT_EQ(made->fReferences, 1);
+    EXPECT_EQ(made->fBrowserWords->fReferences, 1);
     TContent_Release(made);
     EXPECT_EQ(UsedMasterPointers(), handles);
 

@@ -75,7 +75,7 @@ protected:
         content->fSpec->fCore->fCurrentLength = received;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, done);
-        content->fProgress = [](TContent*) { return 0; };
+        content->fBrowserWords->fProgress = [](TContent*) { return 0; };
         return content;
     }
     // The pane's pending content (the pane holds its reference).
@@ -112,7 +112,7 @@ protected:
 
 TEST_F(HelperTest, DefaultEntryStartsBoundToTheHelperHandler)
 {
-    TContentHandler* helper = TContentHandlerTable_Handler(&fTable, TOVA_MIME_UNKNOWN);
+    TContentHandler* helper = TContentHandlerTable_Handler(&fTable, TOVA_MIME_NONE);
     ASSERT_NE(helper, nullptr);
     EXPECT_EQ(helper->fKind, TCONTENT_HANDLER_HELPER);
     EXPECT_EQ(TContentHandlerTable_FindHelperHandler(&fTable), helper);
@@ -122,7 +122,7 @@ TEST_F(HelperTest, DefaultEntryStartsBoundToTheHelperHandler)
 
 TEST_F(HelperTest, CompleteContentRunsThroughTheHelperInOneStep)
 {
-    ASSERT_TRUE(TBrowser_HelperAppRegisterCommandTypeAvail(&fBrowser, TOVA_MIME_UNCERTAIN, Pattern("*.3gp")));
+    ASSERT_TRUE(TBrowser_HelperAppRegisterCommandTypeAvail(&fBrowser, TOVA_MIME_UNDECIDED, Pattern("*.3gp")));
     TContent* content = Pending(Content(kVideo, "http://a.jp/clip.3gp", 300, 1));
     // The video type has no entry of its own: the default entry's helper takes it.
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, content, &fPane), 0);
@@ -189,12 +189,12 @@ TEST_F(HelperTest, FirstRegisteredHelperOfATypeIsChosen)
         e.fMimeId = kVideo;
         e.fExecuteProc = [](THelperEntry*, THelperApp*, THelperStream*) { return 0; };
     }
-    entries[1].fMimeId = TOVA_MIME_UNCERTAIN;  // never matches by type
+    entries[1].fMimeId = TOVA_MIME_UNDECIDED;  // never matches by type
     entries[1].fURLPattern = Pattern("http://a.jp/*");
     ASSERT_TRUE(THelperApp_Register(&fHelper, &entries[1]));
     ASSERT_TRUE(THelperApp_Register(&fHelper, &entries[0]));
     TContent* content = Content(kVideo, "http://a.jp/v.3gp", 0, 0);
-    content->fId = 41;
+    content->fBrowserWords->fId = 41;
     ASSERT_EQ(THelperApp_OpenStream(&fHelper, content), 0);
     // The type match wins over the earlier pattern match.
     ASSERT_NE(fHelper.fEntries->fNext->fStreams, nullptr);
@@ -246,7 +246,7 @@ TEST_F(HelperTest, UnsupportedContentIsReportedForThePendingPane)
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, stray, &fPane), TOVA_E_NOTFOUND);
     EXPECT_TRUE(TContent_IsAbort(stray));
     EXPECT_EQ(stray->fSpec->fAbortCount, 1);
-    EXPECT_EQ(stray->fReferences, 1);
+    EXPECT_EQ(stray->fBrowserWords->fReferences, 1);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
     TContent_Release(stray);
 }

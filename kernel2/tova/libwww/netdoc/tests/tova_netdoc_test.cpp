@@ -415,8 +415,8 @@ TEST_F(NetDocTest, VirusCheckLogDecidesTheEnd)
         TContent* content = netdoc->fContent;
         TNetDoc_ScanResult(netdoc, TOVA_NETDOC_SCAN_RESULT_MARK);
         EXPECT_EQ(StepUntilSettled(netdoc), c.state);
-        EXPECT_EQ(content->fScannedLength, 4);
-        EXPECT_EQ(content->fScannedDeclared, c.declared);
+        EXPECT_EQ(content->fBrowserWords->fScannedLength, 4);
+        EXPECT_EQ(content->fBrowserWords->fScannedDeclared, c.declared);
         EXPECT_EQ(services->fReportedError, c.log_error);
         EXPECT_EQ((netdoc->fScanFlag & TOVA_NETDOC_SCAN_DONE) != 0, c.log_error == 0);
         TDocHolder_Close(&fHolder);

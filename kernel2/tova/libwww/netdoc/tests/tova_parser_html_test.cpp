@@ -14,19 +14,17 @@
 namespace tova2 {
 namespace {
 
-// A content of what the parser reads: its bytes, type, type flags, states,
-// type name and address (its URL); false when its bytes or address could not
-// be stored (no memory).
-bool FillContent(TContent* content, const char* text, int32_t length, int32_t type, uint32_t mime_flags,
-                 tova_bool done, const char* mime_name, const char* address, tova_bool aborted)
+// A content of what the parser reads: its bytes, type (whose flags and name
+// the registry gives), states and address (its URL); false when its bytes or
+// address could not be stored (no memory).
+bool FillContent(TContent* content, const char* text, int32_t length, int32_t type, tova_bool done,
+                 const char* address, tova_bool aborted)
 {
     const bool written = content_bytes_test::Receive(content, text, length);
     content->fSpec->fCore->fMIMEType = type;
-    content->fMimeFlags = mime_flags;
     if (aborted)
         TContent_Abort(content);
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
-    content->fMimeName = mime_name;
     if (!address)
         return written;
     const TFixedString url = FixedString_NewCS(address);
@@ -127,8 +125,7 @@ protected:
             TTextHTMLParser_Reset(&fParser);
             ASSERT_TRUE(TPageOutline_Restart(&fOutline));
         }
-        fBytesMissing = !FillContent(fContent, html.data(), int32_t(html.size()), 0, fMime, tova_true,
-                                     nullptr, nullptr, 0);
+        fBytesMissing = !FillContent(fContent, html.data(), int32_t(html.size()), fType, tova_true, nullptr, 0);
         ASSERT_TRUE(TTextHTMLParser_Begin(&fParser, &fClass, &fDoc, fContent, tova_false));
     }
     // Resumes until the parser ends or stops reading.
@@ -215,7 +212,7 @@ protected:
     TTextHTMLParser fParser{};
     TContent* fContent = nullptr;
     bool fBytesMissing = false;  // the last begun content lacks its bytes (no memory)
-    uint32_t fMime = 0;
+    int32_t fType = TOVA_MIME_TEXT_HTML;
     int32_t fScriptCharSet = -1;
     std::vector<std::string> fRan;
 };
@@ -334,7 +331,7 @@ TEST_F(HTMLParserTest, XMLDeclarationNamesTheCharSet)
 TEST_F(HTMLParserTest, XHTMLEmptyElementTagsAlsoClose)
 {
     fClass.fClassFlags = TOVA_HTML_CLASS_XHTML;
-    fMime = TOVA_MIME_FLAG_XHTML;
+    fType = TOVA_MIME_XHTML;
     EXPECT_EQ(Feed("<p/>x<span/>y", 1 << 20), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(Tree(), "html(head,body(p,'x',span,'y'))");
 }
@@ -439,7 +436,7 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     const std::string file = "fromfile()";
     TContent* loaded = TContent_New();
     ASSERT_NE(loaded, nullptr);
-    ASSERT_TRUE(FillContent(loaded, file.data(), int32_t(file.size()), 0, 0, tova_true, nullptr, nullptr, 0));
+    ASSERT_TRUE(FillContent(loaded, file.data(), int32_t(file.size()), 0, tova_true, nullptr, 0));
     inclusion.fContent = loaded;
     inclusion.fFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_REPLY;
     TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
@@ -633,7 +630,7 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     fClass.fWrapperWord = 1;
     TContent* image = TContent_New();
     ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(FillContent(image, nullptr, 0, 0, 0, tova_false, "image/png", "http://x/a.png", tova_false));
+    ASSERT_TRUE(FillContent(image, nullptr, 0, TOVA_MIME_IMAGE_PNG, tova_false, "http://x/a.png", tova_false));
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, image, tova_false));
     EXPECT_TRUE(TContent_IsAbort(image));
     int32_t result = TOVA_HTML_CONTINUE_MORE;
@@ -648,7 +645,8 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     ASSERT_TRUE(TPageOutline_Restart(&fOutline));
     TContent* object = TContent_New();
     ASSERT_NE(object, nullptr);
-    ASSERT_TRUE(FillContent(object, nullptr, 0, 0, 0, tova_false, "audio/x-mld", "m.mld", tova_false));
+    ASSERT_TRUE(FillContent(object, nullptr, 0, MIMEInfo_BuiltinByName("audio/midi", 10), tova_false, "m.mld",
+                            tova_false));
     ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, object, tova_false));
     EXPECT_FALSE(TContent_IsAbort(object));
     EXPECT_EQ(fClass.fResume(&fParser), TOVA_HTML_CONTINUE_DONE);

@@ -364,7 +364,7 @@ TEST_F(TinyHTMLParserTest, AFailedScanLeavesTheParse)
 TEST_F(TinyHTMLParserTest, XHTMLEmptyTagsEndAtOnce)
 {
     fClass.fBase.fClassFlags = TOVA_HTML_CLASS_XHTML;
-    fContent->fMimeFlags = TOVA_MIME_FLAG_XHTML;
+    TContent_StoreContentType(fContent, TOVA_MIME_XHTML, tova_true);
     ASSERT_EQ(Feed("<p>a<b/>c<td/>d</p>", 1 << 20), TOVA_HTML_CONTINUE_DONE);
     EXPECT_EQ(Tree(), "html(head,body(p('a',b,'c',span,'d')))");
 }

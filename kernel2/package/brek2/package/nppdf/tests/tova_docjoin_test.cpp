@@ -381,5 +381,130 @@ TEST_F(DocJoinTest, AllocationFailuresWhileOpeningLeaveNoLeak)
         [] {});
 }
 
+
+// A one-page document whose catalogue has the given extra entries and
+// whose named destinations (4, the older dictionary; 5, the name tree's
+// node) and structure root (6) each lie in a block of their own; padding
+// objects 7 to 9 go before each. Their offsets come back in out_offsets.
+std::string StructureDocument(const std::string& catalog_extra, std::vector<size_t>* out_offsets)
+{
+    const std::string pad = "<</Pad(" + std::string(6000, 'p') + ")>>";
+    const std::vector<std::pair<int, std::string>> objects = {
+        {1, "<</Type/Catalog/Pages 2 0 R" + catalog_extra + ">>"},
+        {2, "<</Type/Pages/Kids[3 0 R]/Count 1>>"},
+        {3, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 300]>>"},
+        {7, pad},
+        {4, "<</A[3 0 R/Fit]>>"},
+        {8, pad},
+        {5, "<</Names[(b)[3 0 R/Fit]]>>"},
+        {9, pad},
+        {6, "<</Type/StructTreeRoot>>"},
+    };
+    std::string doc = "%PDF-1.4\n";
+    std::vector<size_t> offsets(10, 0);
+    for (const auto& [num, body] : objects) {
+        offsets[size_t(num)] = doc.size();
+        doc += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const size_t xref = doc.size();
+    doc += "xref\n0 10\n0000000000 65535 f \n";
+    for (size_t num = 1; num < 10; ++num) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[num]);
+        doc += line;
+    }
+    doc += "trailer\n<</Size 10/Root 1 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    // Each object's bytes end where the next object in the file begins.
+    offsets.push_back(xref);
+    *out_offsets = offsets;
+    return doc;
+}
+
+// The whole blocks of [start, end).
+std::pair<int32_t, int32_t> Blocks(size_t start, size_t end)
+{
+    const int32_t from = int32_t(start / 4096 * 4096);
+    return {from, int32_t((end + 4095) / 4096 * 4096) - from};
+}
+
+TEST_F(DocJoinTest, NamedDestinationAndStructureRangesAreTheirObjectsBlocks)
+{
+    RangeList none;
+    EXPECT_EQ(TDocJoin_ByteRangeForNamedDests(fHandle, &none.fList), 0);
+    EXPECT_EQ(TDocJoin_ByteRangeForLogicalStructure(fHandle, &none.fList), 0);
+    EXPECT_EQ(none.Total(), 0);
+
+    enum Which { kDests, kStruct };
+    struct Case {
+        const char* catalog;
+        Which which;
+        std::vector<int> objects;  // whose blocks are added
+    };
+    const Case cases[] = {
+        {"/Dests 4 0 R", kDests, {4}},
+        {"/Names<</Dests 5 0 R>>", kDests, {5}},
+        {"/Dests 4 0 R/Names<</Dests 5 0 R>>", kDests, {4, 5}},
+        {"/StructTreeRoot 6 0 R", kDests, {}},
+        {"/StructTreeRoot 6 0 R", kStruct, {6}},
+        {"/Dests 4 0 R/Names<</Dests 5 0 R>>", kStruct, {}},
+    };
+    // The object after each in the file: 4 is followed by 8, 5 by 9, 6 by the table.
+    const size_t next[] = {0, 0, 0, 0, 8, 9, 10};
+    for (const Case& c : cases) {
+        std::vector<size_t> offsets;
+        const std::string doc = StructureDocument(c.catalog, &offsets);
+        TDocJoin_DeleteDoc(fHandle);
+        TScatterContent_Delete(fCache);
+        fCache = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(fCache, nullptr);
+        Fill(doc, doc.size());
+        ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
+        RangeList list;
+        EXPECT_EQ(c.which == kDests ? TDocJoin_ByteRangeForNamedDests(fHandle, &list.fList)
+                                    : TDocJoin_ByteRangeForLogicalStructure(fHandle, &list.fList),
+                  0);
+        std::vector<std::pair<int32_t, int32_t>> want, got;
+        for (int num : c.objects) want.push_back(Blocks(offsets[size_t(num)], offsets[next[num]]));
+        for (int32_t i = 0; i < int32_t(c.objects.size()) + 1; ++i) {
+            const tova_pix item = TList_ItemAt(&list.fList, i);
+            if (!item) break;
+            const TByteRange range = TByteRangeList_Get(&list.fList, item);
+            got.push_back({range.off, range.len});
+        }
+        EXPECT_EQ(got, want) << c.catalog << " " << c.which;
+    }
+}
+
+TEST_F(DocJoinTest, TheFirstPageRangeRunsToItsEndInWholeBlocks)
+{
+    struct Case {
+        int32_t e;
+        int32_t total;
+    };
+    const Case cases[] = {{5000, 8192}, {4096, 4096}, {1, 4096}};
+    for (const Case& c : cases) {
+        TScatterContent_Delete(fCache);
+        fCache = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(fCache, nullptr);
+        const std::string doc = LinearizedDocument(c.e, 987, 0);
+        Fill(doc, doc.size());
+        RangeList list;
+        // No document of the handle's own is needed: the store is probed.
+        EXPECT_EQ(TDocJoin_ByteRangeForFirstPage(fHandle, fCache, &list.fList), 0);
+        EXPECT_EQ(list.Total(), c.total) << c.e;
+        EXPECT_EQ(TByteRangeList_Get(&list.fList, TList_ItemAt(&list.fList, 0)).off, 0);
+        EXPECT_FALSE(TDocJoin_DocIsValid(fHandle));
+    }
+    // Not linearised: no first page to tell apart.
+    TScatterContent_Delete(fCache);
+    fCache = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(fCache, nullptr);
+    const std::string doc = TwoPageDocument();
+    Fill(doc, doc.size());
+    RangeList list;
+    EXPECT_EQ(TDocJoin_ByteRangeForFirstPage(fHandle, fCache, &list.fList), TOVA_DOCJOIN_E_NOTPDF);
+    EXPECT_EQ(list.Total(), 0);
+}
+
 }  // namespace
 }  // namespace tova2

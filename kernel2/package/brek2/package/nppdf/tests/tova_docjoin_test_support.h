@@ -10,6 +10,15 @@
 
 namespace tova2 {
 
+// A number in ten digits, as a document's offsets are written where their
+// place must not move.
+inline std::string TenDigits(size_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%010zu", value);
+    return digits;
+}
+
 // A kit host over the C heap, for tests that need a kit without the glue.
 inline const KitHost* TestKitHost()
 {

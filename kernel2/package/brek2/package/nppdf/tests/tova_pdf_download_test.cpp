@@ -15,6 +15,7 @@
 #include "tova_scatter_test_support.h"
 
 #include "../tova_pdf_download.h"
+#include "../tova_pdfutil_range.h"
 #include "../tova_scatter_state.h"
 
 using namespace tova2;
@@ -113,7 +114,7 @@ TEST_F(PDFDownloadTest, AStateFileLoadsBackIntoAViewerReadyToRead)
     ASSERT_NE(loaded->fScatterContent, nullptr);
     EXPECT_EQ(TScatterContent_CurrentLength(loaded->fScatterContent), 5000);
     EXPECT_EQ(loaded->fState, TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE);
-    EXPECT_EQ(loaded->fFetchMode, 1);
+    EXPECT_TRUE(loaded->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE);
     EXPECT_EQ(loaded->fProgressCode, TOVA_PDFMES_LOAD_PROGRESS);
     EXPECT_EQ(loaded->fProgressResult, TOVA_E_OK);
     EXPECT_EQ(loaded->fModeFlag & TOVA_PDFUTIL_MODEFLAG_LOADING, 0u);
@@ -257,7 +258,8 @@ TEST_F(PDFDownloadTest, AWholeAnswerEndsTheDownloadOfAViewerThatCannotViewIt)
     TPDFUtil_DownloadResponseProc(fViewer, answer);
     EXPECT_TRUE(fViewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_NO_RANGE);
     EXPECT_EQ(fViewer->fState, TOVA_PDFSTATE_DONE);
-    EXPECT_EQ(fViewer->fFailedStatus, 200);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_ERROR_RESPONSE);
+    EXPECT_EQ(fViewer->fNotifyArgument2, 200);
     EXPECT_EQ(TPDFUtil_DownloadStep(fViewer, 100), TOVA_E_GENERIC);
     EXPECT_EQ(fViewer->fProgressResult, TOVA_E_GENERIC);
     EXPECT_EQ(fViewer->fModeFlag & (TOVA_PDFUTIL_MODEFLAG_DOWNLOADING | TOVA_PDFUTIL_MODEFLAG_DOWNLOADED), 0u);

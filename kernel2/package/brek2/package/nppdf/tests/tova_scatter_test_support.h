@@ -2,7 +2,10 @@
 // with its "Range:" and validator values, and a test answers it by hand.
 #pragma once
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tova/libinet/content/tova_content_hub.h"
@@ -102,6 +105,22 @@ struct ScriptedNet {
         if (done) TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
     }
 };
+
+// The ranges ("bytes=a-b,c-d") of the requests opened so far, as
+// {first, last} with the last byte included.
+inline std::vector<std::pair<int32_t, int32_t>> AskedRanges()
+{
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (const ScriptedRequest& r : ScriptedNet::sOpened) {
+        const char* at = std::strchr(r.range.c_str(), '=');
+        int32_t first = 0, last = 0, used = 0;
+        while (at && std::sscanf(at + 1, "%d-%d%n", &first, &last, &used) == 2) {
+            ranges.push_back({first, last});
+            at = std::strchr(at + 1 + used, ',');
+        }
+    }
+    return ranges;
+}
 
 // The bytes a block lock hands out.
 inline std::string BlockBytes(TScatterContent* cache, tova_pix block)

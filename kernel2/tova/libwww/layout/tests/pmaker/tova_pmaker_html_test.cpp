@@ -5,6 +5,17 @@
 
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 
+#include "tova/libwww/browser/tova_depot_image.h"
+#include "tova/libwww/browser/tova_page_depot_focus.h"
+#include "tova/libwww/layout/tova_editor_form_neighbours.h"
+#include "tova/libwww/layout/tova_pmaker_html_embed.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/layout/tova_editor_inline_neighbours.h"
+#include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
+
 namespace tova2 {
 namespace {
 
@@ -542,7 +553,10 @@ TEST_F(PageMakerTest, AnObjectOfAnUnknownTypeBecomesAnInlineFrameUnlessThePaneSa
         {"<object type=application/x-nothing data=a>fallback</object>", 0, 49},
         {"<object type=application/x-nothing data=a>fallback</object>", 0x40, 0},
         {"<object type=image/gif data=a.gif>fallback</object>", 0, 51},
-        {"<object data=a.gif>fallback</object>", 0, 0},
+        // Without a type the data's decides: the loads here give HTML
+        // (the browser's opener until the network answers), shown framed.
+        {"<object data=a.gif>fallback</object>", 0, 49},
+        {"<object data=a.gif>fallback</object>", 0x40, 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Fresh());
@@ -899,6 +913,605 @@ TEST_F(PageMakerTest, LinksLabelsAndMapsBecomeListenersOfTheBoxesTargets)
     EXPECT_NE(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_USEMAP), tova_pix_nil);
     EXPECT_NE(first(target_of("img", 1), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
     EXPECT_EQ(first(target_of("img", 0), TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP), tova_pix_nil);
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// An anchor's and a label's one-character access key goes to their focus
+// targets; a longer value gives none.
+TEST_F(PageMakerTest, AnchorsAndLabelsTakeTheirOneCharacterAccessKey)
+{
+    struct Case {
+        const char* fBody;
+        bool fTarget;  // the focus of a target was set
+        int32_t fKey;  // -1 none
+        int32_t fTab;
+    } cases[] = {
+        {"<a href=x.html accesskey=7 tabindex=2>x</a>", true, '7', 2},
+        {"<a href=x.html accesskey=78>x</a>", true, -1, 0},
+        {"<label accesskey=k>l</label>", true, 'k', 0},
+        {"<a accesskey=7>no link</a>", false, 0, 0},
+        {"<a href=x.html>x</a>", true, -1, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        TFormNeighbours_StandInReset();
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fBody + "</body></html>"), TOVA_PAGEMAKER_DONE);
+        const TFormNeighboursState* state = TFormNeighbours_StandIn();
+        EXPECT_EQ(state->fTarget != 0, c.fTarget) << c.fBody;
+        EXPECT_EQ(state->fAccessKey, c.fKey) << c.fBody;
+        EXPECT_EQ(state->fTabIndex, c.fTab) << c.fBody;
+    }
+}
+
+// A P laid out as a block keeps its own margins: its block carries the flag
+// the margin collapsing reads.
+TEST_F(PageMakerTest, AParagraphsBlockKeepsItsOwnMargins)
+{
+    EXPECT_EQ(fPage.Make("<html><body><p>x</p><div>y</div><p style='display:inline'>z</p></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    auto block_flag = [&](const char* name) -> int64_t {
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element(name));
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, box), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, box);
+        if (!item.fBox || TPageEditor_ItemTypeID(&fPage.fEditor, item.fBox) != TOVA_EDITOR_TYPEID_BLOCK) return -1;
+        TEditorBlockItem block;
+        std::memcpy(&block, TTree_LockItem(&fPage.fEditor.fTree, item.fBox), sizeof block);
+        TTree_UnlockItem(&fPage.fEditor.fTree, item.fBox);
+        return block.fBlockFlag;
+    };
+    EXPECT_TRUE(block_flag("p") & 0x1000);
+    EXPECT_FALSE(block_flag("div") & 0x1000);
+    const tova_pix inline_p = THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("p", 1));
+    EXPECT_NE(inline_p, tova_pix_nil);
+}
+
+// An image's non-empty alt text goes to its use of the image in the depot.
+TEST_F(PageMakerTest, AnImagesAltTextGoesToItsUseOfTheImage)
+{
+    EXPECT_EQ(fPage.Make("<html><body><img src=a.gif alt='A cat'><img src=b.gif alt=''><img src=c.gif></body></html>"),
+              TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    auto alt_of = [&](int32_t n) -> std::string {
+        const tova_pix img = fPage.Element("img", n);
+        const tova_pix inclusion = tova_pix(THTMLPageMaker_ElementWord(&fPage.fMaker, img, TOVA_PMAKER_WORD_OBJECT));
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, img);
+        for (tova_pix use = TTree_FirstChild(&depot->fTree, inclusion); use; use = TTree_Next(&depot->fTree, use)) {
+            TPageImage image;
+            if (!TPageImage_Read(depot, use, &image) || image.fEditorItem != box) continue;
+            if (!image.fAltText) return "(none)";
+            char text[64] = {};
+            tova_format_fixed_string(text, image.fAltText);
+            return text;
+        }
+        return "(no use)";
+    };
+    EXPECT_EQ(alt_of(0), "A cat");
+    EXPECT_EQ(alt_of(1), "(no use)");
+    EXPECT_EQ(alt_of(2), "(no use)");
+}
+
+// A MAP becomes a map target of its name (or id) whose areas are its AREA
+// elements, or its A elements when any of them has a shape or coordinates;
+// a second map of the same name adds nothing.
+TEST_F(PageMakerTest, AMapBecomesAMapTargetWithItsAreas)
+{
+    struct Case {
+        const char* fBody;
+        const char* fName;
+        std::vector<std::string> fAreas;  // shape:href:nohref:first coordinate
+    } cases[] = {
+        {"<map name=m><area shape=circle coords='5,6,7' href=a.html><area nohref coords='1,2,3,4'></map>", "m",
+         {"2:1:0:5", "1:0:1:1"}},
+        {"<map id=n><a shape=rect coords='9,9,20,20' href=a.html>a</a><area href=b.html coords='1,1,2,2'></map>", "n",
+         {"1:1:0:9"}},
+        {"<map name=m><area coords='1,2,3,4' href=a.html></map><map name=m><area coords='5,5,6,6'></map>", "m",
+         {"1:1:0:1"}},
+        {"<map><area coords='1,2,3,4'></map>", nullptr, {}},
+        {"<map name='' id=k><a coords='3,3,4,4' href=a.html>a</a><area coords='1,1,2,2'></map>", "k", {"1:1:0:3"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fBody + "</body></html>"), TOVA_PAGEMAKER_DONE);
+        TPageDepot* depot = fPage.fEditor.fPageDepot;
+        const tova_pix map =
+            c.fName ? TPageDepot_FindAnchor(depot, c.fName, int32_t(std::strlen(c.fName)), TOVA_DEPOT_ANCHOR_MAP)
+                    : tova_pix_nil;
+        if (!c.fName) {
+            EXPECT_EQ(TPageDepot_FindAnchor(depot, "", 0, TOVA_DEPOT_ANCHOR_MAP), tova_pix_nil);
+            continue;
+        }
+        ASSERT_NE(map, tova_pix_nil) << c.fBody;
+        std::vector<std::string> areas;
+        for (tova_pix at = TTree_FirstChild(&depot->fTree, map); at; at = TTree_Next(&depot->fTree, at)) {
+            const TDepotMapArea area = TPageDepot_ReadMapArea(depot, at);
+            EXPECT_NE(area.fAreaItem, tova_pix_nil);
+            areas.push_back(std::to_string(area.fShape) + ":" + std::to_string(area.fHasHref) + ":" +
+                            std::to_string(area.fHasNoHref) + ":" + std::to_string(area.fCoords[0]));
+        }
+        EXPECT_EQ(areas, c.fAreas) << c.fBody;
+    }
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// The parameter block as a list "name=value" ("name" alone for a nil value).
+std::vector<std::string> BlockEntries(const TNSPluginEmbedParams& p)
+{
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < p.fCount; ++i)
+        out.push_back(std::string(p.fNames[i]) + (p.fValues[i] ? std::string("=") + p.fValues[i] : ""));
+    return out;
+}
+
+// An element's parameter block holds its attributes by name, an object's
+// the separator and its named PARAM elements too (not those of an object
+// inside it), with "data" named "src".
+TEST_F(PageMakerTest, AnEmbedsParameterBlockHoldsItsAttributesAndParams)
+{
+    struct Case {
+        const char* fBody;
+        const char* fElement;
+        bool fParams;
+        std::vector<std::string> fEntries;
+        const char* fSource;  // nil none
+        const char* fType;
+        bool fHidden;
+    } cases[] = {
+        {"<embed src=a.swf type=application/x-flash loop=false hidden>", "embed", false,
+         {"src=a.swf", "type=application/x-flash", "loop=false", "hidden="}, "a.swf", "application/x-flash", true},
+        {"<embed src=b.mid hidden=TRUE>", "embed", false, {"src=b.mid", "hidden=TRUE"}, "b.mid", nullptr, true},
+        {"<embed hidden=no>", "embed", false, {"hidden=no"}, nullptr, nullptr, false},
+        {"<object data=m.swf type=x/y><param name=q value=1><param value=2><param name=e>"
+         "<object><param name=inner value=3></object></object>",
+         "object", true, {"src=m.swf", "type=x/y", "PARAM", "q=1", "e="}, "m.swf", "x/y", false},
+        {"<object data=m.swf><param value=2></object>", "object", true, {"src=m.swf", "PARAM"}, "m.swf", nullptr,
+         false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        ASSERT_TRUE(fPage.Parse(std::string("<html><body>") + c.fBody + "</body></html>"));
+        ASSERT_TRUE(fPage.Start());
+        TNSPluginEmbedParams p;
+        ASSERT_TRUE(THTMLPageMaker_BuildEmbedParams(&fPage.fMaker, fPage.Element(c.fElement), c.fParams, &p));
+        EXPECT_EQ(BlockEntries(p), c.fEntries) << c.fBody;
+        EXPECT_EQ(p.fSource ? std::string(p.fSource) : "(none)", c.fSource ? c.fSource : "(none)") << c.fBody;
+        EXPECT_EQ(p.fType ? std::string(p.fType) : "(none)", c.fType ? c.fType : "(none)") << c.fBody;
+        EXPECT_EQ(p.fHidden != 0, c.fHidden) << c.fBody;
+        THTMLPageMaker_FreeEmbedParams(&p);
+    }
+}
+
+TEST_F(PageMakerTest, AnEmbedGetsAnEmbedBoxUnlessPluginsAreOff)
+{
+    for (bool off : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        fPage.fMaker.fPaneSettings = off ? 0x10 : 0;
+        EXPECT_EQ(fPage.Make("<html><body>a<embed src=a.swf>b</body></html>"), TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(fPage.Layout().find("EMBED") != std::string::npos, !off) << fPage.Layout();
+        EXPECT_NE(THTMLPageMaker_ElementBox(&fPage.fMaker, fPage.Element("embed")), tova_pix_nil);
+    }
+}
+
+// A plug-in with a window of its own takes the focus when it is shown, its
+// element is "tabbable" and the depot's class allows it; a depot that keeps
+// new targets out of the focus chains marks it so.
+TEST_F(PageMakerTest, AFocusablePluginsTargetTakesTheFocus)
+{
+    struct Case {
+        const char* fEmbed;
+        bool fWindow, fHidden, fClassAllows, fUnchained;
+        uint32_t fFlags;  // 0: no target made
+    } cases[] = {
+        {"<embed src=a tabbable>", true, false, true, false, 0x10005},
+        {"<embed src=a tabbable>", true, false, true, true, 0x30005},
+        {"<embed src=a tabbable>", true, true, true, false, 0},
+        {"<embed src=a tabbable>", false, false, true, false, 0},
+        {"<embed src=a>", true, false, true, false, 0},
+        {"<embed src=a tabbable>", true, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        if (c.fClassAllows) fPage.fDepotClass.fFlag |= 0x8;
+        EXPECT_EQ(fPage.Make(std::string("<html><body>") + c.fEmbed + "</body></html>"), TOVA_PAGEMAKER_DONE);
+        TPageDepot* depot = fPage.fEditor.fPageDepot;
+        if (c.fUnchained) depot->fFlag |= TOVA_DEPOT_TARGETS_UNCHAINED;
+        const tova_pix element = fPage.Element("embed");
+        const tova_pix box = THTMLPageMaker_ElementBox(&fPage.fMaker, element);
+        TNSPluginEmbedParams p{};
+        p.fWindow = c.fWindow ? 1 : 0;
+        p.fHidden = c.fHidden ? tova_true : tova_false;
+        ASSERT_TRUE(THTMLPageMaker_PluginFocus(&fPage.fMaker, element, box, &p));
+        TEditorElementItem item;
+        std::memcpy(&item, TTree_LockItem(&fPage.fEditor.fTree, box), sizeof item);
+        TTree_UnlockItem(&fPage.fEditor.fTree, box);
+        if (!c.fFlags) {
+            EXPECT_EQ(item.fEventTarget, 0) << c.fEmbed;
+            continue;
+        }
+        ASSERT_NE(item.fEventTarget, 0);
+        const TDepotEventTarget target = TPageDepot_ReadEventTarget(depot, tova_pix(item.fEventTarget));
+        EXPECT_EQ(target.fEventTargetFlag & 0x30005, c.fFlags);
+        const tova_pix focus = TPageDepot_FirstListenerOfType(depot, tova_pix(item.fEventTarget), tova_pix_nil,
+                                                              TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE);
+        ASSERT_NE(focus, tova_pix_nil);
+        EXPECT_EQ(TPageDepot_ReadListener(depot, focus).fAccepted, 0x60000u);
+    }
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// The requests the page made so far, "type:flags:URL" in order.
+std::vector<std::string> Requests()
+{
+    std::vector<std::string> made;
+    for (int32_t i = 0; i < gTova2PageMakerRequests.fCount; ++i)
+        made.push_back(std::to_string(gTova2PageMakerRequests.fTypes[i]) + ":" +
+                       std::to_string(gTova2PageMakerRequests.fFlags[i]) + ":" + gTova2PageMakerRequests.fURLs[i]);
+    return made;
+}
+
+// An LI's list-style image of its matched rules is requested, and the
+// layout waits for it while its size is not known.
+TEST_F(PageMakerTest, AListItemsStyleImageIsRequestedAndWaitedFor)
+{
+    struct Case {
+        const char* fSheet;
+        std::vector<std::string> fRequests;
+    } cases[] = {
+        {"li { list-style-image: url(m.gif) }", {"0:1056:http://site.example/dir/m.gif"}},
+        {"li { list-style-image: inherit }", {}},
+        {"li { list-style-image: none }", {}},
+        {"ul { list-style-image: url(u.gif) }", {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        fPage.Sheet(c.fSheet);
+        EXPECT_EQ(fPage.Make("<html><body><ul><li>one</ul></body></html>"), TOVA_PAGEMAKER_DONE) << c.fSheet;
+        EXPECT_EQ(Requests(), c.fRequests) << c.fSheet;
+    }
+    ASSERT_TRUE(Fresh());
+    fPage.Sheet("li { list-style-image: url(m.gif) }");
+    gTova2PageMakerImagesSettled = tova_false;
+    ASSERT_TRUE(fPage.Parse("<html><body><ul><li>one</ul>two</body></html>"));
+    ASSERT_TRUE(fPage.Start());
+    for (int32_t step = 0; step < 4; ++step)
+        EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    EXPECT_EQ(fPage.Layout().find("'one'"), std::string::npos) << fPage.Layout();
+    gTova2PageMakerImagesSettled = tova_true;
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 4 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fPage.fMaker);
+    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_NE(fPage.Layout().find("'two'"), std::string::npos);
+}
+
+// The EMBED's source goes to the plug-in host as the load pass meets it.
+TEST_F(PageMakerTest, AnEmbedsSourceIsLoadedByThePluginHost)
+{
+    EXPECT_EQ(fPage.Make("<html><body><embed src=' a.swf'><embed type=x/y></body></html>"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"1:0:http://site.example/dir/a.swf"}));
+    EXPECT_NE(TPageDepot_EmbedStreamInclusion(fPage.fEditor.fPageDepot, fPage.Element("embed")), tova_pix_nil);
+}
+
+intptr_t PluginWindow(intptr_t, intptr_t, int32_t, int32_t, tova_pix, TNSPluginEmbedExchange*) { return 0x77; }
+void ReleasePluginWindow(intptr_t) {}
+const TNSPluginEmbedProcs kPluginWindows{PluginWindow, nullptr, nullptr, ReleasePluginWindow, nullptr};
+
+// A plug-in registry with one class of the types given, the pane's while
+// the object lives.
+struct PluginHost {
+    PluginHost(TBrowser* browser, TBrowserPane* pane, const char* types) : fPane(pane)
+    {
+        EXPECT_TRUE(TNSPlugin_Initialize(&fRegistry, browser));
+        const TNSPlugin_Class cls = nsplugin_test::FakeClass("test", types, "tst|swf", "Test|Flash",
+                                                             nsplugin_test::QuietFuncs(nullptr),
+                                                             nsplugin_test::QuietInit, nsplugin_test::QuietFin);
+        EXPECT_TRUE(TNSPlugin_RegisterClass(&fRegistry, &cls));
+        TNSPlugin_SetEmbedProcs(&kPluginWindows);
+        TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
+        TBrowserPane_StandInSetPluginRegistry(&fRegistry);
+    }
+    ~PluginHost()
+    {
+        TNSPlugin_AbortPane(&fRegistry, fPane, 0);
+        TBrowserPane_StandInSetPluginRegistry(nullptr);
+        TNSPlugin_SetStartRequestProc(nullptr);
+        TNSPlugin_Finalize(&fRegistry);
+        TNSPlugin_SetEmbedProcs(nullptr);
+    }
+    TBrowserPane* fPane;
+    TNSPlugin fRegistry{};
+};
+
+// An APPLET is shown by a plug-in only when a class takes
+// "application/x-java" and plug-ins are on; its PARAMs reach the embed.
+TEST_F(PageMakerTest, AnAppletIsShownByAPluginOnlyWhenOneTakesJava)
+{
+    struct Case {
+        const char* fTypes;  // nil: no registry
+        uint32_t fPaneSettings;
+        int32_t fWord;
+    } cases[] = {
+        {"application/x-java", 0, 1},
+        {"application/x-java", 0x10, 0},
+        {"application/x-other", 0, 0},
+        {nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Fresh());
+        {
+            std::unique_ptr<PluginHost> host;
+            if (c.fTypes) host = std::make_unique<PluginHost>(fPage.fBrowser.get(), fPage.fPane.get(), c.fTypes);
+            fPage.fMaker.fPaneSettings = c.fPaneSettings;
+            EXPECT_EQ(fPage.Make("<html><body><applet code=A.class><param name=p value=1>fallback</applet>"
+                                 "</body></html>"),
+                      TOVA_PAGEMAKER_DONE);
+            const tova_pix applet = fPage.Element("applet");
+            EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, applet, TOVA_PMAKER_WORD_OBJECT), c.fWord)
+                << (c.fTypes ? c.fTypes : "none");
+            const std::string layout = fPage.Layout();
+            EXPECT_EQ(layout.find("'fallback'") == std::string::npos, c.fWord == 1) << layout;
+            EXPECT_EQ(layout.find("EMBED") != std::string::npos, c.fWord == 1) << layout;
+            // The block's type finds the plug-in: the embed has its instance.
+            bool instance = false;
+            for (tova_pix at = fPage.fEditor.fTopItem; at;) {
+                if (TPageEditor_ItemTypeID(&fPage.fEditor, at) == TOVA_EDITOR_TYPEID_EMBED) {
+                    TEditorEmbedItem embed;
+                    std::memcpy(&embed, TTree_LockItem(&fPage.fEditor.fTree, at), sizeof embed);
+                    TTree_UnlockItem(&fPage.fEditor.fTree, at);
+                    instance = embed.fPageEmbed != 0;
+                }
+                tova_pix next = TTree_FirstChild(&fPage.fEditor.fTree, at);
+                while (!next && at) {
+                    next = TTree_Next(&fPage.fEditor.fTree, at);
+                    if (!next) at = TTree_Parent(&fPage.fEditor.fTree, at);
+                }
+                at = next;
+            }
+            EXPECT_EQ(instance, c.fWord == 1) << layout;
+            EXPECT_EQ((fPage.fEditor.fPageDepot->fFlag & TOVA_DEPOT_USES_NSP_STREAM) != 0,
+                      c.fTypes && std::strcmp(c.fTypes, "application/x-java") == 0);
+            EXPECT_FALSE(fPage.fMaker.fFlags & (TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_LAYOUT |
+                                                TOVA_PAGEMAKER_FLAG_SKIP_OBJECT_CONTENT_PREPARE));
+        }
+    }
+}
+
+// An OBJECT of a type a plug-in takes is shown as an embed once its data
+// stream has content, and by its fallback while the stream has none.
+TEST_F(PageMakerTest, AnObjectOfAPluginsTypeIsShownAsAnEmbed)
+{
+    for (bool content : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        {
+            PluginHost host(fPage.fBrowser.get(), fPage.fPane.get(), "application/x-shockwave-flash");
+            ASSERT_TRUE(fPage.Parse("<html><body><object type=application/x-shockwave-flash data=m.swf>"
+                                    "<param name=q value=1>fallback</object></body></html>"));
+            ASSERT_TRUE(fPage.Start());
+            TPageDepot* depot = fPage.fEditor.fPageDepot;
+            const tova_pix object = fPage.Element("object");
+            // The stand-in's stream is made by the first prepare step; its content then arrives.
+            ASSERT_EQ(TNSPlugin_LoadEmbedSource(depot, fPage.fMaker.fContentURL, "m.swf", 5, -1, object), TOVA_E_OK);
+            const tova_pix stream = TPageDepot_EmbedStreamInclusion(depot, object);
+            ASSERT_NE(stream, tova_pix_nil);
+            TContent* data = content ? TContent_New() : nullptr;
+            TPageInclusion record;
+            ASSERT_TRUE(TPageDepot_ReadInclusion(depot, stream, &record));
+            record.fContent = data;
+            record.fFlag |= TOVA_PAGEINCL_FLAG_END_COUNTED;  // its progress is not the page's
+            TPageDepot_WriteInclusion(depot, stream, &record);
+            int32_t result = TOVA_PAGEMAKER_MORE;
+            for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+                result = TPageMaker_Progress(&fPage.fMaker);
+            EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+            EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, object, TOVA_PMAKER_WORD_OBJECT), content ? 32 : 0);
+            const std::string layout = fPage.Layout();
+            EXPECT_EQ(layout.find("EMBED") != std::string::npos, content) << layout;
+            EXPECT_EQ(layout.find("'fallback'") != std::string::npos, !content) << layout;
+        }
+    }
+}
+
+// A wrapper page shows the pane's own content: an image of its type is an
+// image inclusion over a copy of it, anything else goes to the plug-in host.
+TEST_F(PageMakerTest, AWrapperPageShowsThePanesOwnContent)
+{
+    fPage.fMaker.fWrapperDocument = tova_true;
+    EXPECT_EQ(fPage.Make("<html><body><embed src=http://site.example/a.swf></body></html>"), TOVA_PAGEMAKER_DONE);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    EXPECT_TRUE(depot->fFlag & 0x40);
+    EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_USES_NSP_STREAM);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"1:0:http://site.example/a.swf"}));
+    ASSERT_TRUE(Fresh());
+    fPage.fMaker.fWrapperDocument = tova_true;
+    fPage.fMaker.fPaneSettings = 0x10;
+    EXPECT_EQ(fPage.Make("<html><body><embed src=http://site.example/a.swf></body></html>"), TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Requests(), std::vector<std::string>{});
+    for (bool consumed : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        fPage.fMaker.fWrapperDocument = tova_true;
+        TContent* own = TContent_New();
+        ASSERT_NE(own, nullptr);
+        own->fOwnType = MIMEInfo_BuiltinByName("image/gif", 9);
+        fPage.fPane->fContent = own;
+        if (consumed) fPage.fPane->fPaneFlag |= 0x1;
+        EXPECT_EQ(fPage.Make("<html><body><img src=http://site.example/a.gif></body></html>"), TOVA_PAGEMAKER_DONE);
+        const tova_pix image =
+            tova_pix(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("img"), TOVA_PMAKER_WORD_OBJECT));
+        TPageInclusion record{};
+        ASSERT_TRUE(TPageDepot_ReadInclusion(fPage.fEditor.fPageDepot, image, &record));
+        EXPECT_EQ(record.fInclusionType, TOVA_PAGEINCL_TYPE_IMAGE);
+        EXPECT_EQ(record.fContent != nullptr, !consumed);
+        EXPECT_NE(record.fContent, own);
+        EXPECT_TRUE(fPage.fEditor.fPageDepot->fFlag & 0x40);
+        EXPECT_EQ(Requests(), std::vector<std::string>{}) << "nothing is loaded again";
+        EXPECT_NE(fPage.Layout().find("IMAGE"), std::string::npos);
+        fPage.fPane->fContent = nullptr;
+        TContent_Release(own);
+    }
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// An OBJECT shown as an image shows its fallback when the image has no
+// content to show.
+TEST_F(PageMakerTest, AnObjectWhoseImageFailsShowsItsFallback)
+{
+    for (bool fail : {false, true}) {
+        ASSERT_TRUE(Fresh());
+        gTova2PageMakerImagesFail = fail ? tova_true : tova_false;
+        EXPECT_EQ(fPage.Make("<html><body><object type=image/gif data=a.gif>fallback</object></body></html>"),
+                  TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("object"), TOVA_PMAKER_WORD_OBJECT),
+                  fail ? 0 : 51);
+        EXPECT_EQ(fPage.Layout().find("'fallback'") != std::string::npos, fail) << fPage.Layout();
+    }
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// A BODY start tag met again gives BODY new attributes after its box was
+// made: the document's end styles the canvas and BODY again and registers
+// the handlers the root's target has not got yet.
+TEST_F(PageMakerTest, ARepeatedBodyRestylesTheCanvasAtTheDocumentsEnd)
+{
+    static const TDepotDocumentProcs kDocument = {nullptr, nullptr, nullptr, nullptr, ScriptText, nullptr};
+    gScriptOutline = &fPage.fOutline;
+    gTova2DepotDocument = &kDocument;
+    // The first BODY is laid out before the second arrives.
+    const std::string html =
+        "<html><body onclick=a()><p>x</p><p>z</p><body bgcolor=red onclick=b() onkeyup=k() onload=l()>y</body></html>";
+    fPage.fNetDoc.fFlag = 0;
+    fPage.fHTML = html;
+    ASSERT_TRUE(fPage.NewContent());
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML.data(), int32_t(html.find("<p>z"))));
+    ASSERT_TRUE(TTextHTMLParser_Begin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, fPage.fContent, tova_false));
+    (void)TTextHTMLParser_Resume(&fPage.fParser);
+    ASSERT_TRUE(fPage.Start());
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_MORE);
+    ASSERT_NE(fPage.Layout().find("'x'"), std::string::npos);
+    ASSERT_TRUE(content_bytes_test::Receive(fPage.fContent, fPage.fHTML));
+    TContentSpec_ChangeFlag(fPage.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+    for (int32_t call = 0; call < 100; ++call)
+        if (TTextHTMLParser_Resume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
+    fPage.fNetDoc.fFlag = TOVA_NETDOC_FINISHED;
+    EXPECT_EQ(TPageMaker_Progress(&fPage.fMaker), TOVA_PAGEMAKER_DONE);
+    ASSERT_TRUE(fPage.fOutline.fFlag & TOVA_OUTLINE_BODY_MERGED);
+    TEditorElementItem root;
+    std::memcpy(&root, TTree_LockItem(&fPage.fEditor.fTree, fPage.fEditor.fElementRoot), sizeof root);
+    TTree_UnlockItem(&fPage.fEditor.fTree, fPage.fEditor.fElementRoot);
+    TElementStyleView view;
+    TElementStyle_OpenView(&view, &root.fStyle, &fPage.fStyles);
+    const TStyleTuple* colour = TElementStyle_FindTuple(&view, TOVA_STYLE_NAME_BACKGROUND_COLOR);
+    EXPECT_EQ(colour ? colour->uObject.fColor : 0xFF000000u, 0xFF0000u);
+    TElementStyle_CloseView(&view);
+    TPageDepot* depot = fPage.fEditor.fPageDepot;
+    const tova_pix target = tova_pix(root.fEventTarget);
+    ASSERT_NE(target, tova_pix_nil);
+    int32_t clicks = 0;
+    for (tova_pix l = TTree_FirstChild(&depot->fTree, target); l; l = TTree_Next(&depot->fTree, l)) {
+        const TDepotListener record = TPageDepot_ReadListener(depot, l);
+        if (record.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT && (record.fAccepted & 0x8)) ++clicks;
+    }
+    EXPECT_EQ(clicks, 1) << "the click handler the root had stays the only one";
+    EXPECT_TRUE(TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, 0x2000000));
+    EXPECT_TRUE(TPageDepot_FindListenerByMask(depot, target, TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT, 0x200));
+    gTova2DepotDocument = nullptr;
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// Running out of memory while a page's embeds get their parameter blocks
+// fails the page and leaves nothing behind.
+TEST_F(PageMakerTest, OutOfMemoryWithEmbedsLeavesNothingBehind)
+{
+    const int32_t failures = Tova2FailEachAllocation(
+        [&] {
+            Page page;
+            const bool made =
+                page.Open() && page.Make("<html><body><embed src=a.swf loop=no tabbable>"
+                                         "<object data=b.swf><param name=n value=v></object></body></html>") ==
+                                   TOVA_PAGEMAKER_DONE;
+            if (page.fMaker.fClass && !made) {
+                EXPECT_NE(page.fMaker.fFlags & TOVA_PAGEMAKER_FLAG_FAILED, 0u);
+            }
+            // (A parser that ran out of memory may have left the EMBED out of the tree.)
+            if (made && page.Element("embed")) {
+                EXPECT_NE(page.Layout().find("EMBED"), std::string::npos) << "a made page has its embed";
+            }
+            TNSPluginEmbedParams params{};
+            const tova_pix object = made ? page.Element("object") : tova_pix_nil;
+            const bool block = object && THTMLPageMaker_BuildEmbedParams(&page.fMaker, object, tova_true, &params);
+            if (block) THTMLPageMaker_FreeEmbedParams(&params);
+            page.Close();
+            return made && block;
+        },
+        [] {}, [] {});
+    EXPECT_GT(failures, 5);
+}
+
+}  // namespace
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// The browser's wrapper page of a plug-in content, read by the wrapper
+// parser: its OBJECT shows the pane's own content by the plug-in, with
+// nothing loaded again.
+TEST_F(PageMakerTest, AWrapperPageOfAPluginContentShowsItAsAnEmbed)
+{
+    PluginHost host(fPage.fBrowser.get(), fPage.fPane.get(), "application/x-shockwave-flash");
+    MediaWrapperParser_SetupClass(&fPage.fParserClass);
+    fPage.fMaker.fWrapperDocument = tova_true;
+    ASSERT_TRUE(fPage.NewContent());
+    fPage.fContent->fOwnType = MIMEInfo_BuiltinByName("application/x-shockwave-flash", 29);
+    const TFixedString address = FixedString_NewCS("http://site.example/m.swf");
+    ASSERT_TRUE(address);
+    TContentSpec_StoreURL(fPage.fContent->fSpec, address);
+    TFixedString_Delete(address);
+    fPage.fPane->fContent = fPage.fContent;
+    TContentSpec_ChangeFlag(fPage.fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+    ASSERT_TRUE(fPage.fParserClass.fBegin(&fPage.fParser, &fPage.fParserClass, &fPage.fDoc, fPage.fContent, tova_false));
+    for (int32_t call = 0; call < 100; ++call)
+        if (fPage.fParserClass.fResume(&fPage.fParser) != TOVA_HTML_CONTINUE_MORE) break;
+    ASSERT_NE(fPage.Element("object"), tova_pix_nil);
+    ASSERT_TRUE(fPage.Start());
+    int32_t result = TOVA_PAGEMAKER_MORE;
+    for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
+        result = TPageMaker_Progress(&fPage.fMaker);
+    EXPECT_EQ(result, TOVA_PAGEMAKER_DONE);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"1:1:http://site.example/m.swf"}))
+        << "one stream over a copy of the pane's content";
+    EXPECT_EQ(THTMLPageMaker_ElementWord(&fPage.fMaker, fPage.Element("object"), TOVA_PMAKER_WORD_OBJECT), 32);
+    EXPECT_NE(fPage.Layout().find("EMBED"), std::string::npos) << fPage.Layout();
+    fPage.fPane->fContent = nullptr;
 }
 
 }  // namespace

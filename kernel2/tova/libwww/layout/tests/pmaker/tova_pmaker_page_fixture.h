@@ -265,6 +265,7 @@ protected:
         gTova2PageMakerNoFollow = 0;
         gTova2PageMakerRequests = TPageMakerRequestLog{};
         gTova2PageMakerImagesSettled = tova_true;
+        gTova2PageMakerImagesFail = tova_false;
         ASSERT_TRUE(fPage.Open());
     }
     void TearDown() override
@@ -279,6 +280,7 @@ protected:
         fPage.Close();
         fPage.~Page();
         new (&fPage) Page();
+        gTova2PageMakerRequests = TPageMakerRequestLog{};
         return fPage.Open();
     }
 

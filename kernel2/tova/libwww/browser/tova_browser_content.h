@@ -1,0 +1,42 @@
+// The words the browser keeps beside each content that the network's
+// content record has no place for (its fBrowserWords): the browser's own
+// references, the page save's conversion, the virus check's scanned
+// lengths, the saved page a content is an item of, the kept form data, the
+// request words panes compare, the content's own progress and its id.
+#pragma once
+
+#include "tova/libtova/tova_base.h"
+
+namespace tova2 {
+
+struct TContent;
+
+// The request words of a content as far as panes read them. Its method,
+// load flags (0x8 and 0x10 together: ready to show) and result code are the
+// load's (fSpec).
+struct TContentRequestRecord {
+    int32_t fSecondCode;
+    int32_t fCounters[2];  // the two transfer counters
+    int32_t fSecurity;     // -1 none
+    tova_bool fTransferring;
+    int32_t fRepost;  // the re-post marker
+    int32_t fPostLength;
+    const uint8_t* fPostData;  // none without post data
+};
+
+struct TBrowserContentWords {
+    int32_t fReferences;  // the browser's own: the network duplicates a content instead
+    tova_bool fConverted;  // the bytes were converted: fCoreType is the type they are now
+    int32_t fCoreType;
+    int32_t fScannedLength;    // what the virus check passed of it
+    int32_t fScannedDeclared;  // the scanned length once final, -1 before
+    const void* fMulti;        // the saved-page content the content is an item of, nil none
+    tova_bool fKeptFormData;   // the page's form values may be given back from the history
+    TContentRequestRecord fRequest;
+    // The content's own progress: its wait in ms, the load done once complete;
+    // none: the content is complete at its first step.
+    int32_t (*fProgress)(TContent* content);
+    int32_t fId;
+};
+
+}  // namespace tova2
