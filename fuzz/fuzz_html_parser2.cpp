@@ -57,7 +57,8 @@ std::string Parse(uint8_t options, const char* text, int32_t length, bool bytewi
     const bool written = content && (length <= 0 || TContent_WriteText(content, text, length));
     std::string tree = written ? "<failed>" : "<no memory>";
     if (written) {
-        content->fMimeFlags = (options & 32) ? TOVA_MIME_FLAG_XHTML : 0u;
+        if (options & 32)
+            TContent_StoreContentType(content, TOVA_MIME_XHTML, tova_true);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
         TTextHTMLParser parser{};
         if (TTextHTMLParser_Begin(&parser, &cls, &doc, content, tova_false)) {
