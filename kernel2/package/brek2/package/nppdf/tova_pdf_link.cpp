@@ -7,6 +7,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include "tova_docjoin_standin.h"
+#include "tova_pdf_compo.h"
 
 namespace tova2 {
 
