@@ -154,7 +154,6 @@ void DrawProgress(TPDFUtil* self, const Painter& paint)
     if (box->fValue < 0) return;
     TRect inner = box->fRect;
     TRect_Inset(&inner, kProgressInset, kProgressInset);
-    if (inner.fWidth <= 0 || inner.fHeight <= 0) return;
     inner.fWidth = int32_t(int64_t(inner.fWidth) * Clamp(box->fValue, 0, 100) / 100);
     paint.Fill(inner, TOVA_PDFCOMPO_COLOUR_FACE);
 }
@@ -272,7 +271,6 @@ void TPDFCompo_Layout(TPDFUtil* self)
         c->fKilo.fRect = CutBottom(&side, TOVA_PDFCOMPO_STATUS_HEIGHT);
         c->fMap.fRect = side;
         c->fMap.fFlags = c->fKilo.fFlags = 1;
-        c->fMap.fTotal = c->fKilo.fTotal = -1;
     }
     if (flags & kStatusBits) {
         TRect strip = CutBottom(&work, TOVA_PDFCOMPO_STATUS_HEIGHT);

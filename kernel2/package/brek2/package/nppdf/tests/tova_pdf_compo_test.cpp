@@ -357,29 +357,40 @@ TEST_F(PDFCompoDocTest, TheDownloadMapShowsPresentCellsAndMarksEvery300Kilobytes
 {
     struct Case {
         size_t fPadding;
+        uint32_t fWindowHeight;  // the map is 20 less
         int32_t fMarks;
-    } const cases[] = {{200 * 1024, 0}, {700 * 1024, 2}};
+    } const cases[] = {
+        {200 * 1024, 200, 0},
+        {700 * 1024, 200, 2},
+        {600 * 1024, 200, 1},  // row 90 lies at 300 kilobytes exactly
+        {700 * 1024, 22, 1},   // 350 kilobytes a row
+    };
     for (const Case& c : cases) {
         TDocJoin_DeleteDoc(fHandle);
         TScatterContent_Delete(fCache);
         fCache = TScatterContent_New(nullptr, nullptr);
         ASSERT_NE(fCache, nullptr);
         Open(1, c.fPadding);
-        LayOut(TOVA_PDFCOMPO_SIDE, 10, 30);  // the map 270,0 30 x 180, the box below it
+        fWindow.height = c.fWindowHeight;
+        LayOut(TOVA_PDFCOMPO_SIDE, 10, 30);  // the map 270,0 30 x h, the box below it
         for (int32_t i = 0; i < TOVA_DOCJOIN_PROGRESS_CELLS; ++i) fHandle->fProgress.fCounters[i] = i < 512 ? 1 : 0;
         Draw();
         const int32_t kilobytes = int32_t(fDocument.size() / 1024);
-        std::vector<std::string> want{"270,0,30x90/00FF00", "270,90,30x90/000000"};
+        const int32_t h = int32_t(c.fWindowHeight) - 20, half = h / 2;
+        std::vector<std::string> want{"270,0,30x" + std::to_string(half) + "/00FF00",
+                                      "270," + std::to_string(half) + ",30x" + std::to_string(h - half) + "/000000"};
         // A mark from the row before the one whose kilobyte position reaches the next 300.
-        for (int32_t row = 1, next = 300; row < 180; ++row) {
-            if (int64_t(kilobytes) * row / 180 < next) continue;
+        for (int32_t row = 1, next = 300; row < h; ++row) {
+            if (int64_t(kilobytes) * row / h < next) continue;
             want.push_back("270," + std::to_string(row - 1) + ",20x2/FFFFFF");
             next += 300;
         }
-        ASSERT_EQ(int32_t(want.size()) - 2, c.fMarks);
-        want.push_back("270,0,2x180/FFFFFF");
-        want.push_back("270,180,30x20/808080");
-        want.push_back("\"" + std::to_string(kilobytes / 2) + "/" + std::to_string(kilobytes) + "KB\"@270,180,30x20/FFFFFF");
+        ASSERT_EQ(int32_t(want.size()) - 2, c.fMarks) << kilobytes;
+        const std::string foot = "270," + std::to_string(h) + ",30x20";
+        want.push_back("270,0,2x" + std::to_string(h) + "/FFFFFF");
+        want.push_back(foot + "/808080");
+        want.push_back("\"" + std::to_string(kilobytes / 2) + "/" + std::to_string(kilobytes) + "KB\"@" + foot +
+                       "/FFFFFF");
         EXPECT_EQ(gDrawn, want);
         // A point on the map leaves the components to the debug output.
         EXPECT_EQ(TPDFCompo_HitTest(&fViewer, 280, 50), TOVA_E_OK);
