@@ -90,7 +90,6 @@ int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t
     return handle->fFollowResult;
 }
 
-int32_t TDocJoin_OpenAction(TDocJoin*) { return TOVA_E_OK; }
 void TDocJoin_Refresh(TDocJoin*) {}
 
 }  // namespace tova2

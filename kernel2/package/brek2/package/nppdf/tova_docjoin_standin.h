@@ -57,11 +57,9 @@ void TDocJoin_MapPagePointToPageViewPoint(TDocJoin* handle, int32_t page, int32_
 // none there, -6 memory.
 int32_t TDocJoin_AnnotInfoAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y, int32_t charset, TString* out_text);
 int32_t TDocJoin_FollowLinkAt(TDocJoin* handle, int32_t page, int32_t x, int32_t y);
-// Stand-ins of the glue's open action and relayout, which the viewer asks
-// before the glue's destinations and layout are built; they keep the glue's
-// names and answers. The document's opening action: 0, nothing to do.
-int32_t TDocJoin_OpenAction(TDocJoin* handle);
-// Lays the pages out again after the fetch mode changed: nothing to redo here.
+// Stand-in of the glue's relayout, which the viewer asks before the glue's
+// layout is built; it keeps the glue's name. Lays the pages out again after
+// the fetch mode changed: nothing to redo here.
 void TDocJoin_Refresh(TDocJoin* handle);
 
 }  // namespace tova2
