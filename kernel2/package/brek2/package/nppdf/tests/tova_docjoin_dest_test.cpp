@@ -12,11 +12,10 @@
 #include "../tova_docjoin.h"
 #include "../tova_docjoin_dest.h"
 #include "../tova_pdfplugin.h"
+#include "tova_docjoin_test_support.h"
 
 namespace tova2 {
 namespace {
-
-constexpr int32_t kPages = 2;  // objects 3 and 4; the extra objects from 5 on
 
 // Object 1 the catalogue with its extra entries, 2 the page tree, 3 and 4
 // the pages, then the extra objects in order; the trailer's extra entries.
@@ -201,6 +200,32 @@ TEST_F(DocJoinDestTest, TheViewersAnswersStopAJumpOrBecomeItsResult)
         fAnswers[TOVA_DOCJOIN_REQUEST_GOTO] = c.fGoTo;
         EXPECT_EQ(GoToName("a"), c.fResult);
         EXPECT_EQ(fRequests, c.fRequests);
+    }
+}
+
+TEST_F(DocJoinDestTest, ALinearisedFilesLaterPageIsAskedForBeforeItsIndexIsKnown)
+{
+    // "O" 4: page 0 is object 4, page 1 object 5.
+    Open(LinearizedDocument(100, 0, 0));
+    struct Case {
+        int32_t fPageObject;
+        int32_t fUnknownAnswer;
+        int32_t fResult;
+        const char* fRequests;
+    } const cases[] = {
+        {4, 0, 0, "page 0; goto 0 0 0 0 0"},  // the first page: its index is known
+        {5, 0, 0, "page -2; page 1; goto 1 0 0 0 0"},
+        {5, -2, -2, "page -2"},  // refused: the jump stops
+    };
+    for (const Case& c : cases) {
+        fRequests.clear();
+        fAnswers[TOVA_DOCJOIN_REQUEST_PAGE] = c.fUnknownAnswer;
+        pdf_obj* dest = pdf_new_array(Ctx(), pdf_document_from_fz_document(Ctx(), fHandle->fDocument), 2);
+        pdf_array_push_drop(Ctx(), dest, Object(c.fPageObject));
+        pdf_array_push(Ctx(), dest, PDF_NAME(Fit));
+        EXPECT_EQ(TDocJoin_GoToDest(fHandle, dest), c.fResult) << c.fPageObject;
+        pdf_drop_obj(Ctx(), dest);
+        EXPECT_EQ(fRequests, std::string("dest; ") + c.fRequests) << c.fPageObject;
     }
 }
 
