@@ -36,7 +36,7 @@ const NPPluginFuncs kFuncs{
     TPDFPlugin_New,        TPDFPlugin_Destroy,       TPDFPlugin_SetWindow,   TPDFPlugin_NewStream,
     TPDFPlugin_DestroyStream, AsFile,                TPDFPlugin_WriteReady,  TPDFPlugin_Write,
     nullptr,               TPDFPlugin_HandleEvent,   nullptr,                nullptr,
-    GetValue,              nullptr,
+    GetValue,              GetValue,
 };
 
 

@@ -12,6 +12,7 @@
 
 #include "../tova_docjoin.h"
 #include "../tova_pdf_compo.h"
+#include "../tova_pdfplugin.h"
 #include "tova_docjoin_test_support.h"
 
 namespace tova2 {
@@ -404,6 +405,9 @@ TEST_F(PDFCompoTest, ThePluginClassStartsAndEndsTheGluesPackage)
     EXPECT_NE(DocJoin_Kit(), nullptr);
     TPDFPlugin_ClassFin(nullptr, tova_pix_nil, nullptr);
     EXPECT_EQ(DocJoin_Kit(), nullptr);
+    // The class's last procedure answers 0 to every variable.
+    ASSERT_NE(TPDFPlugin_NPPFuncs()->setvalue, nullptr);
+    EXPECT_EQ(TPDFPlugin_NPPFuncs()->setvalue(nullptr, 1234, nullptr), NPERR_NO_ERROR);
 }
 
 }  // namespace
