@@ -27,22 +27,7 @@ std::string Document(const std::string& catalog, const std::vector<std::string>&
                                      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 300]>>",
                                      "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 300]>>"};
     objects.insert(objects.end(), extra.begin(), extra.end());
-    std::string doc = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(doc.size());
-        doc += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = doc.size();
-    doc += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        doc += line;
-    }
-    doc += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R" + trailer + ">>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return doc;
+    return WithObjects("%PDF-1.4\n", objects, trailer);
 }
 
 class DocJoinDestTest : public Tova2MemoryTest {
@@ -73,11 +58,7 @@ protected:
         TScatterContent_Delete(fCache);  // a store of the new document's bytes alone
         fCache = TScatterContent_New(nullptr, nullptr);
         ASSERT_NE(fCache, nullptr);
-        TScatterContent_SetContentLength(fCache, int32_t(doc.size()));
-        for (size_t at = 0; at < doc.size(); at += 4096) {
-            const size_t n = std::min<size_t>(4096, doc.size() - at);
-            ASSERT_TRUE(TScatterContent_AddBlock(fCache, int32_t(at), int32_t(n), doc.data() + at, tova_false));
-        }
+        ASSERT_TRUE(FillStore(fCache, doc));
         ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
     }
     static int32_t Record(void* user, int32_t* request)

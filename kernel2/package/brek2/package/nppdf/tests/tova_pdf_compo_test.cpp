@@ -290,11 +290,7 @@ protected:
     {
         const std::vector<std::string> boxes(size_t(pages), "/MediaBox[0 0 200 300]");
         fDocument = MakeDocument(boxes, padding);
-        TScatterContent_SetContentLength(fCache, int32_t(fDocument.size()));
-        for (size_t at = 0; at < fDocument.size(); at += 4096) {
-            const size_t n = std::min<size_t>(4096, fDocument.size() - at);
-            ASSERT_TRUE(TScatterContent_AddBlock(fCache, int32_t(at), int32_t(n), fDocument.data() + at, tova_false));
-        }
+        ASSERT_TRUE(FillStore(fCache, fDocument));
         ASSERT_EQ(TDocJoin_NewDocScatterContent(fHandle, fCache, nullptr, tova_false), 0);
         fViewer.fDoc = fHandle;
     }
