@@ -321,11 +321,18 @@ TEST_F(DocJoinDestTest, TheOutlineIsWalkedInPreOrderWithItsDepth)
                    "<</S/URI/URI(http://example.test/o)>>"}));
     TPDFOutlineTraverseX walk{};
     walk.fHandle = fHandle;
-    ASSERT_EQ(TPDFOutlineTraverseX_First(&walk), 1);
-    std::string seen = std::to_string(walk.fCurrent.fNumber) + "/" + std::to_string(walk.fDepth);
-    while (TPDFOutlineTraverseX_Next(&walk))
-        seen += " " + std::to_string(walk.fCurrent.fNumber) + "/" + std::to_string(walk.fDepth);
-    EXPECT_EQ(seen, "6/0 7/1 9/2 8/1 10/0");
+    auto walk_all = [&] {
+        EXPECT_EQ(TPDFOutlineTraverseX_First(&walk), 1);
+        std::string seen = std::to_string(walk.fCurrent.fNumber) + "/" + std::to_string(walk.fDepth);
+        while (TPDFOutlineTraverseX_Next(&walk))
+            seen += " " + std::to_string(walk.fCurrent.fNumber) + "/" + std::to_string(walk.fDepth);
+        return seen;
+    };
+    EXPECT_EQ(walk_all(), "6/0 7/1 9/2 8/1 10/0");
+    // A walk holds none of the kit's memory once it has moved on.
+    const size_t in_use = DocJoin_Kit()->fBudget.fInUse;
+    EXPECT_EQ(walk_all(), "6/0 7/1 9/2 8/1 10/0");
+    EXPECT_EQ(DocJoin_Kit()->fBudget.fInUse, in_use);
 
     struct Case {
         int32_t fItem;
@@ -343,6 +350,10 @@ TEST_F(DocJoinDestTest, TheOutlineIsWalkedInPreOrderWithItsDepth)
         EXPECT_EQ(TDocJoin_ActivateOutline(&walk), c.fResult) << c.fItem;
         EXPECT_EQ(fRequests, c.fRequests) << c.fItem;
     }
+    const size_t activated = DocJoin_Kit()->fBudget.fInUse;
+    walk.fCurrent = TDocJoinObjectRef{8, 0};
+    EXPECT_EQ(TDocJoin_ActivateOutline(&walk), 0);
+    EXPECT_EQ(DocJoin_Kit()->fBudget.fInUse, activated);
     TPDFOutlineTraverseX_Finalize(&walk);
     EXPECT_EQ(walk.fHandle, nullptr);
     EXPECT_EQ(TDocJoin_ActivateOutline(&walk), -1);
