@@ -356,11 +356,12 @@ TEST_F(PDFCompoDocTest, TheDownloadMapShowsPresentCellsAndMarksEvery300Kilobytes
         size_t fPadding;
         uint32_t fWindowHeight;  // the map is 20 less
         int32_t fMarks;
+        int32_t fGreenRows;  // of the first quarter's cells
     } const cases[] = {
-        {200 * 1024, 200, 0},
-        {700 * 1024, 200, 2},
-        {600 * 1024, 200, 1},  // row 90 lies at 300 kilobytes exactly
-        {700 * 1024, 22, 1},   // 350 kilobytes a row
+        {200 * 1024, 200, 0, 45},
+        {700 * 1024, 200, 2, 45},
+        {600 * 1024, 200, 1, 45},  // row 90 lies at 300 kilobytes exactly
+        {700 * 1024, 22, 1, 1},    // 350 kilobytes a row
     };
     for (const Case& c : cases) {
         TDocJoin_DeleteDoc(fHandle);
@@ -370,12 +371,12 @@ TEST_F(PDFCompoDocTest, TheDownloadMapShowsPresentCellsAndMarksEvery300Kilobytes
         Open(1, c.fPadding);
         fWindow.height = c.fWindowHeight;
         LayOut(TOVA_PDFCOMPO_SIDE, 10, 30);  // the map 270,0 30 x h, the box below it
-        for (int32_t i = 0; i < TOVA_DOCJOIN_PROGRESS_CELLS; ++i) fHandle->fProgress.fCounters[i] = i < 512 ? 1 : 0;
+        for (int32_t i = 0; i < TOVA_DOCJOIN_PROGRESS_CELLS; ++i) fHandle->fProgress.fCounters[i] = i < 256 ? 1 : 0;
         Draw();
         const int32_t kilobytes = int32_t(fDocument.size() / 1024);
-        const int32_t h = int32_t(c.fWindowHeight) - 20, half = h / 2;
-        std::vector<std::string> want{"270,0,30x" + std::to_string(half) + "/00FF00",
-                                      "270," + std::to_string(half) + ",30x" + std::to_string(h - half) + "/000000"};
+        const int32_t h = int32_t(c.fWindowHeight) - 20, green = c.fGreenRows;
+        std::vector<std::string> want{"270,0,30x" + std::to_string(green) + "/00FF00",
+                                      "270," + std::to_string(green) + ",30x" + std::to_string(h - green) + "/000000"};
         // A mark from the row before the one whose kilobyte position reaches the next 300.
         for (int32_t row = 1, next = 300; row < h; ++row) {
             if (int64_t(kilobytes) * row / h < next) continue;
@@ -386,7 +387,7 @@ TEST_F(PDFCompoDocTest, TheDownloadMapShowsPresentCellsAndMarksEvery300Kilobytes
         const std::string foot = "270," + std::to_string(h) + ",30x20";
         want.push_back("270,0,2x" + std::to_string(h) + "/FFFFFF");
         want.push_back(foot + "/808080");
-        want.push_back("\"" + std::to_string(kilobytes / 2) + "/" + std::to_string(kilobytes) + "KB\"@" + foot +
+        want.push_back("\"" + std::to_string(kilobytes / 4) + "/" + std::to_string(kilobytes) + "KB\"@" + foot +
                        "/FFFFFF");
         EXPECT_EQ(gDrawn, want);
         // A point on the map leaves the components to the debug output.
