@@ -334,6 +334,8 @@ int32_t TDocJoin_FirstPageSize(TDocJoin* handle) { return LinearInt(handle, PDF_
 
 int32_t TDocJoin_FirstPage(TDocJoin* handle) { return LinearInt(handle, PDF_NAME(P), 0); }
 
+int32_t TDocJoin_FirstPageObject(TDocJoin* handle) { return LinearInt(handle, PDF_NAME(O), 0); }
+
 int32_t TDocJoin_XRefOffset(TDocJoin* handle)
 {
     if (!TDocJoin_DocIsValid(handle)) return TOVA_E_GENERIC;

@@ -9,7 +9,6 @@
 
 #include "tova_byterange.h"
 #include "tova_docjoin_layout.h"
-#include "tova_docjoin_standin.h"
 #include "tova_docjoin_stream.h"
 #include "tova_scatter_content.h"
 
@@ -103,6 +102,9 @@ int32_t TDocJoin_FirstPageSize0(TDocJoin* handle, TScatterContent* content, int3
 int32_t TDocJoin_FirstPageSize(TDocJoin* handle);
 int32_t TDocJoin_FirstPage(TDocJoin* handle);
 int32_t TDocJoin_XRefOffset(TDocJoin* handle);
+// "O" of the linearisation dictionary (the first page's object number), -1
+// when the file is not linearised.
+int32_t TDocJoin_FirstPageObject(TDocJoin* handle);
 tova_bool TDocJoin_Proto_GetPDFLinearizedInfo(TDocJoin* handle, int32_t* out_length, int32_t* out_end_of_first_page,
                                               int32_t* out_xref_first_entry);
 

@@ -282,6 +282,8 @@ void TDocJoin_SetZoom(TDocJoin* handle, int32_t type, int32_t scale16)
     handle->fScale = ClampScale(handle, scale16);
 }
 
+void TDocJoin_Refresh(TDocJoin* handle) { handle->fFlag &= ~TOVA_DOCJOIN_FLAG_LAYOUT_VALID; }
+
 void TDocJoin_SetRotation(TDocJoin* handle, int32_t degrees)
 {
     const int32_t r = degrees % 360;

@@ -38,6 +38,9 @@ void TDocJoin_SetZoomType(TDocJoin* handle, int32_t type);
 void TDocJoin_SetZoom(TDocJoin* handle, int32_t type, int32_t scale16);
 void TDocJoin_SetRotation(TDocJoin* handle, int32_t degrees);
 int32_t TDocJoin_Rotation(TDocJoin* handle);
+// The layout is made again at the next layout call (after the fetch mode or
+// the document's bytes changed what the pages measure).
+void TDocJoin_Refresh(TDocJoin* handle);
 
 // ---- Layouts ------------------------------------------------------------------------------
 // 0 with TOVA_DOCJOIN_FLAG_LAYOUT_VALID set, or -1 without pages or page

@@ -6,7 +6,7 @@
 #include "outside/pdfkit/pdfkit_pageview.h"
 
 #include "tova_docjoin.h"
-#include "tova_docjoin_action_standin.h"
+#include "tova_docjoin_dest.h"
 #include "tova_pdfplugin.h"
 
 #include "tova/libtova/clib/tova_clib.h"

@@ -6,7 +6,8 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
-#include "tova_docjoin_standin.h"
+#include "tova_docjoin.h"
+#include "tova_pdf_compo.h"
 
 namespace tova2 {
 

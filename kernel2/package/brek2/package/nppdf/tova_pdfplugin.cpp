@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
+#include "tova_pdf_compo.h"
 #include "tova_pdf_download.h"
 #include "tova_pdf_link.h"
 #include "tova_pdfutil_brek2.h"
@@ -35,11 +36,9 @@ const NPPluginFuncs kFuncs{
     TPDFPlugin_New,        TPDFPlugin_Destroy,       TPDFPlugin_SetWindow,   TPDFPlugin_NewStream,
     TPDFPlugin_DestroyStream, AsFile,                TPDFPlugin_WriteReady,  TPDFPlugin_Write,
     nullptr,               TPDFPlugin_HandleEvent,   nullptr,                nullptr,
-    GetValue,              nullptr,
+    GetValue,              GetValue,
 };
 
-tova_bool ClassInit(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
-void ClassFin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
 
 tova_bool IEquals(const char* a, const char* b)
 {
@@ -109,8 +108,8 @@ tova_bool TPDFPlugin_RegisterClass(TNSPlugin* registry, const uintptr_t host_wor
     const char* texts[] = {"pdf plugin name", "pdf plugin description", mime_types, suffixes, file_open_name};
     tova_bool made = tova_true;
     for (int32_t i = 0; i < 5 && made; ++i) made = (*strings[i] = String_NewCS(texts[i])) != tova_vhandle_nil;
-    cls.fBase.fClassInitProc = ClassInit;
-    cls.fBase.fClassFinProc = ClassFin;
+    cls.fBase.fClassInitProc = TPDFPlugin_ClassInit;
+    cls.fBase.fClassFinProc = TPDFPlugin_ClassFin;
     cls.fBase.fNPPFuncs = kFuncs;
     if (host_words)
         for (int32_t i = 0; i < 3; ++i) cls.fHostWords[i] = host_words[i];
@@ -157,6 +156,7 @@ NPError TPDFPlugin_SetWindow(NPP npp, NPWindow* window)
     viewer->fWindow = window;
     if (window && window->window) {
         (void)TPDFUtil_AllocOffScreen(viewer);
+        TPDFCompo_Layout(viewer);
         TPDFUtil_Schedule(viewer);
     }
     return NPERR_NO_ERROR;

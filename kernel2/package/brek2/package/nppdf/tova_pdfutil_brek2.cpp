@@ -11,7 +11,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include "package/brek2/package/tova_brek2_network.h"
-#include "tova_docjoin_standin.h"
+#include "tova_docjoin.h"
 #include "tova_pdfplugin.h"
 #include "tova_byterange.h"
 #include "tova_pdfutil_run.h"

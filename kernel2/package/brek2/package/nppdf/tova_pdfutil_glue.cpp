@@ -1,6 +1,8 @@
 // The viewer's table of kit glue operations.
 #include "tova_pdfutil_glue.h"
 
+#include "tova_docjoin_dest.h"
+
 namespace tova2 {
 
 namespace {

@@ -317,4 +317,8 @@ int32_t TPDFUtil_ProgressPercent(TPDFUtil* self)
     return int32_t(int64_t(received) * 98 / total) + 1;
 }
 
+int32_t TPDFUtil_InitializePackage() { return DocJoin_Initialize(); }
+
+void TPDFUtil_FinalizePackage() { DocJoin_Finalize(); }
+
 }  // namespace tova2

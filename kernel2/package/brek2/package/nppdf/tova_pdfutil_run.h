@@ -57,4 +57,9 @@ void TPDFUtil_AnswerContentLength(TPDFUtil* self, tova_bool accept);
 void TPDFUtil_PermitPurge(TPDFUtil* self);
 void TPDFUtil_InhibitNetwork(TPDFUtil* self);
 
+// The glue's package start (nonzero when it started) and end, once for
+// every viewer of the plug-in class.
+int32_t TPDFUtil_InitializePackage();
+void TPDFUtil_FinalizePackage();
+
 }  // namespace tova2

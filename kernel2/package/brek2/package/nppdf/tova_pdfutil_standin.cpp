@@ -107,7 +107,6 @@ void TPDFUtil_CloseDocument(TPDFUtil* self) { self->fDocumentOpen = tova_false; 
 void TPDFUtil_AbortDraw(TPDFUtil* self) { ++self->fAborts; }
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect) { self->fInvalid = rect ? *rect : TRect{}; }
 void TPDFUtil_UpdateWindow(TPDFUtil* self) { ++self->fUpdates; }
-int32_t TPDFCompo_HitTest(TPDFUtil* self, int32_t, int32_t) { return self->fCompoHit ? TOVA_E_OK : TOVA_E_NOTFOUND; }
 int32_t TPDFUtil_ScalePercent(TPDFUtil* self) { return self->fScale; }
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self) { return self->fReadyForSearch ? 1 : 0; }
 

@@ -8,7 +8,8 @@
 #include "tova/libtova/tova_base.h"
 
 #include "tova_ddext.h"
-#include "tova_docjoin_standin.h"
+#include "tova_docjoin.h"
+#include "tova_pdf_compo_records.h"
 #include "tova_pdf_download_records.h"
 #include "tova_pdf_link_records.h"
 #include "tova_scatter_content.h"
@@ -115,7 +116,6 @@ struct TPDFUtil {
     int32_t fAborts;      // page drawings stopped
     TRect fInvalid;       // the last rectangle invalidated
     int32_t fUpdates;
-    tova_bool fCompoHit;  // a viewer component takes pointer-downs
     tova_bool fReadyForSearch;
     tova_bool fSelectionOpen;
     int32_t fSelectX, fSelectY;
@@ -131,6 +131,13 @@ struct TPDFUtil {
     TString fPassword;         // at most 32 bytes, nil none
     int32_t fPmax;
     int32_t fCacheLimit;       // of the kit, in bytes
+    // The on-screen components.
+    uint32_t fCompoFlags;      // the component word, TOVA_PDFCOMPO_*
+    int32_t fBarWidth;
+    int32_t fSideWidth;        // below 1: no side strip is drawn
+    TPDFCompo fCompo;
+    int32_t fMode;             // 1 keeps the scroll bars disabled
+    int32_t fLayoutInvalidations;
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -177,8 +184,6 @@ void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
 void TPDFUtil_AbortDraw(TPDFUtil* self);
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
 void TPDFUtil_UpdateWindow(TPDFUtil* self);
-// 0 when a viewer component took the point, -5 in the page view.
-int32_t TPDFCompo_HitTest(TPDFUtil* self, int32_t x, int32_t y);
 int32_t TPDFUtil_ScalePercent(TPDFUtil* self);
 // 1 ready, 0 not yet, or an error.
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self);

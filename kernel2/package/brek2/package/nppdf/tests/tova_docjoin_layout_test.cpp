@@ -185,6 +185,11 @@ TEST_F(DocJoinLayoutTest, FailedLayoutsLeaveNoLayout)
     ASSERT_TRUE(fDoc.Open({"/MediaBox[0 0 100 100]", "/MediaBox[0 0 100 100]"}, 100, 100, 10));
     TDocJoin* h = fDoc.fHandle;
     ASSERT_EQ(TDocJoin_LayoutContinuous(h), 0);
+    // A refresh leaves the pages for the next layout to measure again.
+    TDocJoin_Refresh(h);
+    EXPECT_FALSE(TDocJoin_Flag(h) & TOVA_DOCJOIN_FLAG_LAYOUT_VALID);
+    ASSERT_EQ(TDocJoin_LayoutContinuous(h), 0);
+    EXPECT_TRUE(TDocJoin_Flag(h) & TOVA_DOCJOIN_FLAG_LAYOUT_VALID);
     // A page table short of a page fails the layout and frees the old one.
     h->fPageTableCount = 1;
     EXPECT_EQ(TDocJoin_LayoutContinuous(h), -1);

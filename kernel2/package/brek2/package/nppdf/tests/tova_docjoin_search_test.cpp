@@ -10,7 +10,7 @@
 #include "tova/libtova/testing/tova2_testing.h"
 
 #include "../tova_docjoin.h"
-#include "../tova_docjoin_action_standin.h"
+#include "../tova_docjoin_dest.h"
 #include "../tova_pdfplugin.h"
 #include "tova_docjoin_glue_support.h"
 

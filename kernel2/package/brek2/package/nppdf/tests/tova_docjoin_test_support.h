@@ -8,6 +8,8 @@
 
 #include "outside/pdfkit/pdfkit.h"
 
+#include "../tova_scatter_content.h"
+
 namespace tova2 {
 
 // A number in ten digits, as a document's offsets are written where their
@@ -28,6 +30,39 @@ inline const KitHost* TestKitHost()
     return &host;
 }
 
+// A document of the header bytes and the objects numbered from 1, their
+// table and a trailer of root 1 with the extra entries.
+inline std::string WithObjects(std::string doc, const std::vector<std::string>& objects,
+                               const std::string& trailer = "")
+{
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(doc.size());
+        doc += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = doc.size();
+    doc += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        doc += line;
+    }
+    doc += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R" + trailer + ">>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return doc;
+}
+
+// Every byte of the document in the content store, in 4096-byte blocks.
+inline bool FillStore(TScatterContent* store, const std::string& doc)
+{
+    TScatterContent_SetContentLength(store, int32_t(doc.size()));
+    for (size_t at = 0; at < doc.size(); at += 4096) {
+        const size_t n = doc.size() - at < 4096 ? doc.size() - at : 4096;
+        if (!TScatterContent_AddBlock(store, int32_t(at), int32_t(n), doc.data() + at, tova_false)) return false;
+    }
+    return true;
+}
+
 // A document of the given page objects' dictionaries' extra entries, each a
 // page of its MediaBox; padding puts the objects beyond the first blocks.
 // The extra objects follow the pages (numbers from the page count + 3).
@@ -43,21 +78,7 @@ inline std::string MakeDocument(const std::vector<std::string>& pages, size_t pa
     objects.push_back("<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(pages.size()) + ">>");
     for (const std::string& page : pages) objects.push_back("<</Type/Page/Parent 2 0 R" + page + ">>");
     for (const std::string& extra : extras) objects.push_back(extra);
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(doc.size());
-        doc += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = doc.size();
-    doc += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        doc += line;
-    }
-    doc += "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return doc;
+    return WithObjects(doc, objects);
 }
 
 // A two-page document that opens with a linearisation dictionary of the

@@ -10,7 +10,7 @@
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
-#include "../tova_docjoin_action_standin.h"
+#include "../tova_docjoin_dest.h"
 #include "../tova_pdf_link.h"
 #include "tova_docjoin_glue_support.h"
 
@@ -39,6 +39,7 @@ protected:
         fViewer.fViewWidth = 100;
         fViewer.fViewHeight = 200;
         fViewer.fEmbedRect = TRect{5, 5, 100, 200};
+        fViewer.fCompo.fPageView = TRect{0, 0, 100, 200};
     }
     // The document of the annotations (nil: a page without "Annots"), laid
     // out edge to edge; the viewer's answer to a destination is fAnswer.
@@ -241,11 +242,11 @@ TEST_F(PDFLinkTest, PointerGesturesFollowTheLinkMode)
     EXPECT_EQ(fViewer.fScale, 100);
     TPDFLink_PointerUp(&fViewer, 50, 80);
     // A component takes the point: no gesture starts.
-    fViewer.fCompoHit = tova_true;
+    fViewer.fCompo.fPageView = TRect{0, 0, 10, 10};
     EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 50, 100), TOVA_E_OK);
     TPDFLink_PointerMove(&fViewer, 50, 50);
     EXPECT_EQ(fViewer.fScale, 100);
-    fViewer.fCompoHit = tova_false;
+    fViewer.fCompo.fPageView = TRect{0, 0, 100, 200};
     // Text: not ready asks for the structure, ready selects.
     TPDFLink_PresetMode(&fViewer, TOVA_PDFLINK_MODE_TEXT);
     EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 10, 10), TOVA_E_OK);

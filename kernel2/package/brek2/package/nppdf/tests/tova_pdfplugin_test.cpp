@@ -286,6 +286,11 @@ TEST_F(PDFPluginTest, PointerEventsDriveTheGestureOfTheLinkMode)
 {
     TPDFUtil* viewer = Made();
     ASSERT_NE(viewer, nullptr);
+    // The window's whole is the page view: no component takes the points.
+    NPWindow window{};
+    window.window = &window;
+    window.width = window.height = 200;
+    EXPECT_EQ(TPDFPlugin_SetWindow(&fViewerNPP, &window), NPERR_NO_ERROR);
     TNSPluginEvent down{TOVA_PDFPLUGIN_EVENT_POINTER_DOWN, {50, 60, 7, 7}, nullptr};
     TNSPluginEvent move{TOVA_PDFPLUGIN_EVENT_POINTER_MOVE, {40, 45, 7, 7}, nullptr};
     TNSPluginEvent up{TOVA_PDFPLUGIN_EVENT_POINTER_UP, {40, 45, 7, 7}, nullptr};
