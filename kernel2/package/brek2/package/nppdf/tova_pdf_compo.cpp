@@ -4,7 +4,8 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include "tova_docjoin.h"
-#include "tova_pdf_compo_neighbours.h"
+#include "tova_pdfutil_view.h"
+#include "tova_pdfutil_view_neighbours.h"
 #include "tova_pdfutil_run.h"
 
 namespace tova2 {

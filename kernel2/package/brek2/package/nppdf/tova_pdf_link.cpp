@@ -8,6 +8,7 @@
 
 #include "tova_docjoin.h"
 #include "tova_pdf_compo.h"
+#include "tova_pdfutil_view.h"
 
 namespace tova2 {
 
@@ -57,7 +58,7 @@ tova_bool EnsureRoot(TPDFUtil* self)
     return links->fAnnotRoot != tova_pix_nil;
 }
 
-TRect ViewRect(const TPDFUtil* self) { return TRect{self->fPosX, self->fPosY, self->fViewWidth, self->fViewHeight}; }
+TRect ViewRect(const TPDFUtil* self) { return TRect{self->fPosX, self->fPosY, self->fDeviceWidth, self->fDeviceHeight}; }
 
 tova_bool Meets(const TRect& a, const TRect& b)
 {
@@ -398,7 +399,7 @@ int32_t TPDFLink_PointerMove(TPDFUtil* self, int32_t x, int32_t y)
     switch (self->fLinkMode) {
     case TOVA_PDFLINK_MODE_PAN:
         if (pending) {
-            TPDFUtil_SetViewPosition(self, p->fStartViewX + p->fStartX - x, p->fStartViewY + p->fStartY - y);
+            TPDFUtil_SetViewPosition(self, TOVA_PDFUTIL_VIEW_X | TOVA_PDFUTIL_VIEW_Y, p->fStartViewX + p->fStartX - x, p->fStartViewY + p->fStartY - y);
             TPDFUtil_Schedule(self);
         }
         return TOVA_E_OK;

@@ -6,6 +6,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 
 #include "tova_ddext_writer.h"
+#include "tova_pdfutil_view.h"
 #include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
 namespace tova2 {

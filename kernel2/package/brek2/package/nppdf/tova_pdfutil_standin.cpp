@@ -26,6 +26,7 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fConfirmSize = TOVA_INT_MAX;
     self->fPmax = TOVA_INT_MAX;
     self->fCacheLimit = 500000;
+    self->fMaxScale = 1000;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
@@ -107,7 +108,6 @@ void TPDFUtil_CloseDocument(TPDFUtil* self) { self->fDocumentOpen = tova_false; 
 void TPDFUtil_AbortDraw(TPDFUtil* self) { ++self->fAborts; }
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect) { self->fInvalid = rect ? *rect : TRect{}; }
 void TPDFUtil_UpdateWindow(TPDFUtil* self) { ++self->fUpdates; }
-int32_t TPDFUtil_ScalePercent(TPDFUtil* self) { return self->fScale; }
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self) { return self->fReadyForSearch ? 1 : 0; }
 
 int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y)
@@ -137,18 +137,6 @@ int32_t TPDFUtil_RequestNavigation(TPDFUtil* self)
     return TOVA_E_OK;
 }
 
-void TPDFUtil_SetViewPosition(TPDFUtil* self, int32_t x, int32_t y)
-{
-    self->fPosX = x;
-    self->fPosY = y;
-}
-
-int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent)
-{
-    self->fScale = percent;
-    return TOVA_E_OK;
-}
-
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code) { self->fLastNotify = code; }
 
@@ -161,21 +149,12 @@ void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int3
 }
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self) { ++self->fRedraws; }
 
-void TPDFUtil_SetPendingPosition(TPDFUtil* self, int32_t page, int32_t kind, int32_t x, int32_t y)
-{
-    self->fPendingPage = page;
-    self->fPendingKind = kind;
-    self->fPendingX = x;
-    self->fPendingY = y;
-}
-
 void TPDFUtil_PresetScaleRotation(TPDFUtil* self, int32_t scale, int32_t rotation)
 {
     self->fScale = scale;
     self->fRotation = rotation;
 }
 
-int32_t TPDFUtil_ApplyLayout(TPDFUtil* self) { return self->fLayoutResult; }
 tova_bool TPDFUtil_PagePresent(TPDFUtil* self, int32_t) { return self->fPageBytesPresent; }
 
 void TPDFUtil_CenterPagePoint(TPDFUtil* self, int32_t* out_page, int32_t* out_x, int32_t* out_y)

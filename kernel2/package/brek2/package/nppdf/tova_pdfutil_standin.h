@@ -111,8 +111,8 @@ struct TPDFUtil {
     TRect fEmbedRect;
     TDocJoin* fDoc;
     uint32_t fFlag;
-    int32_t fViewWidth;   // of the glue's view
-    int32_t fViewHeight;
+    int32_t fDeviceWidth;   // of the glue's view
+    int32_t fDeviceHeight;
     int32_t fAborts;      // page drawings stopped
     TRect fInvalid;       // the last rectangle invalidated
     int32_t fUpdates;
@@ -138,6 +138,10 @@ struct TPDFUtil {
     TPDFCompo fCompo;
     int32_t fMode;             // 1 keeps the scroll bars disabled
     int32_t fLayoutInvalidations;
+    // The view.
+    int32_t fMaxScale;  // percent
+    int32_t fSettles;   // drawing pauses after scrolls
+    int32_t fRescales;  // buffer stretches for immediate feedback
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -184,15 +188,12 @@ void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
 void TPDFUtil_AbortDraw(TPDFUtil* self);
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
 void TPDFUtil_UpdateWindow(TPDFUtil* self);
-int32_t TPDFUtil_ScalePercent(TPDFUtil* self);
 // 1 ready, 0 not yet, or an error.
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self);
 int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y);
 int32_t TPDFUtil_SelectTo(TPDFUtil* self, int32_t x, int32_t y);
 int32_t TPDFUtil_EndSelection(TPDFUtil* self);
 int32_t TPDFUtil_RequestNavigation(TPDFUtil* self);
-void TPDFUtil_SetViewPosition(TPDFUtil* self, int32_t x, int32_t y);
-int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent);
 // Closes the document open in the kit.
 void TPDFUtil_CloseDocument(TPDFUtil* self);
 void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
@@ -202,10 +203,7 @@ void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
 // The notification {code, argument 1, argument 2}.
 void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self);
-void TPDFUtil_SetPendingPosition(TPDFUtil* self, int32_t page, int32_t kind, int32_t x, int32_t y);
 void TPDFUtil_PresetScaleRotation(TPDFUtil* self, int32_t scale, int32_t rotation);
-// Invalidates and applies the layout: 0, -2, -3 or another code.
-int32_t TPDFUtil_ApplyLayout(TPDFUtil* self);
 // Whether the bytes of a page (0-based) are in the content store.
 tova_bool TPDFUtil_PagePresent(TPDFUtil* self, int32_t page);
 // The page point under the centre of the plug-in window (0-based page).

@@ -13,6 +13,9 @@
 #include "../tova_docjoin.h"
 #include "../tova_pdf_compo.h"
 #include "../tova_pdfplugin.h"
+#include "../tova_pdf_link.h"
+#include "../tova_pdfutil_view.h"
+#include "tova_docjoin_glue_support.h"
 #include "tova_docjoin_test_support.h"
 
 namespace tova2 {
@@ -140,7 +143,7 @@ TEST_F(PDFCompoTest, LayoutCutsTheWindowIntoComponentsAndThePageView)
         EXPECT_EQ(Box(k.fStatusText), c.fStatusText);
         EXPECT_EQ(Box(k.fMap.fRect), c.fMap);
         EXPECT_EQ(Box(k.fKilo.fRect), c.fKilo);
-        EXPECT_EQ(Box(TRect{0, 0, fViewer.fViewWidth, fViewer.fViewHeight}), Box(TRect{0, 0, k.fPageView.fWidth,
+        EXPECT_EQ(Box(TRect{0, 0, fViewer.fDeviceWidth, fViewer.fDeviceHeight}), Box(TRect{0, 0, k.fPageView.fWidth,
                                                                                          k.fPageView.fHeight}));
         EXPECT_EQ(k.fVBar.fFlags, (c.fFlags & 4) ? TOVA_PDFCOMPO_BAR_VERTICAL : 0u);
         EXPECT_EQ(k.fHBar.fFlags, (c.fFlags & 8) ? TOVA_PDFCOMPO_BAR_HORIZONTAL : 0u);
@@ -163,7 +166,7 @@ TEST_F(PDFCompoTest, SettingTheFlagsWithoutWindowOnlyStoresThem)
     TPDFCompo_SetFlags(&fViewer, TOVA_PDFCOMPO_VSCROLL);
     EXPECT_EQ(fViewer.fCompoFlags, 0x7u);
     EXPECT_EQ(Box(fViewer.fCompo.fVBar.fRect), "288,0,12x200");
-    EXPECT_EQ(fViewer.fViewWidth, 288);
+    EXPECT_EQ(fViewer.fDeviceWidth, 288);
     EXPECT_EQ(fViewer.fLayoutInvalidations, 1);
     EXPECT_FALSE(fViewer.fStopped);
     EXPECT_EQ(fViewer.fSchedules, 1);
@@ -229,42 +232,96 @@ TEST_F(PDFCompoBarTest, ABarIsOneFlatFaceWithNothingToScrollOrInModeOne)
     EXPECT_EQ(gDrawn, (std::vector<std::string>{"290,0,10x200/E0E0E0", "0,190,290x10/E0E0E0"}));
 }
 
-TEST_F(PDFCompoBarTest, PointerDownsOnTheBarsStepPagesAndTheView)
+// Ten pages of 490 x 190 in one column under both bars: the layout is 490 x
+// 1900, the page view 290 x 190 shows page 1 from x = 100.
+class PDFCompoScrollTest : public PDFCompoTest {
+protected:
+    void SetUp() override
+    {
+        PDFCompoTest::SetUp();
+        ASSERT_TRUE(fDoc.OpenContinuous(std::vector<std::string>(10, "/MediaBox[0 0 490 190]"), 290, 190, 0));
+        fViewer.fDoc = fDoc.fHandle;
+        fViewer.fFlag |= TOVA_PDFUTIL_LAYOUT_CONTINUOUS;
+        LayOut(TOVA_PDFCOMPO_VSCROLL | TOVA_PDFCOMPO_HSCROLL, 10, 0);
+        Place(100, 190);
+    }
+    void TearDown() override
+    {
+        fViewer.fDoc = nullptr;
+        TPDFLink_Finalize(&fViewer);
+        fDoc.Close();
+        PDFCompoTest::TearDown();
+    }
+    void Place(int32_t x, int32_t y)
+    {
+        fViewer.fPosX = x;
+        fViewer.fPosY = y;
+    }
+    GlueTestDocument fDoc;
+};
+
+TEST_F(PDFCompoScrollTest, PointerDownsOnTheBarsStepPagesAndTheView)
 {
-    Draw();  // the vertical thumb covers 28 to 45, the horizontal 10 to 279
+    Draw();
+    EXPECT_EQ(Box(fViewer.fCompo.fVBar.fThumb), "290,28,10x18");
+    EXPECT_EQ(Box(fViewer.fCompo.fHBar.fThumb), "65,190,159x10");
     struct Case {
         int32_t fX, fY;
         int32_t fAnswer, fPage, fPosX, fPosY;
     } const cases[] = {
-        {295, 0, 0, 2, 0, 190},      // the upper arrow
-        {295, 10, 0, 2, 0, 190},     // at the bar width from the top
-        {295, 20, 0, 3, 0, 90},      // between the arrow and the thumb
-        {295, 30, 0, 3, 0, 190},     // on the thumb
-        {295, 46, 0, 3, 0, 290},     // below the thumb
-        {295, 189, 0, 3, 0, 290},    // just above the lower arrow
-        {295, 190, 0, 4, 0, 190},    // the lower arrow
-        {5, 195, 0, 3, -100, 190},   // left of the thumb
-        {10, 195, 0, 3, -100, 190},  // at the thumb's start
-        {100, 195, 0, 3, 0, 190},    // on the thumb
-        {280, 195, 0, 3, 100, 190},  // at the thumb's end
-        {100, 100, TOVA_E_NOTFOUND, 3, 0, 190},
-        {289, 189, TOVA_E_NOTFOUND, 3, 0, 190},
+        {295, 0, 0, 0, 0, 0},        // the upper arrow: the page before, at its corner
+        {295, 10, 0, 0, 0, 0},       // at the bar width from the top
+        {295, 20, 0, 0, 100, 90},    // between the arrow and the thumb
+        {295, 30, 0, 1, 100, 190},   // on the thumb
+        {295, 46, 0, 1, 100, 290},   // below the thumb
+        {295, 189, 0, 1, 100, 290},  // just above the lower arrow
+        {295, 190, 0, 2, 0, 380},    // the lower arrow: the page after
+        {5, 195, 0, 1, 0, 190},      // left of the thumb
+        {65, 195, 0, 1, 0, 190},     // at the thumb's start
+        {100, 195, 0, 1, 100, 190},  // on the thumb
+        {224, 195, 0, 1, 200, 190},  // at the thumb's end
+        {100, 100, TOVA_E_NOTFOUND, 1, 100, 190},
+        {289, 189, TOVA_E_NOTFOUND, 1, 100, 190},
     };
     for (const Case& c : cases) {
-        fViewer.fCurrentPage = 3;
-        fViewer.fPosX = 0;
-        fViewer.fPosY = 190;
+        Place(100, 190);
         EXPECT_EQ(TPDFCompo_HitTest(&fViewer, c.fX, c.fY), c.fAnswer) << c.fX << "," << c.fY;
-        EXPECT_EQ(fViewer.fCurrentPage, c.fPage) << c.fX << "," << c.fY;
+        EXPECT_EQ(TPDFUtil_CurrentPage(&fViewer), c.fPage) << c.fX << "," << c.fY;
         EXPECT_EQ(fViewer.fPosX, c.fPosX) << c.fX << "," << c.fY;
         EXPECT_EQ(fViewer.fPosY, c.fPosY) << c.fX << "," << c.fY;
     }
+    // At the edges the view stays: the right bound is 490 - 290.
+    Place(200, 1710);
+    EXPECT_EQ(TPDFCompo_HitTest(&fViewer, 280, 195), TOVA_E_OK);
+    EXPECT_EQ(TPDFCompo_HitTest(&fViewer, 295, 189), TOVA_E_OK);
+    EXPECT_EQ(fViewer.fPosX, 200);
+    EXPECT_EQ(fViewer.fPosY, 1710);
     // Pointer points are the pane's: the window lies at the embed rectangle.
     fViewer.fEmbedRect = TRect{100, 200, 300, 200};
-    fViewer.fCurrentPage = 3;
+    Place(100, 190);
     EXPECT_EQ(TPDFCompo_HitTest(&fViewer, 395, 205), TOVA_E_OK);
-    EXPECT_EQ(fViewer.fCurrentPage, 2);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fViewer), 0);
     EXPECT_EQ(TPDFCompo_HitTest(&fViewer, 150, 250), TOVA_E_NOTFOUND);
+}
+
+TEST_F(PDFCompoScrollTest, ThePageBoxShowsTheFirstVisiblePage)
+{
+    LayOut(TOVA_PDFCOMPO_PAGE | TOVA_PDFCOMPO_VSCROLL, 10, 0);
+    struct Case {
+        int32_t fPosY, fDocPage;
+        const char* fText;
+    } const cases[] = {
+        {190, 0, "\"2/10\""},
+        {200, 0, "\"2/10\""},  // the first of the two pages in the view
+        {1710, 3, "\"10/10\""},
+        {0, 9, "\"1/10\""},
+    };
+    for (const Case& c : cases) {
+        Place(0, c.fPosY);
+        fDoc.fHandle->fCurrentPage = c.fDocPage;
+        Draw();
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.fText}) << c.fPosY;
+    }
 }
 
 // A real document over the content cache, every byte present.
@@ -303,18 +360,18 @@ TEST_F(PDFCompoDocTest, TheStatusBoxesShowPageScaleAndProgress)
 {
     Open(12, 5000);
     LayOut(TOVA_PDFCOMPO_PAGE | TOVA_PDFCOMPO_PROGRESS | TOVA_PDFCOMPO_SCALE, 10, 0);
-    fViewer.fScale = 80;
+    ASSERT_TRUE(TDocJoin_SetScale(fHandle, 80));
+    // Nothing is laid out, so no page is visible: the document's current page.
     struct Case {
-        int32_t fViewerPage, fDocPage, fCount;
+        int32_t fDocPage, fCount;
         const char* fText;
     } const cases[] = {
-        {0, 0, 0, "\"1/12\""},
-        {11, 0, 0, "\"12/12\""},
-        {-1, 4, 0, "\"5/12\""},   // no page visible: the document's current page
-        {0, 0, -1, "\"-/-\""},    // the viewer hides the count
+        {0, 0, "\"1/12\""},
+        {11, 0, "\"12/12\""},
+        {4, 0, "\"5/12\""},
+        {0, -1, "\"-/-\""},  // the viewer hides the count
     };
     for (const Case& c : cases) {
-        fViewer.fCurrentPage = c.fViewerPage;
         fHandle->fCurrentPage = c.fDocPage;
         fViewer.fCompo.fPage.fCount = c.fCount;
         Draw();

@@ -12,6 +12,7 @@
 
 #include "../tova_docjoin_dest.h"
 #include "../tova_pdf_link.h"
+#include "../tova_pdfutil_view.h"
 #include "tova_docjoin_glue_support.h"
 
 using namespace tova2;
@@ -36,8 +37,8 @@ protected:
         TovaTestClock::Set(0);
         ASSERT_TRUE(TPDFUtil_StandinInit(&fViewer));
         for (int32_t p = 0; p < 3; ++p) fAnnots[p] = LinkAt(p, 10, 10, 20, 10) + LinkAt(p, 50, 50, 20, 10);
-        fViewer.fViewWidth = 100;
-        fViewer.fViewHeight = 200;
+        fViewer.fDeviceWidth = 100;
+        fViewer.fDeviceHeight = 200;
         fViewer.fEmbedRect = TRect{5, 5, 100, 200};
         fViewer.fCompo.fPageView = TRect{0, 0, 100, 200};
     }
@@ -51,6 +52,7 @@ protected:
         ASSERT_TRUE(fDoc.OpenContinuous(pages, 100, 200, 0));
         TDocJoin_SetSideEffectProc(fDoc.fHandle, this, Answer);
         fViewer.fDoc = fDoc.fHandle;
+        fViewer.fFlag |= TOVA_PDFUTIL_LAYOUT_CONTINUOUS;
     }
     static int32_t Answer(void* user, int32_t* request)
     {
@@ -228,24 +230,24 @@ TEST_F(PDFLinkTest, PointerGesturesFollowTheLinkMode)
     fViewer.fPosY = 20;
     EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 50, 50), TOVA_E_OK);
     EXPECT_EQ(TPDFLink_PointerMove(&fViewer, 40, 30), TOVA_E_OK);
-    EXPECT_EQ(fViewer.fPosX, 20);
+    EXPECT_EQ(fViewer.fPosX, 0);  // the layout is no wider than the view
     EXPECT_EQ(fViewer.fPosY, 40);
     TPDFLink_PointerUp(&fViewer, 40, 30);
     EXPECT_FALSE(fViewer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING);
     fViewer.fPosX = fViewer.fPosY = 0;
     // Zoom: dragging up by 20 pixels adds 20 percent to the start scale.
     TPDFLink_PresetMode(&fViewer, TOVA_PDFLINK_MODE_ZOOM);
-    fViewer.fScale = 80;
+    ASSERT_TRUE(TDocJoin_SetScale(fDoc.fHandle, 80));
     EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 50, 100), TOVA_E_OK);
     TPDFLink_PointerMove(&fViewer, 50, 90);
     TPDFLink_PointerMove(&fViewer, 50, 80);
-    EXPECT_EQ(fViewer.fScale, 100);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fViewer), 100);
     TPDFLink_PointerUp(&fViewer, 50, 80);
     // A component takes the point: no gesture starts.
     fViewer.fCompo.fPageView = TRect{0, 0, 10, 10};
     EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 50, 100), TOVA_E_OK);
     TPDFLink_PointerMove(&fViewer, 50, 50);
-    EXPECT_EQ(fViewer.fScale, 100);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fViewer), 100);
     fViewer.fCompo.fPageView = TRect{0, 0, 100, 200};
     // Text: not ready asks for the structure, ready selects.
     TPDFLink_PresetMode(&fViewer, TOVA_PDFLINK_MODE_TEXT);
@@ -258,6 +260,10 @@ TEST_F(PDFLinkTest, PointerGesturesFollowTheLinkMode)
     TPDFLink_PointerUp(&fViewer, 30, 40);
     EXPECT_FALSE(fViewer.fSelectionOpen);
     // Link: a move selects the link under the pointer, the release follows it.
+    // The zoom's new layout dropped the links: they are loaded again.
+    EXPECT_FALSE(fViewer.fLinks.fTreeReady);
+    fViewer.fPosX = fViewer.fPosY = 0;
+    LoadAll();
     TPDFLink_PresetMode(&fViewer, TOVA_PDFLINK_MODE_LINK);
     EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 60, 60), TOVA_E_NOTFOUND);
     EXPECT_EQ(TPDFLink_PointerMove(&fViewer, 60, 60), TOVA_E_OK);

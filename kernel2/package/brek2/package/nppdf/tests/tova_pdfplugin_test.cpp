@@ -291,6 +291,11 @@ TEST_F(PDFPluginTest, PointerEventsDriveTheGestureOfTheLinkMode)
     window.window = &window;
     window.width = window.height = 200;
     EXPECT_EQ(TPDFPlugin_SetWindow(&fViewerNPP, &window), NPERR_NO_ERROR);
+    // A page larger than the window, so that the view has room to move.
+    GlueTestDocument doc;
+    ASSERT_TRUE(doc.OpenContinuous({"/MediaBox[0 0 400 400]"}, 200, 200, 0));
+    viewer->fDoc = doc.fHandle;
+    viewer->fDeviceWidth = viewer->fDeviceHeight = 200;
     TNSPluginEvent down{TOVA_PDFPLUGIN_EVENT_POINTER_DOWN, {50, 60, 7, 7}, nullptr};
     TNSPluginEvent move{TOVA_PDFPLUGIN_EVENT_POINTER_MOVE, {40, 45, 7, 7}, nullptr};
     TNSPluginEvent up{TOVA_PDFPLUGIN_EVENT_POINTER_UP, {40, 45, 7, 7}, nullptr};
@@ -304,6 +309,7 @@ TEST_F(PDFPluginTest, PointerEventsDriveTheGestureOfTheLinkMode)
     viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING;
     EXPECT_EQ(TPDFPlugin_HandleEvent(&fViewerNPP, &up), 1);
     EXPECT_FALSE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING);
+    viewer->fDoc = nullptr;
 }
 
 namespace {
@@ -368,7 +374,7 @@ TEST_F(PDFPluginHostTest, TheHostMakesAViewerAndItsLinkFramesArePainted)
                                     "<</Subtype/Link/Rect[50 47 54 50]/Dest[3 0 R/Fit]>>]"},
                                    100, 100, 0));
     viewer->fDoc = doc.fHandle;
-    viewer->fViewWidth = viewer->fViewHeight = 100;
+    viewer->fDeviceWidth = viewer->fDeviceHeight = 100;
     viewer->fEmbedRect = TRect{100, 200, 100, 100};
     ASSERT_EQ(TPDFLink_LoadPage(viewer, 0), TOVA_E_OK);
     ASSERT_EQ(TPDFLink_LoadStep(viewer, 0, tovaGetTickCountPeer() + 1000), TOVA_E_OK);

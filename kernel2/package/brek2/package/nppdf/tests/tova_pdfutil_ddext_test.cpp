@@ -227,6 +227,10 @@ TEST_F(PDFUtilDDExtTest, MarksScheduleARedraw)
 
 TEST_F(PDFUtilDDExtTest, GoingToABookmarkSetsThePendingPosition)
 {
+    // A glue without an open document keeps the position pending.
+    ASSERT_EQ(DocJoin_Initialize(), 1);
+    fViewer.fDoc = DocJoin_New();
+    ASSERT_NE(fViewer.fDoc, nullptr);
     AddBookmark(1, 9);
     TDDExtBookmarkRecord fast{2, TString{}, 3, 1, 2, 1, 0, TOVA_DDEXT_ORIGIN_LEFTBOTTOM};
     ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fViewer, 2, &fast), 0);
@@ -255,8 +259,10 @@ TEST_F(PDFUtilDDExtTest, GoingToABookmarkSetsThePendingPosition)
     EXPECT_EQ(fViewer.fAbortPending, 0x80000000u);
     fViewer.fDocumentValid = tova_true;
     fViewer.fOption = 0;
-    fViewer.fLayoutResult = -7;
-    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(&fViewer, 2), -7);
+    TDocJoin_Delete(fViewer.fDoc);
+    DocJoin_Finalize();
+    fViewer.fDoc = nullptr;  // the layout's error: no glue document
+    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(&fViewer, 2), TOVA_E_GENERIC);
     fViewer.fPageCount = 0;
     EXPECT_EQ(TPDFUtil_BREK_GoBookmark(&fViewer, 2), TOVA_E_GENERIC);
 }
