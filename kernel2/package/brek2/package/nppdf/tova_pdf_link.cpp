@@ -8,6 +8,7 @@
 
 #include "tova_docjoin.h"
 #include "tova_pdf_compo.h"
+#include "tova_pdfutil_text.h"
 #include "tova_pdfutil_view.h"
 
 namespace tova2 {
@@ -406,7 +407,7 @@ int32_t TPDFLink_PointerMove(TPDFUtil* self, int32_t x, int32_t y)
     case TOVA_PDFLINK_MODE_LINK:
         return TPDFLink_SelectAt(self, x - self->fEmbedRect.fX, y - self->fEmbedRect.fY);
     case TOVA_PDFLINK_MODE_TEXT:
-        return self->fSelectionOpen ? TPDFUtil_SelectTo(self, x, y) : TOVA_E_OK;
+        return TPDFUtil_HasSelection(self) ? TPDFUtil_SelectTo(self, x, y) : TOVA_E_OK;
     case TOVA_PDFLINK_MODE_ZOOM:
         return pending ? TPDFUtil_ChangeScale(self, p->fStartScale + p->fStartY - y) : TOVA_E_OK;
     default:
@@ -419,7 +420,7 @@ int32_t TPDFLink_PointerUp(TPDFUtil* self, int32_t x, int32_t y)
     int32_t result = TOVA_E_OK;
     if (self->fLinkMode == TOVA_PDFLINK_MODE_PAN || self->fLinkMode == TOVA_PDFLINK_MODE_LINK)
         result = TPDFLink_FollowAt(self, x, y);
-    else if (self->fLinkMode == TOVA_PDFLINK_MODE_TEXT && self->fSelectionOpen)
+    else if (self->fLinkMode == TOVA_PDFLINK_MODE_TEXT && TPDFUtil_HasSelection(self))
         result = TPDFUtil_EndSelection(self);
     self->fModeFlag &= ~TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING;
     return result;

@@ -27,6 +27,8 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fPmax = TOVA_INT_MAX;
     self->fCacheLimit = 500000;
     self->fMaxScale = 1000;
+    self->fSelPage = -1;
+    self->fTimeSlice = 300;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
@@ -109,27 +111,6 @@ void TPDFUtil_AbortDraw(TPDFUtil* self) { ++self->fAborts; }
 void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect) { self->fInvalid = rect ? *rect : TRect{}; }
 void TPDFUtil_UpdateWindow(TPDFUtil* self) { ++self->fUpdates; }
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self) { return self->fReadyForSearch ? 1 : 0; }
-
-int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y)
-{
-    self->fSelectionOpen = tova_true;
-    self->fSelectX = x;
-    self->fSelectY = y;
-    return TOVA_E_OK;
-}
-
-int32_t TPDFUtil_SelectTo(TPDFUtil* self, int32_t x, int32_t y)
-{
-    self->fSelectX = x;
-    self->fSelectY = y;
-    return TOVA_E_OK;
-}
-
-int32_t TPDFUtil_EndSelection(TPDFUtil* self)
-{
-    self->fSelectionOpen = tova_false;
-    return TOVA_E_OK;
-}
 
 int32_t TPDFUtil_RequestNavigation(TPDFUtil* self)
 {

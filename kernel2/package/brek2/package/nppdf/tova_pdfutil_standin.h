@@ -117,8 +117,6 @@ struct TPDFUtil {
     TRect fInvalid;       // the last rectangle invalidated
     int32_t fUpdates;
     tova_bool fReadyForSearch;
-    tova_bool fSelectionOpen;
-    int32_t fSelectX, fSelectY;
     int32_t fNavigationRequests;
     TFixedString fFirstStreamURL;  // of the first stream, nil none
     TFixedString fOpenedURL;       // the last URL opened, the viewer's own reference
@@ -142,6 +140,11 @@ struct TPDFUtil {
     int32_t fMaxScale;  // percent
     int32_t fSettles;   // drawing pauses after scrolls
     int32_t fRescales;  // buffer stretches for immediate feedback
+    // The text selection's anchor: page (-1 none) and page point.
+    int32_t fSelPage;
+    int32_t fSelX;
+    int32_t fSelY;
+    int32_t fTimeSlice;  // milliseconds of one step's work
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -190,9 +193,6 @@ void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
 void TPDFUtil_UpdateWindow(TPDFUtil* self);
 // 1 ready, 0 not yet, or an error.
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self);
-int32_t TPDFUtil_SelectStart(TPDFUtil* self, int32_t x, int32_t y);
-int32_t TPDFUtil_SelectTo(TPDFUtil* self, int32_t x, int32_t y);
-int32_t TPDFUtil_EndSelection(TPDFUtil* self);
 int32_t TPDFUtil_RequestNavigation(TPDFUtil* self);
 // Closes the document open in the kit.
 void TPDFUtil_CloseDocument(TPDFUtil* self);

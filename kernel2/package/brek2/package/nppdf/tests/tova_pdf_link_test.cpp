@@ -12,6 +12,7 @@
 
 #include "../tova_docjoin_dest.h"
 #include "../tova_pdf_link.h"
+#include "../tova_pdfutil_text.h"
 #include "../tova_pdfutil_view.h"
 #include "tova_docjoin_glue_support.h"
 
@@ -254,11 +255,15 @@ TEST_F(PDFLinkTest, PointerGesturesFollowTheLinkMode)
     EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 10, 10), TOVA_E_OK);
     EXPECT_EQ(fViewer.fNavigationRequests, 1);
     fViewer.fReadyForSearch = tova_true;
-    TPDFLink_PointerDown(&fViewer, 10, 10);
-    TPDFLink_PointerMove(&fViewer, 30, 40);
-    EXPECT_EQ(fViewer.fSelectY, 40);
-    TPDFLink_PointerUp(&fViewer, 30, 40);
-    EXPECT_FALSE(fViewer.fSelectionOpen);
+    fViewer.fScatterContent = fDoc.fCache;
+    fViewer.fPosX = fViewer.fPosY = 0;
+    // The pages have no text: no selection starts, and a move spans none.
+    EXPECT_EQ(TPDFLink_PointerDown(&fViewer, 10, 10), TOVA_E_NOTFOUND);
+    EXPECT_FALSE(TPDFUtil_HasSelection(&fViewer));
+    EXPECT_EQ(TPDFLink_PointerMove(&fViewer, 30, 40), TOVA_E_OK);
+    EXPECT_EQ(TPDFLink_PointerUp(&fViewer, 30, 40), TOVA_E_OK);
+    EXPECT_FALSE(TPDFUtil_HasSelection(&fViewer));
+    fViewer.fScatterContent = nullptr;
     // Link: a move selects the link under the pointer, the release follows it.
     // The zoom's new layout dropped the links: they are loaded again.
     EXPECT_FALSE(fViewer.fLinks.fTreeReady);
