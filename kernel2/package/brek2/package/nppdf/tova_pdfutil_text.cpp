@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "tova/libtova/i18n/tova_charset_transcode.h"
+#include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
 
 #include "tova_docjoin_dest.h"
@@ -17,8 +18,8 @@ namespace tova2 {
 
 namespace {
 
-constexpr int32_t kSearchCharSet = 32;  // UTF-16LE
-constexpr int32_t kGlueCharSet = 34;    // ISO-10646-UCS-2_LE
+constexpr int32_t kSearchCharSet = TOVA_CHARSET_UTF_16LE;
+constexpr int32_t kGlueCharSet = TOVA_CHARSET_UCS_2_LE;  // of the glue's strings
 
 // The glue may read document bytes meanwhile: the missing-byte callback
 // must request nothing.
