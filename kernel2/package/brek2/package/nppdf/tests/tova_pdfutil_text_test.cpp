@@ -130,6 +130,16 @@ TEST_F(PDFUtilTextTest, ASearchRunsToItsNoticeAndSelectsTheHit)
         EXPECT_EQ(RunSearch(), c.fNotice) << c.fText;
         EXPECT_EQ(Selected(), c.fSelected) << c.fText;
     }
+    // The hit's marks go with the next drawing.
+    ASSERT_EQ(TPDFUtil_StartSearch(&fViewer, "abc", 3, TOVA_CHARSET_US_ASCII, 0), 0);
+    ASSERT_EQ(RunSearch(), 0);
+    int32_t schedules = fViewer.fSchedules;
+    TPDFUtil_ClearSearch(&fViewer);
+    EXPECT_EQ(fViewer.fSchedules, schedules + 1);
+    TPDFUtil_ClearSelection(&fViewer);
+    schedules = fViewer.fSchedules;
+    TPDFUtil_ClearSearch(&fViewer);  // nothing selected: nothing to clear
+    EXPECT_EQ(fViewer.fSchedules, schedules);
     // Without a search a step does nothing.
     int32_t next = 1;
     EXPECT_EQ(TPDFUtil_SearchStep(&fViewer, &next), 0);
@@ -153,6 +163,20 @@ TEST_F(PDFUtilTextTest, ASearchOfTheLaidOutPagesWaitsForTheirBytes)
     fDoc.fHandle->fStartPage = 1;
     EXPECT_EQ(TPDFUtil_StartSearch(&fViewer, "Hello", 5, TOVA_CHARSET_US_ASCII, TOVA_PDFUTIL_SEARCH_LAID_OUT), 0);
     EXPECT_EQ(RunSearch(), TOVA_E_EOF);
+}
+
+TEST_F(PDFUtilTextTest, ASearchOutOfTimeGoesOnAtTheNextStep)
+{
+    fViewer.fTimeSlice = 0;
+    ASSERT_EQ(TPDFUtil_StartSearch(&fViewer, "nothing", 7, TOVA_CHARSET_US_ASCII, 0), 0);
+    int32_t next = 1;
+    EXPECT_EQ(TPDFUtil_SearchStep(&fViewer, &next), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(next, 0);
+    EXPECT_TRUE(fViewer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH);
+    EXPECT_EQ(fViewer.fLastNotify, 0);
+    fViewer.fTimeSlice = 300;
+    EXPECT_EQ(RunSearch(), 0);
+    EXPECT_EQ(Selected(), "nothing");
 }
 
 TEST_F(PDFUtilTextTest, CancellingTellsTheHostAndAbortingDoesNot)
@@ -209,6 +233,12 @@ TEST_F(PDFUtilTextTest, InformationStringsAskTheGlueWithoutByteRequests)
     EXPECT_EQ(TPDFUtil_DocInfoString(&fViewer, "Title", TOVA_CHARSET_UTF_8, &text, &used), TOVA_E_NOTFOUND);
     EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_IN_GLUE_CALL);
     EXPECT_EQ(used, -9);
+    // A glue without an open document has no selected text.
+    TDocJoin* bare = DocJoin_New();
+    ASSERT_NE(bare, nullptr);
+    fViewer.fDoc = bare;
+    EXPECT_EQ(TPDFUtil_SelectedText(&fViewer, TOVA_CHARSET_UTF_8, &text, &used), TOVA_E_GENERIC);
+    TDocJoin_Delete(bare);
     fViewer.fDoc = nullptr;
     EXPECT_EQ(TPDFUtil_DocInfoString(&fViewer, "Title", TOVA_CHARSET_UTF_8, &text, &used), TOVA_E_GENERIC);
     EXPECT_EQ(TPDFUtil_SelectedText(&fViewer, TOVA_CHARSET_UTF_8, &text, &used), TOVA_E_GENERIC);

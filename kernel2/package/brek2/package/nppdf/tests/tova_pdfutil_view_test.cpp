@@ -136,6 +136,16 @@ TEST_F(PDFUtilViewTest, FacingMovesStepOverTheVisiblePair)
     EXPECT_EQ(TPDFUtil_CurrentPage(&fViewer), 1);
     // A page of the visible pair is no jump.
     EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 1), 0);
+    EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 2), 0);
+    // A view one page wide shows page 1 alone: its neighbour is a jump.
+    fViewer.fDeviceWidth = 100;
+    Place(PageRect(1).fX, 0);
+    ASSERT_EQ(TPDFUtil_FirstVisiblePage(&fViewer, 2), -1);
+    EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 2), 1);
+    EXPECT_EQ(fViewer.fPosX, PageRect(2).fX);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fViewer), 2);
+    EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 1), 1);  // the page before the view's
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fViewer), 1);
 }
 
 TEST_F(PDFUtilViewTest, APendingPageShowsItsTopWithTheGutterAbove)
