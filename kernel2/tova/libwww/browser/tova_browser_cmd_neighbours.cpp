@@ -22,6 +22,13 @@ int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char*
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source)
 {
     *destination = *source;
+    if (source->fFragment) {
+        destination->fFragment = String_NewTS(source->fFragment);
+        if (!destination->fFragment) {
+            tova_mem_fill(destination, 0, int32_t(sizeof(*destination)));
+            return 0;
+        }
+    }
     if (destination->fURL)
         TFixedString_ChangeRefCount(destination->fURL, +1);
     return 1;
@@ -31,6 +38,8 @@ void TContentRequest_Finalize(TContentRequest* request)
 {
     if (request->fURL)
         TFixedString_Delete(request->fURL);
+    if (request->fFragment)
+        tova_std_vhandle_free(request->fFragment);
     tova_mem_fill(request, 0, int32_t(sizeof(*request)));
 }
 

@@ -63,7 +63,7 @@ tova_bool IsAboutBlank(TFixedString url)
 // The request names the document and its fragment apart, as a link does, so
 // that a move within one document jumps to the fragment instead of loading
 // the document again. A fragment too long for a content stays in the URL.
-void SplitFragment(TContentRequest* request, char (&fragment)[TOVA_CONTENT_FRAGMENT_MAX])
+void SplitFragment(TContentRequest* request)
 {
     if (!request->fURL)
         return;
@@ -73,18 +73,23 @@ void SplitFragment(TContentRequest* request, char (&fragment)[TOVA_CONTENT_FRAGM
         ++at;
     const int32_t length = b->fLength - at - 1;
     TFixedString document = tova_handle_nil;
+    TString fragment = tova_vhandle_nil;
     if (at < b->fLength && length < TOVA_CONTENT_FRAGMENT_MAX) {
-        tova_mem_copy(fragment, b->fText + at + 1, length);
-        fragment[length] = 0;
-        document = FixedString_NewSS(b->fText, at);
+        fragment = String_NewSS(b->fText + at, length + 1);
+        document = fragment ? FixedString_NewSS(b->fText, at) : tova_handle_nil;
     }
     tova_std_handle_unlock(request->fURL);
-    if (!document)
+    if (!document) {
+        // Without memory the whole URL is loaded.
+        if (fragment)
+            tova_std_vhandle_free(fragment);
         return;
+    }
     TFixedString_Delete(request->fURL);
     request->fURL = document;
+    if (request->fFragment)
+        tova_std_vhandle_free(request->fFragment);
     request->fFragment = fragment;
-    request->fFragmentLength = length;
 }
 
 // Loads one content node into its pane; load mode 2 for a move, 1 for a new sub-pane.
@@ -138,9 +143,8 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
     TBrowserPane_PrepareRequest(pane, &request);
     tova_bool ok = tova_true;
     const tova_bool posted = !multi && (mode & 0x1) && !(self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER);
-    char fragment[TOVA_CONTENT_FRAGMENT_MAX];
     if (!posted)
-        SplitFragment(&request, fragment);
+        SplitFragment(&request);
     if (post && !posted)
         request.fPostData = static_cast<const uint8_t*>(tova_std_vhandle_lock(post));
     else

@@ -75,7 +75,11 @@ tova_bool IsHTTP(TFixedString url)
     return http;
 }
 
-tova_bool HasFragment(const TContentRequest* request) { return request->fFragment && request->fFragmentLength > 0; }
+// More than its "#".
+tova_bool HasFragment(const TContentRequest* request)
+{
+    return request->fFragment && TString_Length(request->fFragment) > 1;
+}
 
 void PostFocus(TBrowserPane* self, int32_t state)
 {

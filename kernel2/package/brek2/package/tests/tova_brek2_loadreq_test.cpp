@@ -40,7 +40,10 @@ protected:
         char url[128] = {};
         tova_format_fixed_string(url, request->fURL);
         gOpened.fURL = url;
-        gOpened.fFragment.assign(request->fFragment ? request->fFragment : "", size_t(request->fFragmentLength));
+        if (request->fFragment) {
+            gOpened.fFragment = static_cast<const char*>(tova2::tova_std_vhandle_lock(request->fFragment));
+            tova2::tova_std_vhandle_unlock(request->fFragment);
+        }
         gOpened.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData : (const uint8_t*)""),
                              size_t(request->fPostLength));
         *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
@@ -52,18 +55,19 @@ protected:
     bool Post(const char* url)
     {
         std::string body = "a=1";
-        std::string fragment = "#f";
         TContentRequest request{};
         request.fURL = FixedString_NewCS(url);
         if (!request.fURL) return false;
         request.fPostData = reinterpret_cast<const uint8_t*>(body.data());
         request.fPostLength = int32_t(body.size());
-        request.fFragment = fragment.data();
-        request.fFragmentLength = int32_t(fragment.size());
+        request.fFragment = String_NewCS("#f");
+        if (!request.fFragment) {
+            TContentRequest_Finalize(&request);
+            return false;
+        }
         const bool posted = TBrowser_BREK2_PostLoadRequest(fRoot, &request, tova_pix_nil, tova_false) != 0;
-        TFixedString_Delete(request.fURL);
+        TContentRequest_Finalize(&request);
         body.assign(body.size(), 'x');
-        fragment.assign(fragment.size(), 'x');
         return posted;
     }
     int32_t Reply(intptr_t present, const char* type, const char* url, const TBrek2ParamList* params)

@@ -81,10 +81,9 @@ TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
     Switch(fRoot, Page("http://a/p", 0, nullptr, TOVA_MIME_WML));
     TContentRequest link{};
     link.fURL = FixedString_NewCS("http://a/p");
-    link.fFragment = "part";
-    link.fFragmentLength = 4;
+    link.fFragment = String_NewCS("#part");
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &link));
-    TFixedString_Delete(link.fURL);
+    TContentRequest_Finalize(&link);
     ASSERT_EQ(fHistory->fLength, 2);
     ASSERT_EQ(UrlAt(0), "http://a/p#part");
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));

@@ -19,8 +19,7 @@ protected:
     void TearDown() override
     {
         for (TContentRequest& r : fRequests)
-            if (r.fURL)
-                TFixedString_Delete(r.fURL);
+            TContentRequest_Finalize(&r);
         PaneTest::TearDown();
     }
     TContentRequest& Request(const char* url, const char* fragment = nullptr)
@@ -29,10 +28,8 @@ protected:
         TContentRequest& r = fRequests[fUsed++ % 8];
         r = TContentRequest{};
         r.fURL = FixedString_NewCS(url);
-        if (fragment) {
-            r.fFragment = fragment;
-            r.fFragmentLength = int32_t(std::strlen(fragment));
-        }
+        if (fragment)
+            r.fFragment = String_NewCS((std::string("#") + fragment).c_str());
         return r;
     }
     // The root shows the URL's document, its end already counted.
@@ -238,11 +235,11 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
         ASSERT_TRUE(TContent_StoreFragmentSS(content, before.data(), int32_t(before.size()), 0));
         TContentRequest r{};
         r.fURL = FixedString_NewCS(c.url);
-        r.fFragment = c.fragment;
-        r.fFragmentLength = c.fragment ? int32_t(std::strlen(c.fragment)) : 0;
+        if (c.fragment)
+            r.fFragment = String_NewCS((std::string("#") + c.fragment).c_str());
         r.fFlags = c.by;
         EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r) != 0, c.jump) << c.url << " " << c.by;
-        TFixedString_Delete(r.fURL);
+        TContentRequest_Finalize(&r);
     }
 }
 
