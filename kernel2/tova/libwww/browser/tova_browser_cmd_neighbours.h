@@ -68,7 +68,7 @@ struct TContentRequest {
     TString fFragment;  // with its "#", nil none
     int32_t fPostLength;
     const uint8_t* fPostData;  // none without post data
-    uintptr_t fExcluding;      // non-zero: no same-document handling
+    intptr_t fExtraWord;       // the network's extra word; non-zero: no same-document handling
     uintptr_t fRest[23];
 };
 static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));

@@ -133,7 +133,7 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
                    : 0;
     if (!(request->fFlags & 0x10000) || (self->fPaneFlag & TOVA_PANE_SAME_DOC_DEFERRED)) {
         if (request->fURL != TContent_URL(current) || !HasFragment(request) || (request->fFlags & kNotSameDocument) ||
-            request->fExcluding)
+            request->fExtraWord)
             return 0;
         if (!IsHTTP(request->fURL))
             return 1;

@@ -174,7 +174,7 @@ struct SameDocumentCase {
     const char* post;
     const char* before_post;
     uint32_t by;
-    uintptr_t excluding;
+    intptr_t extra_word;
     int32_t repost;
     bool jump;
 };
@@ -193,7 +193,7 @@ TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
     r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
     r.fPostLength = c.post ? int32_t(std::strlen(c.post)) : 0;
     r.fFlags = c.by;
-    r.fExcluding = c.excluding;
+    r.fExtraWord = c.extra_word;
     EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r), c.jump ? 1 : 0);
 }
 
