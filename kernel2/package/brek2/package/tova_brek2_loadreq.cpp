@@ -26,9 +26,7 @@ TBrowser* BrowserOf(const TBrowserPane* pane)
 void ReleaseRecord(TBrek2LoadRequest* record)
 {
     TContentRequest_Finalize(&record->fRequest);
-    if (record->fPostData != nullptr) tova_std_memory_free(record->fPostData);
     if (record->fLog != nullptr) TVirusCheckLog_Delete(record->fLog);
-    record->fPostData = nullptr;
     record->fLog = nullptr;
 }
 
@@ -57,20 +55,14 @@ tova_bool TBrowser_BREK2_PostLoadRequest(TBrowserPane* pane, const TContentReque
     record.fElement = element;
     record.fReplace = replace;
     if (!TContentRequest_Copy(&record.fRequest, request)) return tova_false;
-    // The request's post data is the caller's: the command outlives it.
-    record.fRequest.fPostData = nullptr;
-    record.fRequest.fPostLength = 0;
-    bool ok = true;
-    if (request->fPostData != nullptr && request->fPostLength > 0) {
-        record.fPostData = static_cast<uint8_t*>(tova_std_memory_alloc(request->fPostLength));
-        ok = record.fPostData != nullptr;
-        if (ok) {
-            tova_mem_copy(record.fPostData, request->fPostData, request->fPostLength);
-            record.fRequest.fPostData = record.fPostData;
-            record.fRequest.fPostLength = request->fPostLength;
-        }
+    // An empty body is none.
+    if (record.fRequest.fBody && record.fRequest.fBodyLength <= 0) {
+        tova_std_vhandle_free(record.fRequest.fBody);
+        record.fRequest.fBody = tova_vhandle_nil;
+        record.fRequest.fBodyLength = 0;
     }
-    if (ok && request->fURL) {
+    bool ok = true;
+    if (request->fURL) {
         const int32_t charset = TBrowserPane_DocCharSet(pane, 0);
         const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(request->fURL));
         const int32_t outcome = TBrowser_CheckURLForVirus(browser, block->fText, block->fLength,

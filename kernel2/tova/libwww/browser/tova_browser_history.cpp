@@ -434,15 +434,15 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
                                  : -1;
             c->fScrollX = pane->fPageLayout.fScrollX;
             c->fScrollY = pane->fPageLayout.fScrollY;
-            const TContentRequestRecord& r = doc->fBrowserWords->fRequest;
-            if (doc->fSpec->fMethod == TOVA_CONTENT_METHOD_POST) {
-                c->fPostKind = doc->fSpec->fBodyEncoding;
-                if (!c->fPostData && r.fPostData) {
-                    c->fPostData = String_NewSS(reinterpret_cast<const char*>(r.fPostData), r.fPostLength);
+            const TContentSpec* spec = doc->fSpec;
+            if (spec->fMethod == TOVA_CONTENT_METHOD_POST) {
+                c->fPostKind = spec->fBodyEncoding;
+                if (!c->fPostData && spec->fBody) {
+                    c->fPostData = String_NewTS(spec->fBody);
                     if (!c->fPostData)
                         ok = tova_false;
                     else
-                        c->fPostSize = r.fPostLength;
+                        c->fPostSize = spec->fBodyLength;
                 }
             }
         }

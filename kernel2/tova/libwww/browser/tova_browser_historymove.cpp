@@ -98,7 +98,8 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
 {
     TVarBag* bag = &self->fVarBag;
     TContentRequest request{};
-    TString post = tova_vhandle_nil;  // the body, held in place while the pane opens it
+    TString post = tova_vhandle_nil;  // the node's body
+    int32_t post_size = 0;
     TContentSnapshot* reviver;
     uint32_t node_flags;
     {
@@ -117,7 +118,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         request.fMethod = c->fMethod;
         if (c->fMethod == TOVA_CONTENT_METHOD_POST && c->fPostData) {
             post = c->fPostData;
-            request.fPostLength = c->fPostSize;
+            post_size = c->fPostSize;
         }
     }
     TMultiContent* multi = nullptr;
@@ -145,10 +146,17 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
     const tova_bool posted = !multi && (mode & 0x1) && !(self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER);
     if (!posted)
         SplitFragment(&request);
-    if (post && !posted)
-        request.fPostData = static_cast<const uint8_t*>(tova_std_vhandle_lock(post));
-    else
-        request.fPostLength = 0;  // a posted request does not hold the body it points to
+    // A posted request goes without the body.
+    if (post && !posted) {
+        request.fBody = String_NewTS(post);
+        request.fBodyLength = post_size;
+        if (!request.fBody) {
+            if (multi)
+                TMultiContent_Release(multi);
+            TContentRequest_Finalize(&request);
+            return tova_false;
+        }
+    }
     {
         TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT);
         if (multi) {
@@ -166,8 +174,6 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         if (!ok)
             TBrowserPane_SetPendingHistoryEntry(pane, tova_pix_nil);
     }
-    if (request.fPostData)
-        tova_std_vhandle_unlock(post);
     if (multi)
         TMultiContent_Release(multi);
     TContentRequest_Finalize(&request);

@@ -15,9 +15,12 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     if (!content)
         return -6;
     content->fSpec->fMethod = request->fMethod;
-    content->fBrowserWords->fRequest.fPostData = request->fPostData;
-    content->fBrowserWords->fRequest.fPostLength = request->fPostLength;
-    if (!TContent_StoreRequestFragment(content, request)) {
+    // The load keeps its own copy of the body, as the network's does.
+    if (request->fBody) {
+        content->fSpec->fBody = String_NewTS(request->fBody);
+        content->fSpec->fBodyLength = request->fBodyLength;
+    }
+    if ((request->fBody && !content->fSpec->fBody) || !TContent_StoreRequestFragment(content, request)) {
         TContent_Release(content);
         return -6;
     }

@@ -141,16 +141,13 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
             return 0;
         if (request->fMethod != TOVA_CONTENT_METHOD_POST)
             return 1;
-        const TContentRequestRecord& before = current->fBrowserWords->fRequest;
-        if (before.fRepost == 1 || (before.fPostData == nullptr) != (request->fPostData == nullptr))
+        const TContentSpec* before = current->fSpec;
+        if (current->fBrowserWords->fRequest.fRepost == 1 || !before->fBody != !request->fBody)
             return 0;
-        if (!before.fPostData)
+        if (!before->fBody)
             return 1;
-        TOVA_ASSERT_MSG(request->fPostData != nullptr, "TContentRequest_PostData(in_next) != tova_nil");
-        return before.fPostLength == request->fPostLength &&
-                       tova_mem_compare(before.fPostData, request->fPostData, request->fPostLength) == 0
-                   ? 1
-                   : 0;
+        TOVA_ASSERT_MSG(request->fBody != tova_vhandle_nil, "TContentRequest_PostData(in_next) != tova_nil");
+        return ContentBody_Equal(before->fBody, before->fBodyLength, request->fBody, request->fBodyLength);
     }
     self->fNextContentFlags |= TOVA_PANE_SAME_DOC_DEFERRED;
     return 0;

@@ -44,8 +44,11 @@ protected:
             gOpened.fFragment = static_cast<const char*>(tova2::tova_std_vhandle_lock(request->fFragment));
             tova2::tova_std_vhandle_unlock(request->fFragment);
         }
-        gOpened.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData : (const uint8_t*)""),
-                             size_t(request->fPostLength));
+        if (request->fBody) {
+            gOpened.fBody.assign(static_cast<const char*>(tova2::tova_std_vhandle_lock(request->fBody)),
+                                 size_t(request->fBodyLength));
+            tova2::tova_std_vhandle_unlock(request->fBody);
+        }
         *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out) return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);
@@ -54,20 +57,18 @@ protected:
     // Posts a request for the URL with a body that is gone once posted.
     bool Post(const char* url)
     {
-        std::string body = "a=1";
         TContentRequest request{};
         request.fURL = FixedString_NewCS(url);
         if (!request.fURL) return false;
-        request.fPostData = reinterpret_cast<const uint8_t*>(body.data());
-        request.fPostLength = int32_t(body.size());
+        request.fBody = String_NewCS("a=1");
+        request.fBodyLength = 3;
         request.fFragment = String_NewCS("#f");
-        if (!request.fFragment) {
+        if (!request.fBody || !request.fFragment) {
             TContentRequest_Finalize(&request);
             return false;
         }
         const bool posted = TBrowser_BREK2_PostLoadRequest(fRoot, &request, tova_pix_nil, tova_false) != 0;
         TContentRequest_Finalize(&request);
-        body.assign(body.size(), 'x');
         return posted;
     }
     int32_t Reply(intptr_t present, const char* type, const char* url, const TBrek2ParamList* params)

@@ -75,8 +75,7 @@ protected:
     {
         OpenRecord& r = gOpens[pane];
         ++r.fOpened;
-        r.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData : (const uint8_t*)""),
-                       size_t(request->fPostData ? request->fPostLength : 0));
+        r.fBody = request->fBody ? Text(request->fBody).substr(0, size_t(request->fBodyLength)) : "";
         if (r.fResult < 0)
             return r.fResult;
         *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);

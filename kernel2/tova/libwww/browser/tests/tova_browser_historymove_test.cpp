@@ -36,11 +36,10 @@ TEST_F(BrowserHistoryTest, TheMoveCommandCarriesBothURLs)
 // Going back to the answer of a form sends the form's body again.
 TEST_F(BrowserHistoryTest, AMoveBackToAPostSendsItsBodyAgain)
 {
-    static const uint8_t kBody[] = "a=1&b=2";
     TContent* answer = Page("http://a/post");
     answer->fSpec->fMethod = TOVA_CONTENT_METHOD_POST;
-    answer->fBrowserWords->fRequest.fPostData = kBody;
-    answer->fBrowserWords->fRequest.fPostLength = 7;
+    answer->fSpec->fBody = String_NewCS("a=1&b=2");
+    answer->fSpec->fBodyLength = 7;
     Switch(fRoot, answer);
     Visit("http://a/next");
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));

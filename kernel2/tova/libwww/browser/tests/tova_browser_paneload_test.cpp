@@ -185,13 +185,17 @@ TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
 {
     const SameDocumentCase& c = GetParam();
     TContent* content = Showing(std::strncmp(c.url, "file", 4) == 0 ? c.url : "http://h/page", kOtherMime);
-    content->fBrowserWords->fRequest.fPostData = reinterpret_cast<const uint8_t*>(c.before_post);
-    content->fBrowserWords->fRequest.fPostLength = c.before_post ? int32_t(std::strlen(c.before_post)) : 0;
+    if (c.before_post) {
+        content->fSpec->fBody = String_NewCS(c.before_post);
+        content->fSpec->fBodyLength = int32_t(std::strlen(c.before_post));
+    }
     content->fBrowserWords->fRequest.fRepost = c.repost;
     TContentRequest& r = Request(c.url, c.fragment);
     r.fMethod = c.method;
-    r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
-    r.fPostLength = c.post ? int32_t(std::strlen(c.post)) : 0;
+    if (c.post) {
+        r.fBody = String_NewCS(c.post);
+        r.fBodyLength = int32_t(std::strlen(c.post));
+    }
     r.fFlags = c.by;
     r.fExtraWord = c.extra_word;
     EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r), c.jump ? 1 : 0);
