@@ -688,3 +688,58 @@ TEST_F(InlineFrameTest, ARenovatedPageShowsTheSameFramesWithoutNewRequests)
 }
 
 }  // namespace
+
+namespace {
+
+// The default opener gives the content the request's fragment (a bare "#"
+// is none) and a body of the load's own.
+TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
+{
+    const struct {
+        const char* fragment;
+        const char* stored;  // nullptr: none
+    } cases[] = {{nullptr, nullptr}, {"#", nullptr}, {"#a", "#a"}, {"#part", "#part"}};
+    for (const auto& c : cases) {
+        TContentRequest r{};
+        r.fURL = FixedString_NewCS("http://h/form");
+        r.fFragment = c.fragment ? String_NewCS(c.fragment) : tova_vhandle_nil;
+        r.fMethod = TOVA_CONTENT_METHOD_POST;
+        r.fBody = String_NewCS("a=1");
+        r.fBodyLength = 3;
+        TContent* content = nullptr;
+        intptr_t values[2];
+        ASSERT_EQ(TContent_OpenForRequest(nullptr, fRoot, &r, &content, values), 0);
+        TContentRequest_Finalize(&r);
+        if (c.stored)
+            EXPECT_TRUE(TString_EqualsCS(TContent_FragmentText(content), c.stored)) << c.fragment;
+        else
+            EXPECT_FALSE(TContent_FragmentText(content)) << (c.fragment ? c.fragment : "none");
+        EXPECT_TRUE(TString_EqualsCS(content->fSpec->fBody, "a=1"));
+        EXPECT_EQ(content->fSpec->fBodyLength, 3);
+        TContent_Release(content);
+    }
+}
+
+TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
+{
+    TContentRequest r{};
+    r.fURL = FixedString_NewCS("http://h/form");
+    r.fFragment = String_NewCS("#part");
+    r.fBody = String_NewCS("a=1");
+    r.fBodyLength = 3;
+    ASSERT_TRUE(r.fURL && r.fFragment && r.fBody);
+    Tova2FailEachAllocation([&] {
+        TContent* content = nullptr;
+        intptr_t values[2];
+        const int32_t result = TContent_OpenForRequest(nullptr, fRoot, &r, &content, values);
+        if (result != 0) {
+            EXPECT_EQ(result, -6);
+            return false;
+        }
+        TContent_Release(content);
+        return true;
+    }, [] {});
+    TContentRequest_Finalize(&r);
+}
+
+}  // namespace
