@@ -232,6 +232,7 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
         {"http://h/page2", "a", "", 0, false},        {"http://h/pag", "a", "", 0, false},
         {"http://h/page", nullptr, "", 0, false},     {"http://h/page", "a", "", 0x40000, false},
         {"http://h/page", "a", "", 0x800, false},     {"http://h/page", "a", "", 0x80000, true},
+        {"http://h/page", "", "", 0, false},  // a bare "#" is no fragment
     };
     TContent* content = Showing("http://h/page#x", TOVA_MIME_WML);  // a type rebuilt for a fragment
     for (const auto& c : cases) {
