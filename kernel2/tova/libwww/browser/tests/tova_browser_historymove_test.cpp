@@ -72,6 +72,22 @@ TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
     fWindow->fMaxDepth = TOVA_BRWIN_MAX_DEPTH;
 }
 
+// A jump to the fragment the page already shows takes no new entry.
+TEST_F(BrowserHistoryTest, AJumpToTheFragmentShownReplacesItsEntry)
+{
+    Switch(fRoot, Page("http://a/p", 0, nullptr, TOVA_MIME_WML));
+    for (int i = 0; i < 2; ++i) {
+        TContentRequest link{};
+        link.fURL = FixedString_NewCS("http://a/p");
+        link.fFragment = String_NewCS("#part");
+        ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &link));
+        TContentRequest_Finalize(&link);
+    }
+    EXPECT_EQ(fHistory->fLength, 2);
+    EXPECT_EQ(UrlAt(0), "http://a/p#part");
+    EXPECT_EQ(Opened(fRoot), 0) << "a jump loads nothing";
+}
+
 // Back within one document of a type rebuilt for a fragment (a WML deck's
 // cards) jumps to the fragment the entry holds: nothing is loaded, and the
 // move is complete at once.
