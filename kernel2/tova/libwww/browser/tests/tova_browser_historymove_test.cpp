@@ -72,6 +72,17 @@ TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
     fWindow->fMaxDepth = TOVA_BRWIN_MAX_DEPTH;
 }
 
+// A move back to an entry with a fragment loads the document and hands the
+// fragment apart.
+TEST_F(BrowserHistoryTest, AMoveBackLoadsTheDocumentWithItsFragmentApart)
+{
+    Visit("http://a/doc#sec");
+    Visit("http://a/next");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_EQ(gOpens[fRoot].fFragment, "#sec");
+}
+
 // A jump to the fragment the page already shows takes no new entry.
 TEST_F(BrowserHistoryTest, AJumpToTheFragmentShownReplacesItsEntry)
 {
