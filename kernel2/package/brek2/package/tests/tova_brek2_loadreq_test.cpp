@@ -40,6 +40,7 @@ protected:
         char url[128] = {};
         tova_format_fixed_string(url, request->fURL);
         gOpened.fURL = url;
+        gOpened.fFragment = "(none)";
         if (request->fFragment) {
             gOpened.fFragment = static_cast<const char*>(tova2::tova_std_vhandle_lock(request->fFragment));
             tova2::tova_std_vhandle_unlock(request->fFragment);
@@ -105,8 +106,13 @@ TEST_F(Brek2LoadRequestTest, TheHostSeesTheRequestFirstAndMayRedirectIt)
     EXPECT_EQ(gOpened.fFragment, "#top");
 
     ASSERT_TRUE(Post("http://a/page"));
+    Reply(1, nullptr, "http://b/plain", nullptr);
+    EXPECT_EQ(gOpened.fURL, "http://b/plain");
+    EXPECT_EQ(gOpened.fFragment, "(none)") << "the host's URL names no fragment";
+
+    ASSERT_TRUE(Post("http://a/page"));
     Reply(0, nullptr, "http://b/other", nullptr);
-    EXPECT_EQ(gOpened.fCount, 2) << "no reply, no load";
+    EXPECT_EQ(gOpened.fCount, 3) << "no reply, no load";
     EXPECT_EQ(fWindow->fProgress[0], 0) << "the progress steps balance";
 }
 

@@ -128,6 +128,7 @@ TEST_F(Tova2MailtoTest, AFormSentToAMailtoActionBecomesItsFields)
     request.fBodyLength = int32_t(body.size());
     TString out = TBrek2Mailto_FromCommand(&command);
     EXPECT_EQ(Text(out), "mailto:a@b.jp?subject=Hello&body=World%20Wide");
+    EXPECT_EQ(TString_Length(out), 45) << "the body's bytes only";
     if (out) tova2::tova_std_vhandle_free(out);
     request.fMethod = 1;
     out = TBrek2Mailto_FromCommand(&command);
