@@ -36,6 +36,17 @@ TRect Union(const TRect& a, const TRect& b)
     return out;
 }
 
+bool AllocMap(TWWWPixelMap* map, int32_t type, int32_t width, int32_t height)
+{
+    TWWWPixelMap_Initialize(map, nullptr);
+    TWWWPixelMap_SetType(map, type);
+    TWWWPixelMap_SetSize(map, width, height);
+    if (!TWWWPixelMap_AllocPixels(map)) return false;
+    // Every row holds pixels: the stretch reads only rows counted decoded.
+    map->fDecodedLines = height;
+    return true;
+}
+
 bool LaidOut(const TPDFUtil* self) { return self->fDoc && (self->fDoc->fFlag & TOVA_DOCJOIN_FLAG_LAYOUT_VALID); }
 
 TRect ReferenceRect(TPDFUtil* self)
@@ -383,10 +394,7 @@ int32_t PaintScaled(TPDFUtil* self, void* context, const TRect& part, int32_t ox
         if (!Empty(shown)) {
             const int32_t rows = kBandPixels / shown.fWidth + 1;
             TWWWPixelMap band;
-            TWWWPixelMap_Initialize(&band, nullptr);
-            TWWWPixelMap_SetType(&band, self->fPixelType);
-            TWWWPixelMap_SetSize(&band, shown.fWidth, rows < shown.fHeight ? rows : shown.fHeight);
-            if (TWWWPixelMap_AllocPixels(&band)) {
+            if (AllocMap(&band, self->fPixelType, shown.fWidth, rows < shown.fHeight ? rows : shown.fHeight)) {
                 for (int32_t y = shown.fY; y < shown.fY + shown.fHeight; y += rows) {
                     const int32_t h = shown.fY + shown.fHeight - y < rows ? shown.fY + shown.fHeight - y : rows;
                     // The whole mapped view in band coordinates, clipped to the band.
@@ -440,13 +448,6 @@ int32_t PaintFromBuffer(TPDFUtil* self, void* context, const TRect& part)
     return TOVA_E_OK;
 }
 
-bool AllocMap(TWWWPixelMap* map, int32_t type, int32_t width, int32_t height)
-{
-    TWWWPixelMap_Initialize(map, nullptr);
-    TWWWPixelMap_SetType(map, type);
-    TWWWPixelMap_SetSize(map, width, height);
-    return TWWWPixelMap_AllocPixels(map);
-}
 
 }  // namespace
 

@@ -241,6 +241,27 @@ TEST_F(PDFUtilDrawTest, WithoutAWindowThereAreNoBuffers)
     EXPECT_EQ(TPDFUtil_Paint(&fViewer, nullptr, &any), TOVA_E_GENERIC);
 }
 
+TEST_F(PDFUtilDrawTest, AfterAZoomThePreviewShowsTheOldPicturesStretched)
+{
+    Open(2, 100);
+    ASSERT_EQ(DrawAll(), TOVA_E_OK);
+    ASSERT_TRUE(TDocJoin_SetScale(fDoc.fHandle, 200));
+    ASSERT_EQ(TDocJoin_LayoutContinuous(fDoc.fHandle), 0);
+    fViewer.fPosY = 100;
+    TPDFUtil_RescaleOffScreen(&fViewer);
+    EXPECT_TRUE(Same(fViewer.fPreviewRect, TRect{0, 100, 100, 100}));
+    EXPECT_TRUE(Same(fViewer.fPreviewPageRect, TRect{0, 0, 200, 200}));
+    const auto* pixels = static_cast<const uint32_t*>(TWWWPixelMap_LockPixel(&fViewer.fPreview, nullptr, nullptr));
+    EXPECT_EQ(pixels[50 * 100 + 30], 0u);          // layout (30, 150): the square at (15, 75) before
+    EXPECT_EQ(pixels[50 * 100 + 10], 0xFFFFFFu);   // (5, 75) before: paper
+    EXPECT_EQ(pixels[90 * 100 + 50], 0xFFFFFFu);
+    TWWWPixelMap_UnlockPixel(&fViewer.fPreview);
+    // A preview as new as the buffer is kept.
+    fViewer.fPreviewRect = TRect{0, 100, 10, 10};
+    TPDFUtil_RescaleOffScreen(&fViewer);
+    EXPECT_TRUE(Same(fViewer.fPreviewRect, TRect{0, 100, 10, 10}));
+}
+
 TEST_F(PDFUtilDrawTest, AnUnknownPixelTypeBecomesThe32BitOne)
 {
     TovaExpectAsserts asserts;
