@@ -79,6 +79,7 @@ protected:
         TWWWPixelMap_UnlockPixel(&map);
         return v;
     }
+    static bool Empty(const TRect& r) { return r.fWidth <= 0 || r.fHeight <= 0; }
     static bool Same(const TRect& a, const TRect& b)
     {
         return a.fX == b.fX && a.fY == b.fY && a.fWidth == b.fWidth && a.fHeight == b.fHeight;
@@ -133,14 +134,27 @@ TEST_F(PDFUtilDrawTest, AScrollAlongOneAxisKeepsThePixelsAndDrawsOnlyTheNewStrip
 
 TEST_F(PDFUtilDrawTest, AScrollAlongBothAxesDrawsTheWholeBufferAgain)
 {
-    Open(2, 300);  // a layout of 300 x 600
-    ASSERT_EQ(DrawAll(), TOVA_E_OK);
-    fViewer.fPosX = 150;
-    fViewer.fPosY = 400;
-    ASSERT_EQ(DrawAll(), TOVA_E_OK);
-    EXPECT_TRUE(Same(fViewer.fOffScreenRect, TRect{130, 380, 140, 140}));
-    EXPECT_TRUE(Same(fViewer.fDrawRect, fViewer.fOffScreenRect));
-    EXPECT_EQ(Pixel(200, 450), 0xFFFFFFu);
+    struct Case {
+        int32_t x, y;
+        TRect buffer;
+    };
+    // Far away, and near enough that the old buffer still overlaps the new.
+    const Case cases[] = {{150, 400, {130, 380, 140, 140}}, {50, 50, {30, 30, 140, 140}}};
+    for (const Case& c : cases) {
+        Open(2, 300);  // a layout of 300 x 600
+        ASSERT_EQ(DrawAll(), TOVA_E_OK);
+        TovaExpectAsserts asserts;
+        fViewer.fPosX = c.x;
+        fViewer.fPosY = c.y;
+        ASSERT_EQ(DrawAll(), TOVA_E_OK);
+        EXPECT_TRUE(Same(fViewer.fOffScreenRect, c.buffer)) << c.x;
+        EXPECT_TRUE(Same(fViewer.fDrawRect, fViewer.fOffScreenRect)) << c.x;
+        EXPECT_EQ(Pixel(c.x + 50, c.y + 50), 0xFFFFFFu) << c.x;
+        EXPECT_EQ(asserts.Count(), 0u) << c.x;
+        TPDFUtil_StandinTidy(&fViewer);
+        fDoc.Close();
+        ASSERT_TRUE(TPDFUtil_StandinInit(&fViewer));
+    }
 }
 
 TEST_F(PDFUtilDrawTest, ADrawRectangleAtAnOddColumnIsWidenedToTheLeft)
@@ -150,11 +164,15 @@ TEST_F(PDFUtilDrawTest, ADrawRectangleAtAnOddColumnIsWidenedToTheLeft)
     struct Case {
         TRect dirty, drawn;
     };
-    const Case cases[] = {{{5, 10, 20, 20}, {4, 10, 21, 20}}, {{6, 10, 20, 20}, {6, 10, 20, 20}}};
+    const Case cases[] = {{{5, 70, 20, 20}, {4, 70, 21, 20}}, {{6, 70, 20, 20}, {6, 70, 20, 20}}};
     for (const Case& c : cases) {
         TPDFUtil_AddDirty(&fViewer, &c.dirty);
         ASSERT_EQ(DrawAll(), TOVA_E_OK);
         EXPECT_TRUE(Same(fViewer.fDrawRect, c.drawn)) << c.dirty.fX;
+        // The page lands where it was: the square from x 10, paper before it.
+        EXPECT_EQ(Pixel(9, 80), 0xFFFFFFu) << c.dirty.fX;
+        EXPECT_EQ(Pixel(10, 80), 0u) << c.dirty.fX;
+        EXPECT_EQ(Pixel(24, 89), 0u) << c.dirty.fX;
     }
     // What lies outside the buffer is not drawn.
     const TRect outside{0, 150, 10, 10};
@@ -260,6 +278,42 @@ TEST_F(PDFUtilDrawTest, AfterAZoomThePreviewShowsTheOldPicturesStretched)
     fViewer.fPreviewRect = TRect{0, 100, 10, 10};
     TPDFUtil_RescaleOffScreen(&fViewer);
     EXPECT_TRUE(Same(fViewer.fPreviewRect, TRect{0, 100, 10, 10}));
+}
+
+TEST_F(PDFUtilDrawTest, WithoutALayoutNothingIsDrawn)
+{
+    ASSERT_TRUE(fDoc.Open({"/MediaBox[0 0 100 100]"}, 100, 100, 0));  // opened, not laid out
+    fViewer.fDoc = fDoc.fHandle;
+    fViewer.fWindow = &fWindow;
+    ASSERT_EQ(TPDFUtil_AllocOffScreen(&fViewer), TOVA_E_OK);
+    struct Case {
+        uint32_t flag;
+        int32_t result;
+    };
+    const Case cases[] = {{0, TOVA_E_GENERIC}, {TOVA_PDFUTIL_REQUEST_SENT, TOVA_E_WOULDBLOCK}};
+    for (const Case& c : cases) {
+        fViewer.fFlag = (fViewer.fFlag & ~TOVA_PDFUTIL_REQUEST_SENT) | c.flag;
+        int32_t next = TOVA_INT_MAX;
+        EXPECT_EQ(TPDFUtil_Draw(&fViewer, &next), c.result) << c.flag;
+        EXPECT_TRUE(Empty(fViewer.fOffScreenRect)) << c.flag;
+    }
+}
+
+TEST_F(PDFUtilDrawTest, AbortingAHalfDrawnPageEndsThePass)
+{
+    Open(2, 100);
+    TPDFUtil_SetTimeSlice(&fViewer, 0);
+    int32_t next = TOVA_INT_MAX;
+    ASSERT_EQ(TPDFUtil_Draw(&fViewer, &next), TOVA_E_WOULDBLOCK);
+    ASSERT_EQ(fViewer.fDrawPage, 0);
+    TPDFUtil_AbortDraw(&fViewer);
+    EXPECT_EQ(fViewer.fDrawPage, -1);
+    EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_START_DRAW);
+    EXPECT_EQ(fDoc.fHandle->fDrawJob, nullptr);
+    // Nothing dirty and no page: the next step has nothing to do.
+    TPDFUtil_SetTimeSlice(&fViewer, 300);
+    EXPECT_EQ(TPDFUtil_Draw(&fViewer, &next), TOVA_E_OK);
+    EXPECT_EQ(fViewer.fDrawPage, -1);
 }
 
 TEST_F(PDFUtilDrawTest, AnUnknownPixelTypeBecomesThe32BitOne)
