@@ -293,7 +293,6 @@ int32_t RenderLoop(TPDFUtil* self)
             bool start_page = false;
             result = PreparePage(self, deadline, &start_page);
             if (!start_page) return result;
-            if (self->fLinkMode == TOVA_PDFLINK_MODE_LINK) (void)TPDFLink_AnyVisible(self);
             result = StartPage(self, self->fDrawPage);
         } else {
             const int32_t left = int32_t(deadline - tovaGetTickCountPeer());
