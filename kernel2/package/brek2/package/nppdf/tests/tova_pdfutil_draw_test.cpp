@@ -280,6 +280,18 @@ TEST_F(PDFUtilDrawTest, AfterAZoomThePreviewShowsTheOldPicturesStretched)
     EXPECT_TRUE(Same(fViewer.fPreviewRect, TRect{0, 100, 10, 10}));
 }
 
+TEST_F(PDFUtilDrawTest, WithoutADocumentTheStepHasNothingToDo)
+{
+    fViewer.fWindow = &fWindow;
+    ASSERT_EQ(TPDFUtil_AllocOffScreen(&fViewer), TOVA_E_OK);
+    int32_t next = TOVA_INT_MAX;
+    EXPECT_EQ(TPDFUtil_Draw(&fViewer, &next), TOVA_E_OK);
+    EXPECT_EQ(next, TOVA_INT_MAX);
+    TRect view, page;
+    int32_t width = -1, height = -1;
+    EXPECT_EQ(TPDFUtil_ViewGeometry(&fViewer, &view, &page, &width, &height), 0);
+}
+
 TEST_F(PDFUtilDrawTest, WithoutALayoutNothingIsDrawn)
 {
     ASSERT_TRUE(fDoc.Open({"/MediaBox[0 0 100 100]"}, 100, 100, 0));  // opened, not laid out
