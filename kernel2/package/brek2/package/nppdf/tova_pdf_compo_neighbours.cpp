@@ -10,8 +10,6 @@ void TPDFUtil_SetDeviceSize(TPDFUtil* self, int32_t width, int32_t height)
     self->fViewHeight = height;
 }
 
-void TPDFUtil_InvalidateLayout(TPDFUtil* self) { ++self->fLayoutInvalidations; }
-
 int32_t TPDFUtil_CurrentPage(TPDFUtil* self) { return self->fCurrentPage; }
 
 int32_t TPDFUtil_GoRelative(TPDFUtil* self, int32_t delta)

@@ -13,8 +13,6 @@ namespace tova2 {
 // ---- Viewer navigation (view position, pages, device size) -----------------------------
 // Stores the page view's size as the glue's view size.
 void TPDFUtil_SetDeviceSize(TPDFUtil* self, int32_t width, int32_t height);
-// Marks the layout to be redone.
-void TPDFUtil_InvalidateLayout(TPDFUtil* self);
 // The first visible page (0-based), -1 when none is.
 int32_t TPDFUtil_CurrentPage(TPDFUtil* self);
 // Each answers 1 when the view moved, 0 at an edge.
