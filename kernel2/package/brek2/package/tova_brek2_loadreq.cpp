@@ -26,28 +26,8 @@ TBrowser* BrowserOf(const TBrowserPane* pane)
 void ReleaseRecord(TBrek2LoadRequest* record)
 {
     TContentRequest_Finalize(&record->fRequest);
-    if (record->fPostData != nullptr) tova_std_memory_free(record->fPostData);
-    if (record->fFragment != nullptr) tova_std_memory_free(record->fFragment);
     if (record->fLog != nullptr) TVirusCheckLog_Delete(record->fLog);
-    record->fPostData = nullptr;
-    record->fFragment = nullptr;
     record->fLog = nullptr;
-}
-
-// The fragment as the record's own block; false without memory.
-bool KeepFragment(TBrek2LoadRequest* record, const char* text, int32_t length)
-{
-    char* copy = nullptr;
-    if (text != nullptr && length > 0) {
-        copy = static_cast<char*>(tova_std_memory_alloc(length));
-        if (copy == nullptr) return false;
-        tova_mem_copy(copy, text, length);
-    }
-    if (record->fFragment != nullptr) tova_std_memory_free(record->fFragment);
-    record->fFragment = copy;
-    record->fRequest.fFragment = copy;
-    record->fRequest.fFragmentLength = copy != nullptr ? length : 0;
-    return true;
 }
 
 TBrek2LoadRequest* RecordOf(const TBrowserCommand* command)
@@ -75,23 +55,14 @@ tova_bool TBrowser_BREK2_PostLoadRequest(TBrowserPane* pane, const TContentReque
     record.fElement = element;
     record.fReplace = replace;
     if (!TContentRequest_Copy(&record.fRequest, request)) return tova_false;
-    // The request's post data and fragment are the caller's: the command
-    // outlives them.
-    record.fRequest.fPostData = nullptr;
-    record.fRequest.fPostLength = 0;
-    record.fRequest.fFragment = nullptr;
-    record.fRequest.fFragmentLength = 0;
-    bool ok = KeepFragment(&record, request->fFragment, request->fFragmentLength);
-    if (ok && request->fPostData != nullptr && request->fPostLength > 0) {
-        record.fPostData = static_cast<uint8_t*>(tova_std_memory_alloc(request->fPostLength));
-        ok = record.fPostData != nullptr;
-        if (ok) {
-            tova_mem_copy(record.fPostData, request->fPostData, request->fPostLength);
-            record.fRequest.fPostData = record.fPostData;
-            record.fRequest.fPostLength = request->fPostLength;
-        }
+    // An empty body is none.
+    if (record.fRequest.fBody && record.fRequest.fBodyLength <= 0) {
+        tova_std_vhandle_free(record.fRequest.fBody);
+        record.fRequest.fBody = tova_vhandle_nil;
+        record.fRequest.fBodyLength = 0;
     }
-    if (ok && request->fURL) {
+    bool ok = true;
+    if (request->fURL) {
         const int32_t charset = TBrowserPane_DocCharSet(pane, 0);
         const auto* block = static_cast<const TFixedStringBlock*>(tova_std_handle_lock(request->fURL));
         const int32_t outcome = TBrowser_CheckURLForVirus(browser, block->fText, block->fLength,
@@ -117,13 +88,18 @@ int32_t TBrowser_BREK2_LoadRequestReply(TBrowser* browser, TBrowserCommand* comm
         const int32_t length = tova_strlen(url);
         int32_t end = 0;
         while (end < length && url[end] != '#') ++end;
+        // The host's URL names the fragment too (with its "#"), or none.
         const TFixedString fixed = FixedString_NewSS(url, end);
-        if (!fixed || !KeepFragment(record, url + end, length - end)) {
+        const TString fragment = end < length ? String_NewSS(url + end, length - end) : tova_vhandle_nil;
+        if (!fixed || (end < length && !fragment)) {
             if (fixed) TFixedString_Delete(fixed);
+            if (fragment) tova_std_vhandle_free(fragment);
             return 0;
         }
         if (record->fRequest.fURL) TFixedString_Delete(record->fRequest.fURL);
         record->fRequest.fURL = fixed;
+        if (record->fRequest.fFragment) tova_std_vhandle_free(record->fRequest.fFragment);
+        record->fRequest.fFragment = fragment;
     }
     int32_t type = -1;
     if (const auto* name = reinterpret_cast<const char*>(reply->fR[TOVA_BREK2_REPLY_MIME_TYPE]))

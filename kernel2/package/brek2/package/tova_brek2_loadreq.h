@@ -17,12 +17,10 @@ inline constexpr int32_t TOVA_BREK2_CMD_LOAD_REQUEST = 102;
 // The record the command owns (copied in when posted).
 struct TBrek2LoadRequest {
     TBrowserPane* fPane;
-    TContentRequest fRequest;  // its URL held; post data and fragment point into the blocks below
+    TContentRequest fRequest;  // its URL, fragment and body held
     tova_pix fElement;         // the link's element, nil for a form
     tova_bool fURLChecked;     // the URL checker found something
     TVirusCheckLog* fLog;      // the checker's log of it, nil none
-    uint8_t* fPostData;
-    char* fFragment;
     tova_bool fReplace;
 };
 

@@ -63,17 +63,13 @@ tova_bool TLoadRequest_Post(TBrowser* browser, TBrowserWindow* window, TLoadRequ
         load.fFlags = TOVA_LOADREQUEST_FLAG;
         load.fURLCharset = -1;
         load.fMethod = request->fMethod;
-        const char* data = request->fPostData
-                               ? static_cast<const char*>(tova_std_vhandle_lock(request->fPostData))
-                               : nullptr;
-        if (data && request->fPostLength > 0) {
-            load.fPostData = reinterpret_cast<const uint8_t*>(data);
-            load.fPostLength = request->fPostLength;
+        if (request->fPostData && request->fPostLength > 0) {
+            load.fBody = request->fPostData;
+            load.fBodyLength = request->fPostLength;
         }
-        // The posted command keeps copies of the URL and the data.
+        // The posted command keeps copies of the URL and the data; the
+        // request keeps its own.
         posted = TBrowser_BREK2_PostLoadRequest(pane, &load, tova_pix_nil, tova_false);
-        if (data)
-            tova_std_vhandle_unlock(request->fPostData);
     }
     TLoadRequest_Tidy(request);
     if (browser)

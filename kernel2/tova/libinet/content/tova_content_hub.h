@@ -348,4 +348,8 @@ inline const MIMEInfo* TContentSpec_MIMEInfo(const TContentSpec* spec)
     return spec && spec->fHub ? spec->fHub->fMIMEInfo : nullptr;
 }
 
+// Two request bodies: both absent, or the same bytes (a length below 0: the
+// string's own).
+tova_bool ContentBody_Equal(TString a, int32_t a_length, TString b, int32_t b_length);
+
 }  // namespace tova2

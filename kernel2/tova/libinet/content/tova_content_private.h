@@ -20,9 +20,6 @@ inline void ContentFreeString(TString* string)
     *string = tova_vhandle_nil;
 }
 
-// Both absent, or the same bytes (a length below 0: the string's own).
-tova_bool ContentBody_Equal(TString a, int32_t a_length, TString b, int32_t b_length);
-
 // The cache mode a request loads with: 0x400 takes the origin's, 0 the hub
 // default, and a forced hub default replaces any.
 uint32_t ContentRequest_EffectiveCacheMode(const TContentRequest* request);

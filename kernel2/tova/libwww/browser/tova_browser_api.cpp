@@ -236,9 +236,12 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
         request.fURL = FixedString_NewFS(TContent_URL(content));
         request.fFlags = mode ? kReloadValidate : kReloadFull;
         request.fMethod = content->fSpec->fMethod;
-        request.fPostData = content->fBrowserWords->fRequest.fPostData;
-        request.fPostLength = content->fBrowserWords->fRequest.fPostLength;
-        if (!request.fURL) {
+        if (content->fSpec->fBody) {
+            request.fBody = String_NewTS(content->fSpec->fBody);
+            request.fBodyLength = content->fSpec->fBodyLength;
+        }
+        if (!request.fURL || (content->fSpec->fBody && !request.fBody)) {
+            TContentRequest_Finalize(&request);
             out_of_memory = 1;
             break;
         }

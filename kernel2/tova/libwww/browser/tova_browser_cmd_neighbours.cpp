@@ -22,6 +22,16 @@ int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char*
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source)
 {
     *destination = *source;
+    destination->fFragment = source->fFragment ? String_NewTS(source->fFragment) : tova_vhandle_nil;
+    destination->fBody = source->fBody ? String_NewTS(source->fBody) : tova_vhandle_nil;
+    if ((source->fFragment && !destination->fFragment) || (source->fBody && !destination->fBody)) {
+        if (destination->fFragment)
+            tova_std_vhandle_free(destination->fFragment);
+        if (destination->fBody)
+            tova_std_vhandle_free(destination->fBody);
+        tova_mem_fill(destination, 0, int32_t(sizeof(*destination)));
+        return 0;
+    }
     if (destination->fURL)
         TFixedString_ChangeRefCount(destination->fURL, +1);
     return 1;
@@ -31,6 +41,10 @@ void TContentRequest_Finalize(TContentRequest* request)
 {
     if (request->fURL)
         TFixedString_Delete(request->fURL);
+    if (request->fFragment)
+        tova_std_vhandle_free(request->fFragment);
+    if (request->fBody)
+        tova_std_vhandle_free(request->fBody);
     tova_mem_fill(request, 0, int32_t(sizeof(*request)));
 }
 

@@ -54,25 +54,24 @@ int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
 tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 
 // ---- Content requests (28 words, copied by value into commands) ------------------------
-// URL, flags, URL set and method carry the network's request names
-// (tova_content.h); the fragment (without its "#") and the post data the
-// request points to but does not own are the browser's until the commands
-// move requests as the network does (TContentRequest_Transfer).
+// URL, flags, URL set, method, fragment, body and the extra word carry the
+// network's request names and forms (tova_content.h): the fragment (with
+// its "#") and the body are strings of their own that the request owns.
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
 struct TContentRequest {
     TFixedString fURL;
     uint32_t fFlags;  // the network's request flags: origin bits 0x3C00, request bits 0xFFC000
     int32_t fURLCharset;
     int32_t fMethod;
-    const char* fFragment;  // none without a fragment
-    int32_t fFragmentLength;
-    int32_t fPostLength;
-    const uint8_t* fPostData;  // none without post data
-    uintptr_t fExcluding;      // non-zero: no same-document handling
-    uintptr_t fRest[22];
+    TString fFragment;  // with its "#", nil none
+    TString fBody;  // the post data, nil none
+    int32_t fBodyLength;
+    intptr_t fExtraWord;       // the network's extra word; non-zero: no same-document handling
+    uintptr_t fRest[23];
 };
 static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));
-// A copy holding its own references; 0 on no memory (nothing held then).
+// A copy holding its own references, fragment and body; 0 on no memory
+// (nothing held then).
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source);
 void TContentRequest_Finalize(TContentRequest* request);
 inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fFlags; }

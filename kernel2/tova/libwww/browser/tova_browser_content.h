@@ -12,16 +12,14 @@ namespace tova2 {
 struct TContent;
 
 // The request words of a content as far as panes read them. Its method,
-// load flags (0x8 and 0x10 together: ready to show) and result code are the
-// load's (fSpec).
+// body, load flags (0x8 and 0x10 together: ready to show) and result code
+// are the load's (fSpec).
 struct TContentRequestRecord {
     int32_t fSecondCode;
     int32_t fCounters[2];  // the two transfer counters
     int32_t fSecurity;     // -1 none
     tova_bool fTransferring;
     int32_t fRepost;  // the re-post marker
-    int32_t fPostLength;
-    const uint8_t* fPostData;  // none without post data
 };
 
 struct TBrowserContentWords {

@@ -18,6 +18,18 @@ namespace {
 template <class T>
 using Pin = THistoryPin<T>;
 
+// The request's URL with its fragment (more than a bare "#") put back.
+TFixedString UrlWithRequestFragment(const TContentRequest* request)
+{
+    const int32_t length = request->fFragment ? TString_Length(request->fFragment) - 1 : 0;
+    if (length <= 0)
+        return FixedString_WithFragment(request->fURL, nullptr, 0);
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(request->fFragment));
+    TFixedString joined = FixedString_WithFragment(request->fURL, text + 1, length);
+    tova_std_vhandle_unlock(request->fFragment);
+    return joined;
+}
+
 template <class T>
 tova_pix NewItem(TBrowserHistory* self)
 {
@@ -422,15 +434,15 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
                                  : -1;
             c->fScrollX = pane->fPageLayout.fScrollX;
             c->fScrollY = pane->fPageLayout.fScrollY;
-            const TContentRequestRecord& r = doc->fBrowserWords->fRequest;
-            if (doc->fSpec->fMethod == TOVA_CONTENT_METHOD_POST) {
-                c->fPostKind = doc->fSpec->fBodyEncoding;
-                if (!c->fPostData && r.fPostData) {
-                    c->fPostData = String_NewSS(reinterpret_cast<const char*>(r.fPostData), r.fPostLength);
+            const TContentSpec* spec = doc->fSpec;
+            if (spec->fMethod == TOVA_CONTENT_METHOD_POST) {
+                c->fPostKind = spec->fBodyEncoding;
+                if (!c->fPostData && spec->fBody) {
+                    c->fPostData = String_NewTS(spec->fBody);
                     if (!c->fPostData)
                         ok = tova_false;
                     else
-                        c->fPostSize = r.fPostLength;
+                        c->fPostSize = spec->fBodyLength;
                 }
             }
         }
@@ -767,9 +779,7 @@ void DefaultUpdate(TBrowserHistory* self, TBrowserPane* pane, const TContentRequ
             next_method = request->fMethod;
             TOVA_ASSERT_MSG(next_method != TOVA_CONTENT_METHOD_POST, "next_method != TOVA_CONTENT_METHOD_POST");
             flags = request->fFlags;
-            next_url = request->fURL ? FixedString_WithFragment(request->fURL, request->fFragment,
-                                                                request->fFragment ? request->fFragmentLength : 0)
-                                     : tova_handle_nil;
+            next_url = request->fURL ? UrlWithRequestFragment(request) : tova_handle_nil;
             history_load = (flags & TOVA_LOAD_HISTORY) ? tova_true : tova_false;
         } else {
             next_method = pending->fSpec->fMethod;

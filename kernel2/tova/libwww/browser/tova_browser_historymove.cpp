@@ -63,7 +63,7 @@ tova_bool IsAboutBlank(TFixedString url)
 // The request names the document and its fragment apart, as a link does, so
 // that a move within one document jumps to the fragment instead of loading
 // the document again. A fragment too long for a content stays in the URL.
-void SplitFragment(TContentRequest* request, char (&fragment)[TOVA_CONTENT_FRAGMENT_MAX])
+void SplitFragment(TContentRequest* request)
 {
     if (!request->fURL)
         return;
@@ -73,18 +73,23 @@ void SplitFragment(TContentRequest* request, char (&fragment)[TOVA_CONTENT_FRAGM
         ++at;
     const int32_t length = b->fLength - at - 1;
     TFixedString document = tova_handle_nil;
+    TString fragment = tova_vhandle_nil;
     if (at < b->fLength && length < TOVA_CONTENT_FRAGMENT_MAX) {
-        tova_mem_copy(fragment, b->fText + at + 1, length);
-        fragment[length] = 0;
-        document = FixedString_NewSS(b->fText, at);
+        fragment = String_NewSS(b->fText + at, length + 1);
+        document = fragment ? FixedString_NewSS(b->fText, at) : tova_handle_nil;
     }
     tova_std_handle_unlock(request->fURL);
-    if (!document)
+    if (!document) {
+        // Without memory the whole URL is loaded.
+        if (fragment)
+            tova_std_vhandle_free(fragment);
         return;
+    }
     TFixedString_Delete(request->fURL);
     request->fURL = document;
+    if (request->fFragment)
+        tova_std_vhandle_free(request->fFragment);
     request->fFragment = fragment;
-    request->fFragmentLength = length;
 }
 
 // Loads one content node into its pane; load mode 2 for a move, 1 for a new sub-pane.
@@ -93,7 +98,8 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
 {
     TVarBag* bag = &self->fVarBag;
     TContentRequest request{};
-    TString post = tova_vhandle_nil;  // the body, held in place while the pane opens it
+    TString post = tova_vhandle_nil;  // the node's body
+    int32_t post_size = 0;
     TContentSnapshot* reviver;
     uint32_t node_flags;
     {
@@ -112,7 +118,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         request.fMethod = c->fMethod;
         if (c->fMethod == TOVA_CONTENT_METHOD_POST && c->fPostData) {
             post = c->fPostData;
-            request.fPostLength = c->fPostSize;
+            post_size = c->fPostSize;
         }
     }
     TMultiContent* multi = nullptr;
@@ -138,13 +144,19 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
     TBrowserPane_PrepareRequest(pane, &request);
     tova_bool ok = tova_true;
     const tova_bool posted = !multi && (mode & 0x1) && !(self->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER);
-    char fragment[TOVA_CONTENT_FRAGMENT_MAX];
     if (!posted)
-        SplitFragment(&request, fragment);
-    if (post && !posted)
-        request.fPostData = static_cast<const uint8_t*>(tova_std_vhandle_lock(post));
-    else
-        request.fPostLength = 0;  // a posted request does not hold the body it points to
+        SplitFragment(&request);
+    // A posted request goes without the body.
+    if (post && !posted) {
+        request.fBody = String_NewTS(post);
+        request.fBodyLength = post_size;
+        if (!request.fBody) {
+            if (multi)
+                TMultiContent_Release(multi);
+            TContentRequest_Finalize(&request);
+            return tova_false;
+        }
+    }
     {
         TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT);
         if (multi) {
@@ -162,8 +174,6 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         if (!ok)
             TBrowserPane_SetPendingHistoryEntry(pane, tova_pix_nil);
     }
-    if (request.fPostData)
-        tova_std_vhandle_unlock(post);
     if (multi)
         TMultiContent_Release(multi);
     TContentRequest_Finalize(&request);

@@ -15,9 +15,12 @@ int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* req
     if (!content)
         return -6;
     content->fSpec->fMethod = request->fMethod;
-    content->fBrowserWords->fRequest.fPostData = request->fPostData;
-    content->fBrowserWords->fRequest.fPostLength = request->fPostLength;
-    if (!TContent_StoreRequestFragment(content, request)) {
+    // The load keeps its own copy of the body, as the network's does.
+    if (request->fBody) {
+        content->fSpec->fBody = String_NewTS(request->fBody);
+        content->fSpec->fBodyLength = request->fBodyLength;
+    }
+    if ((request->fBody && !content->fSpec->fBody) || !TContent_StoreRequestFragment(content, request)) {
         TContent_Release(content);
         return -6;
     }
@@ -61,16 +64,13 @@ void TContent_Abort(TContent* content)
 
 tova_bool TContent_StoreRequestFragment(TContent* content, const TContentRequest* request)
 {
-    const int32_t length = request->fFragment ? request->fFragmentLength : 0;
-    if (length <= 0)
+    // A bare "#" is no fragment.
+    if (!request->fFragment || TString_Length(request->fFragment) <= 1)
         return TContent_StoreFragmentSS(content, nullptr, 0, request->fURLCharset);
-    auto* text = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (!text)
-        return tova_false;
-    text[0] = '#';
-    tova_mem_copy(text + 1, request->fFragment, length);
-    const tova_bool stored = TContent_StoreFragmentSS(content, text, length + 1, request->fURLCharset);
-    tova_std_memory_free(text);
+    const auto* text = static_cast<const char*>(tova_std_vhandle_lock(request->fFragment));
+    const tova_bool stored =
+        TContent_StoreFragmentSS(content, text, TString_Length(request->fFragment), request->fURLCharset);
+    tova_std_vhandle_unlock(request->fFragment);
     return stored;
 }
 

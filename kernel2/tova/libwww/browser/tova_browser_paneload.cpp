@@ -75,7 +75,11 @@ tova_bool IsHTTP(TFixedString url)
     return http;
 }
 
-tova_bool HasFragment(const TContentRequest* request) { return request->fFragment && request->fFragmentLength > 0; }
+// More than its "#".
+tova_bool HasFragment(const TContentRequest* request)
+{
+    return request->fFragment && TString_Length(request->fFragment) > 1;
+}
 
 void PostFocus(TBrowserPane* self, int32_t state)
 {
@@ -129,7 +133,7 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
                    : 0;
     if (!(request->fFlags & 0x10000) || (self->fPaneFlag & TOVA_PANE_SAME_DOC_DEFERRED)) {
         if (request->fURL != TContent_URL(current) || !HasFragment(request) || (request->fFlags & kNotSameDocument) ||
-            request->fExcluding)
+            request->fExtraWord)
             return 0;
         if (!IsHTTP(request->fURL))
             return 1;
@@ -137,16 +141,13 @@ tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest*
             return 0;
         if (request->fMethod != TOVA_CONTENT_METHOD_POST)
             return 1;
-        const TContentRequestRecord& before = current->fBrowserWords->fRequest;
-        if (before.fRepost == 1 || (before.fPostData == nullptr) != (request->fPostData == nullptr))
+        const TContentSpec* before = current->fSpec;
+        if (current->fBrowserWords->fRequest.fRepost == 1 || !before->fBody != !request->fBody)
             return 0;
-        if (!before.fPostData)
+        if (!before->fBody)
             return 1;
-        TOVA_ASSERT_MSG(request->fPostData != nullptr, "TContentRequest_PostData(in_next) != tova_nil");
-        return before.fPostLength == request->fPostLength &&
-                       tova_mem_compare(before.fPostData, request->fPostData, request->fPostLength) == 0
-                   ? 1
-                   : 0;
+        TOVA_ASSERT_MSG(request->fBody != tova_vhandle_nil, "TContentRequest_PostData(in_next) != tova_nil");
+        return ContentBody_Equal(before->fBody, before->fBodyLength, request->fBody, request->fBodyLength);
     }
     self->fNextContentFlags |= TOVA_PANE_SAME_DOC_DEFERRED;
     return 0;

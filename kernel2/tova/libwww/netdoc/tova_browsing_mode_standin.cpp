@@ -31,8 +31,14 @@ void TBrowserPane_Reload(TBrowserPane* pane, int32_t, uint32_t)
         return;
     request.fFlags = kReloadFull;
     request.fMethod = content->fSpec->fMethod;
-    request.fPostData = content->fBrowserWords->fRequest.fPostData;
-    request.fPostLength = content->fBrowserWords->fRequest.fPostLength;
+    if (content->fSpec->fBody) {
+        request.fBody = String_NewTS(content->fSpec->fBody);
+        request.fBodyLength = content->fSpec->fBodyLength;
+        if (!request.fBody) {
+            TContentRequest_Finalize(&request);
+            return;
+        }
+    }
     (void)TBrowserPane_LoadRequest(pane, nullptr, &request);
     TContentRequest_Finalize(&request);
 }

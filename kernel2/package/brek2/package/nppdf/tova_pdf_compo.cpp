@@ -5,7 +5,7 @@
 
 #include "tova_docjoin.h"
 #include "tova_pdfutil_view.h"
-#include "tova_pdfutil_view_neighbours.h"
+#include "tova_pdfutil_draw.h"
 #include "tova_pdfutil_run.h"
 
 namespace tova2 {

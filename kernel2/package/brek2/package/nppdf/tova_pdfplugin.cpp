@@ -216,9 +216,11 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
     case TOVA_PDFPLUGIN_EVENT_KEY:
         HandleKey(viewer, e->fValues[0], e->fValues[1]);
         break;
-    case TOVA_PDFPLUGIN_EVENT_PAINT:
-        TPDFUtil_Paint(viewer, e->fContext, e->fValues);
+    case TOVA_PDFPLUGIN_EVENT_PAINT: {
+        const TRect dirty{e->fValues[0], e->fValues[1], e->fValues[2], e->fValues[3]};
+        (void)TPDFUtil_Paint(viewer, e->fContext, &dirty);
         break;
+    }
     default:
         break;
     }

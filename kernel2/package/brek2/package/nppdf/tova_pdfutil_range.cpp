@@ -43,11 +43,7 @@ void BlockChanged(void* user, int32_t offset, int32_t length, int32_t total, int
 }
 
 // Drawing cut short for want of bytes is tried again now they came.
-void MovePendingDraw(TPDFUtil* self)
-{
-    if (!(self->fFlag & TOVA_PDFUTIL_REDRAW_PENDING)) return;
-    self->fFlag = (self->fFlag & ~TOVA_PDFUTIL_REDRAW_PENDING) | TOVA_PDFUTIL_DIRTY;
-}
+void MovePendingDraw(TPDFUtil* self) { TPDFUtil_RedrawPendingArea(self); }
 
 void FailWith(TPDFUtil* self, int32_t error, int32_t status)
 {

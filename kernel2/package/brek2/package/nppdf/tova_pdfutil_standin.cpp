@@ -3,6 +3,7 @@
 
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova_pdf_link.h"
+#include "tova_pdfutil_draw.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
@@ -26,14 +27,16 @@ tova_bool TPDFUtil_StandinInit(TPDFUtil* self)
     self->fConfirmSize = TOVA_INT_MAX;
     self->fPmax = TOVA_INT_MAX;
     self->fCacheLimit = 500000;
+    TPDFUtil_InitDrawing(self);
     self->fMaxScale = 1000;
     self->fSelPage = -1;
-    self->fTimeSlice = 300;
+    self->fPendingPage = -1;
     return TDDExtTree_Init(&self->fBREK.fTree);
 }
 
 void TPDFUtil_StandinTidy(TPDFUtil* self)
 {
+    TPDFUtil_ReleaseOffScreen(self);
     TPDFLink_Finalize(self);
     if (self->fOpenedURL) TFixedString_ChangeRefCount(self->fOpenedURL, -1);
     if (self->fFirstStreamURL) TFixedString_ChangeRefCount(self->fFirstStreamURL, -1);
@@ -89,8 +92,6 @@ int32_t TPDFUtil_OpenURL(TPDFUtil* self, TFixedString url)
 int32_t TPDFUtil_Restart(TPDFUtil* self) { return self->fRestartResult; }
 int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream*) { return self->fStartResult; }
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char*) { return self->fOpenResult; }
-tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self) { return self->fOffScreen = tova_true; }
-void TPDFUtil_Paint(TPDFUtil* self, void*, const void*) { ++self->fPaints; }
 
 void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent)
 {
@@ -107,9 +108,6 @@ void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
 
 void TPDFUtil_CloseDocument(TPDFUtil* self) { self->fDocumentOpen = tova_false; }
 
-void TPDFUtil_AbortDraw(TPDFUtil* self) { ++self->fAborts; }
-void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect) { self->fInvalid = rect ? *rect : TRect{}; }
-void TPDFUtil_UpdateWindow(TPDFUtil* self) { ++self->fUpdates; }
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self) { return self->fReadyForSearch ? 1 : 0; }
 
 int32_t TPDFUtil_RequestNavigation(TPDFUtil* self)

@@ -13,6 +13,7 @@
 #include "tova_pdf_download_records.h"
 #include "tova_pdf_link_records.h"
 #include "tova_scatter_content.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
 
 namespace tova2 {
 
@@ -74,7 +75,6 @@ struct TPDFUtil {
     int32_t fStartResult;      // what starting with a stream answers
     int32_t fOpenResult;       // what opening a file or URL answers
     int32_t fRestartResult;    // 1 restarted, 0 failed
-    tova_bool fOffScreen;      // the off-screen buffers are allocated
     int32_t fPaints;
     // The file operations' fields.
     uint32_t fModeFlag;
@@ -136,15 +136,33 @@ struct TPDFUtil {
     TPDFCompo fCompo;
     int32_t fMode;             // 1 keeps the scroll bars disabled
     int32_t fLayoutInvalidations;
-    // The view.
+    // Drawing: the off-screen buffer round the view, what is left to draw,
+    // the window-sized snapshot shown meanwhile, and the drawing settings.
+    TWWWPixelMap fOffScreen;
+    TWWWPixelMap* fExtOffScreen;  // the caller's, with TOVA_PDFUTIL_EXTERNAL_OFFSCREEN
+    TRect fOffScreenRect;         // layout coordinates, empty until placed
+    TRect fOffScreenPageRect;     // the reference page rectangle it was drawn at
+    TRect fDirtyRect;
+    TRect fDrawRect;
+    int32_t fDrawPage;            // -1 none
+    TWWWPixelMap fPreview;
+    TRect fPreviewViewRect;
+    TRect fPreviewPageRect;
+    TRect fPreviewRect;           // its valid area, empty when none
+    int32_t fPreviewSerial;
+    int32_t fDrawSerial;
+    uint32_t fSettleTick;
+    int32_t fPixelType;
+    uint32_t fBackground;
+    int32_t fMargin;
+    int32_t fTimeSlice;
+    int32_t fSettleDelay;         // negative: no settling
+    int32_t fRenderPref[8];
+    // The view and the text selection's anchor (page -1 none, page point).
     int32_t fMaxScale;  // percent
-    int32_t fSettles;   // drawing pauses after scrolls
-    int32_t fRescales;  // buffer stretches for immediate feedback
-    // The text selection's anchor: page (-1 none) and page point.
     int32_t fSelPage;
     int32_t fSelX;
     int32_t fSelY;
-    int32_t fTimeSlice;  // milliseconds of one step's work
 };
 
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
@@ -184,19 +202,14 @@ int32_t TPDFUtil_Restart(TPDFUtil* self);
 // 0, -2, -3 or another code.
 int32_t TPDFUtil_StartStream(TPDFUtil* self, ::NPStream* stream);
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* path);
-tova_bool TPDFUtil_AllocOffScreen(TPDFUtil* self);
 // A progress notice {code, result, percentage}.
 void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32_t percent);
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content);
-void TPDFUtil_AbortDraw(TPDFUtil* self);
-void TPDFUtil_InvalidateWindow(TPDFUtil* self, const TRect* rect);
-void TPDFUtil_UpdateWindow(TPDFUtil* self);
 // 1 ready, 0 not yet, or an error.
 int32_t TPDFUtil_IsReadyForSearch(TPDFUtil* self);
 int32_t TPDFUtil_RequestNavigation(TPDFUtil* self);
 // Closes the document open in the kit.
 void TPDFUtil_CloseDocument(TPDFUtil* self);
-void TPDFUtil_Paint(TPDFUtil* self, void* context, const void* rect);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
@@ -210,3 +223,5 @@ tova_bool TPDFUtil_PagePresent(TPDFUtil* self, int32_t page);
 void TPDFUtil_CenterPagePoint(TPDFUtil* self, int32_t* out_page, int32_t* out_x, int32_t* out_y);
 
 }  // namespace tova2
+
+#include "tova_pdfutil_draw.h"

@@ -10,7 +10,6 @@
 #include "tova_pdf_download.h"
 #include "tova_pdf_link.h"
 #include "tova_pdfutil_range.h"
-#include "tova_pdfutil_view_neighbours.h"
 
 namespace tova2 {
 
@@ -24,6 +23,19 @@ tova_bool Continuous(const TPDFUtil* self) { return (self->fFlag & TOVA_PDFUTIL_
 tova_bool Facing(const TPDFUtil* self) { return (self->fFlag & TOVA_PDFUTIL_LAYOUT_FACING) != 0; }
 
 TRect ViewRect(const TPDFUtil* self) { return TRect{self->fPosX, self->fPosY, self->fDeviceWidth, self->fDeviceHeight}; }
+
+// Whether the buffer already holds what the view shows, so a jump there
+// needs no new drawing.
+tova_bool ViewInOffScreen(const TPDFUtil* self)
+{
+    const TRect& o = self->fOffScreenRect;
+    if (o.fWidth <= 0 || o.fHeight <= 0) return tova_false;
+    const TRect v = ViewRect(self);
+    return v.fX >= o.fX && v.fY >= o.fY && int64_t(v.fX) + v.fWidth <= int64_t(o.fX) + o.fWidth &&
+                   int64_t(v.fY) + v.fHeight <= int64_t(o.fY) + o.fHeight
+               ? tova_true
+               : tova_false;
+}
 
 int32_t LayoutHeight(TPDFUtil* self)
 {
@@ -289,7 +301,7 @@ int32_t TPDFUtil_JumpToPage(TPDFUtil* self, int32_t page)
     TPDFUtil_SetViewPosition(self, TOVA_PDFUTIL_VIEW_X | TOVA_PDFUTIL_VIEW_Y, rect.fX,
                              rect.fY - TDocJoin_GutterSize(doc));
     int32_t moved = 1;
-    if (Continuous(self) && TPDFUtil_ViewInOffScreen(self) && !(self->fFlag & TOVA_PDFUTIL_RELAYOUT)) moved = 0;
+    if (Continuous(self) && ViewInOffScreen(self) && !(self->fFlag & TOVA_PDFUTIL_RELAYOUT)) moved = 0;
     TPDFUtil_Resume(self);
     TPDFUtil_Schedule(self);
     return moved;
@@ -407,7 +419,8 @@ int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent)
     (void)TDocJoin_SetScale(self->fDoc, percent);
     (void)TPDFUtil_ApplyLayout(self);
     self->fFlag |= TOVA_PDFUTIL_SCALE_CHANGED;
-    if (!(self->fFlag & TOVA_PDFUTIL_EXTERNAL_OFFSCREEN)) TPDFUtil_RescaleOffScreen(self);
+    // The stretch itself skips an external buffer and a newer preview.
+    TPDFUtil_RescaleOffScreen(self);
     TPDFUtil_StartSettle(self);
     TPDFUtil_Resume(self);
     TPDFUtil_Schedule(self);

@@ -5,12 +5,11 @@
 
 #include "tova/libtova/tova_base.h"
 
+#include "tova_pdfutil_draw.h"
 #include "tova_pdfutil_standin.h"
 
 namespace tova2 {
 
-inline constexpr uint32_t TOVA_PDFUTIL_SCALE_CHANGED = 0x8;
-inline constexpr uint32_t TOVA_PDFUTIL_EXTERNAL_OFFSCREEN = 0x40;
 inline constexpr uint32_t TOVA_PDFUTIL_LAYOUT_CONTINUOUS = 0x100;
 inline constexpr uint32_t TOVA_PDFUTIL_LAYOUT_FACING = 0x200;
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_SEARCH = 0x40;

@@ -40,9 +40,16 @@ protected:
         char url[128] = {};
         tova_format_fixed_string(url, request->fURL);
         gOpened.fURL = url;
-        gOpened.fFragment.assign(request->fFragment ? request->fFragment : "", size_t(request->fFragmentLength));
-        gOpened.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData : (const uint8_t*)""),
-                             size_t(request->fPostLength));
+        gOpened.fFragment = "(none)";
+        if (request->fFragment) {
+            gOpened.fFragment = static_cast<const char*>(tova2::tova_std_vhandle_lock(request->fFragment));
+            tova2::tova_std_vhandle_unlock(request->fFragment);
+        }
+        if (request->fBody) {
+            gOpened.fBody.assign(static_cast<const char*>(tova2::tova_std_vhandle_lock(request->fBody)),
+                                 size_t(request->fBodyLength));
+            tova2::tova_std_vhandle_unlock(request->fBody);
+        }
         *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out) return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);
@@ -51,19 +58,18 @@ protected:
     // Posts a request for the URL with a body that is gone once posted.
     bool Post(const char* url)
     {
-        std::string body = "a=1";
-        std::string fragment = "#f";
         TContentRequest request{};
         request.fURL = FixedString_NewCS(url);
         if (!request.fURL) return false;
-        request.fPostData = reinterpret_cast<const uint8_t*>(body.data());
-        request.fPostLength = int32_t(body.size());
-        request.fFragment = fragment.data();
-        request.fFragmentLength = int32_t(fragment.size());
+        request.fBody = String_NewCS("a=1");
+        request.fBodyLength = 3;
+        request.fFragment = String_NewCS("#f");
+        if (!request.fBody || !request.fFragment) {
+            TContentRequest_Finalize(&request);
+            return false;
+        }
         const bool posted = TBrowser_BREK2_PostLoadRequest(fRoot, &request, tova_pix_nil, tova_false) != 0;
-        TFixedString_Delete(request.fURL);
-        body.assign(body.size(), 'x');
-        fragment.assign(fragment.size(), 'x');
+        TContentRequest_Finalize(&request);
         return posted;
     }
     int32_t Reply(intptr_t present, const char* type, const char* url, const TBrek2ParamList* params)
@@ -100,8 +106,13 @@ TEST_F(Brek2LoadRequestTest, TheHostSeesTheRequestFirstAndMayRedirectIt)
     EXPECT_EQ(gOpened.fFragment, "#top");
 
     ASSERT_TRUE(Post("http://a/page"));
+    Reply(1, nullptr, "http://b/plain", nullptr);
+    EXPECT_EQ(gOpened.fURL, "http://b/plain");
+    EXPECT_EQ(gOpened.fFragment, "(none)") << "the host's URL names no fragment";
+
+    ASSERT_TRUE(Post("http://a/page"));
     Reply(0, nullptr, "http://b/other", nullptr);
-    EXPECT_EQ(gOpened.fCount, 2) << "no reply, no load";
+    EXPECT_EQ(gOpened.fCount, 3) << "no reply, no load";
     EXPECT_EQ(fWindow->fProgress[0], 0) << "the progress steps balance";
 }
 

@@ -55,9 +55,7 @@ protected:
     {
         ++gSeen.fOpened;
         gSeen.fURL = TextOf(request->fURL);
-        gSeen.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData
-                                                                            : reinterpret_cast<const uint8_t*>("")),
-                           size_t(request->fPostLength));
+        gSeen.fBody = request->fBody ? TextOf(request->fBody).substr(0, size_t(request->fBodyLength)) : "";
         gSeen.fMethod = request->fMethod;
         gSeen.fFlags = request->fFlags;
         *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);

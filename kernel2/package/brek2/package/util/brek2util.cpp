@@ -295,7 +295,7 @@ TString TBrek2Mailto_FromCommand(const TBrowserCommand* command)
     }
     TURLStringText text(url);
     if (!HasScheme(text.Text(), text.Length())) return tova_vhandle_nil;
-    if (request != nullptr && request->fMethod == kMethodPost && request->fPostData != nullptr) {
+    if (request != nullptr && request->fMethod == kMethodPost && request->fBody) {
         // A form sent to a "mailto:" action: its fields replace the URL's own.
         tova_slice address, fields;
         Split(text.Text() + 7, text.Length() - 7, &address, &fields);
@@ -303,9 +303,10 @@ TString TBrek2Mailto_FromCommand(const TBrowserCommand* command)
         out.Append("mailto:", 7);
         out.Append(address.s, address.len);
         out.Append("?", 1);
-        const auto* body = reinterpret_cast<const char*>(request->fPostData);
-        for (int32_t i = 0; i < request->fPostLength; ++i)
+        const auto* body = static_cast<const char*>(tova_std_vhandle_lock(request->fBody));
+        for (int32_t i = 0; i < request->fBodyLength; ++i)
             body[i] == '+' ? out.Append("%20", 3) : out.Append(body + i, 1);
+        tova_std_vhandle_unlock(request->fBody);
         return out.Take();
     }
     const TContent* content = page != nullptr ? page->fContent : nullptr;

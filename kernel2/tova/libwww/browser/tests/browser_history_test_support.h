@@ -40,6 +40,7 @@ struct OpenRecord {
     int32_t fOpened = 0;
     int32_t fResult = 0;
     std::string fBody;  // the POST body of the last request
+    std::string fFragment;  // the fragment of the last request, with its "#"
 };
 inline std::map<const TBrowserPane*, OpenRecord> gOpens;
 inline int32_t gTitleValue = -2;  // the value the host was last given with a title
@@ -75,8 +76,13 @@ protected:
     {
         OpenRecord& r = gOpens[pane];
         ++r.fOpened;
-        r.fBody.assign(reinterpret_cast<const char*>(request->fPostData ? request->fPostData : (const uint8_t*)""),
-                       size_t(request->fPostData ? request->fPostLength : 0));
+        r.fBody = request->fBody ? Text(request->fBody).substr(0, size_t(request->fBodyLength)) : "";
+        r.fFragment.clear();
+        if (request->fFragment) {
+            r.fFragment.assign(static_cast<const char*>(tova2::tova_std_vhandle_lock(request->fFragment)),
+                               size_t(TString_Length(request->fFragment)));
+            tova2::tova_std_vhandle_unlock(request->fFragment);
+        }
         if (r.fResult < 0)
             return r.fResult;
         *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);

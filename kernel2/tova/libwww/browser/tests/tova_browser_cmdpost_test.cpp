@@ -227,6 +227,36 @@ TEST_F(PostTest, RequestsAndCacheEntriesAreHeldByTheCommand)
     EXPECT_EQ(entry.fReferences, 1);
 }
 
+// The command outlives the caller's request: it keeps copies of the
+// fragment and the body, and a copy that fails queues nothing and holds
+// nothing.
+TEST_F(PostTest, ALoadRequestKeepsItsOwnFragmentAndBody)
+{
+    Tova2FailEachAllocation(
+        [&] {
+            TContentRequest request{};
+            request.fURL = FixedString_NewCS("http://a/form");
+            request.fFragment = String_NewCS("#top");
+            request.fBody = String_NewCS("a=1&b=2");
+            request.fBodyLength = 7;
+            request.fMethod = TOVA_CONTENT_METHOD_POST;
+            const bool built = request.fURL && request.fFragment && request.fBody;
+            const bool posted =
+                built && TBrowser_PostLoadRequest(&fBrowser, &fPane, nullptr, &request, 0, 0, nullptr, 0, 0);
+            TContentRequest_Finalize(&request);
+            if (!posted)
+                return false;
+            TBrowserCommand* load = TBrowser_CommandFetch(&fBrowser, 0);
+            const TContentRequest& kept = load->fLoad.fContentRequest;
+            EXPECT_TRUE(TString_EqualsCS(kept.fFragment, "#top"));
+            EXPECT_TRUE(TString_EqualsCS(kept.fBody, "a=1&b=2"));
+            EXPECT_EQ(kept.fBodyLength, 7);
+            TBrowserCommand_Release(load);
+            return true;
+        },
+        [&] { EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0); });
+}
+
 TEST_F(PostTest, HistoryMoveCopiesItsEntriesAndDropClearsTheMark)
 {
     TCacheEntry a{1}, b{1}, matching{1};

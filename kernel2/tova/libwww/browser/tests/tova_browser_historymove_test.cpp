@@ -36,11 +36,10 @@ TEST_F(BrowserHistoryTest, TheMoveCommandCarriesBothURLs)
 // Going back to the answer of a form sends the form's body again.
 TEST_F(BrowserHistoryTest, AMoveBackToAPostSendsItsBodyAgain)
 {
-    static const uint8_t kBody[] = "a=1&b=2";
     TContent* answer = Page("http://a/post");
     answer->fSpec->fMethod = TOVA_CONTENT_METHOD_POST;
-    answer->fBrowserWords->fRequest.fPostData = kBody;
-    answer->fBrowserWords->fRequest.fPostLength = 7;
+    answer->fSpec->fBody = String_NewCS("a=1&b=2");
+    answer->fSpec->fBodyLength = 7;
     Switch(fRoot, answer);
     Visit("http://a/next");
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
@@ -73,6 +72,33 @@ TEST_F(BrowserHistoryTest, TheWalkStopsAtTheWindowsPaneDepth)
     fWindow->fMaxDepth = TOVA_BRWIN_MAX_DEPTH;
 }
 
+// A move back to an entry with a fragment loads the document and hands the
+// fragment apart.
+TEST_F(BrowserHistoryTest, AMoveBackLoadsTheDocumentWithItsFragmentApart)
+{
+    Visit("http://a/doc#sec");
+    Visit("http://a/next");
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    EXPECT_EQ(gOpens[fRoot].fFragment, "#sec");
+}
+
+// A jump to the fragment the page already shows takes no new entry.
+TEST_F(BrowserHistoryTest, AJumpToTheFragmentShownReplacesItsEntry)
+{
+    Switch(fRoot, Page("http://a/p", 0, nullptr, TOVA_MIME_WML));
+    for (int i = 0; i < 2; ++i) {
+        TContentRequest link{};
+        link.fURL = FixedString_NewCS("http://a/p");
+        link.fFragment = String_NewCS("#part");
+        ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &link));
+        TContentRequest_Finalize(&link);
+    }
+    EXPECT_EQ(fHistory->fLength, 2);
+    EXPECT_EQ(UrlAt(0), "http://a/p#part");
+    EXPECT_EQ(Opened(fRoot), 0) << "a jump loads nothing";
+}
+
 // Back within one document of a type rebuilt for a fragment (a WML deck's
 // cards) jumps to the fragment the entry holds: nothing is loaded, and the
 // move is complete at once.
@@ -81,10 +107,9 @@ TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
     Switch(fRoot, Page("http://a/p", 0, nullptr, TOVA_MIME_WML));
     TContentRequest link{};
     link.fURL = FixedString_NewCS("http://a/p");
-    link.fFragment = "part";
-    link.fFragmentLength = 4;
+    link.fFragment = String_NewCS("#part");
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &link));
-    TFixedString_Delete(link.fURL);
+    TContentRequest_Finalize(&link);
     ASSERT_EQ(fHistory->fLength, 2);
     ASSERT_EQ(UrlAt(0), "http://a/p#part");
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));

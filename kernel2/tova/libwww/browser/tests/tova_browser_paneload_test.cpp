@@ -19,8 +19,7 @@ protected:
     void TearDown() override
     {
         for (TContentRequest& r : fRequests)
-            if (r.fURL)
-                TFixedString_Delete(r.fURL);
+            TContentRequest_Finalize(&r);
         PaneTest::TearDown();
     }
     TContentRequest& Request(const char* url, const char* fragment = nullptr)
@@ -29,10 +28,8 @@ protected:
         TContentRequest& r = fRequests[fUsed++ % 8];
         r = TContentRequest{};
         r.fURL = FixedString_NewCS(url);
-        if (fragment) {
-            r.fFragment = fragment;
-            r.fFragmentLength = int32_t(std::strlen(fragment));
-        }
+        if (fragment)
+            r.fFragment = String_NewCS((std::string("#") + fragment).c_str());
         return r;
     }
     // The root shows the URL's document, its end already counted.
@@ -177,7 +174,7 @@ struct SameDocumentCase {
     const char* post;
     const char* before_post;
     uint32_t by;
-    uintptr_t excluding;
+    intptr_t extra_word;
     int32_t repost;
     bool jump;
 };
@@ -188,15 +185,19 @@ TEST_P(SameDocumentTest, OnlyTheVerySameRequestWithAFragmentJumps)
 {
     const SameDocumentCase& c = GetParam();
     TContent* content = Showing(std::strncmp(c.url, "file", 4) == 0 ? c.url : "http://h/page", kOtherMime);
-    content->fBrowserWords->fRequest.fPostData = reinterpret_cast<const uint8_t*>(c.before_post);
-    content->fBrowserWords->fRequest.fPostLength = c.before_post ? int32_t(std::strlen(c.before_post)) : 0;
+    if (c.before_post) {
+        content->fSpec->fBody = String_NewCS(c.before_post);
+        content->fSpec->fBodyLength = int32_t(std::strlen(c.before_post));
+    }
     content->fBrowserWords->fRequest.fRepost = c.repost;
     TContentRequest& r = Request(c.url, c.fragment);
     r.fMethod = c.method;
-    r.fPostData = reinterpret_cast<const uint8_t*>(c.post);
-    r.fPostLength = c.post ? int32_t(std::strlen(c.post)) : 0;
+    if (c.post) {
+        r.fBody = String_NewCS(c.post);
+        r.fBodyLength = int32_t(std::strlen(c.post));
+    }
     r.fFlags = c.by;
-    r.fExcluding = c.excluding;
+    r.fExtraWord = c.extra_word;
     EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r), c.jump ? 1 : 0);
 }
 
@@ -231,6 +232,7 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
         {"http://h/page2", "a", "", 0, false},        {"http://h/pag", "a", "", 0, false},
         {"http://h/page", nullptr, "", 0, false},     {"http://h/page", "a", "", 0x40000, false},
         {"http://h/page", "a", "", 0x800, false},     {"http://h/page", "a", "", 0x80000, true},
+        {"http://h/page", "", "", 0, false},  // a bare "#" is no fragment
     };
     TContent* content = Showing("http://h/page#x", TOVA_MIME_WML);  // a type rebuilt for a fragment
     for (const auto& c : cases) {
@@ -238,11 +240,11 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
         ASSERT_TRUE(TContent_StoreFragmentSS(content, before.data(), int32_t(before.size()), 0));
         TContentRequest r{};
         r.fURL = FixedString_NewCS(c.url);
-        r.fFragment = c.fragment;
-        r.fFragmentLength = c.fragment ? int32_t(std::strlen(c.fragment)) : 0;
+        if (c.fragment)
+            r.fFragment = String_NewCS((std::string("#") + c.fragment).c_str());
         r.fFlags = c.by;
         EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r) != 0, c.jump) << c.url << " " << c.by;
-        TFixedString_Delete(r.fURL);
+        TContentRequest_Finalize(&r);
     }
 }
 
@@ -684,6 +686,61 @@ TEST_F(InlineFrameTest, ARenovatedPageShowsTheSameFramesWithoutNewRequests)
     EXPECT_TRUE(TBrowserPane_OpenContentRequest(f1, &Request("http://h/f1")));
     EXPECT_EQ(gOpened, 5);
     Build();
+}
+
+}  // namespace
+
+namespace {
+
+// The default opener gives the content the request's fragment (a bare "#"
+// is none) and a body of the load's own.
+TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
+{
+    const struct {
+        const char* fragment;
+        const char* stored;  // nullptr: none
+    } cases[] = {{nullptr, nullptr}, {"#", nullptr}, {"#a", "#a"}, {"#part", "#part"}};
+    for (const auto& c : cases) {
+        TContentRequest r{};
+        r.fURL = FixedString_NewCS("http://h/form");
+        r.fFragment = c.fragment ? String_NewCS(c.fragment) : tova_vhandle_nil;
+        r.fMethod = TOVA_CONTENT_METHOD_POST;
+        r.fBody = String_NewCS("a=1");
+        r.fBodyLength = 3;
+        TContent* content = nullptr;
+        intptr_t values[2];
+        ASSERT_EQ(TContent_OpenForRequest(nullptr, fRoot, &r, &content, values), 0);
+        TContentRequest_Finalize(&r);
+        if (c.stored)
+            EXPECT_TRUE(TString_EqualsCS(TContent_FragmentText(content), c.stored)) << c.fragment;
+        else
+            EXPECT_FALSE(TContent_FragmentText(content)) << (c.fragment ? c.fragment : "none");
+        EXPECT_TRUE(TString_EqualsCS(content->fSpec->fBody, "a=1"));
+        EXPECT_EQ(content->fSpec->fBodyLength, 3);
+        TContent_Release(content);
+    }
+}
+
+TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
+{
+    TContentRequest r{};
+    r.fURL = FixedString_NewCS("http://h/form");
+    r.fFragment = String_NewCS("#part");
+    r.fBody = String_NewCS("a=1");
+    r.fBodyLength = 3;
+    ASSERT_TRUE(r.fURL && r.fFragment && r.fBody);
+    Tova2FailEachAllocation([&] {
+        TContent* content = nullptr;
+        intptr_t values[2];
+        const int32_t result = TContent_OpenForRequest(nullptr, fRoot, &r, &content, values);
+        if (result != 0) {
+            EXPECT_EQ(result, -6);
+            return false;
+        }
+        TContent_Release(content);
+        return true;
+    }, [] {});
+    TContentRequest_Finalize(&r);
 }
 
 }  // namespace

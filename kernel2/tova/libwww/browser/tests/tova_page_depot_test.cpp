@@ -116,10 +116,8 @@ protected:
         TContentRequest request;
         EXPECT_EQ(TContentRequest_Setup(&request, url, 0, -1), TOVA_E_OK);
         TFixedString_Delete(url);
-        if (fragment) {
-            request.fFragment = fragment;
-            request.fFragmentLength = int32_t(std::char_traits<char>::length(fragment));
-        }
+        if (fragment)
+            request.fFragment = String_NewCS((std::string("#") + fragment).c_str());
         const int32_t result = TPageDepot_RequestInclusion(fDepot, &request, type, -1, share, out);
         TContentRequest_Finalize(&request);
         return result;

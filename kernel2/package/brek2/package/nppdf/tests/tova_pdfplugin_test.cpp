@@ -122,12 +122,12 @@ TEST_F(PDFPluginTest, AnInstanceMakesAndEndsAViewer)
     EXPECT_EQ(viewer->fGlueNotifyProc, TPDFPlugin_GlueNotify);
     NPWindow bare{nullptr, 0, 0, 100, 100, {}, 0};
     EXPECT_EQ(TPDFPlugin_SetWindow(&fViewerNPP, &bare), NPERR_NO_ERROR);
-    EXPECT_FALSE(viewer->fOffScreen);
+    EXPECT_FALSE(viewer->fFlag & TOVA_PDFUTIL_OFFSCREEN_READY);
     EXPECT_EQ(viewer->fSchedules, 0);
     NPWindow window{reinterpret_cast<void*>(uintptr_t(9)), 0, 0, 100, 100, {}, 0};
     EXPECT_EQ(TPDFPlugin_SetWindow(&fViewerNPP, &window), NPERR_NO_ERROR);
     EXPECT_EQ(viewer->fWindow, &window);
-    EXPECT_TRUE(viewer->fOffScreen);
+    EXPECT_TRUE(viewer->fFlag & TOVA_PDFUTIL_OFFSCREEN_READY);
     EXPECT_EQ(viewer->fSchedules, 1);
     EXPECT_EQ(TPDFPlugin_Destroy(&fViewerNPP, nullptr), NPERR_NO_ERROR);
     EXPECT_EQ(fViewerNPP.pdata, nullptr);

@@ -514,6 +514,10 @@ TEST_F(PDFUtilRangeTest, ResponsesRedrawFallBackToWholeContentOrEndTheViewing)
     for (const Case& c : cases) {
         fViewer->fModeFlag = c.mode;
         fViewer->fFlag = kPending;
+        // The cut-short drawing lies in the buffer: that is what is drawn again.
+        fViewer->fOffScreenRect = TRect{0, 0, 100, 100};
+        fViewer->fDrawRect = TRect{10, 20, 30, 40};
+        fViewer->fDirtyRect = TRect{};
         fViewer->fState = 0;
         fViewer->fLastNotify = 0;
         fViewer->fNotifyArgument1 = 0;
@@ -523,6 +527,10 @@ TEST_F(PDFUtilRangeTest, ResponsesRedrawFallBackToWholeContentOrEndTheViewing)
         EXPECT_EQ(fViewer->fState, c.state_after) << c.status;
         EXPECT_EQ(fViewer->fLastNotify, c.notified) << c.status;
         EXPECT_EQ(fViewer->fFlag, c.flag_after) << c.status;
+        if (c.flag_after & kDirty) {
+            EXPECT_EQ(fViewer->fDirtyRect.fY, 20) << c.status;
+            EXPECT_EQ(fViewer->fDirtyRect.fHeight, 40) << c.status;
+        }
         EXPECT_EQ(fViewer->fNotifyArgument1, c.argument1) << c.status;
         if (c.notified) {
             EXPECT_EQ(fViewer->fNotifyArgument2, c.status);

@@ -124,10 +124,11 @@ TEST_F(Tova2MailtoTest, AFormSentToAMailtoActionBecomesItsFields)
     request.fURL = FixedString_NewCS("mailto:a@b.jp?subject=old");
     request.fMethod = 3;
     const std::string body = "subject=Hello&body=World+Wide";
-    request.fPostData = reinterpret_cast<const uint8_t*>(body.data());
-    request.fPostLength = int32_t(body.size());
+    request.fBody = String_NewSS(body.data(), int32_t(body.size()));
+    request.fBodyLength = int32_t(body.size());
     TString out = TBrek2Mailto_FromCommand(&command);
     EXPECT_EQ(Text(out), "mailto:a@b.jp?subject=Hello&body=World%20Wide");
+    EXPECT_EQ(TString_Length(out), 45) << "the body's bytes only";
     if (out) tova2::tova_std_vhandle_free(out);
     request.fMethod = 1;
     out = TBrek2Mailto_FromCommand(&command);
@@ -153,7 +154,7 @@ TEST_F(Tova2MailtoTest, AFormSentToAMailtoActionBecomesItsFields)
     TFixedString_ChangeRefCount(request.fURL, -1);
     request.fURL = FixedString_NewCS("http://a/");
     EXPECT_FALSE(TBrek2Mailto_FromCommand(&command));
-    TFixedString_ChangeRefCount(request.fURL, -1);
+    TContentRequest_Finalize(&request);
 }
 
 }  // namespace
