@@ -11,6 +11,7 @@
 #include "../tova_docjoin_layout.h"
 #include "../tova_pdf_download.h"
 #include "../tova_pdf_link.h"
+#include "../tova_pdfutil_range.h"
 #include "../tova_pdfutil_view.h"
 #include "tova_docjoin_glue_support.h"
 
@@ -201,6 +202,17 @@ TEST_F(PDFUtilViewTest, ContinuousJumpsSkipPagesAlreadyInView)
     EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 2), 1);
     EXPECT_EQ(At(), "0,150");  // as far as the layout goes
     EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 3), 0);  // beyond the document
+    // A view the buffer already holds moves without a new drawing.
+    fViewer.fOffScreenRect = TRect{0, 0, 100, 300};
+    fViewer.fFlag &= ~TOVA_PDFUTIL_RELAYOUT;
+    Place(0, 0);
+    EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 1), 0);
+    EXPECT_EQ(At(), "0,100");
+    fViewer.fOffScreenRect = TRect{0, 0, 100, 200};  // not the view at 150
+    EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 2), 1);
+    fViewer.fOffScreenRect = TRect{0, 0, 100, 300};
+    fViewer.fFlag |= TOVA_PDFUTIL_RELAYOUT;  // the buffer is being laid out again
+    EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 0), 1);
     fViewer.fModeFlag |= TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY;
     EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 0), 0);
 }
