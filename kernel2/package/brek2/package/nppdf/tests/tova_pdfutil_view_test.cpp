@@ -102,6 +102,11 @@ TEST_F(PDFUtilViewTest, SinglePageMovesGoOnToTheNeighbourPagesAndStopAtTheEnd)
     EXPECT_EQ(TPDFUtil_MoveUp(&fViewer, 100), 1);
     EXPECT_EQ(TDocJoin_CurrentPage(fDoc.fHandle), 0);
     EXPECT_EQ(At(), "0,200");
+    // Above the top of the page the view scrolls within it.
+    EXPECT_EQ(TPDFUtil_MoveUp(&fViewer, 150), 1);
+    EXPECT_EQ(TDocJoin_CurrentPage(fDoc.fHandle), 0);
+    EXPECT_EQ(At(), "0,50");
+    Place(0, 200);
     EXPECT_EQ(TPDFUtil_GoLastPage(&fViewer), 1);
     Place(0, 200);
     const int32_t schedules = fViewer.fSchedules;
