@@ -1,0 +1,124 @@
+// Host layer: the viewer table filled from the real PDF viewer.
+#include "application/win32/pdfviewer/hostlayer_PDFViewer.h"
+
+#include <cstring>
+
+#include "package/brek2/package/nppdf/tova_pdfutil_range.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_text.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_view.h"
+
+namespace tova2 {
+namespace {
+
+// The table's layout bits and modes.
+constexpr int32_t kHostLayout_Continuous = 0x1;
+constexpr int32_t kHostLayout_TwoPages = 0x2;
+constexpr int32_t kHostMode_Single = 0;
+constexpr int32_t kHostMode_Continuous = 1;
+constexpr int32_t kHostMode_Facing = 2;
+// Search texts cross in the host's ANSI code page.
+constexpr int32_t kHostSearchCharset = 1;
+
+TPDFUtil* Viewer(void* v) { return static_cast<TPDFUtil*>(v); }
+
+tova_bool IsReady(void* v)
+{
+    int32_t ready = 0;
+    return TPDFUtil_IsReadyForInfo(Viewer(v), &ready) == 0 && ready ? tova_true : tova_false;
+}
+
+void RequestReady(void* v) { (void)TPDFUtil_RequestInfo(Viewer(v)); }
+
+int32_t PageCount(void* v) { return TPDFUtil_PageCount(Viewer(v)); }
+
+int32_t CurrentPage(void* v) { return TPDFUtil_CurrentPage(Viewer(v)); }
+
+void GoToPage(void* v, int32_t page) { (void)TPDFUtil_JumpToPage(Viewer(v), page); }
+
+void ScrollBy(void* v, int32_t dx, int32_t dy)
+{
+    TPDFUtil* viewer = Viewer(v);
+    if (dx < 0)
+        (void)TPDFUtil_MoveLeft(viewer, -dx);
+    else if (dx > 0)
+        (void)TPDFUtil_MoveRight(viewer, dx);
+    if (dy < 0)
+        (void)TPDFUtil_MoveUp(viewer, -dy);
+    else if (dy > 0)
+        (void)TPDFUtil_MoveDown(viewer, dy);
+}
+
+int32_t LayoutFlags(void* v)
+{
+    const uint32_t flag = Viewer(v)->fFlag;
+    return ((flag & TOVA_PDFUTIL_LAYOUT_CONTINUOUS) ? kHostLayout_Continuous : 0) |
+           ((flag & TOVA_PDFUTIL_LAYOUT_FACING) ? kHostLayout_TwoPages : 0);
+}
+
+tova_bool SetLayoutMode(void* v, int32_t mode)
+{
+    TPDFUtil* viewer = Viewer(v);
+    switch (mode) {
+    case kHostMode_Single:
+        (void)TPDFUtil_UseSinglePage(viewer);
+        break;
+    case kHostMode_Continuous:
+        (void)TPDFUtil_UseContinuous(viewer);
+        break;
+    case kHostMode_Facing:
+        (void)TPDFUtil_UseFacing(viewer);
+        break;
+    default:
+        return tova_false;
+    }
+    return tova_true;
+}
+
+int32_t Scale(void* v) { return TPDFUtil_ScalePercent(Viewer(v)); }
+
+void SetScale(void* v, int32_t scale) { (void)TPDFUtil_ChangeScale(Viewer(v), scale); }
+
+void SetZoomType(void* v, int32_t type) { (void)TPDFUtil_ChangeZoomType(Viewer(v), type); }
+
+int32_t Rotation(void* v) { return TPDFUtil_Rotation(Viewer(v)); }
+
+void SetRotation(void* v, int32_t rotation) { (void)TPDFUtil_ChangeRotation(Viewer(v), rotation); }
+
+void PrepareSearch(void* v) { (void)TPDFUtil_RequestSearchData(Viewer(v)); }
+
+tova_bool StartSearch(void* v, const char* text, int32_t flags)
+{
+    return TPDFUtil_StartSearch(Viewer(v), text, int32_t(std::strlen(text)), kHostSearchCharset, uint32_t(flags)) == 0
+               ? tova_true
+               : tova_false;
+}
+
+void ClearSearch(void* v) { TPDFUtil_ClearSearch(Viewer(v)); }
+
+}  // namespace
+
+void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
+{
+    if (!table)
+        return;
+    const bool on = viewer != nullptr;
+    table->fViewer = viewer;
+    table->fIsReady = on ? IsReady : nullptr;
+    table->fRequestReady = on ? RequestReady : nullptr;
+    table->fPageCount = on ? PageCount : nullptr;
+    table->fCurrentPage = on ? CurrentPage : nullptr;
+    table->fGoToPage = on ? GoToPage : nullptr;
+    table->fScrollBy = on ? ScrollBy : nullptr;
+    table->fLayoutFlags = on ? LayoutFlags : nullptr;
+    table->fSetLayoutMode = on ? SetLayoutMode : nullptr;
+    table->fScale = on ? Scale : nullptr;
+    table->fSetScale = on ? SetScale : nullptr;
+    table->fSetZoomType = on ? SetZoomType : nullptr;
+    table->fRotation = on ? Rotation : nullptr;
+    table->fSetRotation = on ? SetRotation : nullptr;
+    table->fPrepareSearch = on ? PrepareSearch : nullptr;
+    table->fStartSearch = on ? StartSearch : nullptr;
+    table->fClearSearch = on ? ClearSearch : nullptr;
+}
+
+}  // namespace tova2

@@ -1,0 +1,137 @@
+// The PDF commands over the real viewer on a document made here: the
+// host's 1-based pages against the viewer's 0-based ones, page steps,
+// zoom, rotation and layout as the viewer ends up, and the empty table
+// once the viewer is forgotten.
+#include "application/win32/pdfviewer/hostlayer_PDFViewer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "application/win32/hostlayer_PDFCommands.h"
+#include "package/brek2/package/nppdf/tests/tova_docjoin_glue_support.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_view.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+namespace {
+
+using namespace tova2;
+
+class PDFViewerHostTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TPDFUtil_StandinInit(&fUtil));
+        fUtil.fPendingPage = -1;
+        fHost = TPDFCommandHost{nullptr, [](void*) -> tova_bool { return tova_true; },
+                                [](void*) -> tova_bool { return tova_false; }, [](void*, int32_t, int32_t) {}};
+        fFiles.fPDFLoaded = tova_true;
+        fFiles.fRedistFlag = -1;
+        fCore.fPDFMode = 1;
+    }
+    void TearDown() override
+    {
+        fUtil.fDoc = nullptr;
+        fUtil.fScatterContent = nullptr;
+        TPDFUtil_StandinTidy(&fUtil);
+        fDoc.Close();
+        Tova2MemoryTest::TearDown();
+    }
+    // Three pages of 200 x 300 points on a 100 x 100 device, single page.
+    void Open()
+    {
+        ASSERT_TRUE(fDoc.Open(std::vector<std::string>(3, "/MediaBox[0 0 200 300]"), 100, 100, 10));
+        fUtil.fDoc = fDoc.fHandle;
+        fUtil.fScatterContent = fDoc.fCache;  // every byte is there
+        fUtil.fFlag = 0;
+        TPDFUtil_SetDeviceSize(&fUtil, 100, 100);
+        PDFViewer_FillTable(&fTable, &fUtil);
+        fCommands.Bind(&fHost, &fTable, &fFiles, &fCore);
+        ASSERT_TRUE(fCommands.IsPDFShown());
+    }
+    int32_t Page()
+    {
+        int32_t page = -1;
+        EXPECT_EQ(fCommands.GetCurrentPage(&page), kPDFCmd_OK);
+        return page;
+    }
+
+    TPDFUtil fUtil{};
+    GlueTestDocument fDoc;
+    TPDFFilesViewer fTable{};
+    TPDFCommandHost fHost{};
+    TPDFFilesState fFiles{};
+    TPDFHostCore fCore{};
+    CPDFCommands fCommands;
+};
+
+TEST_F(PDFViewerHostTest, PagesAreOneBasedForTheHostAndZeroBasedInTheViewer)
+{
+    Open();
+    int32_t count = 0;
+    ASSERT_EQ(fCommands.GetPagesNum(&count), kPDFCmd_OK);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 0);
+    EXPECT_EQ(Page(), 1);
+    struct Case {
+        int32_t fAsked;
+        bool fTaken;
+        int32_t fViewerPage;
+    } const cases[] = {{3, true, 2}, {0, false, 2}, {4, false, 2}, {2, true, 1}, {1, true, 0}};
+    for (const Case& c : cases) {
+        const int32_t r = fCommands.SetCurrentPage(c.fAsked);
+        EXPECT_EQ(r == kPDFCmd_OK, c.fTaken) << c.fAsked;
+        EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), c.fViewerPage) << c.fAsked;
+        EXPECT_EQ(Page(), c.fViewerPage + 1) << c.fAsked;
+    }
+    ASSERT_EQ(fCommands.GoNextPage(), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 1);
+    ASSERT_EQ(fCommands.GoPrevPage(), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 0);
+}
+
+TEST_F(PDFViewerHostTest, ZoomRotationAndLayoutReachTheViewer)
+{
+    Open();
+    ASSERT_EQ(fCommands.SetScale(250), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 250);
+    int32_t scale = 0;
+    ASSERT_EQ(fCommands.GetScale(&scale), kPDFCmd_OK);
+    EXPECT_EQ(scale, 250);
+
+    ASSERT_EQ(fCommands.Rotate(0), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_Rotation(&fUtil), 90);
+    ASSERT_EQ(fCommands.Rotate(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.Rotate(1), kPDFCmd_OK);
+    int32_t rotation = -1;
+    ASSERT_EQ(fCommands.GetRotation(&rotation), kPDFCmd_OK);
+    EXPECT_EQ(rotation, TPDFUtil_Rotation(&fUtil));
+    EXPECT_EQ((rotation + 360) % 360, 270);
+
+    struct Case {
+        int32_t fMode;
+        uint32_t fViewerBits;
+    } const cases[] = {{1, TOVA_PDFUTIL_LAYOUT_CONTINUOUS}, {2, TOVA_PDFUTIL_LAYOUT_FACING}, {0, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(fCommands.SetLayoutMode(c.fMode), kPDFCmd_OK) << c.fMode;
+        EXPECT_EQ(fUtil.fFlag & (TOVA_PDFUTIL_LAYOUT_CONTINUOUS | TOVA_PDFUTIL_LAYOUT_FACING), c.fViewerBits);
+        int32_t mode = -1;
+        ASSERT_EQ(fCommands.GetLayoutMode(&mode), kPDFCmd_OK);
+        EXPECT_EQ(mode, c.fMode);
+    }
+}
+
+TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
+{
+    Open();
+    PDFViewer_FillTable(&fTable, nullptr);
+    EXPECT_EQ(fTable.fViewer, nullptr);
+    EXPECT_EQ(fTable.fPageCount, nullptr);
+    EXPECT_EQ(fTable.fStartSearch, nullptr);
+    EXPECT_FALSE(fCommands.IsPDFShown());
+}
+
+}  // namespace
