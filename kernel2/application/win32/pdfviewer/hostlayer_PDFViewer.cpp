@@ -3,9 +3,13 @@
 
 #include <cstring>
 
+#include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_range.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_text.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace tova2 {
 namespace {
@@ -95,6 +99,67 @@ tova_bool StartSearch(void* v, const char* text, int32_t flags)
 
 void ClearSearch(void* v) { TPDFUtil_ClearSearch(Viewer(v)); }
 
+// The table asks one view for both lists; the viewer's mark is the view's
+// centre, which is what the table wants for marks.
+void CurrentView(void* v, TPDFViewPlace* out)
+{
+    TPDFUtil* viewer = Viewer(v);
+    TDDExtMarkRecord centre{};
+    (void)TPDFUtil_BREK_CurrentMark(viewer, &centre);
+    *out = TPDFViewPlace{centre.fPage - 1, centre.fX, centre.fY, TPDFUtil_ScalePercent(viewer), TPDFUtil_Rotation(viewer)};
+}
+
+// Bookmarks and marks cross by their numbers (1-based) on both sides.
+int32_t BookmarkCount(void* v) { return TPDFUtil_BREK_BookmarksElementLength(Viewer(v)); }
+
+tova_bool DeleteBookmark(void* v, int32_t number)
+{
+    return TPDFUtil_BREK_RemoveBookmarkElement(Viewer(v), number) == 0 ? tova_true : tova_false;
+}
+
+int32_t MarkCount(void* v) { return TPDFUtil_BREK_MarksElementLength(Viewer(v)); }
+
+tova_bool GetMark(void* v, int32_t number, TPDFMark* out)
+{
+    TDDExtMarkRecord record{};
+    if (TPDFUtil_BREK_MakeMarkElementInfo(Viewer(v), number, &record) != 0)
+        return tova_false;
+    *out = TPDFMark{record.fNumber, record.fPage, record.fX, record.fY, record.fClass};
+    return tova_true;
+}
+
+tova_bool InsertMark(void* v, const TPDFMark* mark)
+{
+    const TDDExtMarkRecord record{mark->fNumber, mark->fPage, mark->fX, mark->fY, mark->fClass};
+    return TPDFUtil_BREK_AppendMarkElement(Viewer(v), mark->fNumber, &record) == 0 ? tova_true : tova_false;
+}
+
+tova_bool DeleteMark(void* v, int32_t number)
+{
+    return TPDFUtil_BREK_RemoveMarkElement(Viewer(v), number) == 0 ? tova_true : tova_false;
+}
+
+// Non-zero when redistribution is prohibited; a check that cannot be made
+// yet prohibits nothing.
+int32_t RedistributionMarker(void* v)
+{
+    tova_bool allowed = tova_true;
+    return TPDFUtil_BREK_GetRedistributionFlag(Viewer(v), &allowed) == 0 && !allowed ? 1 : 0;
+}
+
+// -1 when the strings cannot be made.
+int32_t Checksum(void*, const char* name, const char* uri, int32_t size)
+{
+    const TString n = String_NewCS(name);
+    const TString u = String_NewCS(uri);
+    const int32_t sum = n && u ? TPDFUtil_BREK_Checksum(n, u, size) : -1;
+    if (n)
+        tova_std_vhandle_free(n);
+    if (u)
+        tova_std_vhandle_free(u);
+    return sum;
+}
+
 }  // namespace
 
 void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
@@ -119,6 +184,15 @@ void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
     table->fPrepareSearch = on ? PrepareSearch : nullptr;
     table->fStartSearch = on ? StartSearch : nullptr;
     table->fClearSearch = on ? ClearSearch : nullptr;
+    table->fBookmarkCount = on ? BookmarkCount : nullptr;
+    table->fDeleteBookmark = on ? DeleteBookmark : nullptr;
+    table->fCurrentView = on ? CurrentView : nullptr;
+    table->fMarkCount = on ? MarkCount : nullptr;
+    table->fGetMark = on ? GetMark : nullptr;
+    table->fInsertMark = on ? InsertMark : nullptr;
+    table->fDeleteMark = on ? DeleteMark : nullptr;
+    table->fRedistributionMarker = on ? RedistributionMarker : nullptr;
+    table->fChecksum = on ? Checksum : nullptr;
 }
 
 }  // namespace tova2

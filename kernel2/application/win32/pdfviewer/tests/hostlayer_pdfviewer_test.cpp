@@ -11,6 +11,7 @@
 
 #include "application/win32/hostlayer_PDFCommands.h"
 #include "package/brek2/package/nppdf/tests/tova_docjoin_glue_support.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -122,6 +123,54 @@ TEST_F(PDFViewerHostTest, ZoomRotationAndLayoutReachTheViewer)
         ASSERT_EQ(fCommands.GetLayoutMode(&mode), kPDFCmd_OK);
         EXPECT_EQ(mode, c.fMode);
     }
+}
+
+TEST_F(PDFViewerHostTest, MarksAreKeptInTheViewersExtensionTree)
+{
+    Open();
+    struct Step {
+        int32_t fPage;  // 1-based, for the host
+    } const steps[] = {{1}, {3}, {2}};
+    for (const Step& s : steps) {
+        ASSERT_EQ(fCommands.SetCurrentPage(s.fPage), kPDFCmd_OK);
+        ASSERT_EQ(fCommands.AppendMark(), kPDFCmd_OK) << s.fPage;
+    }
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(&fUtil), 3);
+    TDDExtMarkRecord second{};
+    ASSERT_EQ(TPDFUtil_BREK_MakeMarkElementInfo(&fUtil, 2, &second), 0);
+    EXPECT_EQ(second.fPage, 3);
+    EXPECT_EQ(second.fClass, 1);
+    int32_t page = 0, x = 0, y = 0, kind = 0;
+    ASSERT_EQ(fCommands.GetMarkData(1, &page, &x, &y, &kind), kPDFCmd_OK);
+    EXPECT_EQ(page, 3);
+    EXPECT_EQ(x, second.fX);
+    EXPECT_EQ(y, second.fY);
+
+    // Replacing index 1 keeps three marks numbered densely, the second now on page 1.
+    ASSERT_EQ(fCommands.SetCurrentPage(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.ReplaceMark(1), kPDFCmd_OK);
+    const int32_t pages[] = {1, 1, 2};
+    int32_t count = 0;
+    ASSERT_EQ(fCommands.GetMarksNum(&count), kPDFCmd_OK);
+    ASSERT_EQ(count, 3);
+    for (int32_t n = 1; n <= 3; ++n) {
+        TDDExtMarkRecord m{};
+        ASSERT_EQ(TPDFUtil_BREK_MakeMarkElementInfo(&fUtil, n, &m), 0) << n;
+        EXPECT_EQ(m.fPage, pages[n - 1]) << n;
+    }
+    ASSERT_EQ(fCommands.DeleteMark(0), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(&fUtil), 2);
+    ASSERT_EQ(fCommands.GetMarkData(0, &page, &x, &y, &kind), kPDFCmd_OK);
+    EXPECT_EQ(page, 1);
+}
+
+TEST_F(PDFViewerHostTest, AnEleventhMarkIsRefused)
+{
+    Open();
+    for (int32_t i = 0; i < kPDFCmd_MaxEntries; ++i)
+        ASSERT_EQ(fCommands.AppendMark(), kPDFCmd_OK) << i;
+    EXPECT_EQ(fCommands.AppendMark(), kPDFCmd_ListFull);
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(&fUtil), kPDFCmd_MaxEntries);
 }
 
 TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
