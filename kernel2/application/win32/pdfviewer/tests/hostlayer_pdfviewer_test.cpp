@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 namespace {
@@ -171,6 +174,54 @@ TEST_F(PDFViewerHostTest, AnEleventhMarkIsRefused)
         ASSERT_EQ(fCommands.AppendMark(), kPDFCmd_OK) << i;
     EXPECT_EQ(fCommands.AppendMark(), kPDFCmd_ListFull);
     EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(&fUtil), kPDFCmd_MaxEntries);
+}
+
+TEST_F(PDFViewerHostTest, ScrollingMovesTheViewByTheCallersAmount)
+{
+    Open();
+    ASSERT_EQ(fCommands.SetLayoutMode(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.SetScale(300), kPDFCmd_OK);
+    struct Case {
+        int32_t (CPDFCommands::*fScroll)(int32_t);
+        int32_t fDX, fDY;
+    } const cases[] = {{&CPDFCommands::ScrollDown, 0, 40},
+                       {&CPDFCommands::ScrollRight, 30, 0},
+                       {&CPDFCommands::ScrollUp, 0, -25},
+                       {&CPDFCommands::ScrollLeft, -20, 0}};
+    for (const Case& c : cases) {
+        const int32_t x = fUtil.fPosX, y = fUtil.fPosY;
+        ASSERT_EQ((fCommands.*c.fScroll)(c.fDX ? (c.fDX < 0 ? -c.fDX : c.fDX) : (c.fDY < 0 ? -c.fDY : c.fDY)),
+                  kPDFCmd_OK);
+        EXPECT_EQ(fUtil.fPosX - x, c.fDX);
+        EXPECT_EQ(fUtil.fPosY - y, c.fDY);
+    }
+}
+
+TEST_F(PDFViewerHostTest, TheChecksumIsTheViewersOverTheHostsStrings)
+{
+    Open();
+    std::snprintf(fFiles.fStoredName, sizeof fFiles.fStoredName, "%s", "R&D.pdf");
+    std::snprintf(fFiles.fStoredURI, sizeof fFiles.fStoredURI, "%s", "http://example.test/r.pdf");
+    fFiles.fStoredSize = 1000;
+    const TString name = String_NewCS("R&D.pdf");
+    const TString uri = String_NewCS("http://example.test/r.pdf");
+    const int32_t expected = TPDFUtil_BREK_Checksum(name, uri, 1000);
+    tova2::tova_std_vhandle_free(name);
+    tova2::tova_std_vhandle_free(uri);
+    ASSERT_GE(expected, 0);
+    int32_t sum = -1;
+    ASSERT_EQ(fCommands.CalcChecksum(0, &sum), kPDFCmd_OK);
+    EXPECT_EQ(sum, expected);
+}
+
+TEST_F(PDFViewerHostTest, ABookmarkIsDeletedInTheViewer)
+{
+    Open();
+    const TDDExtBookmarkRecord record{1, 0, 1, 0, 0, 100, 0, 2};
+    ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fUtil, 1, &record), 0);
+    ASSERT_EQ(fTable.fBookmarkCount(&fUtil), 1);
+    EXPECT_TRUE(fTable.fDeleteBookmark(&fUtil, 1));
+    EXPECT_EQ(fTable.fBookmarkCount(&fUtil), 0);
 }
 
 TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
