@@ -112,6 +112,37 @@ void CurrentView(void* v, TPDFViewPlace* out)
 // Bookmarks and marks cross by their numbers (1-based) on both sides.
 int32_t BookmarkCount(void* v) { return TPDFUtil_BREK_BookmarksElementLength(Viewer(v)); }
 
+// The table's title is valid until the next read: the host copies it at once.
+char gTitle[1024];
+
+tova_bool GetBookmark(void* v, int32_t number, TPDFBookmark* out)
+{
+    TDDExtBookmarkRecord record{};
+    if (TPDFUtil_BREK_MakeBookmarkElementInfo(Viewer(v), number, &record) != 0)
+        return tova_false;
+    const int32_t length = record.fTitle ? tova_format_string(nullptr, record.fTitle) : -1;
+    const bool fits = length < int32_t(sizeof gTitle);
+    // The text is written without its end.
+    if (length >= 0 && fits)
+        gTitle[tova_format_string(gTitle, record.fTitle)] = '\0';
+    *out = TPDFBookmark{record.fNumber, length >= 0 ? gTitle : nullptr, record.fPage, record.fX, record.fY,
+                        record.fRate, record.fRotation, record.fOrigin};
+    TDDExtBookmarkRecord_Tidy(&record);
+    return fits ? tova_true : tova_false;
+}
+
+// Both sides number the origins alike, 0 the view's centre.
+tova_bool InsertBookmark(void* v, const TPDFBookmark* bookmark)
+{
+    TDDExtBookmarkRecord record{bookmark->fNumber, 0,           bookmark->fPage,     bookmark->fX,
+                                bookmark->fY,      bookmark->fRate, bookmark->fRotation, bookmark->fOrigin};
+    if (bookmark->fTitle && !(record.fTitle = String_NewCS(bookmark->fTitle)))
+        return tova_false;
+    const int32_t appended = TPDFUtil_BREK_AppendBookmarkElement(Viewer(v), bookmark->fNumber, &record);
+    TDDExtBookmarkRecord_Tidy(&record);
+    return appended == 0 ? tova_true : tova_false;
+}
+
 tova_bool DeleteBookmark(void* v, int32_t number)
 {
     return TPDFUtil_BREK_RemoveBookmarkElement(Viewer(v), number) == 0 ? tova_true : tova_false;
@@ -185,6 +216,8 @@ void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
     table->fStartSearch = on ? StartSearch : nullptr;
     table->fClearSearch = on ? ClearSearch : nullptr;
     table->fBookmarkCount = on ? BookmarkCount : nullptr;
+    table->fGetBookmark = on ? GetBookmark : nullptr;
+    table->fInsertBookmark = on ? InsertBookmark : nullptr;
     table->fDeleteBookmark = on ? DeleteBookmark : nullptr;
     table->fCurrentView = on ? CurrentView : nullptr;
     table->fMarkCount = on ? MarkCount : nullptr;

@@ -12,6 +12,7 @@
 
 #include "application/win32/hostlayer_PDFCommands.h"
 #include "package/brek2/package/nppdf/tests/tova_docjoin_glue_support.h"
+#include "package/brek2/package/nppdf/tova_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
@@ -222,6 +223,46 @@ TEST_F(PDFViewerHostTest, ABookmarkIsDeletedInTheViewer)
     ASSERT_EQ(fTable.fBookmarkCount(&fUtil), 1);
     EXPECT_TRUE(fTable.fDeleteBookmark(&fUtil, 1));
     EXPECT_EQ(fTable.fBookmarkCount(&fUtil), 0);
+}
+
+TEST_F(PDFViewerHostTest, BookmarksKeepTheirTitlesAndStayDenselyNumbered)
+{
+    Open();
+    const char* const titles[] = {"one", "two", "three"};
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(fCommands.SetCurrentPage(i + 1), kPDFCmd_OK);
+        ASSERT_EQ(fCommands.AppendBookmark(titles[i]), kPDFCmd_OK) << i;
+    }
+    ASSERT_EQ(TPDFUtil_BREK_BookmarksElementLength(&fUtil), 3);
+    // Replacing index 1 of three: three bookmarks numbered 1 to 3, the second replaced.
+    ASSERT_EQ(fCommands.SetCurrentPage(3), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.ReplaceBookmark(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.SetBookmarkTitle(1, "again"), kPDFCmd_OK);
+    struct Want {
+        const char* fTitle;
+        int32_t fPage;
+    } const wants[] = {{"one", 1}, {"again", 3}, {"three", 3}};
+    int32_t count = 0;
+    ASSERT_EQ(fCommands.GetBookmarksNum(&count), kPDFCmd_OK);
+    ASSERT_EQ(count, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        char title[64] = "?";
+        int32_t page = 0, x = 0, y = 0, rate = 0, rotation = -1, origin = -1;
+        ASSERT_EQ(fCommands.GetBookmarkData(i, title, int32_t(sizeof title), &page, &x, &y, &rate, &rotation, &origin),
+                  kPDFCmd_OK)
+            << i;
+        EXPECT_STREQ(title, wants[i].fTitle) << i;
+        EXPECT_EQ(page, wants[i].fPage) << i;
+        EXPECT_EQ(origin, 0) << i;
+        TDDExtBookmarkRecord record{};
+        ASSERT_EQ(TPDFUtil_BREK_MakeBookmarkElementInfo(&fUtil, i + 1, &record), 0) << i;
+        EXPECT_TRUE(TString_EqualsCS(record.fTitle, wants[i].fTitle)) << i;
+        EXPECT_EQ(record.fPage, wants[i].fPage) << i;
+        TDDExtBookmarkRecord_Tidy(&record);
+    }
+    for (int32_t i = 3; i < kPDFCmd_MaxEntries; ++i)
+        ASSERT_EQ(fCommands.AppendBookmark(nullptr), kPDFCmd_OK) << i;
+    EXPECT_EQ(fCommands.AppendBookmark("eleventh"), kPDFCmd_ListFull);
 }
 
 TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
