@@ -109,6 +109,18 @@ void CurrentView(void* v, TPDFViewPlace* out)
     *out = TPDFViewPlace{centre.fPage - 1, centre.fX, centre.fY, TPDFUtil_ScalePercent(viewer), TPDFUtil_Rotation(viewer)};
 }
 
+// A change of scale or rotation puts the view's centre in the pending
+// position: so they come first, and the place's point waits for the layout.
+void ShowView(void* v, const TPDFViewPlace* place)
+{
+    TPDFUtil* viewer = Viewer(v);
+    (void)TPDFUtil_ChangeScale(viewer, place->fScale);
+    (void)TPDFUtil_ChangeRotation(viewer, place->fRotation);
+    (void)TPDFUtil_JumpToPage(viewer, place->fPage);
+    TPDFUtil_SetPendingPosition(viewer, place->fPage, TOVA_PDFUTIL_PENDING_CENTER, place->fX, place->fY);
+    (void)TPDFUtil_ApplyLayout(viewer);
+}
+
 // Bookmarks and marks cross by their numbers (1-based) on both sides.
 int32_t BookmarkCount(void* v) { return TPDFUtil_BREK_BookmarksElementLength(Viewer(v)); }
 
@@ -220,6 +232,7 @@ void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
     table->fInsertBookmark = on ? InsertBookmark : nullptr;
     table->fDeleteBookmark = on ? DeleteBookmark : nullptr;
     table->fCurrentView = on ? CurrentView : nullptr;
+    table->fShowView = on ? ShowView : nullptr;
     table->fMarkCount = on ? MarkCount : nullptr;
     table->fGetMark = on ? GetMark : nullptr;
     table->fInsertMark = on ? InsertMark : nullptr;

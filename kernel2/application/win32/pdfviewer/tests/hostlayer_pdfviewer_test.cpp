@@ -265,6 +265,26 @@ TEST_F(PDFViewerHostTest, BookmarksKeepTheirTitlesAndStayDenselyNumbered)
     EXPECT_EQ(fCommands.AppendBookmark("eleventh"), kPDFCmd_ListFull);
 }
 
+TEST_F(PDFViewerHostTest, JumpingToABookmarkShowsItsPageScaleRotationAndPoint)
+{
+    Open();
+    const TDDExtBookmarkRecord records[] = {{1, 0, 3, 100, 150, 200, 90, 0}, {2, 0, 4, 10, 10, 100, 0, 0}};
+    for (const TDDExtBookmarkRecord& r : records)
+        ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fUtil, r.fNumber, &r), 0);
+    ASSERT_EQ(fCommands.JumpBookmark(0), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 2);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 200);
+    EXPECT_EQ(TPDFUtil_Rotation(&fUtil), 90);
+    int32_t page = -1, x = 0, y = 0;
+    ASSERT_TRUE(TPDFUtil_ViewCenter(&fUtil, &page, &x, &y));
+    EXPECT_EQ(page, 2);
+    EXPECT_NEAR(x, 100, 1);
+    EXPECT_NEAR(y, 150, 1);
+    // A bookmark past the last page moves nothing.
+    EXPECT_EQ(fCommands.JumpBookmark(1), kPDFCmd_BadArgument);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 2);
+}
+
 TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
 {
     Open();
