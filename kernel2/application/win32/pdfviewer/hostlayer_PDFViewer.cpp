@@ -6,6 +6,7 @@
 #include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_range.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_text.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -87,6 +88,10 @@ void SetZoomType(void* v, int32_t type) { (void)TPDFUtil_ChangeZoomType(Viewer(v
 int32_t Rotation(void* v) { return TPDFUtil_Rotation(Viewer(v)); }
 
 void SetRotation(void* v, int32_t rotation) { (void)TPDFUtil_ChangeRotation(Viewer(v), rotation); }
+
+int32_t CanSearch(void* v) { return TPDFUtil_IsReadyForSearch(Viewer(v)); }
+
+tova_bool DocumentComplete(void* v) { return TPDFUtil_IsComplete(Viewer(v)); }
 
 void PrepareSearch(void* v) { (void)TPDFUtil_RequestSearchData(Viewer(v)); }
 
@@ -224,6 +229,8 @@ void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
     table->fSetZoomType = on ? SetZoomType : nullptr;
     table->fRotation = on ? Rotation : nullptr;
     table->fSetRotation = on ? SetRotation : nullptr;
+    table->fCanSearch = on ? CanSearch : nullptr;
+    table->fDocumentComplete = on ? DocumentComplete : nullptr;
     table->fPrepareSearch = on ? PrepareSearch : nullptr;
     table->fStartSearch = on ? StartSearch : nullptr;
     table->fClearSearch = on ? ClearSearch : nullptr;

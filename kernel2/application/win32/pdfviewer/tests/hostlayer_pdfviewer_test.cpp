@@ -285,6 +285,23 @@ TEST_F(PDFViewerHostTest, JumpingToABookmarkShowsItsPageScaleRotationAndPoint)
     EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 2);
 }
 
+TEST_F(PDFViewerHostTest, SearchesStartInTheViewerUpToSixteenBytes)
+{
+    Open();
+    fUtil.fReadyForSearch = tova_true;
+    fUtil.fComplete = tova_true;
+    struct Case {
+        const char* fText;
+        int32_t fResult;
+    } const cases[] = {{"sixteen bytes ok", kPDFCmd_OK}, {"seventeen bytes x", kPDFCmd_NoSearch}, {"", kPDFCmd_NoSearch}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fCommands.Search(c.fText, 0), c.fResult) << c.fText;
+    // Search data not there yet: the viewer is asked for them.
+    fUtil.fReadyForSearch = tova_false;
+    EXPECT_EQ(fCommands.Search("abc", 0), kPDFCmd_OK);
+    fCommands.ClearSearch();
+}
+
 TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
 {
     Open();
