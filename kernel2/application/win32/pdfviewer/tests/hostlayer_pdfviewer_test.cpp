@@ -13,6 +13,7 @@
 #include "application/win32/hostlayer_PDFCommands.h"
 #include "package/brek2/package/nppdf/tests/tova_docjoin_glue_support.h"
 #include "package/brek2/package/nppdf/tova_ddext.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
@@ -300,6 +301,36 @@ TEST_F(PDFViewerHostTest, SearchesStartInTheViewerUpToSixteenBytes)
     fUtil.fReadyForSearch = tova_false;
     EXPECT_EQ(fCommands.Search("abc", 0), kPDFCmd_OK);
     fCommands.ClearSearch();
+}
+
+TEST_F(PDFViewerHostTest, ABookmarkWithoutATitleReadsEmpty)
+{
+    Open();
+    const char* const titles[] = {"abc", "", nullptr};
+    for (const char* t : titles)
+        ASSERT_EQ(fCommands.AppendBookmark(t), kPDFCmd_OK);
+    const char* const read[] = {"abc", "", ""};
+    for (int32_t i = 0; i < 3; ++i) {
+        char title[64] = "?";
+        int32_t page = 0, x = 0, y = 0, rate = 0, rotation = 0, origin = 0;
+        ASSERT_EQ(fCommands.GetBookmarkData(i, title, int32_t(sizeof title), &page, &x, &y, &rate, &rotation, &origin),
+                  kPDFCmd_OK);
+        EXPECT_STREQ(title, read[i]) << i;
+    }
+}
+
+TEST_F(PDFViewerHostTest, TheRedistributionMarkerIsTheDocumentsOwn)
+{
+    Open();
+    EXPECT_EQ(fTable.fRedistributionMarker(&fUtil), 0);
+    const std::string marked = std::string(kTova2PDFRedistributionMarker) + "\n" + fDoc.fBytes;
+    TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(FillStore(store, marked));
+    fUtil.fScatterContent = store;
+    EXPECT_EQ(fTable.fRedistributionMarker(&fUtil), 1);
+    fUtil.fScatterContent = fDoc.fCache;
+    TScatterContent_Delete(store);
 }
 
 TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
