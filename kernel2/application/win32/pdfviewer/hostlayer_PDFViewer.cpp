@@ -151,7 +151,7 @@ tova_bool GetBookmark(void* v, int32_t number, TPDFBookmark* out)
 // Both sides number the origins alike, 0 the view's centre.
 tova_bool InsertBookmark(void* v, const TPDFBookmark* bookmark)
 {
-    TDDExtBookmarkRecord record{bookmark->fNumber, 0,           bookmark->fPage,     bookmark->fX,
+    TDDExtBookmarkRecord record{bookmark->fNumber, TString{}, bookmark->fPage,     bookmark->fX,
                                 bookmark->fY,      bookmark->fRate, bookmark->fRotation, bookmark->fOrigin};
     if (bookmark->fTitle && !(record.fTitle = String_NewCS(bookmark->fTitle)))
         return tova_false;

@@ -219,7 +219,7 @@ TEST_F(PDFViewerHostTest, TheChecksumIsTheViewersOverTheHostsStrings)
 TEST_F(PDFViewerHostTest, ABookmarkIsDeletedInTheViewer)
 {
     Open();
-    const TDDExtBookmarkRecord record{1, 0, 1, 0, 0, 100, 0, 2};
+    const TDDExtBookmarkRecord record{1, TString{}, 1, 0, 0, 100, 0, 2};
     ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fUtil, 1, &record), 0);
     ASSERT_EQ(fTable.fBookmarkCount(&fUtil), 1);
     EXPECT_TRUE(fTable.fDeleteBookmark(&fUtil, 1));
@@ -269,7 +269,8 @@ TEST_F(PDFViewerHostTest, BookmarksKeepTheirTitlesAndStayDenselyNumbered)
 TEST_F(PDFViewerHostTest, JumpingToABookmarkShowsItsPageScaleRotationAndPoint)
 {
     Open();
-    const TDDExtBookmarkRecord records[] = {{1, 0, 3, 100, 150, 200, 90, 0}, {2, 0, 4, 10, 10, 100, 0, 0}};
+    const TDDExtBookmarkRecord records[] = {{1, TString{}, 3, 100, 150, 200, 90, 0},
+                                            {2, TString{}, 4, 10, 10, 100, 0, 0}};
     for (const TDDExtBookmarkRecord& r : records)
         ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fUtil, r.fNumber, &r), 0);
     ASSERT_EQ(fCommands.JumpBookmark(0), kPDFCmd_OK);
