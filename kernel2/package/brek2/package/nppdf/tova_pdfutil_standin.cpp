@@ -4,6 +4,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova_pdf_link.h"
 #include "tova_pdfutil_draw.h"
+#include "tova_pdfutil_view.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
@@ -138,6 +139,7 @@ tova_bool TPDFUtil_PagePresent(TPDFUtil* self, int32_t) { return self->fPageByte
 
 void TPDFUtil_CenterPagePoint(TPDFUtil* self, int32_t* out_page, int32_t* out_x, int32_t* out_y)
 {
+    if (TPDFUtil_ViewCenter(self, out_page, out_x, out_y)) return;
     *out_page = self->fCenterPage;
     *out_x = self->fCenterX;
     *out_y = self->fCenterY;

@@ -401,14 +401,23 @@ void TPDFUtil_SetDeviceSize(TPDFUtil* self, int32_t width, int32_t height)
 
 // ---- Zoom, rotation, layout ---------------------------------------------------------------
 
-void TPDFUtil_RememberCenter(TPDFUtil* self)
+tova_bool TPDFUtil_ViewCenter(TPDFUtil* self, int32_t* out_page, int32_t* out_x, int32_t* out_y)
 {
-    if (!IsOpen(self) || TPDFUtil_CurrentPage(self) < 0) return;
+    if (!IsOpen(self) || TPDFUtil_CurrentPage(self) < 0) return tova_false;
     int32_t x = self->fPosX + self->fDeviceWidth / 2, y = self->fPosY + self->fDeviceHeight / 2;
     const int32_t page = TPDFUtil_PageAtPoint(self, x, y);
-    if (page < 0) return;
+    if (page < 0) return tova_false;
     TDocJoin_MapPageViewPointToPagePoint(self->fDoc, page, &x, &y);
-    TPDFUtil_SetPendingPosition(self, page, TOVA_PDFUTIL_PENDING_CENTER, x, y);
+    *out_page = page;
+    *out_x = x;
+    *out_y = y;
+    return tova_true;
+}
+
+void TPDFUtil_RememberCenter(TPDFUtil* self)
+{
+    int32_t page = 0, x = 0, y = 0;
+    if (TPDFUtil_ViewCenter(self, &page, &x, &y)) TPDFUtil_SetPendingPosition(self, page, TOVA_PDFUTIL_PENDING_CENTER, x, y);
 }
 
 int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent)

@@ -67,6 +67,9 @@ int32_t TPDFUtil_ApplyLayout(TPDFUtil* self);
 // The view centre becomes the pending position (kind 2), so that a change
 // of scale, rotation or layout keeps what the user looked at in the middle.
 void TPDFUtil_RememberCenter(TPDFUtil* self);
+// The page (0-based) under the view's centre and the point on it; false
+// while nothing is laid out.
+tova_bool TPDFUtil_ViewCenter(TPDFUtil* self, int32_t* out_page, int32_t* out_x, int32_t* out_y);
 int32_t TPDFUtil_ChangeScale(TPDFUtil* self, int32_t percent);
 int32_t TPDFUtil_ChangeZoomType(TPDFUtil* self, int32_t type);
 int32_t TPDFUtil_ChangeRotation(TPDFUtil* self, int32_t degrees);

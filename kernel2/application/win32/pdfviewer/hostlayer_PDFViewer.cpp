@@ -1,0 +1,251 @@
+// Host layer: the viewer table filled from the real PDF viewer.
+#include "application/win32/pdfviewer/hostlayer_PDFViewer.h"
+
+#include <cstring>
+
+#include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_range.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_text.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_view.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_string.h"
+
+namespace tova2 {
+namespace {
+
+// The table's layout bits and modes.
+constexpr int32_t kHostLayout_Continuous = 0x1;
+constexpr int32_t kHostLayout_TwoPages = 0x2;
+constexpr int32_t kHostMode_Single = 0;
+constexpr int32_t kHostMode_Continuous = 1;
+constexpr int32_t kHostMode_Facing = 2;
+// Search texts cross in the host's ANSI code page.
+constexpr int32_t kHostSearchCharset = 1;
+
+TPDFUtil* Viewer(void* v) { return static_cast<TPDFUtil*>(v); }
+
+tova_bool IsReady(void* v)
+{
+    int32_t ready = 0;
+    return TPDFUtil_IsReadyForInfo(Viewer(v), &ready) == 0 && ready ? tova_true : tova_false;
+}
+
+void RequestReady(void* v) { (void)TPDFUtil_RequestInfo(Viewer(v)); }
+
+int32_t PageCount(void* v) { return TPDFUtil_PageCount(Viewer(v)); }
+
+int32_t CurrentPage(void* v) { return TPDFUtil_CurrentPage(Viewer(v)); }
+
+void GoToPage(void* v, int32_t page) { (void)TPDFUtil_JumpToPage(Viewer(v), page); }
+
+void ScrollBy(void* v, int32_t dx, int32_t dy)
+{
+    TPDFUtil* viewer = Viewer(v);
+    if (dx < 0)
+        (void)TPDFUtil_MoveLeft(viewer, -dx);
+    else if (dx > 0)
+        (void)TPDFUtil_MoveRight(viewer, dx);
+    if (dy < 0)
+        (void)TPDFUtil_MoveUp(viewer, -dy);
+    else if (dy > 0)
+        (void)TPDFUtil_MoveDown(viewer, dy);
+}
+
+int32_t LayoutFlags(void* v)
+{
+    const uint32_t flag = Viewer(v)->fFlag;
+    return ((flag & TOVA_PDFUTIL_LAYOUT_CONTINUOUS) ? kHostLayout_Continuous : 0) |
+           ((flag & TOVA_PDFUTIL_LAYOUT_FACING) ? kHostLayout_TwoPages : 0);
+}
+
+tova_bool SetLayoutMode(void* v, int32_t mode)
+{
+    TPDFUtil* viewer = Viewer(v);
+    switch (mode) {
+    case kHostMode_Single:
+        (void)TPDFUtil_UseSinglePage(viewer);
+        break;
+    case kHostMode_Continuous:
+        (void)TPDFUtil_UseContinuous(viewer);
+        break;
+    case kHostMode_Facing:
+        (void)TPDFUtil_UseFacing(viewer);
+        break;
+    default:
+        return tova_false;
+    }
+    return tova_true;
+}
+
+int32_t Scale(void* v) { return TPDFUtil_ScalePercent(Viewer(v)); }
+
+void SetScale(void* v, int32_t scale) { (void)TPDFUtil_ChangeScale(Viewer(v), scale); }
+
+void SetZoomType(void* v, int32_t type) { (void)TPDFUtil_ChangeZoomType(Viewer(v), type); }
+
+int32_t Rotation(void* v) { return TPDFUtil_Rotation(Viewer(v)); }
+
+void SetRotation(void* v, int32_t rotation) { (void)TPDFUtil_ChangeRotation(Viewer(v), rotation); }
+
+int32_t CanSearch(void* v) { return TPDFUtil_IsReadyForSearch(Viewer(v)); }
+
+tova_bool DocumentComplete(void* v) { return TPDFUtil_IsComplete(Viewer(v)); }
+
+void PrepareSearch(void* v) { (void)TPDFUtil_RequestSearchData(Viewer(v)); }
+
+tova_bool StartSearch(void* v, const char* text, int32_t flags)
+{
+    return TPDFUtil_StartSearch(Viewer(v), text, int32_t(std::strlen(text)), kHostSearchCharset, uint32_t(flags)) == 0
+               ? tova_true
+               : tova_false;
+}
+
+void ClearSearch(void* v) { TPDFUtil_ClearSearch(Viewer(v)); }
+
+// The table asks one view for both lists; the viewer's mark is the view's
+// centre, which is what the table wants for marks.
+void CurrentView(void* v, TPDFViewPlace* out)
+{
+    TPDFUtil* viewer = Viewer(v);
+    TDDExtMarkRecord centre{};
+    (void)TPDFUtil_BREK_CurrentMark(viewer, &centre);
+    *out = TPDFViewPlace{centre.fPage - 1, centre.fX, centre.fY, TPDFUtil_ScalePercent(viewer), TPDFUtil_Rotation(viewer)};
+}
+
+// A change of scale or rotation puts the view's centre in the pending
+// position: so they come first, and the place's point waits for the layout.
+void ShowView(void* v, const TPDFViewPlace* place)
+{
+    TPDFUtil* viewer = Viewer(v);
+    (void)TPDFUtil_ChangeScale(viewer, place->fScale);
+    (void)TPDFUtil_ChangeRotation(viewer, place->fRotation);
+    (void)TPDFUtil_JumpToPage(viewer, place->fPage);
+    TPDFUtil_SetPendingPosition(viewer, place->fPage, TOVA_PDFUTIL_PENDING_CENTER, place->fX, place->fY);
+    (void)TPDFUtil_ApplyLayout(viewer);
+}
+
+// Bookmarks and marks cross by their numbers (1-based) on both sides.
+int32_t BookmarkCount(void* v) { return TPDFUtil_BREK_BookmarksElementLength(Viewer(v)); }
+
+// The table's title is valid until the next read: the host copies it at once.
+char gTitle[1024];
+
+tova_bool GetBookmark(void* v, int32_t number, TPDFBookmark* out)
+{
+    TDDExtBookmarkRecord record{};
+    if (TPDFUtil_BREK_MakeBookmarkElementInfo(Viewer(v), number, &record) != 0)
+        return tova_false;
+    const int32_t length = record.fTitle ? tova_format_string(nullptr, record.fTitle) : -1;
+    const bool fits = length < int32_t(sizeof gTitle);
+    // The text is written without its end.
+    if (length >= 0 && fits)
+        gTitle[tova_format_string(gTitle, record.fTitle)] = '\0';
+    *out = TPDFBookmark{record.fNumber, length >= 0 ? gTitle : nullptr, record.fPage, record.fX, record.fY,
+                        record.fRate, record.fRotation, record.fOrigin};
+    TDDExtBookmarkRecord_Tidy(&record);
+    return fits ? tova_true : tova_false;
+}
+
+// Both sides number the origins alike, 0 the view's centre.
+tova_bool InsertBookmark(void* v, const TPDFBookmark* bookmark)
+{
+    TDDExtBookmarkRecord record{bookmark->fNumber, TString{}, bookmark->fPage,     bookmark->fX,
+                                bookmark->fY,      bookmark->fRate, bookmark->fRotation, bookmark->fOrigin};
+    if (bookmark->fTitle && !(record.fTitle = String_NewCS(bookmark->fTitle)))
+        return tova_false;
+    const int32_t appended = TPDFUtil_BREK_AppendBookmarkElement(Viewer(v), bookmark->fNumber, &record);
+    TDDExtBookmarkRecord_Tidy(&record);
+    return appended == 0 ? tova_true : tova_false;
+}
+
+tova_bool DeleteBookmark(void* v, int32_t number)
+{
+    return TPDFUtil_BREK_RemoveBookmarkElement(Viewer(v), number) == 0 ? tova_true : tova_false;
+}
+
+int32_t MarkCount(void* v) { return TPDFUtil_BREK_MarksElementLength(Viewer(v)); }
+
+tova_bool GetMark(void* v, int32_t number, TPDFMark* out)
+{
+    TDDExtMarkRecord record{};
+    if (TPDFUtil_BREK_MakeMarkElementInfo(Viewer(v), number, &record) != 0)
+        return tova_false;
+    *out = TPDFMark{record.fNumber, record.fPage, record.fX, record.fY, record.fClass};
+    return tova_true;
+}
+
+tova_bool InsertMark(void* v, const TPDFMark* mark)
+{
+    const TDDExtMarkRecord record{mark->fNumber, mark->fPage, mark->fX, mark->fY, mark->fClass};
+    return TPDFUtil_BREK_AppendMarkElement(Viewer(v), mark->fNumber, &record) == 0 ? tova_true : tova_false;
+}
+
+tova_bool DeleteMark(void* v, int32_t number)
+{
+    return TPDFUtil_BREK_RemoveMarkElement(Viewer(v), number) == 0 ? tova_true : tova_false;
+}
+
+// Non-zero when redistribution is prohibited; a check that cannot be made
+// yet prohibits nothing.
+int32_t RedistributionMarker(void* v)
+{
+    tova_bool allowed = tova_true;
+    return TPDFUtil_BREK_GetRedistributionFlag(Viewer(v), &allowed) == 0 && !allowed ? 1 : 0;
+}
+
+// -1 when the strings cannot be made.
+int32_t Checksum(void*, const char* name, const char* uri, int32_t size)
+{
+    const TString n = String_NewCS(name);
+    const TString u = String_NewCS(uri);
+    const int32_t sum = n && u ? TPDFUtil_BREK_Checksum(n, u, size) : -1;
+    if (n)
+        tova_std_vhandle_free(n);
+    if (u)
+        tova_std_vhandle_free(u);
+    return sum;
+}
+
+}  // namespace
+
+void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
+{
+    if (!table)
+        return;
+    const bool on = viewer != nullptr;
+    table->fViewer = viewer;
+    table->fIsReady = on ? IsReady : nullptr;
+    table->fRequestReady = on ? RequestReady : nullptr;
+    table->fPageCount = on ? PageCount : nullptr;
+    table->fCurrentPage = on ? CurrentPage : nullptr;
+    table->fGoToPage = on ? GoToPage : nullptr;
+    table->fScrollBy = on ? ScrollBy : nullptr;
+    table->fLayoutFlags = on ? LayoutFlags : nullptr;
+    table->fSetLayoutMode = on ? SetLayoutMode : nullptr;
+    table->fScale = on ? Scale : nullptr;
+    table->fSetScale = on ? SetScale : nullptr;
+    table->fSetZoomType = on ? SetZoomType : nullptr;
+    table->fRotation = on ? Rotation : nullptr;
+    table->fSetRotation = on ? SetRotation : nullptr;
+    table->fCanSearch = on ? CanSearch : nullptr;
+    table->fDocumentComplete = on ? DocumentComplete : nullptr;
+    table->fPrepareSearch = on ? PrepareSearch : nullptr;
+    table->fStartSearch = on ? StartSearch : nullptr;
+    table->fClearSearch = on ? ClearSearch : nullptr;
+    table->fBookmarkCount = on ? BookmarkCount : nullptr;
+    table->fGetBookmark = on ? GetBookmark : nullptr;
+    table->fInsertBookmark = on ? InsertBookmark : nullptr;
+    table->fDeleteBookmark = on ? DeleteBookmark : nullptr;
+    table->fCurrentView = on ? CurrentView : nullptr;
+    table->fShowView = on ? ShowView : nullptr;
+    table->fMarkCount = on ? MarkCount : nullptr;
+    table->fGetMark = on ? GetMark : nullptr;
+    table->fInsertMark = on ? InsertMark : nullptr;
+    table->fDeleteMark = on ? DeleteMark : nullptr;
+    table->fRedistributionMarker = on ? RedistributionMarker : nullptr;
+    table->fChecksum = on ? Checksum : nullptr;
+}
+
+}  // namespace tova2

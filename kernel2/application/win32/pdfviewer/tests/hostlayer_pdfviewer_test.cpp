@@ -1,0 +1,347 @@
+// The PDF commands over the real viewer on a document made here: the
+// host's 1-based pages against the viewer's 0-based ones, page steps,
+// zoom, rotation and layout as the viewer ends up, and the empty table
+// once the viewer is forgotten.
+#include "application/win32/pdfviewer/hostlayer_PDFViewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "application/win32/hostlayer_PDFCommands.h"
+#include "package/brek2/package/nppdf/tests/tova_docjoin_glue_support.h"
+#include "package/brek2/package/nppdf/tova_ddext.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_view.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/testing/tova2_testing.h"
+
+namespace {
+
+using namespace tova2;
+
+class PDFViewerHostTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        ASSERT_TRUE(TPDFUtil_StandinInit(&fUtil));
+        fUtil.fPendingPage = -1;
+        fHost = TPDFCommandHost{nullptr, [](void*) -> tova_bool { return tova_true; },
+                                [](void*) -> tova_bool { return tova_false; }, [](void*, int32_t, int32_t) {}};
+        fFiles.fPDFLoaded = tova_true;
+        fFiles.fRedistFlag = -1;
+        fCore.fPDFMode = 1;
+    }
+    void TearDown() override
+    {
+        fUtil.fDoc = nullptr;
+        fUtil.fScatterContent = nullptr;
+        TPDFUtil_StandinTidy(&fUtil);
+        fDoc.Close();
+        Tova2MemoryTest::TearDown();
+    }
+    // Three pages of 200 x 300 points on a 100 x 100 device, single page.
+    void Open()
+    {
+        ASSERT_TRUE(fDoc.Open(std::vector<std::string>(3, "/MediaBox[0 0 200 300]"), 100, 100, 10));
+        fUtil.fDoc = fDoc.fHandle;
+        fUtil.fScatterContent = fDoc.fCache;  // every byte is there
+        fUtil.fFlag = 0;
+        TPDFUtil_SetDeviceSize(&fUtil, 100, 100);
+        PDFViewer_FillTable(&fTable, &fUtil);
+        fCommands.Bind(&fHost, &fTable, &fFiles, &fCore);
+        ASSERT_TRUE(fCommands.IsPDFShown());
+    }
+    int32_t Page()
+    {
+        int32_t page = -1;
+        EXPECT_EQ(fCommands.GetCurrentPage(&page), kPDFCmd_OK);
+        return page;
+    }
+
+    TPDFUtil fUtil{};
+    GlueTestDocument fDoc;
+    TPDFFilesViewer fTable{};
+    TPDFCommandHost fHost{};
+    TPDFFilesState fFiles{};
+    TPDFHostCore fCore{};
+    CPDFCommands fCommands;
+};
+
+TEST_F(PDFViewerHostTest, PagesAreOneBasedForTheHostAndZeroBasedInTheViewer)
+{
+    Open();
+    int32_t count = 0;
+    ASSERT_EQ(fCommands.GetPagesNum(&count), kPDFCmd_OK);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 0);
+    EXPECT_EQ(Page(), 1);
+    struct Case {
+        int32_t fAsked;
+        bool fTaken;
+        int32_t fViewerPage;
+    } const cases[] = {{3, true, 2}, {0, false, 2}, {4, false, 2}, {2, true, 1}, {1, true, 0}};
+    for (const Case& c : cases) {
+        const int32_t r = fCommands.SetCurrentPage(c.fAsked);
+        EXPECT_EQ(r == kPDFCmd_OK, c.fTaken) << c.fAsked;
+        EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), c.fViewerPage) << c.fAsked;
+        EXPECT_EQ(Page(), c.fViewerPage + 1) << c.fAsked;
+    }
+    ASSERT_EQ(fCommands.GoNextPage(), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 1);
+    ASSERT_EQ(fCommands.GoPrevPage(), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 0);
+}
+
+TEST_F(PDFViewerHostTest, ZoomRotationAndLayoutReachTheViewer)
+{
+    Open();
+    ASSERT_EQ(fCommands.SetScale(250), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 250);
+    int32_t scale = 0;
+    ASSERT_EQ(fCommands.GetScale(&scale), kPDFCmd_OK);
+    EXPECT_EQ(scale, 250);
+
+    ASSERT_EQ(fCommands.Rotate(0), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_Rotation(&fUtil), 90);
+    ASSERT_EQ(fCommands.Rotate(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.Rotate(1), kPDFCmd_OK);
+    int32_t rotation = -1;
+    ASSERT_EQ(fCommands.GetRotation(&rotation), kPDFCmd_OK);
+    EXPECT_EQ(rotation, TPDFUtil_Rotation(&fUtil));
+    EXPECT_EQ((rotation + 360) % 360, 270);
+
+    struct Case {
+        int32_t fMode;
+        uint32_t fViewerBits;
+    } const cases[] = {{1, TOVA_PDFUTIL_LAYOUT_CONTINUOUS}, {2, TOVA_PDFUTIL_LAYOUT_FACING}, {0, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(fCommands.SetLayoutMode(c.fMode), kPDFCmd_OK) << c.fMode;
+        EXPECT_EQ(fUtil.fFlag & (TOVA_PDFUTIL_LAYOUT_CONTINUOUS | TOVA_PDFUTIL_LAYOUT_FACING), c.fViewerBits);
+        int32_t mode = -1;
+        ASSERT_EQ(fCommands.GetLayoutMode(&mode), kPDFCmd_OK);
+        EXPECT_EQ(mode, c.fMode);
+    }
+}
+
+TEST_F(PDFViewerHostTest, MarksAreKeptInTheViewersExtensionTree)
+{
+    Open();
+    struct Step {
+        int32_t fPage;  // 1-based, for the host
+    } const steps[] = {{1}, {3}, {2}};
+    for (const Step& s : steps) {
+        ASSERT_EQ(fCommands.SetCurrentPage(s.fPage), kPDFCmd_OK);
+        ASSERT_EQ(fCommands.AppendMark(), kPDFCmd_OK) << s.fPage;
+    }
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(&fUtil), 3);
+    TDDExtMarkRecord second{};
+    ASSERT_EQ(TPDFUtil_BREK_MakeMarkElementInfo(&fUtil, 2, &second), 0);
+    EXPECT_EQ(second.fPage, 3);
+    EXPECT_EQ(second.fClass, 1);
+    int32_t page = 0, x = 0, y = 0, kind = 0;
+    ASSERT_EQ(fCommands.GetMarkData(1, &page, &x, &y, &kind), kPDFCmd_OK);
+    EXPECT_EQ(page, 3);
+    EXPECT_EQ(x, second.fX);
+    EXPECT_EQ(y, second.fY);
+
+    // Replacing index 1 keeps three marks numbered densely, the second now on page 1.
+    ASSERT_EQ(fCommands.SetCurrentPage(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.ReplaceMark(1), kPDFCmd_OK);
+    const int32_t pages[] = {1, 1, 2};
+    int32_t count = 0;
+    ASSERT_EQ(fCommands.GetMarksNum(&count), kPDFCmd_OK);
+    ASSERT_EQ(count, 3);
+    for (int32_t n = 1; n <= 3; ++n) {
+        TDDExtMarkRecord m{};
+        ASSERT_EQ(TPDFUtil_BREK_MakeMarkElementInfo(&fUtil, n, &m), 0) << n;
+        EXPECT_EQ(m.fPage, pages[n - 1]) << n;
+    }
+    ASSERT_EQ(fCommands.DeleteMark(0), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(&fUtil), 2);
+    ASSERT_EQ(fCommands.GetMarkData(0, &page, &x, &y, &kind), kPDFCmd_OK);
+    EXPECT_EQ(page, 1);
+}
+
+TEST_F(PDFViewerHostTest, AnEleventhMarkIsRefused)
+{
+    Open();
+    for (int32_t i = 0; i < kPDFCmd_MaxEntries; ++i)
+        ASSERT_EQ(fCommands.AppendMark(), kPDFCmd_OK) << i;
+    EXPECT_EQ(fCommands.AppendMark(), kPDFCmd_ListFull);
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(&fUtil), kPDFCmd_MaxEntries);
+}
+
+TEST_F(PDFViewerHostTest, ScrollingMovesTheViewByTheCallersAmount)
+{
+    Open();
+    ASSERT_EQ(fCommands.SetLayoutMode(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.SetScale(300), kPDFCmd_OK);
+    struct Case {
+        int32_t (CPDFCommands::*fScroll)(int32_t);
+        int32_t fDX, fDY;
+    } const cases[] = {{&CPDFCommands::ScrollDown, 0, 40},
+                       {&CPDFCommands::ScrollRight, 30, 0},
+                       {&CPDFCommands::ScrollUp, 0, -25},
+                       {&CPDFCommands::ScrollLeft, -20, 0}};
+    for (const Case& c : cases) {
+        const int32_t x = fUtil.fPosX, y = fUtil.fPosY;
+        ASSERT_EQ((fCommands.*c.fScroll)(c.fDX ? (c.fDX < 0 ? -c.fDX : c.fDX) : (c.fDY < 0 ? -c.fDY : c.fDY)),
+                  kPDFCmd_OK);
+        EXPECT_EQ(fUtil.fPosX - x, c.fDX);
+        EXPECT_EQ(fUtil.fPosY - y, c.fDY);
+    }
+}
+
+TEST_F(PDFViewerHostTest, TheChecksumIsTheViewersOverTheHostsStrings)
+{
+    Open();
+    std::snprintf(fFiles.fStoredName, sizeof fFiles.fStoredName, "%s", "R&D.pdf");
+    std::snprintf(fFiles.fStoredURI, sizeof fFiles.fStoredURI, "%s", "http://example.test/r.pdf");
+    fFiles.fStoredSize = 1000;
+    const TString name = String_NewCS("R&D.pdf");
+    const TString uri = String_NewCS("http://example.test/r.pdf");
+    const int32_t expected = TPDFUtil_BREK_Checksum(name, uri, 1000);
+    tova2::tova_std_vhandle_free(name);
+    tova2::tova_std_vhandle_free(uri);
+    ASSERT_GE(expected, 0);
+    int32_t sum = -1;
+    ASSERT_EQ(fCommands.CalcChecksum(0, &sum), kPDFCmd_OK);
+    EXPECT_EQ(sum, expected);
+}
+
+TEST_F(PDFViewerHostTest, ABookmarkIsDeletedInTheViewer)
+{
+    Open();
+    const TDDExtBookmarkRecord record{1, TString{}, 1, 0, 0, 100, 0, 2};
+    ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fUtil, 1, &record), 0);
+    ASSERT_EQ(fTable.fBookmarkCount(&fUtil), 1);
+    EXPECT_TRUE(fTable.fDeleteBookmark(&fUtil, 1));
+    EXPECT_EQ(fTable.fBookmarkCount(&fUtil), 0);
+}
+
+TEST_F(PDFViewerHostTest, BookmarksKeepTheirTitlesAndStayDenselyNumbered)
+{
+    Open();
+    const char* const titles[] = {"one", "two", "three"};
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(fCommands.SetCurrentPage(i + 1), kPDFCmd_OK);
+        ASSERT_EQ(fCommands.AppendBookmark(titles[i]), kPDFCmd_OK) << i;
+    }
+    ASSERT_EQ(TPDFUtil_BREK_BookmarksElementLength(&fUtil), 3);
+    // Replacing index 1 of three: three bookmarks numbered 1 to 3, the second replaced.
+    ASSERT_EQ(fCommands.SetCurrentPage(3), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.ReplaceBookmark(1), kPDFCmd_OK);
+    ASSERT_EQ(fCommands.SetBookmarkTitle(1, "again"), kPDFCmd_OK);
+    struct Want {
+        const char* fTitle;
+        int32_t fPage;
+    } const wants[] = {{"one", 1}, {"again", 3}, {"three", 3}};
+    int32_t count = 0;
+    ASSERT_EQ(fCommands.GetBookmarksNum(&count), kPDFCmd_OK);
+    ASSERT_EQ(count, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        char title[64] = "?";
+        int32_t page = 0, x = 0, y = 0, rate = 0, rotation = -1, origin = -1;
+        ASSERT_EQ(fCommands.GetBookmarkData(i, title, int32_t(sizeof title), &page, &x, &y, &rate, &rotation, &origin),
+                  kPDFCmd_OK)
+            << i;
+        EXPECT_STREQ(title, wants[i].fTitle) << i;
+        EXPECT_EQ(page, wants[i].fPage) << i;
+        EXPECT_EQ(origin, 0) << i;
+        TDDExtBookmarkRecord record{};
+        ASSERT_EQ(TPDFUtil_BREK_MakeBookmarkElementInfo(&fUtil, i + 1, &record), 0) << i;
+        EXPECT_TRUE(TString_EqualsCS(record.fTitle, wants[i].fTitle)) << i;
+        EXPECT_EQ(record.fPage, wants[i].fPage) << i;
+        TDDExtBookmarkRecord_Tidy(&record);
+    }
+    for (int32_t i = 3; i < kPDFCmd_MaxEntries; ++i)
+        ASSERT_EQ(fCommands.AppendBookmark(nullptr), kPDFCmd_OK) << i;
+    EXPECT_EQ(fCommands.AppendBookmark("eleventh"), kPDFCmd_ListFull);
+}
+
+TEST_F(PDFViewerHostTest, JumpingToABookmarkShowsItsPageScaleRotationAndPoint)
+{
+    Open();
+    const TDDExtBookmarkRecord records[] = {{1, TString{}, 3, 100, 150, 200, 90, 0},
+                                            {2, TString{}, 4, 10, 10, 100, 0, 0}};
+    for (const TDDExtBookmarkRecord& r : records)
+        ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(&fUtil, r.fNumber, &r), 0);
+    ASSERT_EQ(fCommands.JumpBookmark(0), kPDFCmd_OK);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 2);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 200);
+    EXPECT_EQ(TPDFUtil_Rotation(&fUtil), 90);
+    int32_t page = -1, x = 0, y = 0;
+    ASSERT_TRUE(TPDFUtil_ViewCenter(&fUtil, &page, &x, &y));
+    EXPECT_EQ(page, 2);
+    EXPECT_NEAR(x, 100, 1);
+    EXPECT_NEAR(y, 150, 1);
+    // A bookmark past the last page moves nothing.
+    EXPECT_EQ(fCommands.JumpBookmark(1), kPDFCmd_BadArgument);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 2);
+}
+
+TEST_F(PDFViewerHostTest, SearchesStartInTheViewerUpToSixteenBytes)
+{
+    Open();
+    fUtil.fReadyForSearch = tova_true;
+    fUtil.fComplete = tova_true;
+    struct Case {
+        const char* fText;
+        int32_t fResult;
+    } const cases[] = {{"sixteen bytes ok", kPDFCmd_OK}, {"seventeen bytes x", kPDFCmd_NoSearch}, {"", kPDFCmd_NoSearch}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fCommands.Search(c.fText, 0), c.fResult) << c.fText;
+    // Search data not there yet: the viewer is asked for them.
+    fUtil.fReadyForSearch = tova_false;
+    EXPECT_EQ(fCommands.Search("abc", 0), kPDFCmd_OK);
+    fCommands.ClearSearch();
+}
+
+TEST_F(PDFViewerHostTest, ABookmarkWithoutATitleReadsEmpty)
+{
+    Open();
+    const char* const titles[] = {"abc", "", nullptr};
+    for (const char* t : titles)
+        ASSERT_EQ(fCommands.AppendBookmark(t), kPDFCmd_OK);
+    const char* const read[] = {"abc", "", ""};
+    for (int32_t i = 0; i < 3; ++i) {
+        char title[64] = "?";
+        int32_t page = 0, x = 0, y = 0, rate = 0, rotation = 0, origin = 0;
+        ASSERT_EQ(fCommands.GetBookmarkData(i, title, int32_t(sizeof title), &page, &x, &y, &rate, &rotation, &origin),
+                  kPDFCmd_OK);
+        EXPECT_STREQ(title, read[i]) << i;
+    }
+}
+
+TEST_F(PDFViewerHostTest, TheRedistributionMarkerIsTheDocumentsOwn)
+{
+    Open();
+    EXPECT_EQ(fTable.fRedistributionMarker(&fUtil), 0);
+    const std::string marked = std::string(kTova2PDFRedistributionMarker) + "\n" + fDoc.fBytes;
+    TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(FillStore(store, marked));
+    fUtil.fScatterContent = store;
+    EXPECT_EQ(fTable.fRedistributionMarker(&fUtil), 1);
+    fUtil.fScatterContent = fDoc.fCache;
+    TScatterContent_Delete(store);
+}
+
+TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
+{
+    Open();
+    PDFViewer_FillTable(&fTable, nullptr);
+    EXPECT_EQ(fTable.fViewer, nullptr);
+    EXPECT_EQ(fTable.fPageCount, nullptr);
+    EXPECT_EQ(fTable.fStartSearch, nullptr);
+    EXPECT_FALSE(fCommands.IsPDFShown());
+}
+
+}  // namespace
