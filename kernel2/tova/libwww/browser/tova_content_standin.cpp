@@ -74,15 +74,6 @@ tova_bool TContent_CheckDone(const TContent* content)
     return content && (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
 }
 
-int32_t TContent_Progress(TContent* content)
-{
-    if (content->fBrowserWords->fProgress)
-        return content->fBrowserWords->fProgress(content);
-    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
-    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
-    return 0x7FFFFFFF;  // idle until woken
-}
-
 uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }
 uint32_t TContent_ByFlags(const TContent* content) { return content->fBy; }
 int32_t TContent_ContentType(const TContent* content)
