@@ -74,6 +74,10 @@ int32_t TContent_FragmentCharSetID(const TContent* content);
 // A content of the URL, done and of length 0 until written; none without memory.
 TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags);
 void TContent_AddRef(TContent* content);
+// The network's duplicate: a content of its own (fragment, referer, type,
+// by-flags) over the same load, which it holds a reference of; its browser
+// words start afresh. Nil without memory.
+[[nodiscard]] TContent* TContent_Duplicate(const TContent* content);
 // Drops a reference; the last frees the content (and what it owns).
 void TContent_Release(TContent* content);
 tova_bool TContent_CheckDone(const TContent* content);
