@@ -96,18 +96,21 @@ void TBrek2Downloader_Finalize(TBrek2Downloader* self)
 
 TBrek2Download* TBrek2Downloader_AddDownload(TBrek2Downloader* self, TContent* content)
 {
-    auto* download = static_cast<TBrek2Download*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrek2Download))));
-    if (!download)
+    // The download keeps a duplicate of its own over the caller's load.
+    TContent* kept = content ? TContent_Duplicate(content) : nullptr;
+    if (content && !kept)
         return nullptr;
-    download->fItem = AddItem(&self->fTree, self->fRoots[0], download);
-    if (!download->fItem) {
-        tova_std_memory_free(download);
+    auto* download = static_cast<TBrek2Download*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrek2Download))));
+    if (download)
+        download->fItem = AddItem(&self->fTree, self->fRoots[0], download);
+    if (!download || !download->fItem) {
+        if (download)
+            tova_std_memory_free(download);
+        TContent_Release(kept);
         return nullptr;
     }
     download->fDownloader = self;
-    download->fContent = content;
-    if (content)
-        TContent_AddRef(content);
+    download->fContent = kept;
     self->fFlags |= TOVA_BREK2_DOWNLOADER_ADDED;
     return download;
 }

@@ -199,15 +199,6 @@ void TContent_FinishWrite(TContent* content)
     spec->fFlags |= TOVA_SPEC_DONE;
 }
 
-int32_t TContent_Progress(TContent* content, int32_t* out_sleep)
-{
-    if (TContent_CheckDone(content)) {
-        *out_sleep = TOVA_CONTENT_NO_TIMER;
-        return TOVA_CHANNEL_FINISHED;
-    }
-    return TContentSpec_Progress(content->fSpec, out_sleep);
-}
-
 // ---- Fragments ------------------------------------------------------------------------------
 
 tova_bool TContent_StoreFragmentSS(TContent* content, const char* bytes, int32_t length, int32_t charset)

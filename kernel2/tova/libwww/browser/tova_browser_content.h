@@ -2,7 +2,7 @@
 // content record has no place for (its fBrowserWords): the browser's own
 // references, the page save's conversion, the virus check's scanned
 // lengths, the saved page a content is an item of, the kept form data, the
-// request words panes compare, the content's own progress and its id.
+// request words panes compare, and its id.
 #pragma once
 
 #include "tova/libtova/tova_base.h"
@@ -31,9 +31,6 @@ struct TBrowserContentWords {
     const void* fMulti;        // the saved-page content the content is an item of, nil none
     tova_bool fKeptFormData;   // the page's form values may be given back from the history
     TContentRequestRecord fRequest;
-    // The content's own progress: its wait in ms, the load done once complete;
-    // none: the content is complete at its first step.
-    int32_t (*fProgress)(TContent* content);
     int32_t fId;
 };
 

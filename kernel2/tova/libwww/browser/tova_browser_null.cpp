@@ -244,9 +244,11 @@ int32_t TBrowser_DownloadProgress(TBrowser* browser, TContent* content, int32_t*
         *out_wait = TBROWSER_WAIT_IDLE;
         return TOVA_E_OK;
     }
-    const int32_t wait = TContent_Progress(content);
+    int32_t wait = 0;
+    // The step only reports the load finished (bit 1); the hub marks it done at its next turn.
+    const int32_t bits = TContent_Progress(content, &wait);
     *out_wait = wait;
-    if (TContent_CheckDone(content))
+    if ((bits & TOVA_CHANNEL_FINISHED) || TContent_CheckDone(content))
         return TOVA_E_OK;
     return wait >= 1 ? TOVA_E_IOSLEEP : TOVA_E_WOULDBLOCK;
 }

@@ -44,17 +44,6 @@ void TContent_FinishWrite(TContent* content)
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
 }
 
-TContent* TContent_Duplicate(const TContent* content)
-{
-    TContent* copy = TContent_Create(TContent_URL(content), TContent_ContentType(content), TContent_ByFlags(content));
-    if (!copy)
-        return nullptr;
-    copy->fSpec->fCore->fContentLength = TContent_ContentLength(content);
-    copy->fSpec->fCore->fCurrentLength = TContent_CurrentLength(content);
-    TContentSpec_ChangeFlag(copy->fSpec, TOVA_SPEC_DONE, 1);
-    return copy;
-}
-
 // The network's form: the load stops once every content over it aborted.
 void TContent_Abort(TContent* content)
 {

@@ -33,8 +33,6 @@ int32_t TContent_OpenForRequest(void* context, TBrowserPane* pane, const TConten
 // cannot be written (no memory).
 tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length);
 void TContent_FinishWrite(TContent* content);
-// A content that shows the same document again without a fetch; none without memory.
-TContent* TContent_Duplicate(const TContent* content);
 void TContent_Abort(TContent* content);
 // The request's fragment (kept without its "#"; none when it has none) as
 // the content's, in the request's URL set; 0 without memory.

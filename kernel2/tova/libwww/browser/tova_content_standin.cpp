@@ -8,14 +8,18 @@ namespace tova2 {
 
 namespace {
 
-TContent* NewWithLoad()
+// Over `spec` (a reference taken) or a load of its own when nil.
+TContent* NewWithLoad(TContentSpec* spec = nullptr)
 {
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
     if (!content)
         return nullptr;
     content->fBrowserWords =
         static_cast<TBrowserContentWords*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserContentWords))));
-    content->fSpec = content->fBrowserWords ? ContentSpec_Create(nullptr, nullptr) : nullptr;
+    if (content->fBrowserWords && spec)
+        TContentSpec_ChangeRefCount(content->fSpec = spec, 1, tova_false);
+    else if (content->fBrowserWords)
+        content->fSpec = ContentSpec_Create(nullptr, nullptr);
     if (!content->fSpec) {
         if (content->fBrowserWords)
             tova_std_memory_free(content->fBrowserWords);
@@ -56,6 +60,26 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
 
 void TContent_AddRef(TContent* content) { ++content->fBrowserWords->fReferences; }
 
+TContent* TContent_Duplicate(const TContent* content)
+{
+    TContent* copy = NewWithLoad(content->fSpec);
+    if (!copy)
+        return nullptr;
+    copy->fBrowserWords->fReferences = 1;
+    copy->fBrowserWords->fRequest.fSecurity = -1;
+    copy->fBy = content->fBy;
+    copy->fFlags = content->fFlags;
+    copy->fOwnType = content->fOwnType;
+    copy->fCharset = content->fCharset;
+    copy->fFragmentCharset = content->fFragmentCharset;
+    if ((content->fFragment && !(copy->fFragment = String_NewTS(content->fFragment))) ||
+        (content->fReferer && !(copy->fReferer = FixedString_NewFS(content->fReferer)))) {
+        TContent_Release(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
 void TContent_Release(TContent* content)
 {
     if (!content || --content->fBrowserWords->fReferences > 0)
@@ -72,15 +96,6 @@ void TContent_Release(TContent* content)
 tova_bool TContent_CheckDone(const TContent* content)
 {
     return content && (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
-}
-
-int32_t TContent_Progress(TContent* content)
-{
-    if (content->fBrowserWords->fProgress)
-        return content->fBrowserWords->fProgress(content);
-    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, tova_true);
-    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
-    return 0x7FFFFFFF;  // idle until woken
 }
 
 uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }

@@ -36,8 +36,10 @@ inline constexpr int32_t TOVA_CONTENT_FRAGMENT_MAX = 64;
 inline constexpr int32_t TOVA_CONTENT_TYPE_FAILED = -2;
 inline constexpr uint32_t TOVA_CONTENT_CORE_FLAGS_SAVED = 0x16;
 
-// One progress step: its wait in ms.
-int32_t TContent_Progress(TContent* content);
+// The network's progress step (tova_content_progress.cpp): the load's
+// progress bits (1 once finished), the wait in ms before the next step in
+// `out_sleep`.
+int32_t TContent_Progress(TContent* content, int32_t* out_sleep);
 // What the content guess reads and writes: the by-flags and 0xFFC000, the
 // final URL, the stored response header (nil none), the bytes so far (in
 // fData) and the type decided for the content, stored with the type-known
@@ -72,6 +74,10 @@ int32_t TContent_FragmentCharSetID(const TContent* content);
 // A content of the URL, done and of length 0 until written; none without memory.
 TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags);
 void TContent_AddRef(TContent* content);
+// The network's duplicate: a content of its own (fragment, referer, type,
+// by-flags) over the same load, which it holds a reference of; its browser
+// words start afresh. Nil without memory.
+[[nodiscard]] TContent* TContent_Duplicate(const TContent* content);
 // Drops a reference; the last frees the content (and what it owns).
 void TContent_Release(TContent* content);
 tova_bool TContent_CheckDone(const TContent* content);

@@ -114,3 +114,26 @@ TEST_F(Brek2DownloaderTest, APaneAnswersTheModeOfTheDownloadContentOwningItsPage
 }
 
 }  // namespace
+
+namespace {
+
+// A download keeps a content of its own over the caller's load, and adding
+// one without memory leaves nothing behind.
+TEST_F(Brek2DownloaderTest, ADownloadHoldsItsOwnContentOverTheLoad)
+{
+    TBrek2Downloader downloader;
+    ASSERT_TRUE(TBrek2Downloader_Initialize(&downloader, nullptr));
+    TContent* content = TContent_New();
+    ASSERT_NE(content, nullptr);
+    TBrek2Download* download = nullptr;
+    Tova2FailEachAllocation(
+        [&] { return (download = TBrek2Downloader_AddDownload(&downloader, content)) != nullptr; },
+        [&] { EXPECT_EQ(content->fSpec->fRefCount, 1); });
+    ASSERT_NE(download, nullptr);
+    EXPECT_NE(download->fContent, content);
+    EXPECT_EQ(download->fContent->fSpec, content->fSpec);
+    TContent_Release(content);
+    TBrek2Downloader_Finalize(&downloader);
+}
+
+}  // namespace

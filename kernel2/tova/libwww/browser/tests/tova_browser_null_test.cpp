@@ -187,22 +187,27 @@ TEST_F(CrawlerTest, ServerCertificateRefusedWhileDownloading)
 
 int32_t gSteps[3];
 int32_t gStep = 0;
-// Steps through gSteps; the content is done after the wait of -1.
-int32_t ScriptedProgress(TContent* content)
+// A channel stepping through gSteps: waiting that long, finished at the
+// wait of -1, where it marks the load done as the hub's turn would.
+int32_t ScriptedProgress(intptr_t, TContentSpec* spec, int32_t* out_sleep)
 {
     const int32_t wait = gSteps[gStep++];
+    *out_sleep = wait;
     if (wait < 0) {
-        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-        return 5;
+        TContentSpec_ChangeFlag(spec, TOVA_SPEC_DONE, 1);
+        return TOVA_CHANNEL_FINISHED;
     }
-    return wait;
+    return TOVA_CHANNEL_WAITING;
 }
 
 TEST_F(CrawlerTest, DownloadStepsToItsEnd)
 {
     TContent* content = TContent_New();
     ASSERT_NE(content, nullptr);
-    content->fBrowserWords->fProgress = ScriptedProgress;
+    TContentChannel channel{};
+    channel.fProgress = ScriptedProgress;
+    content->fSpec->fChannel = &channel;
+    content->fSpec->fChannelState = 1;
     gSteps[0] = 40, gSteps[1] = 0, gSteps[2] = -1;
     gStep = 0;
     int32_t wait = -1;
@@ -213,6 +218,26 @@ TEST_F(CrawlerTest, DownloadStepsToItsEnd)
     EXPECT_EQ(TBrowser_DownloadProgress(&fBrowser, content, &wait), TOVA_E_OK);
     EXPECT_EQ(wait, TBROWSER_WAIT_IDLE);
     EXPECT_EQ(gStep, 3);
+    content->fSpec->fChannel = nullptr;
+    TContent_Release(content);
+}
+
+// The step's finished bit ends the download before the hub marks the load done.
+TEST_F(CrawlerTest, DownloadEndsAtTheLoadsFinishedBit)
+{
+    TContent* content = TContent_New();
+    ASSERT_NE(content, nullptr);
+    TContentChannel channel{};
+    channel.fProgress = [](intptr_t, TContentSpec*, int32_t* out_sleep) {
+        *out_sleep = 30;
+        return TOVA_CHANNEL_FINISHED;
+    };
+    content->fSpec->fChannel = &channel;
+    content->fSpec->fChannelState = 1;
+    int32_t wait = -1;
+    EXPECT_EQ(TBrowser_DownloadProgress(&fBrowser, content, &wait), TOVA_E_OK);
+    EXPECT_FALSE(TContent_CheckDone(content));
+    content->fSpec->fChannel = nullptr;
     TContent_Release(content);
 }
 

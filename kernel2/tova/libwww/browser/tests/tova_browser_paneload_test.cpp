@@ -744,3 +744,31 @@ TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// A duplicate is a content of its own over the same load: it sees the bytes
+// the load gets later and keeps the load after the first content goes.
+TEST_F(PaneLoadTest, ADuplicateSharesTheLoadAndKeepsItsOwnFragment)
+{
+    const TFixedString url = FixedString_NewCS("http://a.jp/p");
+    TContent* first = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0x400);
+    TFixedString_Delete(url);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(TContent_StoreFragmentSS(first, "top", 3, 1));
+    TContent* copy = TContent_Duplicate(first);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->fSpec, first->fSpec);
+    EXPECT_EQ(TContent_ByFlags(copy), TContent_ByFlags(first));
+    EXPECT_EQ(TContent_FragmentCharSetID(copy), 1);
+    ASSERT_NE(TContent_FragmentText(copy), tova_vhandle_nil);
+    EXPECT_NE(TContent_FragmentText(copy), TContent_FragmentText(first));
+    TContentSpec_OpenWrite(first->fSpec, -1);
+    ASSERT_TRUE(TContentSpec_AppendData(first->fSpec, "<p>", 3));
+    TContent_Release(first);
+    EXPECT_EQ(TContent_CurrentLength(copy), 3);
+    EXPECT_EQ(copy->fBrowserWords->fReferences, 1);
+    TContent_Release(copy);
+}
+
+}  // namespace

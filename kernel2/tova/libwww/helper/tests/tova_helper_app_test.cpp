@@ -75,7 +75,6 @@ protected:
         content->fSpec->fCore->fCurrentLength = received;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, done);
-        content->fBrowserWords->fProgress = [](TContent*) { return 0; };
         return content;
     }
     // The pane's pending content (the pane holds its reference).
