@@ -140,11 +140,18 @@ protected:
         ASSERT_EQ(fClient->fState, 41);
         fSent = TakeSent();
         MakeServer();
-        // Past the clear records (CLIENT-HELLO, CLIENT-MASTER-KEY) to the first sealed one.
-        size_t at = 0;
-        while (at + 2 < fSent.size() && uint8_t(fSent[at]) == 0x80 && (fSent[at + 2] == 1 || fSent[at + 2] == 2))
-            at += 2 + size_t(uint8_t(fSent[at + 1]));
-        fFinished = ServerOpens(fSent.substr(at));
+        // The CLIENT-FINISHED is the last record the client sent: the records
+        // are walked by their headers' lengths, not told by their bytes (a
+        // sealed record's first byte of cipher text can look like a clear
+        // message's type).
+        size_t at = 0, last = fSent.size();
+        while (at + 2 <= fSent.size()) {
+            const size_t b0 = uint8_t(fSent[at]), b1 = uint8_t(fSent[at + 1]);
+            const bool two = (b0 & 0x80) != 0;
+            last = at;
+            at += (two ? 2 : 3) + ((b0 & (two ? 0x7F : 0x3F)) << 8 | b1);
+        }
+        fFinished = last < fSent.size() ? ServerOpens(fSent.substr(last)) : "(no record)";
     }
     std::string Challenge() const
     {
