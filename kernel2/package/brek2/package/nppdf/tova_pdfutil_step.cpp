@@ -1,6 +1,9 @@
 // The viewer's step over its stages.
 #include "tova_pdfutil_step.h"
 
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+
+#include "tova_docjoin.h"
 #include "tova_pdf_download.h"
 #include "tova_pdf_link.h"
 #include "tova_pdfutil_draw.h"
@@ -134,6 +137,33 @@ int32_t TPDFUtil_Step(TPDFUtil* self, int32_t* io_next)
     }
     if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOADING) *io_next = 0;
     return result;
+}
+
+void TPDFUtil_TimerProc(::NPP npp)
+{
+    TPDFUtil* self = npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr;
+    if (!self) return;
+    const uint32_t start = tovaGetTickCountPeer();
+    int32_t next = TOVA_INT_MAX;
+    self->fFlag &= ~TOVA_PDFUTIL_REQUEST_SENT;
+    const int32_t result = TPDFUtil_Step(self, &next);
+    if (self->fFlag & TOVA_PDFUTIL_REQUEST_SENT)
+        next = 0;
+    else if (result != TOVA_E_OK && result != TOVA_E_WOULDBLOCK && result != TOVA_E_IOSLEEP)
+        TPDFUtil_Stop(self);
+    constexpr uint32_t kModes =
+        TOVA_PDFUTIL_MODEFLAG_DOWNLOADING | TOVA_PDFUTIL_MODEFLAG_SAVING | TOVA_PDFUTIL_MODEFLAG_LOADING;
+    if (!(self->fModeFlag & kModes)) tovaDebugPrintfPeer("[stay %d]\n", int32_t(tovaGetTickCountPeer() - start));
+    TPDFUtil_InvalidateWindow(self, nullptr);
+    if (self->fFlag & TOVA_PDFUTIL_NEED_UPDATE) {
+        TPDFUtil_UpdateWindow(self);
+        self->fFlag &= ~TOVA_PDFUTIL_NEED_UPDATE;
+    }
+    if (next == TOVA_INT_MAX)
+        TNPNFunc_ClearTimer(npp);
+    else
+        (void)TNPNFunc_SetTimer(npp, next, TPDFUtil_TimerProc);
+    if (result == TOVA_DOCJOIN_E_DAMAGED) (void)TPDFUtil_GoFirstPage(self);
 }
 
 }  // namespace tova2

@@ -121,5 +121,18 @@ TEST_F(PDFUtilStepTest, AnAbortedActionIsAnnouncedAndKeepsAViewAlreadyOnTheFirst
     EXPECT_NE(fViewer.fLastNotify, TOVA_PDFMES_NOTIFY_ABORT_ACTION);
 }
 
+TEST_F(PDFUtilStepTest, TheTimerStepsAndShowsTheWindow)
+{
+    NPP_t npp{};
+    npp.pdata = &fViewer;
+    fViewer.fNPP = &npp;
+    for (int32_t i = 0; i < 5; ++i) TPDFUtil_TimerProc(&npp);
+    EXPECT_EQ(Pixel(20, 80), 0u);
+    EXPECT_FALSE(fViewer.fStopped);
+    EXPECT_GT(fViewer.fUpdates, 0);
+    EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_NEED_UPDATE);
+    fViewer.fNPP = nullptr;
+}
+
 }  // namespace
 }  // namespace tova2
