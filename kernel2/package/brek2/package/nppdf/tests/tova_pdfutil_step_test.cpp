@@ -20,12 +20,6 @@
 namespace tova2 {
 namespace {
 
-std::string Square()
-{
-    const std::string content = "0 0 0 rg 10 10 20 20 re f";
-    return "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream";
-}
-
 class PDFUtilStepTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
