@@ -77,6 +77,31 @@ TEST_F(PDFUtilStepTest, StepsUntilTheFirstPageIsInTheBufferLoweringNextMeanwhile
     EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_FIRST_DRAWN);
     EXPECT_EQ(fViewer.fDrawSerial, TOVA_INT_MAX);
     EXPECT_FALSE(TPDFUtil_CheckDrawing(&fViewer));
+    // Nothing is left: the next step neither works nor asks to run soon.
+    int32_t next = TOVA_INT_MAX;
+    EXPECT_EQ(TPDFUtil_Step(&fViewer, &next), TOVA_E_OK);
+    EXPECT_NE(next, 0);
+}
+
+TEST_F(PDFUtilStepTest, DrawingIsUnderWayWhileAPageIsDrawnOrADrawingWaits)
+{
+    struct Case {
+        int32_t page;
+        uint32_t flag;
+        bool drawing;
+    };
+    const Case cases[] = {{-1, 0, false},
+                          {0, 0, true},
+                          {-1, TOVA_PDFUTIL_DIRTY, true},
+                          {-1, TOVA_PDFUTIL_REDRAW_PENDING, true},
+                          {-1, TOVA_PDFUTIL_START_DRAW, true},
+                          {-1, TOVA_PDFUTIL_FIRST_DRAWN, false}};
+    for (const Case& c : cases) {
+        fViewer.fDrawPage = c.page;
+        fViewer.fFlag = c.flag;
+        EXPECT_EQ(bool(TPDFUtil_CheckDrawing(&fViewer)), c.drawing) << c.page << " " << c.flag;
+    }
+    fViewer.fDrawPage = -1;
 }
 
 TEST_F(PDFUtilStepTest, AStoppedOrGivenUpViewerStepsNoFurther)
