@@ -6,6 +6,7 @@
 #include <string>
 
 #include "application/win32/hostlayer_PDFHost.h"
+#include "application/win32/hostlayer_PDFViewer_standin.h"
 #include "platform/sys/codepage.h"
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -162,6 +163,17 @@ void ReleaseQueued(void* block) { tova_std_memory_free(block); }
 
 const TPDFHostSide* PDFHost_Side() { return gHost; }
 
+namespace {
+TPDFFilesViewer* gTable = nullptr;
+TPDFTableFiller gFillTable = nullptr;
+}  // namespace
+
+void PDFHost_SetViewerTable(TPDFFilesViewer* table, TPDFTableFiller fill)
+{
+    gTable = table;
+    gFillTable = fill;
+}
+
 void PDFHost_SetHost(const TPDFHostSide* host, TPDFHostCore* core)
 {
     gHost = host;
@@ -294,6 +306,8 @@ int32_t PDFUI_HandleCommand(TPDFHostCore* core, void* viewer, const TPDFNotice* 
 
 int32_t PDFHost_OnViewerCreated(void* viewer)
 {
+    if (gTable && gFillTable)
+        gFillTable(gTable, viewer);
     TPDFHostCore* core = gCore;
     const TPDFViewerHost* ops = Ops();
     if (!core || !ops)
@@ -351,6 +365,10 @@ int32_t PDFHost_OnViewerDeleted(void* viewer)
 {
     if (gCore && gCore->fViewer == viewer)
         gCore->fViewer = nullptr;
+    // Only the viewer the table serves empties it: an older one ending
+    // after a newer one was created leaves the newer in place.
+    if (gTable && gFillTable && gTable->fViewer == viewer)
+        gFillTable(gTable, nullptr);
     return TOVA_E_OK;
 }
 

@@ -112,4 +112,9 @@ struct TPDFFilesViewer {
 };
 
 
+// The host object's table of viewer operations: pointed at each viewer
+// whose creation notice arrives, emptied (nil viewer) when that one ends.
+using TPDFTableFiller = void (*)(TPDFFilesViewer* table, void* viewer);
+void PDFHost_SetViewerTable(TPDFFilesViewer* table, TPDFTableFiller fill);
+
 }  // namespace tova2

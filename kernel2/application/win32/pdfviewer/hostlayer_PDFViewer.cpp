@@ -248,4 +248,11 @@ void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
     table->fChecksum = on ? Checksum : nullptr;
 }
 
+void PDFViewer_BindTable(TPDFFilesViewer* table)
+{
+    PDFHost_SetViewerTable(table, [](TPDFFilesViewer* t, void* viewer) {
+        PDFViewer_FillTable(t, static_cast<TPDFUtil*>(viewer));
+    });
+}
+
 }  // namespace tova2

@@ -15,5 +15,8 @@ struct TPDFUtil;
 // at the viewer; the entries the viewer has no operation for stay nil. A
 // nil viewer empties them again (the viewer was closed).
 void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer);
+// Lets the host's notice handling keep the table on the viewer it was told
+// of last (creation notice) and empty it when that viewer ends.
+void PDFViewer_BindTable(TPDFFilesViewer* table);
 
 }  // namespace tova2

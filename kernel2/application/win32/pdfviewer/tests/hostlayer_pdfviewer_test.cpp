@@ -344,4 +344,36 @@ TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
     EXPECT_FALSE(fCommands.IsPDFShown());
 }
 
+// The host keeps the table on the viewer whose creation notice came last;
+// only that viewer's end notice empties it.
+TEST_F(PDFViewerHostTest, TheTableFollowsTheViewerCreatedLast)
+{
+    TPDFHostSide side{};
+    PDFHost_SetHost(&side, nullptr);
+    PDFViewer_BindTable(&fTable);
+    TPDFUtil second{};
+    ASSERT_TRUE(TPDFUtil_StandinInit(&second));
+    const TPDFNotice created{0, 0, 0};
+    const TPDFNotice ended{1, 0, 0};
+    struct Step {
+        TPDFUtil* viewer;
+        const TPDFNotice* notice;
+        void* table_viewer;  // what the table serves afterwards
+    };
+    const Step steps[] = {
+        {&fUtil, &created, &fUtil},
+        {&second, &created, &second},
+        {&fUtil, &ended, &second},  // an older viewer ending leaves the newer
+        {&second, &ended, nullptr},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(PDFHost_OnNotice(step.viewer, step.notice), 0);
+        EXPECT_EQ(fTable.fViewer, step.table_viewer);
+        EXPECT_EQ(fTable.fStartSearch != nullptr, step.table_viewer != nullptr);
+    }
+    PDFHost_SetViewerTable(nullptr, nullptr);
+    PDFHost_SetHost(nullptr, nullptr);
+    TPDFUtil_StandinTidy(&second);
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova_pdf_link.h"
 #include "tova_pdfutil_draw.h"
+#include "tova_pdfutil_step.h"
 #include "tova_pdfutil_view.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
 
@@ -79,7 +81,11 @@ int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
     return code == 0 ? gTPDFUtilStandinCreatedAnswer : self->fNotifyAnswer;
 }
 
-void TPDFUtil_Schedule(TPDFUtil* self) { ++self->fSchedules; }
+void TPDFUtil_Schedule(TPDFUtil* self)
+{
+    ++self->fSchedules;
+    if (self->fNPP) (void)TNPNFunc_SetTimer(self->fNPP, 0, TPDFUtil_TimerProc);
+}
 void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
 void TPDFUtil_Resume(TPDFUtil* self) { self->fStopped = tova_false; }
 void TPDFUtil_CloseStream(TPDFUtil* self) { self->fNPStream = nullptr; }

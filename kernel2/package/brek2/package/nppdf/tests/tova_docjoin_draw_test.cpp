@@ -14,13 +14,6 @@
 namespace tova2 {
 namespace {
 
-// A 100 x 100 page with a black square from (10, 10) to (30, 30) in page space.
-std::string Square()
-{
-    const std::string content = "0 0 0 rg 10 10 20 20 re f";
-    return "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream";
-}
-
 const int32_t kSettings[8] = {0, 3, 1, 10000, 800, INT32_MAX, 20, 800000};
 
 class DocJoinDrawTest : public Tova2MemoryTest {

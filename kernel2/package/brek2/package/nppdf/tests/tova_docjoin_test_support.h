@@ -114,6 +114,13 @@ inline std::string LinearizedDocument(int32_t e, int32_t t, int32_t p, const std
 }
 
 // Pages of 200 x 300 and 612 x 792 points.
+// A page's contents stream: a black square from (10, 10) to (30, 30) in page space.
+inline std::string Square()
+{
+    const std::string content = "0 0 0 rg 10 10 20 20 re f";
+    return "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream";
+}
+
 inline std::string TwoPageDocument() { return MakeDocument({"/MediaBox[0 0 200 300]", "/MediaBox[0 0 612 792]"}); }
 
 }  // namespace tova2

@@ -18,13 +18,6 @@
 namespace tova2 {
 namespace {
 
-// A page of the size with a black square from (10, 10) to (30, 30) in page space.
-std::string Square()
-{
-    const std::string content = "0 0 0 rg 10 10 20 20 re f";
-    return "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream";
-}
-
 class PDFUtilDrawTest : public Tova2MemoryTest {
 protected:
     void SetUp() override

@@ -50,12 +50,6 @@ intptr_t MakeWindow(intptr_t, intptr_t, int32_t, int32_t, tova_pix, TNSPluginEmb
 
 const TNSPluginEmbedProcs kEmbed{MakeWindow, nullptr, nullptr, nullptr, nullptr, nullptr, Fill, Copy, nullptr, nullptr};
 
-std::string Square()
-{
-    const std::string content = "0 0 0 rg 10 10 20 20 re f";
-    return "<</Length " + std::to_string(content.size()) + ">>\nstream\n" + content + "\nendstream";
-}
-
 class PDFUtilPaintTest : public Tova2MemoryTest {
 protected:
     void SetUp() override
