@@ -34,4 +34,10 @@ struct TBrowserContentWords {
     int32_t fId;
 };
 
+// Gives `content` the browser's words when it has none (the network's own
+// contents come without them): one browser reference, no scanned length
+// yet; the security and the rest start at 0 for the taker to set. False
+// without memory, the content untouched.
+[[nodiscard]] tova_bool TBrowserContent_GiveWords(TContent* content);
+
 }  // namespace tova2

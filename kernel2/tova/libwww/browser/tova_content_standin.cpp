@@ -14,11 +14,10 @@ TContent* NewWithLoad(TContentSpec* spec = nullptr)
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
     if (!content)
         return nullptr;
-    content->fBrowserWords =
-        static_cast<TBrowserContentWords*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserContentWords))));
-    if (content->fBrowserWords && spec)
+    tova_bool worded = TBrowserContent_GiveWords(content);
+    if (worded && spec)
         TContentSpec_ChangeRefCount(content->fSpec = spec, 1, tova_false);
-    else if (content->fBrowserWords)
+    else if (worded)
         content->fSpec = ContentSpec_Create(nullptr, nullptr);
     if (!content->fSpec) {
         if (content->fBrowserWords)
@@ -29,7 +28,6 @@ TContent* NewWithLoad(TContentSpec* spec = nullptr)
     content->fOwnType = -1;
     content->fCharset = -2;
     content->fLengthOverride = -1;
-    content->fBrowserWords->fScannedDeclared = -1;
     return content;
 }
 
@@ -38,9 +36,6 @@ TContent* NewWithLoad(TContentSpec* spec = nullptr)
 TContent* TContent_New()
 {
     TContent* content = NewWithLoad();
-    if (content) {
-        content->fBrowserWords->fReferences = 1;
-    }
     return content;
 }
 
@@ -49,7 +44,6 @@ TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
     TContent* content = NewWithLoad();
     if (!content)
         return nullptr;
-    content->fBrowserWords->fReferences = 1;
     TContentSpec_StoreURL(content->fSpec, url);
     content->fBy = flags & 0xFFFFFFFEu;
     content->fSpec->fCore->fMIMEType = mime_type;
@@ -65,7 +59,6 @@ TContent* TContent_Duplicate(const TContent* content)
     TContent* copy = NewWithLoad(content->fSpec);
     if (!copy)
         return nullptr;
-    copy->fBrowserWords->fReferences = 1;
     copy->fBrowserWords->fRequest.fSecurity = -1;
     copy->fBy = content->fBy;
     copy->fFlags = content->fFlags;

@@ -81,9 +81,10 @@ int32_t TViewerContent_ItemContent(TContent* content, int32_t item, TContent** o
     TViewerContentItem* entry = Item(content, item);
     if (!entry || !entry->fContent)
         return TOVA_E_INVAL;
-    TContent_AddRef(entry->fContent);
-    *out_content = entry->fContent;
-    return TOVA_E_OK;
+    // A content of the caller's own over the item's load: what it changes of
+    // its content (its own type) stays off the item.
+    *out_content = TContent_Duplicate(entry->fContent);
+    return *out_content ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
 }  // namespace tova2

@@ -22,12 +22,8 @@ void AbortContent(TContent* content)
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_ABORTED | TOVA_SPEC_DONE, tova_true);
 }
 
-// The same response, one more reference to it.
-TContent* DuplicateContent(TContent* content)
-{
-    TContent_AddRef(content);
-    return content;
-}
+// The network's duplicate: a content of the cache's own over the same response.
+TContent* DuplicateContent(TContent* content) { return TContent_Duplicate(content); }
 
 }  // namespace
 

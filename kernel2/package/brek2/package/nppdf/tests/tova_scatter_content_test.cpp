@@ -354,6 +354,19 @@ TEST_F(ScatterContentTest, TheAdoptedContentIsTheWholeDocument)
     TContent_Release(opened);
 }
 
+TEST_F(ScatterContentTest, TheKernelsDuplicateIsAContentOfItsOwnOverTheSameLoad)
+{
+    TContent* opened = TContent_Create(tova_handle_nil, 0, 0);
+    ASSERT_NE(opened, nullptr);
+    TContent* kept = kTova2ScatterContentNetDefault.fDuplicate(opened);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, opened);
+    EXPECT_EQ(kept->fSpec, opened->fSpec);
+    TContent_Release(opened);
+    EXPECT_EQ(TContent_CurrentLength(kept), 0) << "the load outlives the caller's content";
+    kTova2ScatterContentNetDefault.fRelease(kept);
+}
+
 TEST_F(ScatterContentTest, CallerErrorsAreReported)
 {
     TovaExpectAsserts asserts;

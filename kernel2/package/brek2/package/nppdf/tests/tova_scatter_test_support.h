@@ -60,11 +60,7 @@ struct ScriptedNet {
     }
     static void Progress(TBrowserPane*, TContent*, int32_t delta) { sProgress += delta; }
     static void Abort(TContent*) {}
-    static TContent* Duplicate(TContent* content)
-    {
-        TContent_AddRef(content);
-        return content;
-    }
+    static TContent* Duplicate(TContent* content) { return TContent_Duplicate(content); }
 
     static inline const TScatterContentNet kNet{Open, Progress, Abort, Duplicate, TContent_Release};
 

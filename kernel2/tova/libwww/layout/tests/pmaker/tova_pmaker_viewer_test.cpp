@@ -432,7 +432,13 @@ TEST_F(ViewerPageMakerTest, AnImageComesFromItsItemOrIsAMissingImageTheHostIsAsk
         ASSERT_NE(inclusion, tova_pix_nil) << c.n;
         TPageInclusion incl{};
         ASSERT_TRUE(TPageDepot_ReadInclusion(depot, inclusion, &incl));
-        EXPECT_EQ(incl.fContent, c.content) << c.n;
+        if (c.content) {  // a content of the inclusion's own over the item's load
+            ASSERT_NE(incl.fContent, nullptr) << c.n;
+            EXPECT_NE(incl.fContent, c.content) << c.n;
+            EXPECT_EQ(incl.fContent->fSpec, c.content->fSpec) << c.n;
+        } else {
+            EXPECT_EQ(incl.fContent, nullptr) << c.n;
+        }
         TPageImageInclusion image{};
         ASSERT_TRUE(TPageImageInclusion_Read(depot, inclusion, &image));
         EXPECT_EQ(image.fFlag & (TOVA_IMAGEINC_NOSELECT | TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_NOSOURCE),
