@@ -11,6 +11,7 @@
 
 #include "package/brek2/package/mail/tova_token_brekmail.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova_brek_mail_test_support.h"
 
 namespace tova2 {
 namespace {
@@ -27,16 +28,7 @@ protected:
         TBREKMailClass_Finalize(&fClass);
         Tova2MemoryTest::TearDown();
     }
-    std::string Header(tova_handle mail, int32_t id)
-    {
-        int32_t length = 0;
-        const char* bytes = TBREKMail_RefHeader(mail, id, 0, &length);
-        if (!bytes)
-            return "(none)";
-        std::string text(bytes, size_t(length));
-        TBREKMail_UnrefHeader(mail, id, 0);
-        return text;
-    }
+    std::string Header(tova_handle mail, int32_t id) { return MailHeaderText(mail, id); }
     // The ids of the mail's header list in order.
     std::vector<int32_t> Order(tova_handle mail)
     {
