@@ -215,6 +215,10 @@ protected:
     void TearDown() override
     {
         EndBrowser();
+        // The host core keeps its PDF mode over a restart; in mode 1 every
+        // load is refused, so a test that leaves it set would refuse the next
+        // test's loads.
+        (void)PDF_SetPDFMode(0);
         HostWnd_SetTimerRefusal(1, 0);
         TovaFailAllocationAt(0);
         brek082::tova_memory_set_test_hooks(nullptr, false);
