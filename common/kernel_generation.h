@@ -149,6 +149,14 @@ struct TKernelGeneration {
     // generation record: the browser set-up copies these into their classes.
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
+
+    // Oldest build: pane local parameters, contents, panes and frame sets;
+    // each off keeps the master's way.
+    bool fPaneParamLists;     // a pane keeps its local parameters in its own loading and current lists
+    bool fContentsOldest;     // receive buffer at most 204,800, request contents without option flags,
+                              // the channel asked about the network only for a cache mode
+    bool fPaneLimitOnly32;    // a window may add panes up to 32, whatever their depth
+    bool fFrameSetOneSize;    // frame sets sized in the view alone, with no larger virtual size
 };
 
 // A build's own virus-checker factory: made when the check is first

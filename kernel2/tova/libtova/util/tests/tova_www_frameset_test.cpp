@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/generation.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 namespace tova2 {
@@ -106,6 +107,34 @@ TEST_F(FrameSet2Test, SharesThePaneAmongTheFrames)
     for (const auto& c : cases) {
         Schema s = Make(c.cols, "", c.spacing);
         TFrameSetSchema_ToPixelSizeX(s.get(), c.screen, 50, c.layout, 50);
+        EXPECT_EQ(Sizes(s, true), c.expected) << c.cols << " on " << c.screen;
+        EXPECT_EQ(Sizes(s, false), "50/50");
+    }
+}
+
+// The oldest handsets size a frame set in the view alone: a layout area
+// larger than the view changes nothing, and both columns hold one size.
+TEST_F(FrameSet2Test, TheOldestBuildSizesInTheViewAlone)
+{
+    TKernelGeneration oldest{};
+    oldest.fFrameSetOneSize = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    const struct {
+        const char* cols;
+        int32_t spacing, screen, layout;
+        const char* expected;
+    } cases[] = {
+        {"30%,*", 0, 200, 200, "60/60 140/140"},
+        {"30%,*", 0, 200, 400, "60/60 140/140"},
+        {"100,100", 0, 300, 300, "150/150 150/150"},
+        {"60%,60%", 0, 100, 250, "50/50 50/50"},
+        {"*,*,*", 0, 101, 200, "33/33 33/33 35/35"},
+        {"*,*", 10, 210, 500, "100/100 100/100"},
+        {"*,*", 20, 20, 300, "0/0 0/0"},
+    };
+    for (const auto& c : cases) {
+        Schema s = Make(c.cols, "", c.spacing);
+        TFrameSetSchema_ToPixelSizeX(s.get(), c.screen, 50, c.layout, 80);
         EXPECT_EQ(Sizes(s, true), c.expected) << c.cols << " on " << c.screen;
         EXPECT_EQ(Sizes(s, false), "50/50");
     }
