@@ -9,6 +9,8 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -62,7 +64,8 @@ TContent* Content_Create(TContentHub*, const TContentRequest* request)
     SetResetValues(content);
     if (!request)
         return content;
-    content->fBy = request->fFlags;
+    // The oldest handsets' content keeps none of the request's option flags.
+    content->fBy = Kernel_Generation().fContentsOldest ? 0 : request->fFlags;
     if (request->fReferer)
         content->fReferer = FixedString_NewFS(request->fReferer);
     // The set is kept without a fragment too: it is the set the URL was given in.

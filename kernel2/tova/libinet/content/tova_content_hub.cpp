@@ -8,6 +8,8 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -768,11 +770,16 @@ char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_
         tova_std_vhandle_unlock(core->fBody);
         spec->fBodyLocked = tova_false;
     }
+    const bool oldest = Kernel_Generation().fContentsOldest;
     if (!core->fBody) {
         int32_t size = core->fExpectedLength < TOVA_CONTENT_FIRST_BLOCK_MAX ? core->fExpectedLength
                                                                            : TOVA_CONTENT_FIRST_BLOCK_MAX;
         if (size < wanted)
             size = wanted;
+        // The oldest handsets hold the first block to its limit whatever
+        // the writer wants.
+        if (oldest && size > TOVA_CONTENT_FIRST_BLOCK_MAX)
+            size = TOVA_CONTENT_FIRST_BLOCK_MAX;
         if (size < 1)
             size = 1;
         {
@@ -782,6 +789,8 @@ char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_
         if (!core->fBody)
             return nullptr;
         *out_size = size;
+        if (oldest)
+            spec->fFlags |= TOVA_SPEC_HAS_DATA;  // its load holds data once it has a buffer
         spec->fBodyLocked = tova_true;
         return static_cast<char*>(tova_std_vhandle_lock(core->fBody));
     }
@@ -798,6 +807,8 @@ char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_
             return nullptr;
         *out_size = tova_std_vhandle_size(core->fBody) - unconsumed;
     }
+    if (oldest)
+        spec->fFlags |= TOVA_SPEC_HAS_DATA;
     spec->fBodyLocked = tova_true;
     return static_cast<char*>(tova_std_vhandle_lock(core->fBody)) + unconsumed;
 }
@@ -850,6 +861,14 @@ tova_bool TContentSpec_AppendData(TContentSpec* spec, const char* bytes, int32_t
         TContentSpec_OpenWrite(spec, -1);
     int32_t room = 0;
     char* buffer = TContentSpec_WriteBuffer(spec, length, &room);
+    // A first block held to its limit takes the bytes in more than one go.
+    while (buffer && room > 0 && room < length && Kernel_Generation().fContentsOldest) {
+        std::memcpy(buffer, bytes, size_t(room));
+        TContentSpec_CommitWrite(spec, room);
+        bytes += room;
+        length -= room;
+        buffer = TContentSpec_WriteBuffer(spec, length, &room);
+    }
     if (!buffer || room < length) {
         TContentSpec_CommitWrite(spec, 0);
         TContentSpec_StoreError(spec, TOVA_E_NOMEM);
