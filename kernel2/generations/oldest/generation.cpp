@@ -9,4 +9,5 @@ const TKernelGeneration gKernel_Generation = {
     .fContentsOldest = true,
     .fPaneLimitOnly32 = true,
     .fFrameSetOneSize = true,
+    .fDepotOldest = true,
 };
