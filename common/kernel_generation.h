@@ -157,8 +157,8 @@ struct TKernelGeneration {
                               // the channel asked about the network only for a cache mode
     bool fPaneLimitOnly32;    // a window may add panes up to 32, whatever their depth
     bool fFrameSetOneSize;    // frame sets sized in the view alone, with no larger virtual size
-    bool fDepotOldest;        // radio, check-box and marquee clicks stop the event; a form reset
-                              // visits a list's direct children only
+    bool fDepotOldest;        // radio, check-box and marquee clicks stop the event, a form reset
+                              // visits a list's own children only, no focus by a pending position
 };
 
 // A build's own virus-checker factory: made when the check is first

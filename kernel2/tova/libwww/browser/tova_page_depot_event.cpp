@@ -162,7 +162,8 @@ tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, tova_pix layout_item, uint
     target.fEventTargetFlag = flags;
     target.fLayoutItem = layout_item;
     const tova_pix pix = DepotItem_Append(depot, depot->fFocusTargetRoot, &target);
-    if (pix && depot->fPane && !(flags & TOVA_EVENTTARGET_AREA))
+    // The oldest handsets choose no target by the pane's pending position.
+    if (pix && depot->fPane && !(flags & TOVA_EVENTTARGET_AREA) && !Kernel_Generation().fDepotOldest)
         TakePendingFocus(depot, pix, element);
     return pix;
 }
