@@ -157,6 +157,8 @@ struct TKernelGeneration {
                               // the channel asked about the network only for a cache mode
     bool fPaneLimitOnly32;    // a window may add panes up to 32, whatever their depth
     bool fFrameSetOneSize;    // frame sets sized in the view alone, with no larger virtual size
+    bool fPageSizeOldest;     // a window's page-size check: a limit above 0, load error 3, and a
+                              // progress notice whenever the two counted sizes change
     bool fDepotOldest;        // radio, check-box and marquee clicks stop the event, a form reset
                               // visits a list's own children only, no focus by a pending position
 };

@@ -10,4 +10,5 @@ const TKernelGeneration gKernel_Generation = {
     .fPaneLimitOnly32 = true,
     .fFrameSetOneSize = true,
     .fDepotOldest = true,
+    .fPageSizeOldest = true,
 };
