@@ -1053,8 +1053,10 @@ void FinishSpec(TContentHub* hub, TContentSpec* spec)
         TContentSpec_StoreError(spec, TOVA_CONTENT_E_EMPTY_REPLY);
 }
 
-// One pass over the active loads of one priority: the number finished.
-int32_t RunPass(TContentHub* hub, tova_bool high, int32_t* out_sleep, int32_t* io_network)
+// One pass over the active loads of one priority (kAllPriorities: of both,
+// in list order): the number finished.
+constexpr int32_t kAllPriorities = -1;
+int32_t RunPass(TContentHub* hub, int32_t high, int32_t* out_sleep, int32_t* io_network)
 {
     int32_t finished = 0;
     int32_t sleep = TOVA_CONTENT_NO_TIMER;
@@ -1062,7 +1064,7 @@ int32_t RunPass(TContentHub* hub, tova_bool high, int32_t* out_sleep, int32_t* i
     TContentSpec* next = nullptr;
     for (TContentSpec* spec = hub->fFirst; spec && spec != hub->fCursor; spec = next) {
         next = spec->fNext;
-        if (((spec->fFlags & TOVA_SPEC_HIGH_PRIORITY) != 0) != (high != 0) || spec->fPass == pass)
+        if ((high >= 0 && ((spec->fFlags & TOVA_SPEC_HIGH_PRIORITY) != 0) != (high != 0)) || spec->fPass == pass)
             continue;
         spec->fPass = pass;
         for (;;) {
@@ -1113,9 +1115,14 @@ int32_t TContentHub_Progress(TContentHub* hub, int32_t* out_network_count)
     while (hub->fFirst && hub->fFirst != hub->fCursor) {
         int32_t high_sleep = TOVA_CONTENT_NO_TIMER, low_sleep;
         int32_t finished = 0;
-        if (hub->fHighPriority > 0)
-            finished += RunPass(hub, tova_true, &high_sleep, &network);
-        finished += RunPass(hub, tova_false, &low_sleep, &network);
+        // The oldest handsets step every load in one pass, in list order.
+        if (Kernel_Generation().fContentsOldest) {
+            finished = RunPass(hub, kAllPriorities, &low_sleep, &network);
+        } else {
+            if (hub->fHighPriority > 0)
+                finished += RunPass(hub, tova_true, &high_sleep, &network);
+            finished += RunPass(hub, tova_false, &low_sleep, &network);
+        }
         if (!finished) {
             if (out_network_count)
                 *out_network_count = network;

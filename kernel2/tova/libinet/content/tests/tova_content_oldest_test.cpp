@@ -145,4 +145,26 @@ TEST_F(OldestContentTest, OnlyARequestWithACacheModeAsksTheChannelAboutTheNetwor
     TContent_Release(origin);
 }
 
+// The master steps its high-priority loads in a pass of their own first;
+// the oldest handsets step every load in one pass, in the order listed.
+TEST_F(OldestContentTest, EveryLoadIsSteppedInOnePassInListOrder)
+{
+    fHTTP.fWait = tova_true;
+    TContent* low = Open("http://a/low");
+    TContent* high = Open("http://a/high", TOVA_SPEC_HIGH_PRIORITY);
+    ASSERT_TRUE(low && high);
+    ASSERT_TRUE(high->fSpec->fFlags & TOVA_SPEC_HIGH_PRIORITY);
+    for (const bool oldest : {false, true}) {
+        const TKernelGeneration master{};
+        TKernelGenerationStandIn generation(oldest ? Oldest() : master);
+        fHTTP.fStepped.clear();
+        EXPECT_EQ(TContentHub_Progress(&fHub, nullptr), 50);
+        EXPECT_EQ(fHTTP.fStepped, oldest ? (std::vector<std::string>{"http://a/low", "http://a/high"})
+                                         : (std::vector<std::string>{"http://a/high", "http://a/low"}));
+    }
+    TContent_Release(low);
+    TContent_Release(high);
+    RunHub();
+}
+
 }  // namespace
