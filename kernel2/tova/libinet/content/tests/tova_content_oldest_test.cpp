@@ -167,4 +167,37 @@ TEST_F(OldestContentTest, EveryLoadIsSteppedInOnePassInListOrder)
     RunHub();
 }
 
+// A reference keeps the load after its content goes; the oldest handsets'
+// reference keeps nothing but the load and the content's own type.
+TEST_F(OldestContentTest, AReferenceKeepsTheLoadAndWhatTheBuildKeeps)
+{
+    fHTTP.fWait = tova_true;
+    for (const bool oldest : {false, true}) {
+        SCOPED_TRACE(oldest ? "oldest" : "master");
+        const TKernelGeneration master{};
+        TKernelGenerationStandIn generation(oldest ? Oldest() : master);
+        TContent* content = Open("http://a/page#part", TOVA_CONTENT_BY_INCLUSION);
+        ASSERT_TRUE(content);
+        TContent_StoreContentType(content, TOVA_MIME_TEXT_HTML, tova_true);
+        TContentSpec* spec = content->fSpec;
+        TContentReference* reference = nullptr;
+        ASSERT_EQ(TContent_NewReference(content, &reference), TOVA_E_OK);
+        EXPECT_EQ(reference->fSpec, spec);
+        EXPECT_EQ(reference->fMIMEType, TOVA_MIME_TEXT_HTML);
+        EXPECT_EQ(reference->fFlags & TOVA_CONTENT_BY_INCLUSION, oldest ? 0u : TOVA_CONTENT_BY_INCLUSION);
+        EXPECT_EQ(Text(reference->fFragment), oldest ? "(none)" : "#part");
+        TContent_Release(content);
+        EXPECT_EQ(spec->fRefCount, 1) << "the reference holds the load";
+        TContent_ReleaseReference(reference);
+        RunHub();
+    }
+    TContent* plain = Open("http://a/plain");
+    TContentReference* reference = nullptr;
+    Tova2FailEachAllocation([&] { return TContent_NewReference(plain, &reference) == TOVA_E_OK; },
+                            [&] { EXPECT_EQ(reference, nullptr); });
+    EXPECT_EQ(reference->fMIMEType, -1);
+    TContent_ReleaseReference(reference);
+    TContent_Release(plain);
+}
+
 }  // namespace
