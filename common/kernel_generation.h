@@ -159,6 +159,7 @@ struct TKernelGeneration {
     bool fFrameSetOneSize;    // frame sets sized in the view alone, with no larger virtual size
     bool fPageSizeOldest;     // a window's page-size check: a limit above 0, load error 3, and a
                               // progress notice whenever the two counted sizes change
+    bool fParserKeepsContent; // the HTML parser's start never aborts the content it shows
     bool fDepotOldest;        // radio, check-box and marquee clicks stop the event, a form reset
                               // visits a list's own children only, no focus by a pending position
 };

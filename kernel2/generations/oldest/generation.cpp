@@ -11,4 +11,5 @@ const TKernelGeneration gKernel_Generation = {
     .fFrameSetOneSize = true,
     .fDepotOldest = true,
     .fPageSizeOldest = true,
+    .fParserKeepsContent = true,
 };
