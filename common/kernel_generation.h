@@ -185,6 +185,7 @@ enum : int32_t {
     kDownloadNotices_NoStreaming = 2,
     kPaneArrival_Master = 0,
     kPaneArrival_Brek081 = 1,
+    kPaneArrival_Oldest = 2,  // the second line's oldest handsets: an empty non-200 answer alone keeps the page
 };
 
 // Defined once per deliverable, in its generation folder.

@@ -5,6 +5,7 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 161,
     .fName = "oldest generation",
     .fFileTitle = "nexasim_0401",
+    .fPaneArrivalRule = kPaneArrival_Oldest,
     .fPaneParamLists = true,
     .fContentsOldest = true,
     .fPaneLimitOnly32 = true,

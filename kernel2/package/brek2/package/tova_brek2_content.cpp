@@ -24,6 +24,8 @@
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -264,6 +266,14 @@ int32_t TBrowser_BREK2_PaneContentArrived(TBrowser* browser, TBrowserPane* pane)
 {
     TContent* next = pane != nullptr ? pane->fNextContent : nullptr;
     if (next == nullptr) return -1;
+    if (Kernel_Generation().fPaneArrivalRule == kPaneArrival_Oldest) {
+        // The oldest handsets keep the page for an empty answer other than
+        // 200 alone; every other answer is the browser's to show.
+        const int32_t answered = TContent_StatusCode(next);
+        if (TContent_CheckDone(next) && answered >= 0 && answered != 200 && TContent_ContentLength(next) == 0)
+            return -1;
+        return TBrowser_StandardPaneContentArrived(browser, pane);
+    }
     if (TContent_ContentType(next) == TOVA_BREK2_MIME_BYTERANGES)
         TContent_StoreContentType(next, TOVA_MIME_TEXT_PLAIN, tova_true);
     // An empty error answer leaves the page in place; a history or reload

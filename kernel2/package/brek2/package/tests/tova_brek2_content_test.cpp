@@ -13,6 +13,8 @@
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
+#include "kernel/generation.h"
+
 namespace {
 
 using namespace tova2;
@@ -346,6 +348,50 @@ TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)
         if (r.fBy) {
             EXPECT_EQ(TContent_ErrorCode(fContent), 0) << r.fName;
         }
+    }
+}
+
+// The oldest handsets keep the page only for an empty answer other than
+// 200; interim answers, redirects and history loads go on to the browser.
+TEST_F(Tova2Brek2ContentTest, TheOldestPanesKeepTheirPageForEmptyAnswersOnly)
+{
+    TKernelGeneration oldest{};
+    oldest.fPaneArrivalRule = kPaneArrival_Oldest;
+    TKernelGenerationStandIn as_oldest(oldest);
+    struct Row {
+        const char* fName;
+        int32_t fStatus;
+        int32_t fLength;
+        uint32_t fBy;
+        int32_t fType;
+        int32_t fResult;
+        int32_t fTypeAfter;
+    };
+    const Row rows[] = {
+        {"a page", 200, 10, 0, 0, 1, 0},
+        {"an empty page", 200, 0, 0, 0, 1, 0},
+        {"an empty 204", 204, 0, 0, 0, -1, 0},
+        {"an empty 404 of a history load", 404, 0, 0x10000, 0, -1, 0},
+        {"a 404 with a body", 404, 5, 0, 0, 1, 0},
+        {"205 with a body", 205, 5, 0, 0, 1, 0},
+        {"a redirect with a body", 302, 5, 0, 0, 1, 0},
+        {"byte ranges keep their type", 206, 5, 0, 10017, 1, 10017},
+    };
+    TBrowser browser{};
+    TBrowserWindow window{};
+    for (const Row& r : rows) {
+        Guess("http://a/", nullptr, -1, -1, -1);
+        fContent->fBy = r.fBy;
+        fContent->fOwnType = r.fType;
+        fContent->fSpec->fStatus = r.fStatus;
+        fContent->fSpec->fCore->fContentLength = r.fLength;
+        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS("12345678901", r.fLength), r.fLength);
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+        TBrowserPane pane{};
+        pane.fWindow = &window;
+        pane.fNextContent = fContent;
+        EXPECT_EQ(TBrowser_BREK2_PaneContentArrived(&browser, &pane), r.fResult) << r.fName;
+        EXPECT_EQ(TContent_ContentType(fContent), r.fTypeAfter) << r.fName;
     }
 }
 
