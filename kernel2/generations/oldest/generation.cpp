@@ -13,4 +13,5 @@ const TKernelGeneration gKernel_Generation = {
     .fDepotOldest = true,
     .fPageSizeOldest = true,
     .fParserKeepsContent = true,
+    .fAnimationByLength = true,
 };
