@@ -69,6 +69,10 @@ TEST_F(OldestContentTest, TheFirstReceiveBufferIsHeldTo204800)
             EXPECT_EQ(room, oldest ? c.oldest : c.master);
             EXPECT_EQ((spec->fFlags & TOVA_SPEC_HAS_DATA) != 0, oldest) << "the oldest marks data at the buffer";
             TContentSpec_CommitWrite(spec, 0);
+            spec->fFlags &= ~TOVA_SPEC_HAS_DATA;
+            ASSERT_TRUE(TContentSpec_WriteBuffer(spec, 10, &room));
+            EXPECT_EQ((spec->fFlags & TOVA_SPEC_HAS_DATA) != 0, oldest) << "and at every later buffer";
+            TContentSpec_CommitWrite(spec, 0);
             TContentSpec_CloseWrite(spec);
             TContent_Abort(content);
             TContent_Release(content);
