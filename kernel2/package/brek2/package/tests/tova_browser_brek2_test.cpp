@@ -15,9 +15,9 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
-using namespace tova2;
-
 #include "kernel/generation.h"
+
+using namespace tova2;
 
 namespace {
 

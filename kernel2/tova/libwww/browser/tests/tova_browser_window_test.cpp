@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-using namespace browser_pane_test;
-
 #include "kernel/generation.h"
+
+using namespace browser_pane_test;
 
 namespace {
 
@@ -617,9 +617,12 @@ TEST_F(ProgressTest, TheOldestBuildsPageSizeCheckAndNotices)
     EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), notices + 2);
 
     fWindow->fDocumentSizeLimit = 1000;
+    content->fSpec->fCore->fCurrentLength = 1000;
+    EXPECT_EQ(TBrowserWindow_ProgressTick(fWindow), 1);
+    EXPECT_TRUE(Queued(TOVA_BROWSER_CMD_ERROR_NOTICE).empty()) << "at the limit is not above it";
     content->fSpec->fCore->fCurrentLength = 1500;
-    EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
-    EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
+    EXPECT_EQ(TBrowserWindow_ProgressTick(fWindow), 1);
+    EXPECT_EQ(TBrowserWindow_ProgressTick(fWindow), 1);
     const auto errors = Queued(TOVA_BROWSER_CMD_ERROR_NOTICE);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].fErrorNotice.fKind, 1);

@@ -300,6 +300,28 @@ TEST_F(DepotFormTest, TheOldestResetLeavesTheOptionsOfAGroupAlone)
     }
 }
 
+// A flat single-choice list: without a default its first child is chosen,
+// with one the default stands.
+TEST_F(DepotFormTest, TheOldestResetChoosesTheFirstChildOnlyWithoutADefault)
+{
+    TKernelGeneration oldest{};
+    oldest.fDepotOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    for (const bool with_default : {false, true}) {
+        SCOPED_TRACE(with_default ? "a default" : "no default");
+        const tova_pix form = Form(TOVA_CONTENT_METHOD_GET, TOVA_PAGEFORM_ENC_URLENCODED, 30);
+        const tova_pix select = Input(form, TOVA_PAGEINPUT_SELECT, "s");
+        const tova_pix first = Option(select, "one", nullptr, false);
+        const tova_pix second = Option(select, "two", nullptr, with_default);
+        TPageInputValue off{};
+        off.fValueType = TOVA_PAGEINPUT_VALUE_SELECTED;
+        ASSERT_TRUE(TPageInput_SetValue(&fDepot, second, &off, TOVA_INPUT_FLAG_VALUE));
+        TPageForm_Reset(&fDepot, form);
+        EXPECT_EQ((Read(first).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, !with_default);
+        EXPECT_EQ((Read(second).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, with_default);
+    }
+}
+
 TEST_F(DepotFormTest, RadioGroupsAndCheckBoxesFollowClicks)
 {
     const tova_pix form = Form(TOVA_CONTENT_METHOD_GET, TOVA_PAGEFORM_ENC_URLENCODED, 30);

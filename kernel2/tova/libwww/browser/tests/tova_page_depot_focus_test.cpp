@@ -7,9 +7,9 @@
 
 #include "tova/libwww/browser/tests/page_depot_layout_fake.h"
 
-using namespace page_depot_fake;
-
 #include "kernel/generation.h"
+
+using namespace page_depot_fake;
 
 namespace {
 

@@ -274,7 +274,7 @@ TEST_F(PaneLocalParamTest, TheOldestWindowRefusesAPaneOnlyAtThirtyTwo)
         ASSERT_NE(deep = Child(deep), nullptr);
     EXPECT_FALSE(TBrowserPane_CanAddPanes(deep, 1)) << "the master: the browser's limit and the depth";
     TKernelGenerationStandIn as_oldest(fOldest);
-    EXPECT_TRUE(TBrowserPane_CanAddPanes(deep, 1));
+    EXPECT_EQ(TBrowserPane_CanAddPanes(deep, 1), 1);
     for (int i = 0; i < 19; ++i)
         ASSERT_NE(Child(fRoot), nullptr);
     EXPECT_EQ(fWindow->fPaneCount, 32);
