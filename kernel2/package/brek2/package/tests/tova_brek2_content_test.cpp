@@ -371,6 +371,7 @@ TEST_F(Tova2Brek2ContentTest, TheOldestPanesKeepTheirPageForEmptyAnswersOnly)
         {"a page", 200, 10, 0, 0, 1, 0},
         {"an empty page", 200, 0, 0, 0, 1, 0},
         {"an empty 204", 204, 0, 0, 0, -1, 0},
+        {"an empty answer of status 0", 0, 0, 0, 0, -1, 0},
         {"an empty 404 of a history load", 404, 0, 0x10000, 0, -1, 0},
         {"a 404 with a body", 404, 5, 0, 0, 1, 0},
         {"205 with a body", 205, 5, 0, 0, 1, 0},

@@ -603,20 +603,21 @@ TEST_F(Brek2PageMakerTest, TheOldestBuildTakesAnAnimationByItsLength)
     TKernelGenerationStandIn as_oldest(oldest);
     const struct {
         const char* name;
-        int32_t type, announced;
+        int32_t type, received, announced;
         bool done, failed, ready;
     } rows[] = {
-        {"whole", TOVA_BREK2_MIME_FLASH, 4, true, false, true},
-        {"not finished", TOVA_BREK2_MIME_FLASH, 4, false, false, false},
-        {"failed", TOVA_BREK2_MIME_FLASH, 4, true, true, false},
-        {"announced longer", TOVA_BREK2_MIME_FLASH, 9, true, false, false},
-        {"not announced", TOVA_BREK2_MIME_FLASH, -1, true, false, false},
-        {"no animation", 1, 4, true, false, false},
+        {"whole", TOVA_BREK2_MIME_FLASH, 4, 4, true, false, true},
+        {"whole and empty", TOVA_BREK2_MIME_FLASH, 0, 0, true, false, true},
+        {"not finished", TOVA_BREK2_MIME_FLASH, 4, 4, false, false, false},
+        {"failed", TOVA_BREK2_MIME_FLASH, 4, 4, true, true, false},
+        {"announced longer", TOVA_BREK2_MIME_FLASH, 4, 9, true, false, false},
+        {"not announced", TOVA_BREK2_MIME_FLASH, 4, -1, true, false, false},
+        {"no animation", 1, 4, 4, true, false, false},
     };
     for (const auto& row : rows) {
         TContent* content = TContent_New();
         ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(content_bytes_test::Receive(content, "XYZW", 4)) << "bytes no player would take";
+        ASSERT_TRUE(content_bytes_test::Receive(content, "XYZW", row.received)) << "bytes no player would take";
         content->fSpec->fCore->fContentLength = row.announced;
         TContent_StoreContentType(content, row.type, tova_false);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, row.done ? tova_true : tova_false);
