@@ -122,6 +122,35 @@ protected:
         return &fGuess;
     }
     bool Aborted() const { return (fContent->fSpec->fFlags & TOVA_SPEC_ABORTED) != 0; }
+    // A finished answer arriving in a pane: what the package answers and
+    // the type the content has then.
+    struct Arrival {
+        const char* fName;
+        int32_t fStatus;
+        int32_t fLength;
+        uint32_t fBy;
+        int32_t fType;
+        int32_t fResult;
+        int32_t fTypeAfter;
+    };
+    void Arrive(const Arrival& r, bool empty_reply_error)
+    {
+        TBrowser browser{};
+        TBrowserWindow window{};
+        Guess("http://a/", nullptr, -1, -1, -1);
+        fContent->fBy = r.fBy;
+        fContent->fOwnType = r.fType;
+        fContent->fSpec->fStatus = r.fStatus;
+        fContent->fSpec->fCore->fContentLength = r.fLength;
+        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS("12345678901", r.fLength), r.fLength);
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+        if (empty_reply_error) TContentSpec_StoreError(fContent->fSpec, TOVA_CONTENT_E_EMPTY_REPLY);
+        TBrowserPane pane{};
+        pane.fWindow = &window;
+        pane.fNextContent = fContent;
+        EXPECT_EQ(TBrowser_BREK2_PaneContentArrived(&browser, &pane), r.fResult) << r.fName;
+        EXPECT_EQ(TContent_ContentType(fContent), r.fTypeAfter) << r.fName;
+    }
 
     int32_t fLanguageDefaults[1] = {TOVA_I18N_LANGSET_JAPANESE};
     TTree fTree{};
@@ -308,16 +337,7 @@ TEST_F(Tova2Brek2ContentTest, NamesEndInTheExtension)
 
 TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)
 {
-    struct Row {
-        const char* fName;
-        int32_t fStatus;
-        int32_t fLength;
-        uint32_t fBy;
-        int32_t fType;
-        int32_t fResult;
-        int32_t fTypeAfter;
-    };
-    const Row rows[] = {
+    const Arrival rows[] = {
         {"a page", 200, 10, 0, 0, 1, 0},
         {"an empty page", 200, 0, 0, 0, 1, 0},
         {"an empty 204", 204, 0, 0, 0, -1, 0},
@@ -329,45 +349,20 @@ TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)
         {"byte ranges shown as text", 206, 5, 0, 10017, 1, 7},
         {"a pdf", 200, 5, 0, 29, 1, 29},
     };
-    TBrowser browser{};
-    TBrowserWindow window{};
-    for (const Row& r : rows) {
-        Guess("http://a/", nullptr, -1, -1, -1);
-        fContent->fBy = r.fBy;
-        fContent->fOwnType = r.fType;
-        fContent->fSpec->fStatus = r.fStatus;
-        fContent->fSpec->fCore->fContentLength = r.fLength;
-        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS("12345678901", r.fLength), r.fLength);
-        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
-        if (r.fStatus == 404) TContentSpec_StoreError(fContent->fSpec, TOVA_CONTENT_E_EMPTY_REPLY);
-        TBrowserPane pane{};
-        pane.fWindow = &window;
-        pane.fNextContent = fContent;
-        EXPECT_EQ(TBrowser_BREK2_PaneContentArrived(&browser, &pane), r.fResult) << r.fName;
-        EXPECT_EQ(TContent_ContentType(fContent), r.fTypeAfter) << r.fName;
+    for (const Arrival& r : rows) {
+        Arrive(r, r.fStatus == 404);
         if (r.fBy) {
             EXPECT_EQ(TContent_ErrorCode(fContent), 0) << r.fName;
         }
     }
 }
 
-// The oldest handsets keep the page only for an empty answer other than
-// 200; interim answers, redirects and history loads go on to the browser.
 TEST_F(Tova2Brek2ContentTest, TheOldestPanesKeepTheirPageForEmptyAnswersOnly)
 {
     TKernelGeneration oldest{};
     oldest.fPaneArrivalRule = kPaneArrival_Oldest;
     TKernelGenerationStandIn as_oldest(oldest);
-    struct Row {
-        const char* fName;
-        int32_t fStatus;
-        int32_t fLength;
-        uint32_t fBy;
-        int32_t fType;
-        int32_t fResult;
-        int32_t fTypeAfter;
-    };
-    const Row rows[] = {
+    const Arrival rows[] = {
         {"a page", 200, 10, 0, 0, 1, 0},
         {"an empty page", 200, 0, 0, 0, 1, 0},
         {"an empty 204", 204, 0, 0, 0, -1, 0},
@@ -378,22 +373,8 @@ TEST_F(Tova2Brek2ContentTest, TheOldestPanesKeepTheirPageForEmptyAnswersOnly)
         {"a redirect with a body", 302, 5, 0, 0, 1, 0},
         {"byte ranges keep their type", 206, 5, 0, 10017, 1, 10017},
     };
-    TBrowser browser{};
-    TBrowserWindow window{};
-    for (const Row& r : rows) {
-        Guess("http://a/", nullptr, -1, -1, -1);
-        fContent->fBy = r.fBy;
-        fContent->fOwnType = r.fType;
-        fContent->fSpec->fStatus = r.fStatus;
-        fContent->fSpec->fCore->fContentLength = r.fLength;
-        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS("12345678901", r.fLength), r.fLength);
-        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
-        TBrowserPane pane{};
-        pane.fWindow = &window;
-        pane.fNextContent = fContent;
-        EXPECT_EQ(TBrowser_BREK2_PaneContentArrived(&browser, &pane), r.fResult) << r.fName;
-        EXPECT_EQ(TContent_ContentType(fContent), r.fTypeAfter) << r.fName;
-    }
+    for (const Arrival& r : rows)
+        Arrive(r, false);
 }
 
 TEST_F(Tova2Brek2ContentTest, KnowsAPageMakerOfThePDFEmbeddingPage)

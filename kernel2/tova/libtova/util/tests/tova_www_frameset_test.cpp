@@ -41,6 +41,15 @@ protected:
         }
         return s;
     }
+    // The columns' "layout/screen" sizes of cols over a screen and a layout
+    // width (one row, of the height 50).
+    static std::string ColumnSizes(const char* cols, int32_t spacing, int32_t screen, int32_t layout)
+    {
+        Schema s = Make(cols, "", spacing);
+        TFrameSetSchema_ToPixelSizeX(s.get(), screen, 50, layout, 50);
+        EXPECT_EQ(Sizes(s, false), "50/50");
+        return Sizes(s, true);
+    }
     // "layout/screen" of each entry of a group.
     static std::string Sizes(Schema& s, bool horizontal)
     {
@@ -104,12 +113,8 @@ TEST_F(FrameSet2Test, SharesThePaneAmongTheFrames)
         {"*,*", 50, 40, 0, "0/0 0/0"},
         {"*,*", 20, 20, 0, "0/0 0/0"},  // the spacing takes the whole pane
     };
-    for (const auto& c : cases) {
-        Schema s = Make(c.cols, "", c.spacing);
-        TFrameSetSchema_ToPixelSizeX(s.get(), c.screen, 50, c.layout, 50);
-        EXPECT_EQ(Sizes(s, true), c.expected) << c.cols << " on " << c.screen;
-        EXPECT_EQ(Sizes(s, false), "50/50");
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnSizes(c.cols, c.spacing, c.screen, c.layout), c.expected) << c.cols << " on " << c.screen;
 }
 
 // The oldest handsets size a frame set in the view alone: a layout area
@@ -132,12 +137,8 @@ TEST_F(FrameSet2Test, TheOldestBuildSizesInTheViewAlone)
         {"*,*", 10, 210, 500, "100/100 100/100"},
         {"*,*", 20, 20, 300, "0/0 0/0"},
     };
-    for (const auto& c : cases) {
-        Schema s = Make(c.cols, "", c.spacing);
-        TFrameSetSchema_ToPixelSizeX(s.get(), c.screen, 50, c.layout, 80);
-        EXPECT_EQ(Sizes(s, true), c.expected) << c.cols << " on " << c.screen;
-        EXPECT_EQ(Sizes(s, false), "50/50");
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnSizes(c.cols, c.spacing, c.screen, c.layout), c.expected) << c.cols << " on " << c.screen;
 }
 
 TEST_F(FrameSet2Test, RowsTakeTheHeightAndAFixedRecordStays)
