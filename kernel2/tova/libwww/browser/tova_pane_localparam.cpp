@@ -20,6 +20,14 @@ struct THistoryParamItem {
 
 TBrowser* BrowserOf(const TBrowserPane* pane) { return pane->fClass->fBrowser; }
 
+// The record of a chain item, and the item after it.
+TPaneLocalParam* ReadLink(TVarBag* bag, tova_pix pix, tova_pix* out_next)
+{
+    THistoryPin<THistoryParamItem> link(bag, pix);
+    *out_next = link->fNext;
+    return link->fRecord;
+}
+
 int32_t IdOf(const TPaneLocalParam* record) { return record->fWord & TOVA_PANEPARAM_ID_MASK; }
 
 tova_bool HasList(const TBrowserPane* pane, int32_t list)
@@ -207,13 +215,8 @@ tova_bool TBrowserHistory_RestoreLocalParams(TBrowserHistory* history, tova_pix 
         chain = node->fLocalParams;
     }
     while (chain) {
-        TPaneLocalParam* record = nullptr;
         tova_pix next = tova_pix_nil;
-        {
-            THistoryPin<THistoryParamItem> link(bag, chain);
-            record = link->fRecord;
-            next = link->fNext;
-        }
+        TPaneLocalParam* record = ReadLink(bag, chain, &next);
         TPaneLocalParam_AddRef(record);
         if (!pane || !TBrowserPane_AddLocalParam(pane, record, TOVA_PANEPARAM_LOADING)) {
             TPaneLocalParam_Release(record);
@@ -228,13 +231,8 @@ void TBrowserHistory_FreeLocalParams(TBrowserHistory* history, tova_pix chain)
 {
     TVarBag* bag = &history->fVarBag;
     while (chain) {
-        TPaneLocalParam* record = nullptr;
         tova_pix next = tova_pix_nil;
-        {
-            THistoryPin<THistoryParamItem> link(bag, chain);
-            record = link->fRecord;
-            next = link->fNext;
-        }
+        TPaneLocalParam* record = ReadLink(bag, chain, &next);
         TVarBag_RemoveItem(bag, chain);
         TPaneLocalParam_Release(record);
         chain = next;

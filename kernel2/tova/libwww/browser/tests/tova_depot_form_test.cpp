@@ -163,6 +163,16 @@ protected:
         info.fSelected = selected;
         return TPageOption_New(&fDepot, &info);
     }
+    // An option group "g" of the list.
+    tova_pix Group(tova_pix select)
+    {
+        TPageInputInfo info;
+        TPageInputInfo_Initialize(&info, tova_pix_nil, 30);
+        info.fInputType = TOVA_PAGEINPUT_OPTGROUP;
+        info.fSelect = select;
+        info.fLabel = T("g");
+        return TPageOptGroup_New(&fDepot, &info);
+    }
     TPageInput Read(tova_pix input)
     {
         TPageInput rec;
@@ -247,12 +257,7 @@ TEST_F(DepotFormTest, ResetRestoresDefaultsAndSelectsTheFirstOption)
     const tova_pix form = Form(TOVA_CONTENT_METHOD_GET, TOVA_PAGEFORM_ENC_URLENCODED, 30);
     const tova_pix text = Input(form, TOVA_PAGEINPUT_TEXT, "t", "start");
     const tova_pix select = Input(form, TOVA_PAGEINPUT_SELECT, "s");
-    TPageInputInfo ginfo;
-    TPageInputInfo_Initialize(&ginfo, tova_pix_nil, 30);
-    ginfo.fInputType = TOVA_PAGEINPUT_OPTGROUP;
-    ginfo.fSelect = select;
-    ginfo.fLabel = T("g");
-    const tova_pix group = TPageOptGroup_New(&fDepot, &ginfo);
+    const tova_pix group = Group(select);
     ASSERT_TRUE(group);
     EXPECT_EQ(Read(group).uOptGroup.fHostGroup, 7);
     const tova_pix first = Option(select, "one", nullptr, false, group);
@@ -281,12 +286,7 @@ TEST_F(DepotFormTest, TheOldestResetLeavesTheOptionsOfAGroupAlone)
         TKernelGenerationStandIn generation(as_oldest ? oldest : master);
         const tova_pix form = Form(TOVA_CONTENT_METHOD_GET, TOVA_PAGEFORM_ENC_URLENCODED, 30);
         const tova_pix select = Input(form, TOVA_PAGEINPUT_SELECT, "s");
-        TPageInputInfo ginfo;
-        TPageInputInfo_Initialize(&ginfo, tova_pix_nil, 30);
-        ginfo.fInputType = TOVA_PAGEINPUT_OPTGROUP;
-        ginfo.fSelect = select;
-        ginfo.fLabel = T("g");
-        const tova_pix group = TPageOptGroup_New(&fDepot, &ginfo);
+        const tova_pix group = Group(select);
         ASSERT_TRUE(group);
         const tova_pix grouped = Option(select, "one", nullptr, false, group);
         const tova_pix direct = Option(select, "two", "2", false);
