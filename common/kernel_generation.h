@@ -150,11 +150,12 @@ struct TKernelGeneration {
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
 
-    // Oldest build: pane local parameters, contents, panes and frame sets;
-    // each off keeps the master's way.
+    // Oldest build: pane local parameters, contents, panes, frame sets, the
+    // page depot and the operator package; each off keeps the master's way.
     bool fPaneParamLists;     // a pane keeps its local parameters in its own loading and current lists
     bool fContentsOldest;     // receive buffer at most 204,800, request contents without option flags,
-                              // the channel asked about the network only for a cache mode
+                              // the channel asked about the network only for a cache mode, every
+                              // load stepped in one pass, a content reference keeps the load alone
     bool fPaneLimitOnly32;    // a window may add panes up to 32, whatever their depth
     bool fFrameSetOneSize;    // frame sets sized in the view alone, with no larger virtual size
     bool fPageSizeOldest;     // a window's page-size check: a limit above 0, load error 3, and a

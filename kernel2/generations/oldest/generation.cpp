@@ -10,8 +10,8 @@ const TKernelGeneration gKernel_Generation = {
     .fContentsOldest = true,
     .fPaneLimitOnly32 = true,
     .fFrameSetOneSize = true,
-    .fDepotOldest = true,
     .fPageSizeOldest = true,
     .fParserKeepsContent = true,
     .fAnimationByLength = true,
+    .fDepotOldest = true,
 };
