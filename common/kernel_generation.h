@@ -165,6 +165,7 @@ struct TKernelGeneration {
                               // alone, without the player's header check
     bool fDepotOldest;        // radio, check-box and marquee clicks stop the event, a form reset
                               // visits a list's own children only, no focus by a pending position
+    bool fAddressListOldest;  // a mailbox list leaves its reader where the last item's scan stopped
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -14,4 +14,5 @@ const TKernelGeneration gKernel_Generation = {
     .fParserKeepsContent = true,
     .fAnimationByLength = true,
     .fDepotOldest = true,
+    .fAddressListOldest = true,
 };
