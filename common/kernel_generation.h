@@ -166,6 +166,8 @@ struct TKernelGeneration {
     bool fDepotOldest;        // radio, check-box and marquee clicks stop the event, a form reset
                               // visits a list's own children only, no focus by a pending position
     bool fAddressListOldest;  // a mailbox list leaves its reader where the last item's scan stopped
+    bool fTargetsStayInWindow; // a link or form whose target names no pane is dropped: no request
+                               // to open a window goes to the host
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -15,4 +15,5 @@ const TKernelGeneration gKernel_Generation = {
     .fAnimationByLength = true,
     .fDepotOldest = true,
     .fAddressListOldest = true,
+    .fTargetsStayInWindow = true,
 };
