@@ -109,6 +109,28 @@ TEST_F(PaneLocalParamTest, AddingReplacesTheRecordOfTheSameIdInOrder)
     EXPECT_NE(fBrowser.fFreeParamItems, nullptr) << "the unlinked items wait for the next adds";
 }
 
+// Without an item to hold it the record stays the caller's; an item
+// unlinked before is taken again without allocating.
+TEST_F(PaneLocalParamTest, AnAddWithoutAnItemChangesNothingAndFreedItemsAreTakenAgain)
+{
+    ShowAndLoad(1, 0);
+    ASSERT_TRUE(TBrowserPane_AddLocalParam(fRoot, Make(1), TOVA_PANEPARAM_CURRENT));
+    TPaneLocalParam* record = Make(1);
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(TBrowserPane_AddLocalParam(fRoot, record, TOVA_PANEPARAM_CURRENT));
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    TovaFailAllocationAt(0);
+    EXPECT_TRUE(gTidied.empty()) << "the listed record of the same id stays";
+    EXPECT_EQ(TBrowserPane_GetLocalParam(fRoot, 1, TOVA_PANEPARAM_CURRENT, nullptr)->fRefCount, 1);
+    TBrowserPane_ClearLocalParams(fRoot, TOVA_PANEPARAM_CURRENT);
+    TovaFailAllocationAt(1);
+    EXPECT_TRUE(TBrowserPane_AddLocalParam(fRoot, record, TOVA_PANEPARAM_CURRENT));
+    EXPECT_FALSE(TovaAllocationFailureDelivered()) << "the freed item held it";
+    TovaFailAllocationAt(0);
+    TBrowserPane_ClearLocalParams(fRoot, TOVA_PANEPARAM_CURRENT);
+    EXPECT_EQ(gTidied, (std::vector<int32_t>{1, 1}));
+}
+
 TEST_F(PaneLocalParamTest, AHighIdIsFoundByItsLowTwelveBitsOnly)
 {
     ShowAndLoad(1, 0);
