@@ -301,6 +301,38 @@ TEST_F(NuvoLoadStepTest, PartsPastTheBudgetAreAbortedWithLoadError3)
     EXPECT_EQ(fViewer.fMode, TOVA_NUVO_MODE_NORMAL);
 }
 
+// A budget the parts meet exactly is not exceeded; parts with no image
+// leave the item count uncounted.
+TEST_F(NuvoLoadStepTest, ABudgetMetExactlyFinishesAndTextPartsAreNotCounted)
+{
+    ASSERT_TRUE(Part("http://s/a.gif", "GIF89a..", true));
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 8;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(gPosted, (std::vector<std::string>{"loaded 2", "wake"}));
+    gPosted.clear();
+    ASSERT_TRUE(Fetch("http://s/t.txt", TOVA_MIME_TEXT_PLAIN, "text", true));
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 8;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(gPosted, (std::vector<std::string>{"loaded -1", "wake"}));
+}
+
+// A viewer whose slot reaches no browser finishes all the same.
+TEST_F(NuvoLoadStepTest, ASlotWithoutTheBrowsersServicesStillFinishes)
+{
+    fSlot.fPostLoadError = nullptr;
+    fSlot.fPostLoaded = nullptr;
+    fSlot.fWakeUp = nullptr;
+    ASSERT_TRUE(Part("http://s/a.gif", "GIF89a..", false));
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 2;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(fViewer.fMode, TOVA_NUVO_MODE_NORMAL);
+    EXPECT_EQ(fViewer.fContentCount, 0);
+    EXPECT_TRUE(gPosted.empty());
+}
+
 TEST_F(NuvoViewerTest, ClearingReleasesTheContentsAndAShowInClearModeClearsFirst)
 {
     TContent* gif = Fetch("http://s/a.gif", TOVA_MIME_IMAGE_GIF, "GIF8", false);
