@@ -161,8 +161,8 @@ struct TKernelGeneration {
     bool fPageSizeOldest;     // a window's page-size check: a limit above 0, load error 3, and a
                               // progress notice whenever the two counted sizes change
     bool fParserKeepsContent; // the HTML parser's start never aborts the content it shows
-    bool fAnimationByLength;  // the package takes an animation inclusion as ready by its length
-                              // alone, without the player's header check
+    bool fPackageOldest;      // the package's older hooks: an animation inclusion ready by its
+                              // length alone, its own table of content types and no size check
     bool fDepotOldest;        // radio, check-box and marquee clicks stop the event, a form reset
                               // visits a list's own children only, no focus by a pending position
     bool fAddressListOldest;  // a mailbox list leaves its reader where the last item's scan stopped

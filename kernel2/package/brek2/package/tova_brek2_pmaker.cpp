@@ -1074,7 +1074,7 @@ tova_bool TBrowser_BREK2_AnimationInclusionReady(tova_pix, const TPageInclusion*
 {
     if (inclusion == nullptr || inclusion->fInclusionType != 1) return tova_false;
     const TContent* content = inclusion->fContent;
-    if (content != nullptr && Kernel_Generation().fAnimationByLength) {
+    if (content != nullptr && Kernel_Generation().fPackageOldest) {
         // The oldest handsets: finished without error and whole by its announced length.
         const int32_t announced = TContent_ContentLength(content);
         const bool whole = TContent_CheckDone(content) && !Failed(content) && announced >= 0 &&

@@ -244,6 +244,56 @@ TEST_F(Tova2Brek2ContentTest, DecidesTheTypeFromDeclarationNameAndBytes)
     }
 }
 
+// The oldest handsets' own table: no PDF, extension-file or poc types, a
+// melody only when sniffed, a style sheet aborted only when reported, text
+// by its name only when nothing was sniffed, and no size check.
+TEST_F(Tova2Brek2ContentTest, TheOldestPackageDecidesByItsOwnTable)
+{
+    TKernelGeneration oldest{};
+    oldest.fPackageOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    ASSERT_EQ(MIMEInfo_RegisterWithFlag(&fMIME, "", "ifm", 10013, 2), 10013);
+    struct Row {
+        const char* fName;
+        const char* fURL;
+        int32_t fDeclared, fSniffed;
+        bool fFinal;
+        int32_t fType;
+        bool fAborted;
+    };
+    const Row rows[] = {
+        {"application descriptor", "http://a/x", 10003, 0, true, -1, false},
+        {"gif named ifm", "http://a/x.ifm", 1, -1, false, 10013, false},
+        {"flash", "http://a/x", 33, -1, false, 33, false},
+        {"pdf is not known: the sniffed html", "http://a/x", 29, 0, true, 0, false},
+        {"pdf is not known, nothing sniffed", "http://a/x", 29, -1, false, -2, false},
+        {"css aborted", "http://a/x.css", 9, 0, true, -1, true},
+        {"sniffed css is no answer", "http://a/x", -1, 9, true, 7, false},
+        {"poc is not known", "http://a/x", 10018, -1, true, 7, false},
+        {"reported melody is no answer", "http://a/m", 10010, -1, false, -2, false},
+        {"sniffed melody", "http://a/m", -1, 10010, true, 10010, false},
+        {"text named txt, nothing sniffed", "http://a/doc.txt", 7, -1, true, 7, false},
+        {"text named txt, a gif sniffed", "http://a/doc.txt", 7, 1, true, 1, false},
+        {"sniffed asf aborted", "http://a/m", -1, 10012, true, -1, true},
+        {"sniffed jam", "http://a/m", -1, 10004, true, -1, false},
+        {"undecided bytes", "http://a/m", -1, -2, false, -2, false},
+    };
+    for (const Row& r : rows) {
+        TContentGuess* guess = Guess(r.fURL, nullptr, -1, r.fDeclared, r.fSniffed);
+        EXPECT_EQ(TBrowser_BREK2_DecideType(guess, r.fFinal), r.fType) << r.fName;
+        EXPECT_EQ(Aborted(), r.fAborted) << r.fName;
+    }
+    TContentHub hub{};
+    TContentHubSizeLimit limits[1] = {{33, 1000}};
+    hub.fSizeLimits = limits;
+    hub.fSizeLimitCount = 1;
+    TContentGuess* big = Guess("http://a/x.swf", nullptr, 1001, 33, -1);
+    fContent->fSpec->fHub = &hub;
+    EXPECT_EQ(TBrowser_BREK2_DecideType(big, true), 33);
+    EXPECT_FALSE(Aborted()) << "no size check";
+    fContent->fSpec->fHub = nullptr;
+}
+
 TEST_F(Tova2Brek2ContentTest, CutsOversizedPDFAndExtensionFiles)
 {
     struct Row {

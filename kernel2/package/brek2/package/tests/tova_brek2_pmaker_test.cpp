@@ -599,7 +599,7 @@ TEST_F(Brek2PageMakerTest, InclusionsAreReadyWhenWholeAndOfTheirKind)
 TEST_F(Brek2PageMakerTest, TheOldestBuildTakesAnAnimationByItsLength)
 {
     TKernelGeneration oldest{};
-    oldest.fAnimationByLength = true;
+    oldest.fPackageOldest = true;
     TKernelGenerationStandIn as_oldest(oldest);
     const struct {
         const char* name;
