@@ -265,6 +265,8 @@ TEST_F(Tova2Brek2ContentTest, TheOldestPackageDecidesByItsOwnTable)
         {"application descriptor", "http://a/x", 10003, 0, true, -1, false},
         {"gif named ifm", "http://a/x.ifm", 1, -1, false, 10013, false},
         {"flash", "http://a/x", 33, -1, false, 33, false},
+        {"jpeg", "http://a/x", 2, -1, false, 2, false},
+        {"sniffed wml", "http://a/x", -1, 16, false, 16, false},
         {"pdf is not known: the sniffed html", "http://a/x", 29, 0, true, 0, false},
         {"pdf is not known, nothing sniffed", "http://a/x", 29, -1, false, -2, false},
         {"css aborted", "http://a/x.css", 9, 0, true, -1, true},
