@@ -149,6 +149,25 @@ struct TKernelGeneration {
     // generation record: the browser set-up copies these into their classes.
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
+
+    // Oldest build: pane local parameters, contents, panes, frame sets, the
+    // page depot and the operator package; each off keeps the master's way.
+    bool fPaneParamLists;     // a pane keeps its local parameters in its own loading and current lists
+    bool fContentsOldest;     // receive buffer at most 204,800, request contents without option flags,
+                              // the channel asked about the network only for a cache mode, every
+                              // load stepped in one pass, a content reference keeps the load alone
+    bool fPaneLimitOnly32;    // a window may add panes up to 32, whatever their depth
+    bool fFrameSetOneSize;    // frame sets sized in the view alone, with no larger virtual size
+    bool fPageSizeOldest;     // a window's page-size check: a limit above 0, load error 3, and a
+                              // progress notice whenever the two counted sizes change
+    bool fParserKeepsContent; // the HTML parser's start never aborts the content it shows
+    bool fPackageOldest;      // the package's older hooks: an animation inclusion ready by its
+                              // length alone, its own table of content types and no size check
+    bool fDepotOldest;        // radio, check-box and marquee clicks stop the event, a form reset
+                              // visits a list's own children only, no focus by a pending position
+    bool fAddressListOldest;  // a mailbox list leaves its reader where the last item's scan stopped
+    bool fTargetsStayInWindow; // a link or form whose target names no pane is dropped: no request
+                               // to open a window goes to the host
 };
 
 // A build's own virus-checker factory: made when the check is first
@@ -172,6 +191,7 @@ enum : int32_t {
     kDownloadNotices_NoStreaming = 2,
     kPaneArrival_Master = 0,
     kPaneArrival_Brek081 = 1,
+    kPaneArrival_Oldest = 2,  // the second line's oldest handsets: an empty non-200 answer alone keeps the page
 };
 
 // Defined once per deliverable, in its generation folder.

@@ -24,6 +24,8 @@
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -193,6 +195,30 @@ int32_t Decide(TContentGuess* guess, tova_bool final)
     return final ? TOVA_MIME_TEXT_PLAIN : TOVA_MIME_UNDECIDED;
 }
 
+// The oldest handsets' table: the type the content reports first, then the
+// one sniffed; without an answer from either, text at the end, else wait.
+int32_t DecideOldest(TContentGuess* guess, tova_bool final)
+{
+    constexpr int32_t kNoAnswer = INT32_MIN;
+    const auto answer = [guess](int32_t type, bool reported) -> int32_t {
+        if (OneOf(type, {0, 2, 11, 16, 33, 10007, 10008, 10009, 10011})) return type;
+        if (type == TOVA_BREK2_MIME_MELODY) return reported ? kNoAnswer : type;
+        if (type == TOVA_MIME_IMAGE_GIF) return ImageType(guess);
+        if (type == TOVA_BREK2_MIME_JAM || type == TOVA_BREK2_MIME_SDF) return TOVA_MIME_NONE;
+        if (type == TOVA_BREK2_MIME_ASF || (type == TOVA_MIME_TEXT_CSS && reported)) {
+            AbortContent(guess);
+            return TOVA_MIME_NONE;
+        }
+        if (type == TOVA_MIME_TEXT_PLAIN && reported && guess->fSniffedType < 0 && GuessNameHas(guess, "txt", 3))
+            return TOVA_MIME_TEXT_PLAIN;
+        return kNoAnswer;
+    };
+    int32_t type = answer(guess->fHeaderType, true);
+    if (type == kNoAnswer) type = answer(guess->fSniffedType, false);
+    if (type != kNoAnswer) return type;
+    return final ? TOVA_MIME_TEXT_PLAIN : TOVA_MIME_UNDECIDED;
+}
+
 // The charset of the response's "Content-Type:", -1 when none.
 int32_t HeaderCharSet(const TContentGuess* guess)
 {
@@ -231,6 +257,7 @@ tova_bool TBrowser_BREK2_RegisterContentTypes(MIMEInfo* registry, TContentHandle
 int32_t TBrowser_BREK2_DecideType(TContentGuess* guess, tova_bool final)
 {
     if (guess == nullptr) return TOVA_MIME_NONE;
+    if (Kernel_Generation().fPackageOldest) return DecideOldest(guess, final);
     const int32_t type = Decide(guess, final);
     CheckSize(guess, type);
     return type;
@@ -264,6 +291,14 @@ int32_t TBrowser_BREK2_PaneContentArrived(TBrowser* browser, TBrowserPane* pane)
 {
     TContent* next = pane != nullptr ? pane->fNextContent : nullptr;
     if (next == nullptr) return -1;
+    if (Kernel_Generation().fPaneArrivalRule == kPaneArrival_Oldest) {
+        // The oldest handsets keep the page for an empty answer other than
+        // 200 alone; every other answer is the browser's to show.
+        const int32_t answered = TContent_StatusCode(next);
+        if (TContent_CheckDone(next) && answered >= 0 && answered != 200 && TContent_ContentLength(next) == 0)
+            return -1;
+        return TBrowser_StandardPaneContentArrived(browser, pane);
+    }
     if (TContent_ContentType(next) == TOVA_BREK2_MIME_BYTERANGES)
         TContent_StoreContentType(next, TOVA_MIME_TEXT_PLAIN, tova_true);
     // An empty error answer leaves the page in place; a history or reload

@@ -27,6 +27,8 @@
 #include "tova/libwww/layout/tova_pmaker_html_layout.h"
 #include "tova/libwww/layout/tova_style.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -1072,6 +1074,13 @@ tova_bool TBrowser_BREK2_AnimationInclusionReady(tova_pix, const TPageInclusion*
 {
     if (inclusion == nullptr || inclusion->fInclusionType != 1) return tova_false;
     const TContent* content = inclusion->fContent;
+    if (content != nullptr && Kernel_Generation().fPackageOldest) {
+        // The oldest handsets: finished without error and whole by its announced length.
+        const int32_t announced = TContent_ContentLength(content);
+        const bool whole = TContent_CheckDone(content) && !Failed(content) && announced >= 0 &&
+                           announced == TContent_CurrentLength(content);
+        return whole && TContent_ContentType(content) == TOVA_BREK2_MIME_FLASH ? tova_true : tova_false;
+    }
     if (content == nullptr || !TBrowser_BREK2_ContentComplete(content) ||
         TContent_ContentType(content) != TOVA_BREK2_MIME_FLASH)
         return tova_false;

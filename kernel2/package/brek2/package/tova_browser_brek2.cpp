@@ -16,6 +16,8 @@
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libinet/content/tova_mime.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 // 16 x 16, an orange-red question mark on a C6C3C6 grey ground.
@@ -147,8 +149,10 @@ tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOpti
     ApplyPreferences(browser);
     for (const auto& limit : kSizeLimits)
         TBrowser_SetContentSizeLimit(browser, limit.fType, limit.fBytes);
-    // 21. The window progress with the page-size limit.
-    browser->fWindowClass.fProgressTick = TBrowser_BREK2_WindowProgress;
+    // 21. The window progress with the page-size limit; the oldest handsets
+    // check the size in the browser's own step.
+    if (!Kernel_Generation().fPageSizeOldest)
+        browser->fWindowClass.fProgressTick = TBrowser_BREK2_WindowProgress;
     // 22. The question mark as built-in image 2; without it the core's own stays.
     (void)TBrowser_SetImage(browser, TOVA_BREK2_QUESTION_IMAGE, TOVA_MIME_IMAGE_GIF, kBrek2QuestionGIF,
                             kBrek2QuestionGIFLength);

@@ -12,6 +12,7 @@ namespace tova2 {
 namespace {
 
 constexpr int32_t kFirstCapacity = 4;
+constexpr int32_t kNoWait = 0x7FFFFFFF;
 // The message services' texts are Shift_JIS.
 constexpr int32_t kServiceCharSet = 1;
 constexpr char kCidScheme[] = "cid:";
@@ -256,6 +257,54 @@ TNuvoContentEntry* TNuvoViewer_ForEachContent(TNuvoViewer* viewer, int32_t opera
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// The end of a message's loading: budget and marks first, then the parts go.
+void FinishLoading(TNuvoViewer* viewer)
+{
+    TNuvoContentArgument budget{0, 0, tova_handle_nil, 0, 0, -1};
+    TNuvoViewer_ForEachContent(viewer, TOVA_NUVO_BUDGET, &budget);
+    TNuvoViewer_ClearContents(viewer);
+    const TViewerSlotWindow* slot = viewer->fWindow;
+    if (slot && slot->fPostLoaded)
+        (void)slot->fPostLoaded(slot->fBrowser, viewer, budget.fItemCount);
+}
+
+void WakeUp(const TNuvoViewer* viewer)
+{
+    const TViewerSlotWindow* slot = viewer->fWindow;
+    if (slot && slot->fWakeUp)
+        slot->fWakeUp(slot->fBrowser);
+}
+
+}  // namespace
+
+int32_t TNuvoViewer_LoadStep(TNuvoViewer* viewer)
+{
+    if (viewer->fMode != TOVA_NUVO_MODE_CLEAR)
+        return kNoWait;
+    if (viewer->fBudget <= 0) {
+        FinishLoading(viewer);
+        return kNoWait;
+    }
+    TNuvoContentArgument tally{0, 0, tova_handle_nil, 0, 0, -1};
+    TNuvoViewer_ForEachContent(viewer, TOVA_NUVO_PROGRESS, &tally);
+    if (tally.fBytes <= viewer->fBudget) {
+        if (tally.fUnfinished == 0) {
+            FinishLoading(viewer);
+            WakeUp(viewer);
+        }
+        return kNoWait;
+    }
+    TNuvoViewer_ForEachContent(viewer, TOVA_NUVO_ABORT, &tally);
+    FinishLoading(viewer);
+    const TViewerSlotWindow* slot = viewer->fWindow;
+    if (slot && slot->fPostLoadError)
+        (void)slot->fPostLoadError(slot->fBrowser, slot->fWindow, TOVA_NUVO_LOAD_ERROR_TOO_LARGE);
+    WakeUp(viewer);
+    return kNoWait;
 }
 
 void TNuvoViewer_ClearContents(TNuvoViewer* viewer)

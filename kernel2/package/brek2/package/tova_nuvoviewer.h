@@ -12,8 +12,13 @@
 namespace tova2 {
 
 inline constexpr int32_t TOVA_NUVO_MODE_NORMAL = 0;
-// The contents are cleared before the next show.
+// The contents are cleared before the next show; the loading step runs
+// while the parts of a message load.
 inline constexpr int32_t TOVA_NUVO_MODE_CLEAR = 1;
+// The command the viewer posts when a message is loaded.
+inline constexpr int32_t TOVA_NUVO_CMD_LOADED = 104;
+// The load error of a message whose parts exceed the budget.
+inline constexpr int32_t TOVA_NUVO_LOAD_ERROR_TOO_LARGE = 3;
 
 enum : int32_t {
     TOVA_NUVO_KIND_HEADER = 0,
@@ -102,5 +107,11 @@ tova_bool TNuvoViewer_AddContent(TNuvoViewer* viewer, int32_t key1, int32_t key2
 // The entry found by TOVA_NUVO_FIND, else nil.
 TNuvoContentEntry* TNuvoViewer_ForEachContent(TNuvoViewer* viewer, int32_t operation, TNuvoContentArgument* argument);
 void TNuvoViewer_ClearContents(TNuvoViewer* viewer);
+// The operator package's idle task over a message's parts: steps them,
+// finishes when all are in, or stops them all when they exceed the byte
+// budget (a budget of 0 or less finishes at once). Finishing clears the mark
+// of each incomplete image, lowers the budget, releases the parts and posts
+// the loaded command. Always the largest wait: the browser wakes it.
+int32_t TNuvoViewer_LoadStep(TNuvoViewer* viewer);
 
 }  // namespace tova2

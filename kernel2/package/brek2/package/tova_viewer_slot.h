@@ -20,6 +20,13 @@ struct TViewerSlotWindow {
     // The browser's TBrowser_ShowViewerWindow: the viewer window's records
     // stand on the core's content stand-in, which these contents replace.
     tova_bool (*fShow)(TBrowser* browser, TBrowserWindow* window, TViewerContent* viewer);
+    // What the message-service viewer's loading step posts through (nil:
+    // nothing): the load error of the viewer window's content, the command
+    // that tells the host a message is loaded (with the viewer and its item
+    // count), and the browser's wake-up.
+    tova_bool (*fPostLoadError)(TBrowser* browser, TBrowserWindow* window, int32_t code);
+    tova_bool (*fPostLoaded)(TBrowser* browser, struct TNuvoViewer* viewer, int32_t item_count);
+    void (*fWakeUp)(TBrowser* browser);
 };
 
 // The longest stored URL part a viewer compares: longer references are

@@ -9,6 +9,8 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -62,7 +64,8 @@ TContent* Content_Create(TContentHub*, const TContentRequest* request)
     SetResetValues(content);
     if (!request)
         return content;
-    content->fBy = request->fFlags;
+    // The oldest handsets' content keeps none of the request's option flags.
+    content->fBy = Kernel_Generation().fContentsOldest ? 0 : request->fFlags;
     if (request->fReferer)
         content->fReferer = FixedString_NewFS(request->fReferer);
     // The set is kept without a fragment too: it is the set the URL was given in.
@@ -124,6 +127,37 @@ void TContent_Release(TContent* content)
     if (content->fBrowserWords)
         tova_std_memory_free(content->fBrowserWords);
     tova_std_memory_free(content);
+}
+
+int32_t TContent_NewReference(const TContent* content, TContentReference** out_record)
+{
+    *out_record = nullptr;
+    auto* record = static_cast<TContentReference*>(tova_std_memory_alloc(int32_t(sizeof(TContentReference))));
+    if (!record)
+        return TOVA_E_NOMEM;
+    *record = TContentReference{content->fSpec, content->fOwnType >= 0 ? content->fOwnType : -1, 0, TString{}};
+    if (!Kernel_Generation().fContentsOldest) {
+        record->fFlags = content->fBy;
+        if (content->fFragment && !(record->fFragment = String_NewTS(content->fFragment))) {
+            tova_std_memory_free(record);
+            return TOVA_E_NOMEM;
+        }
+    }
+    if (record->fSpec)
+        TContentSpec_ChangeRefCount(record->fSpec, 1, tova_false);
+    *out_record = record;
+    return TOVA_E_OK;
+}
+
+void TContent_ReleaseReference(TContentReference* record)
+{
+    if (!record)
+        return;
+    if (record->fSpec)
+        TContentSpec_ChangeRefCount(record->fSpec, -1, tova_false);
+    if (record->fFragment)
+        tova_std_vhandle_free(record->fFragment);
+    tova_std_memory_free(record);
 }
 
 int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content)

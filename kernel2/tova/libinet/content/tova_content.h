@@ -78,6 +78,19 @@ void TContent_Reset(TContent* content);
 void TContent_AttachSpec(TContent* content, TContentSpec* spec);
 [[nodiscard]] TContent* TContent_Duplicate(const TContent* content);
 void TContent_Release(TContent* content);
+
+// What is kept of a content that is let go: its load (one reference more)
+// and its own MIME type; the oldest handsets keep nothing else, the others
+// also its option flags and a copy of its fragment.
+struct TContentReference {
+    TContentSpec* fSpec;
+    int32_t fMIMEType;  // -1: none of its own
+    uint32_t fFlags;    // 0 in the oldest build
+    TString fFragment;  // nil none, and always in the oldest build
+};
+// 0, or TOVA_E_NOMEM with nothing held.
+int32_t TContent_NewReference(const TContent* content, TContentReference** out_record);
+void TContent_ReleaseReference(TContentReference* record);
 int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_type, int32_t charset,
                                  uint32_t flags, TContent** out_content);
 // The browser's form of the above: the content the engine fills itself, of

@@ -8,6 +8,8 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -768,11 +770,16 @@ char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_
         tova_std_vhandle_unlock(core->fBody);
         spec->fBodyLocked = tova_false;
     }
+    const bool oldest = Kernel_Generation().fContentsOldest;
     if (!core->fBody) {
         int32_t size = core->fExpectedLength < TOVA_CONTENT_FIRST_BLOCK_MAX ? core->fExpectedLength
                                                                            : TOVA_CONTENT_FIRST_BLOCK_MAX;
         if (size < wanted)
             size = wanted;
+        // The oldest handsets hold the first block to its limit whatever
+        // the writer wants.
+        if (oldest && size > TOVA_CONTENT_FIRST_BLOCK_MAX)
+            size = TOVA_CONTENT_FIRST_BLOCK_MAX;
         if (size < 1)
             size = 1;
         {
@@ -782,6 +789,8 @@ char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_
         if (!core->fBody)
             return nullptr;
         *out_size = size;
+        if (oldest)
+            spec->fFlags |= TOVA_SPEC_HAS_DATA;  // its load holds data once it has a buffer
         spec->fBodyLocked = tova_true;
         return static_cast<char*>(tova_std_vhandle_lock(core->fBody));
     }
@@ -798,6 +807,8 @@ char* TContentSpec_WriteBuffer(TContentSpec* spec, int32_t wanted, int32_t* out_
             return nullptr;
         *out_size = tova_std_vhandle_size(core->fBody) - unconsumed;
     }
+    if (oldest)
+        spec->fFlags |= TOVA_SPEC_HAS_DATA;
     spec->fBodyLocked = tova_true;
     return static_cast<char*>(tova_std_vhandle_lock(core->fBody)) + unconsumed;
 }
@@ -850,6 +861,14 @@ tova_bool TContentSpec_AppendData(TContentSpec* spec, const char* bytes, int32_t
         TContentSpec_OpenWrite(spec, -1);
     int32_t room = 0;
     char* buffer = TContentSpec_WriteBuffer(spec, length, &room);
+    // A first block held to its limit takes the bytes in more than one go.
+    while (buffer && room > 0 && room < length && Kernel_Generation().fContentsOldest) {
+        std::memcpy(buffer, bytes, size_t(room));
+        TContentSpec_CommitWrite(spec, room);
+        bytes += room;
+        length -= room;
+        buffer = TContentSpec_WriteBuffer(spec, length, &room);
+    }
     if (!buffer || room < length) {
         TContentSpec_CommitWrite(spec, 0);
         TContentSpec_StoreError(spec, TOVA_E_NOMEM);
@@ -1034,8 +1053,10 @@ void FinishSpec(TContentHub* hub, TContentSpec* spec)
         TContentSpec_StoreError(spec, TOVA_CONTENT_E_EMPTY_REPLY);
 }
 
-// One pass over the active loads of one priority: the number finished.
-int32_t RunPass(TContentHub* hub, tova_bool high, int32_t* out_sleep, int32_t* io_network)
+// One pass over the active loads of one priority (kAllPriorities: of both,
+// in list order): the number finished.
+constexpr int32_t kAllPriorities = -1;
+int32_t RunPass(TContentHub* hub, int32_t high, int32_t* out_sleep, int32_t* io_network)
 {
     int32_t finished = 0;
     int32_t sleep = TOVA_CONTENT_NO_TIMER;
@@ -1043,7 +1064,7 @@ int32_t RunPass(TContentHub* hub, tova_bool high, int32_t* out_sleep, int32_t* i
     TContentSpec* next = nullptr;
     for (TContentSpec* spec = hub->fFirst; spec && spec != hub->fCursor; spec = next) {
         next = spec->fNext;
-        if (((spec->fFlags & TOVA_SPEC_HIGH_PRIORITY) != 0) != (high != 0) || spec->fPass == pass)
+        if ((high >= 0 && ((spec->fFlags & TOVA_SPEC_HIGH_PRIORITY) != 0) != (high != 0)) || spec->fPass == pass)
             continue;
         spec->fPass = pass;
         for (;;) {
@@ -1094,9 +1115,14 @@ int32_t TContentHub_Progress(TContentHub* hub, int32_t* out_network_count)
     while (hub->fFirst && hub->fFirst != hub->fCursor) {
         int32_t high_sleep = TOVA_CONTENT_NO_TIMER, low_sleep;
         int32_t finished = 0;
-        if (hub->fHighPriority > 0)
-            finished += RunPass(hub, tova_true, &high_sleep, &network);
-        finished += RunPass(hub, tova_false, &low_sleep, &network);
+        // The oldest handsets step every load in one pass, in list order.
+        if (Kernel_Generation().fContentsOldest) {
+            finished = RunPass(hub, kAllPriorities, &low_sleep, &network);
+        } else {
+            if (hub->fHighPriority > 0)
+                finished += RunPass(hub, tova_true, &high_sleep, &network);
+            finished += RunPass(hub, tova_false, &low_sleep, &network);
+        }
         if (!finished) {
             if (out_network_count)
                 *out_network_count = network;

@@ -7,6 +7,8 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -270,7 +272,18 @@ tova_bool TContentRequest_IsNetworkConnectionRequired(const TContentRequest* req
         return tova_false;  // a jump inside the current document
     if (request->fScheme != TOVA_URLSCHEME_HTTP && request->fScheme != TOVA_URLSCHEME_HTTPS)
         return tova_false;
-    uint32_t mode = ContentRequest_EffectiveCacheMode(request);
+    uint32_t mode = 0;
+    if (Kernel_Generation().fContentsOldest) {
+        // Its handsets ask the channel only about a request that names a
+        // cache mode, and never take a mode from the content it came from.
+        mode = TContentRequest_CacheMode(request);
+        if (mode == 0)
+            return tova_false;
+        if (mode == TOVA_CONTENT_CACHE_ORIGIN || request->fHub->fDefaultCacheMode == TOVA_CONTENT_CACHE_FORCED)
+            mode = request->fHub->fDefaultCacheMode;
+    } else {
+        mode = ContentRequest_EffectiveCacheMode(request);
+    }
     TContentChannel* channel = TContentHub_ChannelByScheme(request->fHub, request->fURL, request->fScheme);
     if (!channel || !channel->fNetworkCheck)
         return tova_false;

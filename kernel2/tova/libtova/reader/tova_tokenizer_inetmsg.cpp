@@ -5,6 +5,8 @@
 
 #include "tova/libtova/memory/tova_memory.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -417,6 +419,9 @@ int32_t TInetMsgTokenizer_ScanAddressList(tova_slice* inout_ss, tova_bool in_eof
                 rest = m[0].s > rest.s ? m[0] : tova_slice{rest.s + 1, rest.len - 1};
                 return TOVA_INETMSG_INVALID;
             }
+            // The oldest handsets leave the reader where the failed item's scan stopped.
+            if (Kernel_Generation().fAddressListOldest)
+                after_last = m[0];
             break;
         }
         if (first == nullptr)

@@ -3,6 +3,8 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 // ---- Lengths ---------------------------------------------------------------------------
@@ -182,6 +184,12 @@ void TFrameSetSchema_ToPixelSizeX(TFrameSetSchema* schema, int32_t screen_width,
 {
     if (schema->fFixed)
         return;
+    if (Kernel_Generation().fFrameSetOneSize) {
+        // Its handsets lay a frame set out in the view alone: no larger
+        // virtual size to scale down from.
+        layout_width = screen_width;
+        layout_height = screen_height;
+    }
     TFrameSetSchemaEntry* entries = TFrameSetSchema_Entries(schema);
     SizeGroup(entries, schema->fHorizontalCount, schema->fSpacing, screen_width, layout_width, "in_width <= 0");
     SizeGroup(entries + schema->fHorizontalCount, schema->fVerticalCount, schema->fSpacing, screen_height,

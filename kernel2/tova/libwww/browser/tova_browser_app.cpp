@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "tova/libwww/browser/tova_pane_localparam.h"
+
 namespace tova2 {
 
 namespace {
@@ -175,6 +177,7 @@ void TBrowser_StandardFinalize(TBrowser* browser)
         tova_std_handle_free(browser->fWorkBuffer);
     browser->fWorkBuffer = tova_handle_nil;
     TBrowser_FinalizeWindowClasses(browser);
+    TBrowser_FreeLocalParamItems(browser);
     if (browser->fCommandListReady)
         TBrowserCommandList_Finalize(&browser->fCommandList);
     browser->fCommandListReady = tova_false;

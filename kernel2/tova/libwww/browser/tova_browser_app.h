@@ -155,6 +155,9 @@ struct TBrowser {
     struct TNSPlugin* fNSPlugin;
     void (*fAnimationStartedProc)(uintptr_t user);
     uintptr_t fAnimationStartedUser;
+    // The oldest build's unlinked pane parameter list items, taken again
+    // before new ones are made (nil none).
+    struct TPaneLocalParamItem* fFreeParamItems;
 };
 
 // The engine's global state before any browser is made.

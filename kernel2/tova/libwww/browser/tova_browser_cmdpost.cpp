@@ -4,6 +4,8 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -281,6 +283,9 @@ tova_bool TBrowser_PostOpenTarget(TBrowser* browser, TBrowserCommandDropProc dro
                                   const TContentRequest* request, TCacheEntry* cache_entry, intptr_t argument0,
                                   intptr_t argument1, TDOMBinding* binding)
 {
+    // The oldest handsets open no window for a target: the request is dropped.
+    if (Kernel_Generation().fTargetsStayInWindow)
+        return 0;
     TBrowserCommand c = Command(TOVA_BROWSER_CMD_OPEN_TARGET, drop);
     c.fValue = post;
     TBrowserCmdOpenTarget& t = c.fOpenTarget;

@@ -9,6 +9,9 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
 
+#include "kernel/generation.h"
+#include "tova/libwww/browser/tova_pane_localparam.h"
+
 namespace tova2 {
 
 using namespace history_detail;
@@ -736,6 +739,17 @@ void KeepLocalParams(TBrowserHistory* self, tova_pix node, TBrowserPane* pane)
 {
     if (!node)
         return;
+    if (Kernel_Generation().fPaneParamLists) {
+        const tova_pix chain = TBrowserPane_SaveLocalParams(pane, self);
+        tova_pix previous;
+        {
+            Pin<THistoryPaneNode> n(&self->fVarBag, node);
+            previous = n->fLocalParams;
+            n->fLocalParams = chain;
+        }
+        TBrowserHistory_FreeLocalParams(self, previous);
+        return;
+    }
     tova_pix snapshot = TBrowserPane_CloneCurrentLocalParams(pane);
     if (snapshot && !TTree_FirstChild(&self->fBrowser->fLocalParams, snapshot)) {
         TBrowser_RemoveLocalParamNode(self->fBrowser, snapshot);
@@ -947,7 +961,10 @@ void DeleteNodeTree(TBrowserHistory* self, tova_pix node, tova_bool with_sibling
             params = n->fLocalParams;
             FreeFixed(&n->fPaneName);
         }
-        TBrowser_RemoveLocalParamNode(self->fBrowser, params);
+        if (Kernel_Generation().fPaneParamLists)
+            TBrowserHistory_FreeLocalParams(self, params);
+        else
+            TBrowser_RemoveLocalParamNode(self->fBrowser, params);
         DeleteNodeTree(self, child, tova_true);
         if (content)
             DeleteContentNode(self, content);

@@ -6,6 +6,9 @@
 #include "tova/libwww/browser/tova_browser_history_pin.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include "kernel/generation.h"
+#include "tova/libwww/browser/tova_pane_localparam.h"
+
 namespace tova2 {
 
 using namespace history_detail;
@@ -210,7 +213,9 @@ tova_bool DefaultMove(TBrowserHistory* self, int32_t n, int32_t count, const TBr
                 Pin<THistoryPaneNode> pane_node(&self->fVarBag, node);
                 params = pane_node->fLocalParams;
             }
-            if (params)
+            if (Kernel_Generation().fPaneParamLists)
+                (void)TBrowserHistory_RestoreLocalParams(self, node);
+            else if (params)
                 TBrowserPane_RestoreLocalParams(pane, params);
         } else
             failed = tova_true;

@@ -5,6 +5,9 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_depot_script.h"
+#include "tova/libwww/browser/tova_pane_localparam.h"
+
+#include "kernel/generation.h"
 
 namespace tova2 {
 
@@ -173,6 +176,9 @@ TBrowserPane* TBrowserPane_New(TBrowserPaneClass* cls, TBrowserWindow* window, T
 tova_bool TBrowserPane_CanAddPanes(const TBrowserPane* self, int32_t n)
 {
     const TBrowserWindow* w = self->fWindow;
+    // The oldest handsets' window refuses a pane only at its 32 slots.
+    if (Kernel_Generation().fPaneLimitOnly32)
+        return w->fPaneCount + n <= TOVA_BRWIN_MAX_PANES ? 1 : 0;
     return self->fClass->fPaneTotal + n <= self->fClass->fLimit && w->fPaneCount + n <= w->fMaxPanes &&
                    self->fDepth + 1 <= w->fMaxDepth
                ? 1
@@ -238,9 +244,18 @@ void TBrowserPane_Reset(TBrowserPane* self, int32_t mode)
         if (self->fNextContent && (TContent_ByFlags(self->fNextContent) & 0xC0000u))
             TBrowserPane_MergeLocalParams(self, self->fPaneLocalParams, self->fNextLocalParams);
         TBrowser_DropLocalParams(browser, self->fPaneLocalParams);
+        if (Kernel_Generation().fPaneParamLists) {
+            // The arriving content becomes the shown document: its records
+            // become the current ones.
+            TBrowserPane_ClearLocalParams(self, TOVA_PANEPARAM_CURRENT);
+            self->fParamLists[TOVA_PANEPARAM_CURRENT] = self->fParamLists[TOVA_PANEPARAM_LOADING];
+            self->fParamLists[TOVA_PANEPARAM_LOADING] = nullptr;
+        }
     } else if (mode == TOVA_PANE_RESET_DELETE) {
         TBrowser_DropLocalParams(browser, self->fPaneLocalParams);
         TBrowserPane_DropNextContent(self, TOVA_DROP_RESET);
+        TBrowserPane_ClearLocalParams(self, TOVA_PANEPARAM_CURRENT);
+        TBrowserPane_ClearLocalParams(self, TOVA_PANEPARAM_LOADING);
     }
     TBrowser_CancelPaneCommands(browser, self, uintptr_t(mode));
     self->fFocusedEventTarget = self->fLastFocusedEventTarget = 0;
@@ -293,6 +308,8 @@ void TBrowserPane_Dispose(TBrowserPane* self)
     TBrowser* browser = BrowserOf(self);
     TBrowser_RemoveLocalParamNode(browser, self->fPaneLocalParams);
     TBrowser_RemoveLocalParamNode(browser, self->fNextLocalParams);
+    TBrowserPane_ClearLocalParams(self, TOVA_PANEPARAM_CURRENT);
+    TBrowserPane_ClearLocalParams(self, TOVA_PANEPARAM_LOADING);
     --self->fClass->fPaneTotal;
     --w->fPaneCount;
     TBrowserPane_Free(self);

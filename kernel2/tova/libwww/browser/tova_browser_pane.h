@@ -140,6 +140,9 @@ struct TBrowserPane {
     // referrer that came with it.
     TContentRequest fLastLoad;
     TFixedString fLastReferrer;
+    // The oldest build's local parameters: the current list (the shown
+    // document's) and the loading list (the loading content's); nil empty.
+    struct TPaneLocalParamItem* fParamLists[2];
 };
 
 void TBrowserPaneClass_Initialize(TBrowserPaneClass* self, TBrowser* browser, TBrowserPane* preallocated,

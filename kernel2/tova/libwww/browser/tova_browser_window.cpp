@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_viewer_window.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -645,8 +647,41 @@ void TBrowserWindow_SumPaneProgress(TBrowserWindow* self, TBrowserProgressInfo* 
     }
 }
 
+namespace {
+
+// The oldest handsets' step: the page-size check with its own load error,
+// then a notice whenever the counted sizes change.
+tova_bool OldestProgressTick(TBrowserWindow* self)
+{
+    TBrowser* browser = self->fBrowser;
+    if (self->fDocumentProgressCount == 0)
+        return 1;
+    TBrowserProgressInfo fresh{};
+    self->fClass->fProgressSum(self, &fresh);
+    const int64_t counted = int64_t(fresh.fDeclaredCount) + fresh.fUndeclaredCount;
+    const int64_t sizes = int64_t(fresh.fDeclaredReceived) + fresh.fUndeclaredReceived;
+    if (self->fDocumentSizeLimit > 0 && counted > 0 && sizes > self->fDocumentSizeLimit &&
+        !(self->fRootPane->fPaneFlag & TOVA_PANE_ABORT)) {
+        if (!TBrowser_PostLoadError(browser, 1, 3, self, nullptr, tova_handle_nil, 0))
+            return 0;
+        TBrowserPane_StopAll(self->fRootPane, TOVA_PANE_ABORT);
+        fresh = TBrowserProgressInfo{};
+        self->fClass->fProgressSum(self, &fresh);
+    }
+    const bool changed = fresh.fDeclaredReceived != self->fProgressInfo.fDeclaredReceived ||
+                         fresh.fUndeclaredReceived != self->fProgressInfo.fUndeclaredReceived;
+    self->fProgressInfo = fresh;
+    // Notices switched off are no failure of the step.
+    const bool notices = (browser->fFlags & TBROWSER_FLAG_PROGRESS_NOTICES) != 0;
+    return changed && notices ? TBrowser_PostProgressNotice(browser, self, &self->fProgressInfo.fState) : 1;
+}
+
+}  // namespace
+
 tova_bool TBrowserWindow_ProgressTick(TBrowserWindow* self)
 {
+    if (Kernel_Generation().fPageSizeOldest)
+        return OldestProgressTick(self);
     TBrowser* browser = self->fBrowser;
     const tova_bool enforce = self->fDocumentSizeLimit >= 0 && self->fDocumentReadingCount >= 1;
     const tova_bool notices = (browser->fFlags & TBROWSER_FLAG_PROGRESS_NOTICES) != 0;

@@ -11,6 +11,8 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -1012,7 +1014,21 @@ void TPageForm_Reset(TPageDepot* depot, tova_pix form)
         if (rec.uCommon.fInputType != TOVA_PAGEINPUT_SELECT)
             continue;
         tova_pix first = tova_pix_nil, last_default = tova_pix_nil;
-        for (tova_pix item = TTree_FirstChild(tree, pix); item; item = NextInSubtree(tree, pix, item)) {
+        // The oldest handsets reset a list's own children only: options
+        // inside a group keep their state.
+        const bool children_only = Kernel_Generation().fDepotOldest;
+        for (tova_pix item = TTree_FirstChild(tree, pix); item;
+             item = children_only ? TTree_Next(tree, item) : NextInSubtree(tree, pix, item)) {
+            if (children_only) {
+                (void)TPageInput_SetValue(depot, item, nullptr, TOVA_INPUT_FLAG_NOTIFY);
+                if (!first)
+                    first = item;
+                TPageInput child;
+                if (TPageDepot_ReadPageInput(depot, item, &child) &&
+                    (child.uCommon.fFlag & TOVA_PAGEINPUT_FLAG_DEFAULTSELECTED))
+                    last_default = item;
+                continue;
+            }
             TPageInput option;
             if (!TPageDepot_ReadPageInput(depot, item, &option) ||
                 option.uCommon.fInputType != TOVA_PAGEINPUT_OPTION)

@@ -14,6 +14,8 @@
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 #include "tova/libwww/browser/tova_page_layout_neighbours.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -160,7 +162,8 @@ tova_pix TPageDepot_NewEventTarget(TPageDepot* depot, tova_pix layout_item, uint
     target.fEventTargetFlag = flags;
     target.fLayoutItem = layout_item;
     const tova_pix pix = DepotItem_Append(depot, depot->fFocusTargetRoot, &target);
-    if (pix && depot->fPane && !(flags & TOVA_EVENTTARGET_AREA))
+    // The oldest handsets choose no target by the pane's pending position.
+    if (pix && depot->fPane && !(flags & TOVA_EVENTTARGET_AREA) && !Kernel_Generation().fDepotOldest)
         TakePendingFocus(depot, pix, element);
     return pix;
 }
@@ -716,7 +719,13 @@ int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotE
 void TPageDepot_DispatchToListener(TPageDepot* depot, tova_pix event_target, tova_pix handle, TDepotListener* l,
                                    tova_pix queued, TPageDepotEvent* event)
 {
-    switch (l->fEventListenerType) {
+    // The oldest handsets' form controls and marquees end the event as a link does.
+    const int32_t type = l->fEventListenerType;
+    if ((type == TOVA_PAGEEVENT_LISTENER_TYPE_RADIO || type == TOVA_PAGEEVENT_LISTENER_TYPE_CHECKBOX ||
+         type == TOVA_PAGEEVENT_LISTENER_TYPE_MARQUEE) &&
+        Kernel_Generation().fDepotOldest)
+        event->fFlags |= TOVA_PAGEEVENT_FLAG_STOPPED;
+    switch (type) {
     case TOVA_PAGEEVENT_LISTENER_TYPE_SRC: FollowLink(depot, *l, event); break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_ISMAP: FollowServerMap(depot, event_target, *l, event); break;
     case TOVA_PAGEEVENT_LISTENER_TYPE_RADIO: TPageDepot_RadioClick(depot, l->fValue1); break;

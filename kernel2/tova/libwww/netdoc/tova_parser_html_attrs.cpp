@@ -3,6 +3,8 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/netdoc/tova_parser_html.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 
 namespace {
@@ -283,7 +285,8 @@ tova_bool MediaWrapperParser_Begin(TTextHTMLParser* self, const TTextHTMLParserC
         return tova_false;
     }
     const THTMLPane* pane = doc->fPane;
-    if ((cls->fWrapperWord & 0x1) && content && !(image ? pane->fLoadImages : pane->fLoadObjects))
+    if ((cls->fWrapperWord & 0x1) && content && !(image ? pane->fLoadImages : pane->fLoadObjects) &&
+        !Kernel_Generation().fParserKeepsContent)
         TContent_Abort(content);
     return tova_true;
 }

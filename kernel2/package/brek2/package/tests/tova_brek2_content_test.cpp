@@ -13,6 +13,8 @@
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libwww/layout/tova_pmaker_html.h"
 
+#include "kernel/generation.h"
+
 namespace {
 
 using namespace tova2;
@@ -120,6 +122,35 @@ protected:
         return &fGuess;
     }
     bool Aborted() const { return (fContent->fSpec->fFlags & TOVA_SPEC_ABORTED) != 0; }
+    // A finished answer arriving in a pane: what the package answers and
+    // the type the content has then.
+    struct Arrival {
+        const char* fName;
+        int32_t fStatus;
+        int32_t fLength;
+        uint32_t fBy;
+        int32_t fType;
+        int32_t fResult;
+        int32_t fTypeAfter;
+    };
+    void Arrive(const Arrival& r, bool empty_reply_error)
+    {
+        TBrowser browser{};
+        TBrowserWindow window{};
+        Guess("http://a/", nullptr, -1, -1, -1);
+        fContent->fBy = r.fBy;
+        fContent->fOwnType = r.fType;
+        fContent->fSpec->fStatus = r.fStatus;
+        fContent->fSpec->fCore->fContentLength = r.fLength;
+        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS("12345678901", r.fLength), r.fLength);
+        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
+        if (empty_reply_error) TContentSpec_StoreError(fContent->fSpec, TOVA_CONTENT_E_EMPTY_REPLY);
+        TBrowserPane pane{};
+        pane.fWindow = &window;
+        pane.fNextContent = fContent;
+        EXPECT_EQ(TBrowser_BREK2_PaneContentArrived(&browser, &pane), r.fResult) << r.fName;
+        EXPECT_EQ(TContent_ContentType(fContent), r.fTypeAfter) << r.fName;
+    }
 
     int32_t fLanguageDefaults[1] = {TOVA_I18N_LANGSET_JAPANESE};
     TTree fTree{};
@@ -211,6 +242,58 @@ TEST_F(Tova2Brek2ContentTest, DecidesTheTypeFromDeclarationNameAndBytes)
             EXPECT_EQ(TContent_ErrorCode(fContent), TOVA_CONTENT_E_TOO_LARGE) << r.fName;
         }
     }
+}
+
+// The oldest handsets' own table: no PDF, extension-file or poc types, a
+// melody only when sniffed, a style sheet aborted only when reported, text
+// by its name only when nothing was sniffed, and no size check.
+TEST_F(Tova2Brek2ContentTest, TheOldestPackageDecidesByItsOwnTable)
+{
+    TKernelGeneration oldest{};
+    oldest.fPackageOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    ASSERT_EQ(MIMEInfo_RegisterWithFlag(&fMIME, "", "ifm", 10013, 2), 10013);
+    struct Row {
+        const char* fName;
+        const char* fURL;
+        int32_t fDeclared, fSniffed;
+        bool fFinal;
+        int32_t fType;
+        bool fAborted;
+    };
+    const Row rows[] = {
+        {"application descriptor", "http://a/x", 10003, 0, true, -1, false},
+        {"gif named ifm", "http://a/x.ifm", 1, -1, false, 10013, false},
+        {"flash", "http://a/x", 33, -1, false, 33, false},
+        {"jpeg", "http://a/x", 2, -1, false, 2, false},
+        {"sniffed wml", "http://a/x", -1, 16, false, 16, false},
+        {"pdf is not known: the sniffed html", "http://a/x", 29, 0, true, 0, false},
+        {"pdf is not known, nothing sniffed", "http://a/x", 29, -1, false, -2, false},
+        {"css aborted", "http://a/x.css", 9, 0, true, -1, true},
+        {"sniffed css is no answer", "http://a/x", -1, 9, true, 7, false},
+        {"poc is not known", "http://a/x", 10018, -1, true, 7, false},
+        {"reported melody is no answer", "http://a/m", 10010, -1, false, -2, false},
+        {"sniffed melody", "http://a/m", -1, 10010, true, 10010, false},
+        {"text named txt, nothing sniffed", "http://a/doc.txt", 7, -1, true, 7, false},
+        {"text named txt, a gif sniffed", "http://a/doc.txt", 7, 1, true, 1, false},
+        {"sniffed asf aborted", "http://a/m", -1, 10012, true, -1, true},
+        {"sniffed jam", "http://a/m", -1, 10004, true, -1, false},
+        {"undecided bytes", "http://a/m", -1, -2, false, -2, false},
+    };
+    for (const Row& r : rows) {
+        TContentGuess* guess = Guess(r.fURL, nullptr, -1, r.fDeclared, r.fSniffed);
+        EXPECT_EQ(TBrowser_BREK2_DecideType(guess, r.fFinal), r.fType) << r.fName;
+        EXPECT_EQ(Aborted(), r.fAborted) << r.fName;
+    }
+    TContentHub hub{};
+    TContentHubSizeLimit limits[1] = {{33, 1000}};
+    hub.fSizeLimits = limits;
+    hub.fSizeLimitCount = 1;
+    TContentGuess* big = Guess("http://a/x.swf", nullptr, 1001, 33, -1);
+    fContent->fSpec->fHub = &hub;
+    EXPECT_EQ(TBrowser_BREK2_DecideType(big, true), 33);
+    EXPECT_FALSE(Aborted()) << "no size check";
+    fContent->fSpec->fHub = nullptr;
 }
 
 TEST_F(Tova2Brek2ContentTest, CutsOversizedPDFAndExtensionFiles)
@@ -306,16 +389,7 @@ TEST_F(Tova2Brek2ContentTest, NamesEndInTheExtension)
 
 TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)
 {
-    struct Row {
-        const char* fName;
-        int32_t fStatus;
-        int32_t fLength;
-        uint32_t fBy;
-        int32_t fType;
-        int32_t fResult;
-        int32_t fTypeAfter;
-    };
-    const Row rows[] = {
+    const Arrival rows[] = {
         {"a page", 200, 10, 0, 0, 1, 0},
         {"an empty page", 200, 0, 0, 0, 1, 0},
         {"an empty 204", 204, 0, 0, 0, -1, 0},
@@ -327,26 +401,32 @@ TEST_F(Tova2Brek2ContentTest, PanesKeepTheirPageForEmptyAndInterimAnswers)
         {"byte ranges shown as text", 206, 5, 0, 10017, 1, 7},
         {"a pdf", 200, 5, 0, 29, 1, 29},
     };
-    TBrowser browser{};
-    TBrowserWindow window{};
-    for (const Row& r : rows) {
-        Guess("http://a/", nullptr, -1, -1, -1);
-        fContent->fBy = r.fBy;
-        fContent->fOwnType = r.fType;
-        fContent->fSpec->fStatus = r.fStatus;
-        fContent->fSpec->fCore->fContentLength = r.fLength;
-        TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS("12345678901", r.fLength), r.fLength);
-        TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
-        if (r.fStatus == 404) TContentSpec_StoreError(fContent->fSpec, TOVA_CONTENT_E_EMPTY_REPLY);
-        TBrowserPane pane{};
-        pane.fWindow = &window;
-        pane.fNextContent = fContent;
-        EXPECT_EQ(TBrowser_BREK2_PaneContentArrived(&browser, &pane), r.fResult) << r.fName;
-        EXPECT_EQ(TContent_ContentType(fContent), r.fTypeAfter) << r.fName;
+    for (const Arrival& r : rows) {
+        Arrive(r, r.fStatus == 404);
         if (r.fBy) {
             EXPECT_EQ(TContent_ErrorCode(fContent), 0) << r.fName;
         }
     }
+}
+
+TEST_F(Tova2Brek2ContentTest, TheOldestPanesKeepTheirPageForEmptyAnswersOnly)
+{
+    TKernelGeneration oldest{};
+    oldest.fPaneArrivalRule = kPaneArrival_Oldest;
+    TKernelGenerationStandIn as_oldest(oldest);
+    const Arrival rows[] = {
+        {"a page", 200, 10, 0, 0, 1, 0},
+        {"an empty page", 200, 0, 0, 0, 1, 0},
+        {"an empty 204", 204, 0, 0, 0, -1, 0},
+        {"an empty answer of status 0", 0, 0, 0, 0, -1, 0},
+        {"an empty 404 of a history load", 404, 0, 0x10000, 0, -1, 0},
+        {"a 404 with a body", 404, 5, 0, 0, 1, 0},
+        {"205 with a body", 205, 5, 0, 0, 1, 0},
+        {"a redirect with a body", 302, 5, 0, 0, 1, 0},
+        {"byte ranges keep their type", 206, 5, 0, 10017, 1, 10017},
+    };
+    for (const Arrival& r : rows)
+        Arrive(r, false);
 }
 
 TEST_F(Tova2Brek2ContentTest, KnowsAPageMakerOfThePDFEmbeddingPage)

@@ -17,6 +17,8 @@
 #include "tova/libwww/layout/tests/pmaker/tova_pmaker_page_fixture.h"
 #include "outside/flashlite3/tests/swf_writer.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 namespace {
 
@@ -590,6 +592,43 @@ TEST_F(Brek2PageMakerTest, InclusionsAreReadyWhenWholeAndOfTheirKind)
     EXPECT_FALSE(TBrowser_BREK2_ImageInclusionReady(tova_pix_nil, &empty, nullptr));
     empty.fInclusionType = 1;
     EXPECT_FALSE(TBrowser_BREK2_AnimationInclusionReady(tova_pix_nil, &empty, nullptr));
+}
+
+// The oldest handsets take an animation as ready once it is whole by its
+// announced length and finished without error; its bytes are not read.
+TEST_F(Brek2PageMakerTest, TheOldestBuildTakesAnAnimationByItsLength)
+{
+    TKernelGeneration oldest{};
+    oldest.fPackageOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    const struct {
+        const char* name;
+        int32_t type, received, announced;
+        bool done, failed, ready;
+    } rows[] = {
+        {"whole", TOVA_BREK2_MIME_FLASH, 4, 4, true, false, true},
+        {"whole and empty", TOVA_BREK2_MIME_FLASH, 0, 0, true, false, true},
+        {"not finished", TOVA_BREK2_MIME_FLASH, 4, 4, false, false, false},
+        {"failed", TOVA_BREK2_MIME_FLASH, 4, 4, true, true, false},
+        {"announced longer", TOVA_BREK2_MIME_FLASH, 4, 9, true, false, false},
+        {"not announced", TOVA_BREK2_MIME_FLASH, 4, -1, true, false, false},
+        {"no animation", 1, 4, 4, true, false, false},
+    };
+    for (const auto& row : rows) {
+        TContent* content = TContent_New();
+        ASSERT_NE(content, nullptr);
+        ASSERT_TRUE(content_bytes_test::Receive(content, "XYZW", row.received)) << "bytes no player would take";
+        content->fSpec->fCore->fContentLength = row.announced;
+        TContent_StoreContentType(content, row.type, tova_false);
+        TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, row.done ? tova_true : tova_false);
+        if (row.failed) TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_ERROR, tova_true);
+        TPageInclusion inclusion{};
+        inclusion.fInclusionType = 1;
+        inclusion.fContent = content;
+        EXPECT_EQ(TBrowser_BREK2_AnimationInclusionReady(tova_pix_nil, &inclusion, nullptr) != 0, row.ready)
+            << row.name;
+        TContent_Release(content);
+    }
 }
 
 TEST_F(Brek2PageMakerTest, TheHookWrapsAClassOnceAndGivesItsProceduresBack)

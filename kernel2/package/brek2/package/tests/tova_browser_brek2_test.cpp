@@ -15,6 +15,8 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
+#include "kernel/generation.h"
+
 using namespace tova2;
 
 namespace {
@@ -38,6 +40,18 @@ protected:
     TBrowser fBrowser{};
     bool fUp = false;
 };
+
+// The oldest handsets check a page's size in the browser's own window step,
+// so the package leaves the window class's progress as it is.
+TEST_F(Tova2Brek2SetupTest, TheOldestBuildKeepsTheCoresWindowProgress)
+{
+    TKernelGeneration oldest{};
+    oldest.fPageSizeOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    ASSERT_TRUE(TBrowser_BREK2_Setup(&fBrowser, nullptr));
+    EXPECT_EQ(reinterpret_cast<const void*>(fBrowser.fWindowClass.fProgressTick),
+              reinterpret_cast<const void*>(&TBrowserWindow_ProgressTick));
+}
 
 TEST_F(Tova2Brek2SetupTest, TheCoresRecordsHoldThePackagesProcedures)
 {

@@ -2,6 +2,7 @@
 // resolved URLs, "cid:" parts matched on their first characters, the
 // contents it fetches counted, measured, aborted and released, its modes,
 // and failing allocations.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,114 @@ TEST_F(NuvoViewerTest, TheBudgetStepClearsTheMarkOfIncompleteImagesAndLowersTheB
     fViewer.fBudget = 10;
     TNuvoViewer_ForEachContent(&fViewer, TOVA_NUVO_BUDGET, &argument);
     EXPECT_EQ(fViewer.fBudget, 4);
+}
+
+// What the loading step posted: "error <code>", "loaded <count>", "wake".
+std::vector<std::string> gPosted;
+
+class NuvoLoadStepTest : public NuvoViewerTest {
+protected:
+    void SetUp() override
+    {
+        NuvoViewerTest::SetUp();
+        gPosted.clear();
+        fSlot.fPostLoadError = [](TBrowser*, TBrowserWindow*, int32_t code) -> tova_bool {
+            gPosted.push_back("error " + std::to_string(code));
+            return tova_true;
+        };
+        fSlot.fPostLoaded = [](TBrowser*, TNuvoViewer*, int32_t count) -> tova_bool {
+            gPosted.push_back("loaded " + std::to_string(count));
+            return tova_true;
+        };
+        fSlot.fWakeUp = [](TBrowser*) { gPosted.push_back("wake"); };
+    }
+    // The viewer's own record of an image part, and the part being fetched.
+    TContent* Part(const char* url, const std::string& bytes, bool finish)
+    {
+        const TNuvoAddDataRequest data{&fViewer, 1, url, int32_t(std::strlen(url)), TOVA_MIME_IMAGE_GIF, "GIF8", 4,
+                                       4, tova_true};
+        (void)TNuvoViewer_AddData(&data);
+        return Fetch(url, TOVA_MIME_IMAGE_GIF, bytes, finish);
+    }
+};
+
+TEST_F(NuvoLoadStepTest, OnlyALoadingViewerIsSteppedAndItAlwaysAnswersTheLargestWait)
+{
+    TContent* part = Part("http://s/a.gif", "GIF8", false);
+    ASSERT_TRUE(part);
+    fViewer.fBudget = 100;
+    EXPECT_EQ(TNuvoViewer_LoadStep(&fViewer), 0x7FFFFFFF);
+    EXPECT_TRUE(gPosted.empty());
+    EXPECT_EQ(fViewer.fContentCount, 1);
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    EXPECT_EQ(TNuvoViewer_LoadStep(&fViewer), 0x7FFFFFFF);
+    EXPECT_TRUE(gPosted.empty()) << "a part is still pending";
+    EXPECT_EQ(fViewer.fMode, TOVA_NUVO_MODE_CLEAR);
+    TContent_FinishWrite(part);
+    EXPECT_EQ(TNuvoViewer_LoadStep(&fViewer), 0x7FFFFFFF);
+    EXPECT_EQ(gPosted, (std::vector<std::string>{"loaded 2", "wake"})) << "the part and the viewer's own text";
+    EXPECT_EQ(fViewer.fMode, TOVA_NUVO_MODE_NORMAL);
+    EXPECT_EQ(fViewer.fContentCount, 0);
+    EXPECT_EQ(fViewer.fBudget, 96) << "lowered by the part's length";
+}
+
+TEST_F(NuvoLoadStepTest, NoBudgetFinishesAtOnce)
+{
+    TContent* part = Part("http://s/a.gif", "GIF8", false);
+    ASSERT_TRUE(part);
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 0;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(gPosted, std::vector<std::string>{"loaded 2"});
+    EXPECT_EQ(fViewer.fContentCount, 0) << "the pending part is let go";
+}
+
+// A message whose parts exceed the viewer's budget ends with load error 3
+// and every unfinished part aborted.
+TEST_F(NuvoLoadStepTest, PartsPastTheBudgetAreAbortedWithLoadError3)
+{
+    TContent* done = Part("http://s/a.gif", "GIF89a..", true);
+    TContent* pending = Part("http://s/b.gif", "GIF8", false);
+    ASSERT_TRUE(done && pending);
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 11;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(gPosted, (std::vector<std::string>{"loaded 3", "error 3", "wake"}));
+    EXPECT_EQ(fViewer.fContentCount, 0);
+    EXPECT_EQ(fViewer.fBudget, 3) << "the done part's 8 bytes";
+    EXPECT_EQ(fViewer.fMode, TOVA_NUVO_MODE_NORMAL);
+}
+
+// A budget the parts meet exactly is not exceeded; parts with no image
+// leave the item count uncounted.
+TEST_F(NuvoLoadStepTest, ABudgetMetExactlyFinishesAndTextPartsAreNotCounted)
+{
+    ASSERT_TRUE(Part("http://s/a.gif", "GIF89a..", true));
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 8;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(gPosted, (std::vector<std::string>{"loaded 2", "wake"}));
+    gPosted.clear();
+    ASSERT_TRUE(Fetch("http://s/t.txt", TOVA_MIME_TEXT_PLAIN, "text", true));
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 8;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(gPosted, (std::vector<std::string>{"loaded -1", "wake"}));
+}
+
+// A viewer whose slot reaches no browser finishes all the same.
+TEST_F(NuvoLoadStepTest, ASlotWithoutTheBrowsersServicesStillFinishes)
+{
+    fSlot.fPostLoadError = nullptr;
+    fSlot.fPostLoaded = nullptr;
+    fSlot.fWakeUp = nullptr;
+    ASSERT_TRUE(Part("http://s/a.gif", "GIF89a..", false));
+    fViewer.fMode = TOVA_NUVO_MODE_CLEAR;
+    fViewer.fBudget = 2;
+    (void)TNuvoViewer_LoadStep(&fViewer);
+    EXPECT_EQ(fViewer.fMode, TOVA_NUVO_MODE_NORMAL);
+    EXPECT_EQ(fViewer.fContentCount, 0);
+    EXPECT_TRUE(gPosted.empty());
 }
 
 TEST_F(NuvoViewerTest, ClearingReleasesTheContentsAndAShowInClearModeClearsFirst)

@@ -45,6 +45,7 @@ int32_t ScriptedProgress(intptr_t word, TContentSpec* spec, int32_t* out_sleep)
 {
     ScriptedState* state = StateOf(word);
     ScriptedChannel* channel = state->fChannel;
+    channel->fStepped.push_back(Text(spec->fURL));
     *out_sleep = 0;
     if (channel->fWait || Text(spec->fURL) == channel->fWaitURL) {
         *out_sleep = 50;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -58,6 +59,7 @@ struct ScriptedChannel {
     int32_t fLastKind = -1;
     uint32_t fLastMode = 0;
     tova_bool fRefuseOpen = tova_false;
+    std::vector<std::string> fStepped;  // the URLs of the loads stepped, in order
 };
 
 struct ScriptedState {

@@ -8,6 +8,8 @@
 #include "reader_split_support.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
+#include "kernel/generation.h"
+
 using namespace tova2;
 
 namespace {
@@ -168,6 +170,23 @@ TEST(InetMsgScanners, ScanAddressList)
                      {"a@b.c x", tova_true, 0, 0, "a@b.c", "x"},
                      {"<a@b.c>", tova_true, kUrlFlags, 2, "", "a@b.c>"},
                      {"a@b.c&to=x", tova_true, kUrlFlags, 0, "a@b.c", "&to=x"},
+                 });
+}
+
+// The oldest handsets leave the reader where the scan of the item that
+// failed stopped, not back after the last whole mailbox.
+TEST(InetMsgScanners, TheOldestBuildsAddressListLeavesTheReaderAtTheFailedItem)
+{
+    TKernelGeneration oldest{};
+    oldest.fAddressListOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    RunScanCases(TInetMsgTokenizer_ScanAddressList,
+                 {
+                     {"a@b.c, d@e.f;", tova_true, 0, 0, "a@b.c, d@e.f", ";"},
+                     {"a@b.c,,", tova_true, 0, 0, "a@b.c", ""},
+                     {"a@b.c, Name <x@y", tova_true, 0, 0, "a@b.c", ""},
+                     {"a@b.c,", tova_false, 0, 1, "", ""},
+                     {"<a@b.c>", tova_true, kUrlFlags, 2, "", "a@b.c>"},
                  });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/generation.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
 namespace tova2 {
@@ -39,6 +40,15 @@ protected:
                                                 : TOVA_FRAMESIZE_PIXELS;
         }
         return s;
+    }
+    // The columns' "layout/screen" sizes of cols over a screen and a layout
+    // width (one row, of the height 50).
+    static std::string ColumnSizes(const char* cols, int32_t spacing, int32_t screen, int32_t layout)
+    {
+        Schema s = Make(cols, "", spacing);
+        TFrameSetSchema_ToPixelSizeX(s.get(), screen, 50, layout, 50);
+        EXPECT_EQ(Sizes(s, false), "50/50");
+        return Sizes(s, true);
     }
     // "layout/screen" of each entry of a group.
     static std::string Sizes(Schema& s, bool horizontal)
@@ -103,12 +113,32 @@ TEST_F(FrameSet2Test, SharesThePaneAmongTheFrames)
         {"*,*", 50, 40, 0, "0/0 0/0"},
         {"*,*", 20, 20, 0, "0/0 0/0"},  // the spacing takes the whole pane
     };
-    for (const auto& c : cases) {
-        Schema s = Make(c.cols, "", c.spacing);
-        TFrameSetSchema_ToPixelSizeX(s.get(), c.screen, 50, c.layout, 50);
-        EXPECT_EQ(Sizes(s, true), c.expected) << c.cols << " on " << c.screen;
-        EXPECT_EQ(Sizes(s, false), "50/50");
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnSizes(c.cols, c.spacing, c.screen, c.layout), c.expected) << c.cols << " on " << c.screen;
+}
+
+// The oldest handsets size a frame set in the view alone: a layout area
+// larger than the view changes nothing, and both columns hold one size.
+TEST_F(FrameSet2Test, TheOldestBuildSizesInTheViewAlone)
+{
+    TKernelGeneration oldest{};
+    oldest.fFrameSetOneSize = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    const struct {
+        const char* cols;
+        int32_t spacing, screen, layout;
+        const char* expected;
+    } cases[] = {
+        {"30%,*", 0, 200, 200, "60/60 140/140"},
+        {"30%,*", 0, 200, 400, "60/60 140/140"},
+        {"100,100", 0, 300, 300, "150/150 150/150"},
+        {"60%,60%", 0, 100, 250, "50/50 50/50"},
+        {"*,*,*", 0, 101, 200, "33/33 33/33 35/35"},
+        {"*,*", 10, 210, 500, "100/100 100/100"},
+        {"*,*", 20, 20, 300, "0/0 0/0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColumnSizes(c.cols, c.spacing, c.screen, c.layout), c.expected) << c.cols << " on " << c.screen;
 }
 
 TEST_F(FrameSet2Test, RowsTakeTheHeightAndAFixedRecordStays)

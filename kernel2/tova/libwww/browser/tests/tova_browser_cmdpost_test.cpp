@@ -1,6 +1,8 @@
 // Posting routines: what each queues, where, and what it refuses.
 #include "tova/libwww/browser/tests/browser_cmd_test_support.h"
 
+#include "kernel/generation.h"
+
 using namespace browser_cmd_test;
 
 namespace {
@@ -60,6 +62,20 @@ TEST_F(PostTest, BlankTargetIsSentAsNoTarget)
     ASSERT_TRUE(side.fOpenTarget.fTarget);
     EXPECT_TRUE(TFixedString_EqualsSS(side.fOpenTarget.fTarget, "side", 4));
     EXPECT_EQ(side.fOpenTarget.fHasRequest, 0);
+}
+
+// The oldest handsets ask the host for no window: a link to a target that
+// names no pane goes nowhere.
+TEST_F(PostTest, TheOldestBuildPostsNoOpenTarget)
+{
+    TKernelGeneration oldest{};
+    oldest.fTargetsStayInWindow = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    for (const char* target : {"_blank", "side"})
+        EXPECT_FALSE(TBrowser_PostOpenTarget(&fBrowser, nullptr, &fPane, target, tova_handle_nil, 0, 0, nullptr,
+                                             nullptr, 0, 0, nullptr));
+    TBrowserCommand command;
+    EXPECT_FALSE(TBrowser_CommandPeek(&fBrowser, 0, &command));
 }
 
 TEST_F(PostTest, LoadRequestCountsProgressUpAndPassesTheVirusCheck)

@@ -2,6 +2,9 @@
 // the panes whose documents differ, and the restore of the panes.
 #include "tova/libwww/browser/tests/browser_history_test_support.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_pane_localparam.h"
+
+#include "kernel/generation.h"
 
 namespace browser_history_test {
 namespace {
@@ -252,6 +255,46 @@ TEST_F(BrowserHistoryTest, APagesLocalParametersComeBackWithIt)
     std::memcpy(&back, TTree_LockItem(&fBrowser.fLocalParams, kept), sizeof back);
     TTree_UnlockItem(&fBrowser.fLocalParams, kept);
     EXPECT_EQ(back.fValue, 41);
+}
+
+// The oldest build, for the whole life of the history (its chains are
+// freed as they were made).
+class OldestHistoryTest : public BrowserHistoryTest {
+protected:
+    static const TKernelGeneration& Oldest()
+    {
+        static const TKernelGeneration record = [] {
+            TKernelGeneration g{};
+            g.fPaneParamLists = true;
+            return g;
+        }();
+        return record;
+    }
+    TKernelGenerationStandIn fAsOldest{Oldest()};
+};
+
+// A page's records come back with it, but not one marked not to be kept in
+// the history.
+TEST_F(OldestHistoryTest, OnlyTheRecordsTheHistoryKeepsComeBack)
+{
+    Visit("http://a/1");
+    TPaneLocalParam* kept = TPaneLocalParam_New(TOVA_PANEPARAM_OPERATOR_RECORD_SIZE, 1002, nullptr);
+    TPaneLocalParam* not_kept = TPaneLocalParam_New(16, 1003 | TOVA_PANEPARAM_NOT_KEPT, nullptr);
+    ASSERT_TRUE(kept && not_kept);
+    ASSERT_TRUE(TBrowserPane_AddLocalParam(fRoot, kept, TOVA_PANEPARAM_CURRENT));
+    ASSERT_TRUE(TBrowserPane_AddLocalParam(fRoot, not_kept, TOVA_PANEPARAM_CURRENT));
+    Visit("http://a/2");
+    EXPECT_EQ(TBrowserPane_GetLocalParam(fRoot, 1002, TOVA_PANEPARAM_CURRENT, nullptr), nullptr);
+    EXPECT_EQ(kept->fRefCount, 1) << "the history's entry holds it";
+    ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+    ASSERT_TRUE(Answer(tova_true));
+    static constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};
+    ASSERT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
+    int32_t out = 0;
+    (void)TBrowserPane_Progress(fRoot, &out);
+    EXPECT_EQ(UrlAt(0), "http://a/1");
+    EXPECT_EQ(TBrowserPane_GetLocalParam(fRoot, 1002, TOVA_PANEPARAM_CURRENT, nullptr), kept);
+    EXPECT_EQ(TBrowserPane_GetLocalParam(fRoot, 1003, TOVA_PANEPARAM_CURRENT, nullptr), nullptr);
 }
 
 // A frame's form values come back with its page.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/generation.h"
+
 using namespace browser_pane_test;
 
 namespace {
@@ -592,6 +594,40 @@ TEST_F(ProgressTest, AResultCodeIsReportedUnlessQuietOrSuppressed)
         }
         TContent_Release(content);
     }
+}
+
+// The oldest handsets: a limit of 0 is no limit, a page past its limit gets
+// load error 3 once, and a notice follows every change of the counted sizes.
+TEST_F(ProgressTest, TheOldestBuildsPageSizeCheckAndNotices)
+{
+    TKernelGeneration oldest{};
+    oldest.fPageSizeOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    fWindow->fDocumentSizeLimit = 0;
+    TContent* content = Pending(fRoot, 2000, 100);
+    TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, content, TOVA_DOCPROGRESS_PASS);
+    const size_t notices = Queued(TOVA_BROWSER_CMD_PROGRESS).size();
+    EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
+    EXPECT_TRUE(Queued(TOVA_BROWSER_CMD_ERROR_NOTICE).empty()) << "0 is no limit";
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), notices + 1);
+    EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), notices + 1) << "the sizes stood";
+    content->fSpec->fCore->fCurrentLength = 101;  // a percent the same, a size not
+    EXPECT_TRUE(TBrowserWindow_ProgressTick(fWindow));
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_PROGRESS).size(), notices + 2);
+
+    fWindow->fDocumentSizeLimit = 1000;
+    content->fSpec->fCore->fCurrentLength = 1000;
+    EXPECT_EQ(TBrowserWindow_ProgressTick(fWindow), 1);
+    EXPECT_TRUE(Queued(TOVA_BROWSER_CMD_ERROR_NOTICE).empty()) << "at the limit is not above it";
+    content->fSpec->fCore->fCurrentLength = 1500;
+    EXPECT_EQ(TBrowserWindow_ProgressTick(fWindow), 1);
+    EXPECT_EQ(TBrowserWindow_ProgressTick(fWindow), 1);
+    const auto errors = Queued(TOVA_BROWSER_CMD_ERROR_NOTICE);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].fErrorNotice.fKind, 1);
+    EXPECT_EQ(errors[0].fErrorNotice.fReason, 3);
+    EXPECT_EQ(fRoot->fNextContent, nullptr) << "the load is stopped";
 }
 
 TEST_F(ProgressTest, ADocumentPastTheSizeLimitIsAbortedWithTheLoadError)

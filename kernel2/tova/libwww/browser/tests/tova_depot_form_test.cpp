@@ -12,6 +12,8 @@
 #include "tova/libwww/browser/tova_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 namespace {
 
@@ -161,6 +163,16 @@ protected:
         info.fSelected = selected;
         return TPageOption_New(&fDepot, &info);
     }
+    // An option group "g" of the list.
+    tova_pix Group(tova_pix select)
+    {
+        TPageInputInfo info;
+        TPageInputInfo_Initialize(&info, tova_pix_nil, 30);
+        info.fInputType = TOVA_PAGEINPUT_OPTGROUP;
+        info.fSelect = select;
+        info.fLabel = T("g");
+        return TPageOptGroup_New(&fDepot, &info);
+    }
     TPageInput Read(tova_pix input)
     {
         TPageInput rec;
@@ -245,12 +257,7 @@ TEST_F(DepotFormTest, ResetRestoresDefaultsAndSelectsTheFirstOption)
     const tova_pix form = Form(TOVA_CONTENT_METHOD_GET, TOVA_PAGEFORM_ENC_URLENCODED, 30);
     const tova_pix text = Input(form, TOVA_PAGEINPUT_TEXT, "t", "start");
     const tova_pix select = Input(form, TOVA_PAGEINPUT_SELECT, "s");
-    TPageInputInfo ginfo;
-    TPageInputInfo_Initialize(&ginfo, tova_pix_nil, 30);
-    ginfo.fInputType = TOVA_PAGEINPUT_OPTGROUP;
-    ginfo.fSelect = select;
-    ginfo.fLabel = T("g");
-    const tova_pix group = TPageOptGroup_New(&fDepot, &ginfo);
+    const tova_pix group = Group(select);
     ASSERT_TRUE(group);
     EXPECT_EQ(Read(group).uOptGroup.fHostGroup, 7);
     const tova_pix first = Option(select, "one", nullptr, false, group);
@@ -265,6 +272,54 @@ TEST_F(DepotFormTest, ResetRestoresDefaultsAndSelectsTheFirstOption)
     EXPECT_EQ(Window(text).text, "start");
     EXPECT_EQ(Window(select).selected, (std::vector<bool>{true, false}));
     EXPECT_TRUE(Read(first).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_SELECTED);
+}
+
+// The oldest handsets reset a single-choice list's own children only: an
+// option inside a group is neither reset nor taken as the list's first.
+TEST_F(DepotFormTest, TheOldestResetLeavesTheOptionsOfAGroupAlone)
+{
+    TKernelGeneration oldest{};
+    oldest.fDepotOldest = true;
+    for (const bool as_oldest : {false, true}) {
+        SCOPED_TRACE(as_oldest ? "oldest" : "master");
+        const TKernelGeneration master{};
+        TKernelGenerationStandIn generation(as_oldest ? oldest : master);
+        const tova_pix form = Form(TOVA_CONTENT_METHOD_GET, TOVA_PAGEFORM_ENC_URLENCODED, 30);
+        const tova_pix select = Input(form, TOVA_PAGEINPUT_SELECT, "s");
+        const tova_pix group = Group(select);
+        ASSERT_TRUE(group);
+        const tova_pix grouped = Option(select, "one", nullptr, false, group);
+        const tova_pix direct = Option(select, "two", "2", false);
+        TPageInputValue on{};
+        on.fValueType = TOVA_PAGEINPUT_VALUE_SELECTED;
+        on.fWords[0] = 1;
+        ASSERT_TRUE(TPageInput_SetValue(&fDepot, direct, &on, TOVA_INPUT_FLAG_VALUE));
+        TPageForm_Reset(&fDepot, form);
+        EXPECT_FALSE(Read(direct).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_SELECTED) << "reset to its default";
+        EXPECT_EQ((Read(grouped).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, !as_oldest);
+    }
+}
+
+// A flat single-choice list: without a default its first child is chosen,
+// with one the default stands.
+TEST_F(DepotFormTest, TheOldestResetChoosesTheFirstChildOnlyWithoutADefault)
+{
+    TKernelGeneration oldest{};
+    oldest.fDepotOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    for (const bool with_default : {false, true}) {
+        SCOPED_TRACE(with_default ? "a default" : "no default");
+        const tova_pix form = Form(TOVA_CONTENT_METHOD_GET, TOVA_PAGEFORM_ENC_URLENCODED, 30);
+        const tova_pix select = Input(form, TOVA_PAGEINPUT_SELECT, "s");
+        const tova_pix first = Option(select, "one", nullptr, false);
+        const tova_pix second = Option(select, "two", nullptr, with_default);
+        TPageInputValue off{};
+        off.fValueType = TOVA_PAGEINPUT_VALUE_SELECTED;
+        ASSERT_TRUE(TPageInput_SetValue(&fDepot, second, &off, TOVA_INPUT_FLAG_VALUE));
+        TPageForm_Reset(&fDepot, form);
+        EXPECT_EQ((Read(first).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, !with_default);
+        EXPECT_EQ((Read(second).uCommon.fFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, with_default);
+    }
 }
 
 TEST_F(DepotFormTest, RadioGroupsAndCheckBoxesFollowClicks)

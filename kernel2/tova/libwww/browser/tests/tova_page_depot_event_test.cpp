@@ -5,6 +5,8 @@
 
 #include "tova/libwww/browser/tests/page_depot_layout_fake.h"
 
+#include "kernel/generation.h"
+
 using namespace page_depot_fake;
 
 namespace {
@@ -99,6 +101,33 @@ TEST_F(PageEventTest, ALinkStopsTheClickBeforeTheDivsHandlerAndTheDefaultActionR
     // The link makes its target focusable.
     EXPECT_TRUE(Flags(link) & TOVA_EVENTTARGET_FOCUSABLE);
     EXPECT_FALSE(Flags(div) & TOVA_EVENTTARGET_FOCUSABLE);
+}
+
+// The oldest handsets end a click on a radio button or a check box there,
+// as a link ends one; the master lets it bubble on to the div.
+TEST_F(PageEventTest, TheOldestBuildsFormControlsStopTheClick)
+{
+    TKernelGeneration oldest{};
+    oldest.fDepotOldest = true;
+    Element(kBody, kDocument);
+    const tova_pix div = Element(kDiv, kBody);
+    Callback(div, "div");
+    const struct {
+        const char* name;
+        tova_pix item;
+        tova_pix (*make)(TPageDepot*, intptr_t);
+    } controls[] = {{"radio", 5010, TPageDepot_NewRadioListener}, {"check box", 5011, TPageDepot_NewCheckboxListener}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        TPageDepot_ChainEventTarget(fDepot, Element(c.item, kDiv), c.make(fDepot, 7));
+        for (const bool as_oldest : {false, true}) {
+            const TKernelGeneration master{};
+            TKernelGenerationStandIn generation(as_oldest ? oldest : master);
+            gCalls.clear();
+            Click(c.item);
+            EXPECT_EQ(gCalls.empty(), as_oldest);
+        }
+    }
 }
 
 TEST_F(PageEventTest, WithOneCaptureListenerEveryEventWalksDownFromTheDocument)

@@ -7,6 +7,8 @@
 
 #include "tova/libwww/browser/tests/page_depot_layout_fake.h"
 
+#include "kernel/generation.h"
+
 using namespace page_depot_fake;
 
 namespace {
@@ -642,6 +644,20 @@ INSTANTIATE_TEST_SUITE_P(Positions, PendingFocusTest,
                          ::testing::Values(PendingCase{5, {3, 7}, 0}, PendingCase{5, {2, 6}, 1},
                                            PendingCase{5, {5, 6}, 0}, PendingCase{5, {6, 9}, 0},
                                            PendingCase{-1, {5}, -1}));
+
+TEST_F(PendingFocusTest, TheOldestBuildTakesNoTargetByThePendingPosition)
+{
+    TKernelGeneration oldest{};
+    oldest.fDepotOldest = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    fRoot->fPageLayout.fPendingFocusOffset = 5;
+    gPositions[30] = 5;
+    gPositions[32] = 6;
+    Element(30, kDocument);
+    Element(32, kDocument);
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusTarget, int32_t(tova_pix_nil));
+    EXPECT_EQ(fRoot->fPageLayout.fPendingFocusOffset, 5);
+}
 
 TEST_F(PendingFocusTest, ATargetsPositionsAreItsOwnOrThoseAroundIt)
 {

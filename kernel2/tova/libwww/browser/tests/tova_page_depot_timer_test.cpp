@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/browser/tova_page_depot_timer.h"
 
+#include "kernel/generation.h"
+
 using namespace browser_pane_test;
 
 namespace {
@@ -523,6 +525,25 @@ TEST_F(PageTimerTest, AMarqueeEventComputesAMarqueeThatIsNotRunning)
     EXPECT_TRUE(Fire(item));
     TPageDepot_DispatchToListener(fDepot, target, listener, &l, tova_pix_nil, &event);
     EXPECT_EQ(X(), 104);
+}
+
+// The oldest handsets end the event at a marquee as at a link.
+TEST_F(PageTimerTest, TheOldestBuildsMarqueeStopsTheEvent)
+{
+    const tova_pix item = Marquee(0, TOVA_MARQUEE_DIR_RTL, -1, 100, 20, 40, 10);
+    const tova_pix target = TPageDepot_NewEventTarget(fDepot, kContent, 0, 0);
+    const tova_pix listener = TPageDepot_NewMarqueeListener(fDepot, item);
+    TPageDepot_ChainEventTarget(fDepot, target, listener);
+    TDepotListener l = TPageDepot_ReadListener(fDepot, listener);
+    TKernelGeneration oldest{};
+    oldest.fDepotOldest = true;
+    for (const bool as_oldest : {false, true}) {
+        const TKernelGeneration master{};
+        TKernelGenerationStandIn generation(as_oldest ? oldest : master);
+        TPageDepotEvent event{};
+        TPageDepot_DispatchToListener(fDepot, target, listener, &l, tova_pix_nil, &event);
+        EXPECT_EQ((event.fFlags & TOVA_PAGEEVENT_FLAG_STOPPED) != 0, as_oldest);
+    }
 }
 
 TEST_F(PageTimerTest, AMarqueeKeptOverARebuildLetsGoOfTheTargetsOfTheOldPage)

@@ -11,6 +11,8 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 namespace {
 
@@ -654,6 +656,22 @@ TEST_F(HTMLParserTest, MediaWrapperShowsAnImageAsAPage)
     fClass.fReset(&fParser);
     TContent_Release(image);
     TContent_Release(object);
+}
+
+TEST_F(HTMLParserTest, TheOldestBuildsWrapperKeepsAContentItDoesNotLoad)
+{
+    TKernelGeneration oldest{};
+    oldest.fParserKeepsContent = true;
+    TKernelGenerationStandIn as_oldest(oldest);
+    MediaWrapperParser_SetupClass(&fClass);
+    fClass.fWrapperWord = 1;
+    TContent* image = TContent_New();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(FillContent(image, nullptr, 0, TOVA_MIME_IMAGE_PNG, tova_false, "http://x/a.png", tova_false));
+    ASSERT_TRUE(fClass.fBegin(&fParser, &fClass, &fDoc, image, tova_false));
+    EXPECT_FALSE(TContent_IsAbort(image));
+    fClass.fReset(&fParser);
+    TContent_Release(image);
 }
 
 TEST_F(HTMLParserTest, StepGivesTheLoopBackAfterItsTime)
