@@ -5,4 +5,8 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 161,
     .fName = "oldest generation",
     .fFileTitle = "nexasim_0401",
+    .fHostLayerOldest = true,
+    .fCookieDomainsOldest = true,
+    .fMailLinksOldest = true,
+    .fCertActionViewer = true,
 };

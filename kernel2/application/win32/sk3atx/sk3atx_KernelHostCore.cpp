@@ -13,6 +13,7 @@
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
+#include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
@@ -530,6 +531,9 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    // The cookie store links no generation record: it reads its rules from its own word.
+    if (Kernel_Generation().fCookieDomainsOldest)
+        TBrowser_HTTPStreamClass(fBrowser)->fCookieJar.fDomainRules = TOVA_HTTPCOOKIE_DOMAINS_OLDEST;
     // The operator package attaches before the first page.
     if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();
