@@ -405,11 +405,33 @@ void CKernelHostCore::TearDownHostServices()
 
 namespace {
 
-// The running core's log, which the peers' plain procedures reach.
+// The running core's logs, which the peers' plain procedures reach; the
+// response record only on the oldest handsets.
 CHTTPLog* gPeerLog = nullptr;
+CResponseLog* gResponseLog = nullptr;
 
-void LogStatus(int32_t status) { gPeerLog->SetHTTPLogStatusCode(status); }
-void LogHeader(const char* name, const char* value) { gPeerLog->AddHTTPLogResponseHeader(name, value); }
+void LogStatus(int32_t status)
+{
+    gPeerLog->SetHTTPLogStatusCode(status);
+    if (gResponseLog)
+        gResponseLog->SetResponseStatusCode(status);
+}
+void LogHeader(const char* name, const char* value)
+{
+    gPeerLog->AddHTTPLogResponseHeader(name, value);
+    if (gResponseLog)
+        gResponseLog->AddResponseHeader(name, value);
+}
+void LogResponseData(const char* data, int32_t length)
+{
+    if (!gResponseLog)
+        return;
+    const CResponseLogRecord* record = gResponseLog->Record();
+    if (record && !record->fResponseText)
+        gResponseLog->AddResponseText(data, length);
+    else
+        gResponseLog->AddResponseBody(data, length);
+}
 void LogPostData(const char* data, int32_t length) { gPeerLog->AddHTTPLogPostData(data, length); }
 void LogNote1(const char* tag) { gPeerLog->AddHTTPLogNote(tag); }
 void LogNote2(const char* tag, const char* attribute) { gPeerLog->AddHTTPLogNote(tag, attribute); }
@@ -423,7 +445,13 @@ void LogRequest(const char* url, int32_t url_length, const char*, int32_t)
     gPeerLog->SetHTTPLogRequestURL(url, url_length);
 }
 
-constexpr THostCommLog kPeerLog = {LogStatus, LogHeader, LogPostData, LogNote1, LogNote2, LogNote3, LogRequest};
+constexpr THostCommLog kPeerLog = {LogStatus, LogHeader,  LogPostData, LogNote1,
+                                   LogNote2,  LogNote3,   LogRequest,  LogResponseData};
+
+void ReportResponse(void*, const char* text, int32_t type)
+{
+    (void)KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyAddHTTPLog, 0, text, type);
+}
 
 void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
@@ -481,7 +509,11 @@ void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverlo
 
 }  // namespace
 
-void CKernelHostCore::EndHTTPLog() { fHTTPLog.EndHTTPLog(AddLog, nullptr); }
+void CKernelHostCore::EndHTTPLog()
+{
+    fHTTPLog.EndHTTPLog(AddLog, nullptr);
+    fResponseLog.EndResponseLog();
+}
 
 int32_t CKernelHostCore::Start(uint32_t kernel_window)
 {
@@ -497,6 +529,10 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     }
     fHeap = true;
     gPeerLog = &fHTTPLog;
+    if (Kernel_Generation().fHostLayerOldest) {
+        fResponseLog.SetReport(ReportResponse, nullptr);
+        gResponseLog = &fResponseLog;
+    }
     HostCommLog_Set(&kPeerLog);
     (void)StartSSLLogMode(0);
     SetSSLLogSink(AddSSLLogLine);
@@ -602,10 +638,12 @@ void CKernelHostCore::Stop()
     if (gPeerLog == &fHTTPLog) {
         HostCommLog_Set(nullptr);
         gPeerLog = nullptr;
+        gResponseLog = nullptr;
     }
     if (fHeap) {
-        // The record lives in the kernel's memory: it goes unsent with it.
+        // The records live in the kernel's memory: they go unsent with it.
         fHTTPLog.DropHTTPLog();
+        fResponseLog.DropResponseLog();
         HostMemory_End();
     }
     fHeap = false;

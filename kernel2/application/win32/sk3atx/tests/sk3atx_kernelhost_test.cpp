@@ -2289,3 +2289,52 @@ TEST_F(KernelHostTest, TheOldestKernelsLocalFilesAreOnlyTheSmallLetterScheme)
     EXPECT_EQ(PostedLoad().find("///"), std::string::npos) << PostedLoad();
     EndBrowser();
 }
+
+std::vector<std::string> gHTTPLog;
+int32_t OnAddHTTPLog(TCallbackUser, const char* log, int32_t type)
+{
+    gHTTPLog.push_back(std::to_string(type) + "|" + log);
+    return 0;
+}
+
+TEST_F(KernelHostTest, TheOldestKernelLogsAnHTMLPageWithoutItsBody)
+{
+    const TKernelGeneration oldest = OldestHost();
+    const TKernelGenerationStandIn standIn(oldest);
+    TCallbackProcs procs{};
+    procs.NotifyAddHTTPLog = OnAddHTTPLog;
+    SetCallbackProcs(&procs, 5);
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const struct {
+        const char* header;
+        const char* logged;
+    } rows[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", "1|Status: 200\r\nContent-Type: text/html\r\n\r\n"},
+        {"HTTP/1.1 302 Found\r\nContent-Type: text/html\r\n",
+         "1|Status: 302\r\nContent-Type: text/html\r\n\r\n<html>body"},
+    };
+    for (const auto& row : rows) {
+        gHTTPLog.clear();
+        core->fHTTPLog.BeginHTTPLog("http://a.example/");
+        HostCommLog_OpenRequest("http://a.example/", 17, "", 0);
+        tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(row.header, int32_t(strlen(row.header)));
+        HostCommLog_AddResponseData("<html>", 6);
+        HostCommLog_AddResponseData("body", 4);
+        core->EndHTTPLog();
+        EXPECT_EQ(gHTTPLog, std::vector<std::string>{row.logged}) << row.header;
+    }
+    EndBrowser();
+    // The newest handsets' kernel keeps no such record.
+    {
+        const TKernelGeneration newest{};
+        const TKernelGenerationStandIn master(newest);
+        Start();
+        gHTTPLog.clear();
+        core->fHTTPLog.BeginHTTPLog("http://a.example/");
+        tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(rows[1].header, int32_t(strlen(rows[1].header)));
+        HostCommLog_AddResponseData("<html>", 6);
+        core->EndHTTPLog();
+        EXPECT_TRUE(gHTTPLog.empty());
+    }
+}
