@@ -6,6 +6,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/operator/hostop_Links.h"
 #include "application/win32/pages/hostpages_Text.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
@@ -567,9 +568,11 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
-    // The cookie store links no generation record: it reads its rules from its own word.
+    // The cookie store and the link texts link no generation record: they
+    // read their rules from their own words.
     if (Kernel_Generation().fCookieDomainsOldest)
         TBrowser_HTTPStreamClass(fBrowser)->fCookieJar.fDomainRules = TOVA_HTTPCOOKIE_DOMAINS_OLDEST;
+    OperatorClient_UseOldestMailLinks(Kernel_Generation().fMailLinksOldest ? tova_true : tova_false);
     // The operator package attaches before the first page.
     if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();

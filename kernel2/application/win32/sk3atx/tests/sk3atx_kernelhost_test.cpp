@@ -9,6 +9,7 @@
 #include "application/win32/net/hostnet_HostCore.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
+#include "application/win32/operator/hostop_Links.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
@@ -2336,5 +2337,26 @@ TEST_F(KernelHostTest, TheOldestKernelLogsAnHTMLPageWithoutItsBody)
         HostCommLog_AddResponseData("<html>", 6);
         core->EndHTTPLog();
         EXPECT_TRUE(gHTTPLog.empty());
+    }
+}
+
+// The host core hands the descriptor's cookie and mail rules to the modules
+// that read them from their own words.
+TEST_F(KernelHostTest, TheOldestKernelsCookieAndMailRulesAreSetAtTheStart)
+{
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "oldest" : "master");
+        TKernelGeneration generation{};
+        generation.fCookieDomainsOldest = old;
+        generation.fMailLinksOldest = old;
+        const TKernelGenerationStandIn standIn(generation);
+        Start();
+        EXPECT_EQ(TBrowser_HTTPStreamClass(KernelHostWnd()->Core()->Browser())->fCookieJar.fDomainRules,
+                  old ? TOVA_HTTPCOOKIE_DOMAINS_OLDEST : TOVA_HTTPCOOKIE_DOMAINS_MASTER);
+        char out[256];
+        const char url[] = "mailto:a@x?cc=1@x&cc=2@x&bcc=3@x&cc=4@x&cc=5@x";
+        ASSERT_GT(OperatorClient_MailText(url, int32_t(strlen(url)), out, int32_t(sizeof out)), 0);
+        EXPECT_EQ(std::string(out), old ? "To:a@x, 1@x, 2@x, 3@x, 4@x" : "To:a@x, 1@x, 2@x, 3@x, 4@x, 5@x");
+        EndBrowser();
     }
 }
