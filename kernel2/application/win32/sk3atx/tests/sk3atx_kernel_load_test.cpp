@@ -83,18 +83,21 @@ TEST(KernelLoad, StartsAndEndsOverAHeadlessContainer)
     }
 }
 
-// The second line exports 210 names of the kernel API: not the later
-// generations' window, tab, player, profile and template calls.
+// The kernel API names the second line has not: the later generations'
+// window, tab, player, profile and template calls.
+const std::vector<std::string> kSecondLineAbsent = {
+    "ActivateBrowserWindow",     "CloseAllInactiveBrowserWindow",  "CloseBrowserWindow",
+    "GetMaxTabsCount",           "SetLocationWithNewWindow",       "SelectCurrentLinkWithNewWindow",
+    "GetCurrentFocusInfo",       "SetMainWnd",                     "SetVPMode",
+    "SetGpsLocationData",        "SetMyProfileData",               "SetFlashFontMode",
+    "SetFlashScalableFontSizeMin", "SetFlashScalableFontSizeMax",  "SetFlashDispMode",
+    "SetFlashNum",               "EndFlashInputTextUTF8",          "ClearFlashMobileSharedObject",
+    "PDF_SetPDFUIMode",          "HTMLTemplate_IsLoaded",          "GetClipaSnipLM"};
+
+// The second line exports 210 names of the kernel API.
 TEST(KernelLoad, ExportsTheSecondLinesNames)
 {
-    const std::vector<std::string> absent = {
-        "ActivateBrowserWindow",     "CloseAllInactiveBrowserWindow",  "CloseBrowserWindow",
-        "GetMaxTabsCount",           "SetLocationWithNewWindow",       "SelectCurrentLinkWithNewWindow",
-        "GetCurrentFocusInfo",       "SetMainWnd",                     "SetVPMode",
-        "SetGpsLocationData",        "SetMyProfileData",               "SetFlashFontMode",
-        "SetFlashScalableFontSizeMin", "SetFlashScalableFontSizeMax",  "SetFlashDispMode",
-        "SetFlashNum",               "EndFlashInputTextUTF8",          "ClearFlashMobileSharedObject",
-        "PDF_SetPDFUIMode",          "HTMLTemplate_IsLoaded",          "GetClipaSnipLM"};
+    const std::vector<std::string>& absent = kSecondLineAbsent;
     for (const char* name : {"nexasim_0502", "nexasim_0501"}) {
         SCOPED_TRACE(name);
         plat::Library kernel;
@@ -116,18 +119,11 @@ TEST(KernelLoad, ExportsTheSecondLinesNames)
 // list does not hold).
 TEST(KernelLoad, TheOldestKernelExportsNeitherPDFNorPeers)
 {
-    const std::vector<std::string> absent = {
-        "ActivateBrowserWindow",     "CloseAllInactiveBrowserWindow",  "CloseBrowserWindow",
-        "GetMaxTabsCount",           "SetLocationWithNewWindow",       "SelectCurrentLinkWithNewWindow",
-        "GetCurrentFocusInfo",       "SetMainWnd",                     "SetVPMode",
-        "SetGpsLocationData",        "SetMyProfileData",               "SetFlashFontMode",
-        "SetFlashScalableFontSizeMin", "SetFlashScalableFontSizeMax",  "SetFlashDispMode",
-        "SetFlashNum",               "EndFlashInputTextUTF8",          "ClearFlashMobileSharedObject",
-        "HTMLTemplate_IsLoaded",     "GetClipaSnipLM",                 "GetClipaSnipColorId",
-        "GetClipaSnipData1",         "GetClipaSnipData2",              "GetClipaSnipData3",
-        "GetClipaSnipDistinction",   "GetClipaSnipExpiration",         "GetClipaSnipIpId",
-        "GetClipaSnipKanaId",        "GetClipaSnipURL",                "GetClipaSnipVer",
-        "Clipa_IsLoaded"};
+    std::vector<std::string> absent = kSecondLineAbsent;
+    for (const char* name : {"GetClipaSnipColorId", "GetClipaSnipData1", "GetClipaSnipData2", "GetClipaSnipData3",
+                             "GetClipaSnipDistinction", "GetClipaSnipExpiration", "GetClipaSnipIpId",
+                             "GetClipaSnipKanaId", "GetClipaSnipURL", "GetClipaSnipVer", "Clipa_IsLoaded"})
+        absent.push_back(name);
     plat::Library kernel;
     ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/nexasim_0401.so")) << kernel.error();
     int exported = 0;

@@ -94,31 +94,6 @@ TString Decoded(const char* text, int32_t length, bool plus_is_space)
     return out.Take();
 }
 
-// Pins a string's text for a scope.
-class TLockedString {
-public:
-    explicit TLockedString(TString string)
-        : fString(string),
-          fText(string ? static_cast<const char*>(tova_std_vhandle_lock(string)) : ""),
-          fLength(string ? TString_Length(string) : 0)
-    {
-    }
-    ~TLockedString()
-    {
-        if (fString)
-            tova_std_vhandle_unlock(fString);
-    }
-    TLockedString(const TLockedString&) = delete;
-    TLockedString& operator=(const TLockedString&) = delete;
-    const char* Text() const { return fText; }
-    int32_t Length() const { return fLength; }
-
-private:
-    TString fString;
-    const char* fText;
-    int32_t fLength;
-};
-
 bool IsAddressByte(uint8_t b)
 {
     return b == 0x21 || (b >= 0x23 && b <= 0x27) || b == 0x2A || b == 0x2B || (b >= 0x2D && b <= 0x39) ||
