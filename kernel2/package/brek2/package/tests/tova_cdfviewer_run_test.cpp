@@ -282,6 +282,9 @@ TEST_F(CDFViewerRunTest, TheActionsAnswerIsPosted)
          {kCDFRun_ResultBufferSize, kCDFRun_ResultBufferSize + 100}},
         {{{-5, nullptr, 0}}, {"106 -5"}, {kCDFRun_ResultBufferSize}},
         {{{7, nullptr, 0}}, {"105 "}, {kCDFRun_ResultBufferSize}},
+        // A count beyond the room given is not believed.
+        {{{0, "y", kCDFRun_ResultBufferSize + 1}}, {"105 "}, {kCDFRun_ResultBufferSize}},
+        {{{kCDFRun_ActionNeedsRoom, nullptr, 0}}, {"106 -6"}, {kCDFRun_ResultBufferSize}},
     };
     VisitStartPage();
     for (const auto& r : rows) {
