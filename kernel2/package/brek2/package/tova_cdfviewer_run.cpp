@@ -5,13 +5,17 @@
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 
+#include <climits>
+
 namespace tova2 {
 
 namespace {
 
-// A step's answers besides a result code.
-constexpr int32_t kWait = -3;
-constexpr int32_t kAgain = -2;
+// A step's answers besides a result code: wait, and end the call to be
+// called again at once. Neither is a code a page or the host can give (a
+// host's failure of either value would otherwise stall the run).
+constexpr int32_t kWait = INT32_MIN;
+constexpr int32_t kAgain = INT32_MIN + 1;
 constexpr int32_t kGoOn = 0;
 constexpr int32_t kFailed = -1;
 constexpr int32_t kNoMemory = -6;
@@ -20,6 +24,10 @@ constexpr char kFieldName[] = "HTMLERR";
 // The codes whose names a page's broken rule or the host's failure gives.
 constexpr int32_t kFirstNamed = 1;
 constexpr int32_t kLastHostNamed = 6;
+
+// A failure code as a step's answer: one that would read as a wait or a
+// repeat is a plain failure.
+int32_t Failure(int32_t code) { return code == kWait || code == kAgain ? kFailed : code; }
 
 // Reports the loading content's progress code with its address when it is
 // new; `final` reports the taken code once a code has been reported.
@@ -150,7 +158,7 @@ int32_t CheckPage(TCDFViewerRun* v)
     const int32_t code = v->fContent->fResult;
     const bool action = (v->fContent->fFlags & TOVA_CDF_FLAG_XTVXCA_SEEN) != 0;
     if (code < 0)
-        return code;
+        return Failure(code);
     if (!(v->fFlags & TOVA_CDFRUN_FLAG_START_PAGE_VISITED)) {
         // The start page only opens the run: it may carry no action.
         if (code > 0 || action)
@@ -198,7 +206,7 @@ int32_t RunAction(TCDFViewerRun* v)
         v->fUsedLength += written <= v->fResultCapacity - v->fUsedLength ? written : 0;
     }
     if (result < 0)
-        return result;
+        return Failure(result);
     v->fState = TOVA_CDFRUN_POST_RESULT;
     return kGoOn;
 }
@@ -238,6 +246,8 @@ int32_t RunState(TCDFViewerRun* v)
 void EndRun(TCDFViewerRun* v, int32_t code)
 {
     DropLoading(v, code < 0);
+    // What a failed step left in the buffer is no part of the next result.
+    v->fUsedLength = 0;
     v->fFlags |= code < 0 ? TOVA_CDFRUN_FLAG_FAILED : TOVA_CDFRUN_FLAG_ENDED;
     // A failed run waits for the next posting like a finished one.
     v->fState = TOVA_CDFRUN_WAIT_REQUEST;

@@ -379,6 +379,7 @@ TEST_F(OldestMailLinksTest, MailTexts)
     char out[10];
     EXPECT_EQ(OperatorClient_MailText("mailto:a@x.jp", 13, out, 9), -1);
     EXPECT_EQ(OperatorClient_MailText("mailto:a@x.jp", 13, out, 10), 9);
+    EXPECT_EQ(OperatorClient_MailLinkText(tova_vhandle_nil, out, 10), -1) << "no address: no text";
     OperatorClient_UseOldestMailLinks(0);
     EXPECT_EQ(MailText("mailto:a@x?cc=1@x&cc=2@x&bcc=3@x&cc=4@x&cc=5@x"), "To:a@x, 1@x, 2@x, 3@x, 4@x, 5@x")
         << "the master counts copies apart";

@@ -285,6 +285,9 @@ TEST_F(CDFViewerRunTest, TheActionsAnswerIsPosted)
         // A count beyond the room given is not believed.
         {{{0, "y", kCDFRun_ResultBufferSize + 1}}, {"105 "}, {kCDFRun_ResultBufferSize}},
         {{{kCDFRun_ActionNeedsRoom, nullptr, 0}}, {"106 -6"}, {kCDFRun_ResultBufferSize}},
+        // Any failure of the host's ends the run with its code.
+        {{{-3, nullptr, 0}}, {"106 -3"}, {kCDFRun_ResultBufferSize}},
+        {{{-2, nullptr, 0}}, {"106 -2"}, {kCDFRun_ResultBufferSize}},
     };
     VisitStartPage();
     for (const auto& r : rows) {
@@ -300,6 +303,30 @@ TEST_F(CDFViewerRunTest, TheActionsAnswerIsPosted)
         while (!fPending.empty())
             Answer(false);
     }
+}
+
+// The host may fill the whole room it is given; what a failed posting left
+// in the buffer is not sent with the next result.
+TEST_F(CDFViewerRunTest, TheBufferHoldsOneResultAtATime)
+{
+    TCDFViewer_SetActionProc(
+        &fViewer,
+        [](void*, const char*, int32_t room, char* at, int32_t* written, int32_t*) {
+            memset(at, 'z', size_t(room));
+            *written = room;
+            return 0;
+        },
+        nullptr);
+    VisitStartPage();
+    fBuildFails = true;
+    Open({TOVA_CDF_RESULT_REPEATED, kAction, "sign"});
+    RunUntilIdle();
+    EXPECT_EQ(Codes(), std::vector<std::string>{"106 -6"});
+    fBuildFails = false;
+    fEvents.clear();
+    Open({0, kAction, "sign"});
+    RunUntilIdle();
+    EXPECT_EQ(Codes(), std::vector<std::string>{"105 " + std::string(size_t(kCDFRun_ResultBufferSize), 'z')});
 }
 
 TEST_F(CDFViewerRunTest, FailuresEndTheRunWithTheirCode)

@@ -455,6 +455,9 @@ TEST(CookieDomainTest, OldestHandsetsCountDotsAfterOneLeadingDot)
     };
     for (const auto& r : rows)
         EXPECT_EQ(CookieDomain_IsAcceptable(r.domain, Len(r.domain)) != 0, r.acceptable) << r.domain;
+    // Only the bytes the length counts: the dot after them is not the domain's.
+    EXPECT_FALSE(CookieDomain_IsAcceptable("abc.jp.x", 6));
+    EXPECT_TRUE(CookieDomain_IsAcceptable("a.abc.jp.", 8));
 }
 
 TEST(CookieDomainTest, OldestHandsetsGenericNamesAreTheLastLabel)

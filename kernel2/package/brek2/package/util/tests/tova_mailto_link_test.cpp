@@ -144,6 +144,9 @@ TEST_F(MailToLinkTest, ThePageCodeOfTheLinksPageComesFromItsEntries)
         {{TOVA_MAILTOLINK_REQUEST_LINK, 1, "", 0, "", 0, 7, entries, 3}, 10006},
         {{TOVA_MAILTOLINK_REQUEST_LINK, 1, "", 0, "", 0, 7, none, 3}, kMailToLink_PageUnknown},
         {{TOVA_MAILTOLINK_REQUEST_LINK, 1, "", 0, "", 0, 7, nullptr, 0}, kMailToLink_PageUnknown},
+        // Only the entries the table counts.
+        {{TOVA_MAILTOLINK_REQUEST_LINK, 1, "", 0, "", 0, 7, none + 1, 1}, kMailToLink_PageUnknown},
+        {{TOVA_MAILTOLINK_REQUEST_LINK, 1, "", 0, "", 0, 7, entries, 1}, kMailToLink_PageUnknown},
         {{TOVA_MAILTOLINK_REQUEST_FORM, 1, "", 0, "", 0, 7, entries, 3}, 7},
         {{TOVA_MAILTOLINK_REQUEST_PAGE, 1, "", 0, "", 0, 10005, nullptr, 0}, 10005},
         {{5, 1, "", 0, "", 0, 7, entries, 3}, kMailToLink_PageUnknown},
