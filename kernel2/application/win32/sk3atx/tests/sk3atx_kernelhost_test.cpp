@@ -2271,6 +2271,7 @@ TEST_F(KernelHostTest, TheOldestKernelsLocalFilesAreOnlyTheSmallLetterScheme)
         {"file:///C:/doc/a.htm", "file:///C:/doc/a.htm"},
         // PDF mode is on: the oldest kernel has no viewer to open it in.
         {"file://C:/doc/a.pdf", "file:///C:/doc/a.pdf"},
+        {"file://", "file://"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.url);

@@ -275,6 +275,7 @@ TEST_F(CDFViewerRunTest, TheActionsAnswerIsPosted)
         std::vector<int32_t> free_bytes;
     } rows[] = {
         {{{0, "sig=ab", 6}}, {"105 sig=ab"}, {kCDFRun_ResultBufferSize}},
+        {{{1, nullptr, 0}}, {"105 HTMLERR=$Tag_repeated"}, {kCDFRun_ResultBufferSize}},
         {{{4, nullptr, 0}}, {"105 HTMLERR=$Illegal_MethodNum"}, {kCDFRun_ResultBufferSize}},
         {{{6, nullptr, 0}}, {"105 HTMLERR=$Illegal_Format"}, {kCDFRun_ResultBufferSize}},
         {{{kCDFRun_ActionNeedsRoom, nullptr, 100}, {0, "x", 1}},
@@ -438,8 +439,11 @@ TEST_F(CDFViewerRunTest, ProgressIsReportedOncePerCodeUntilThePageIsTaken)
     TCDFLoading slow;
     slow.fComplete = false;
     slow.fSecure = false;
+    slow.fProgress = 0;
     Open({0, kForm}, slow);
     (void)TCDFViewer_Step(&fViewer);
+    (void)TCDFViewer_Step(&fViewer);
+    fLoads.back()->fProgress = 3;
     (void)TCDFViewer_Step(&fViewer);
     fLoads.back()->fProgress = 4;
     (void)TCDFViewer_Step(&fViewer);
@@ -450,7 +454,8 @@ TEST_F(CDFViewerRunTest, ProgressIsReportedOncePerCodeUntilThePageIsTaken)
     for (const std::string& e : fEvents)
         if (e.rfind("progress", 0) == 0)
             progress.push_back(e);
-    EXPECT_EQ(progress, (std::vector<std::string>{"progress 3 https://ca.example/p", "progress 4 https://ca.example/p",
+    EXPECT_EQ(progress, (std::vector<std::string>{"progress 0 https://ca.example/p", "progress 3 https://ca.example/p",
+                                                  "progress 4 https://ca.example/p",
                                                   "progress 6 https://ca.example/p"}));
 }
 
