@@ -33,7 +33,7 @@ namespace {
 const std::string kPageRequest = "<page>";
 
 // What the next response makes of its page.
-struct TPageSpec {
+struct TPageAnswer {
     int32_t fResult = 0;
     uint32_t fFlags = 0;
     const char* fMethods = nullptr;  // the element's request data, nil none
@@ -81,14 +81,14 @@ protected:
             CDFViewerRunTest& w = W(u);
             if (w.fPages.empty())
                 return nullptr;
-            const TPageSpec spec = w.fPages.front();
+            const TPageAnswer answer = w.fPages.front();
             w.fPages.pop_front();
             auto* page = new TCDFViewerState{};
-            page->fResult = spec.fResult;
-            page->fFlags = spec.fFlags;
+            page->fResult = answer.fResult;
+            page->fFlags = answer.fFlags;
             page->fXtvxcaInfo.fAction = String_NewCS("/post");
-            if (spec.fMethods)
-                page->fXtvxcaInfo.fPKIMethods = String_NewCS(spec.fMethods);
+            if (answer.fMethods)
+                page->fXtvxcaInfo.fPKIMethods = String_NewCS(answer.fMethods);
             return page;
         };
         o.fReleasePage = [](void*, TCDFViewerState* page) {
@@ -144,7 +144,7 @@ protected:
     }
 
     // Opens a page as the host's answer would, with what its response holds.
-    void Open(const TPageSpec& page, const TCDFLoading& response = TCDFLoading{})
+    void Open(const TPageAnswer& page, const TCDFLoading& response = TCDFLoading{})
     {
         fPages.push_back(page);
         fNext = response;
@@ -189,7 +189,7 @@ protected:
 
     TCDFViewerOps fOps{};
     TCDFViewerRun fViewer{};
-    std::deque<TPageSpec> fPages;
+    std::deque<TPageAnswer> fPages;
     std::vector<std::unique_ptr<TCDFLoading>> fLoads;
     TCDFLoading fNext;
     std::vector<TCDFRequest*> fPending;
@@ -335,7 +335,7 @@ TEST_F(CDFViewerRunTest, FailuresEndTheRunWithTheirCode)
     const struct {
         const char* what;
         bool start_page_seen;
-        TPageSpec page;
+        TPageAnswer page;
         TCDFLoading response;
         int32_t code;
     } rows[] = {
