@@ -168,6 +168,14 @@ struct TKernelGeneration {
     bool fAddressListOldest;  // a mailbox list leaves its reader where the last item's scan stopped
     bool fTargetsStayInWindow; // a link or form whose target names no pane is dropped: no request
                                // to open a window goes to the host
+
+    // Oldest second-line handsets: host layer, cookie domains, mail links and
+    // the certificate-action viewer; each off keeps the master's way.
+    bool fHostLayerOldest;      // callback slots 0 to 28 and 44 only, the older view window and
+                                // location rules, a response log without an HTML page's body
+    bool fCookieDomainsOldest;  // a cookie's domain judged by its dots and 14 generic names
+    bool fMailLinksOldest;      // "mailto:" links read field by field and composed by the host
+    bool fCertActionViewer;     // pages with an x-tvxca element run the certificate-action viewer
 };
 
 // A build's own virus-checker factory: made when the check is first

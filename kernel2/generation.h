@@ -5,4 +5,4 @@
 // the shared modules knowing which build they are in.
 #pragma once
 
-#include "common/kernel_generation.h"
+#include "kernel/generation.h"

@@ -6,32 +6,9 @@
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/brek/xtvxca/brek_xtvxca_action.h"
+#include "package/brek/xtvxca/brek_xtvxca_results.h"
 
 namespace {
-
-constexpr const char* kResultTexts[] = {
-    nullptr,
-    "$Tag_repeated",
-    "$Form_used",
-    "$Unknown_Method",
-    "$Illegal_MethodNum",
-    "$Illegal_Param",
-    "$Illegal_Format",
-    "$Readpkey_failure",
-    "$CreateCRI_failure",
-    "$PIN2_blocked",
-    "$PIN2_blocking",
-    "$PUK2_blocked",
-    "$PUK2_blocking",
-    "$PIN2entry_rejected",
-    "$PUK2entry_rejected",
-    "$Sign_failure",
-    "$CreateCR_failure",
-    "$Other_failure",
-    "Normal",
-    "$Error",
-};
-constexpr int32_t kResultTextCount = int32_t(sizeof(kResultTexts) / sizeof(kResultTexts[0]));
 
 // A method's name, its argument counts and the length limits of its
 // arguments (0 0: no limit of its own; the last row serves every further one).
@@ -191,10 +168,7 @@ bool Keep(TString* slot, const char* text, int32_t length)
 
 }  // namespace
 
-const char* TXtvxca_ResultText(int32_t code)
-{
-    return code >= 1 && code < kResultTextCount ? kResultTexts[code] : kResultTexts[TOVA_XTVXCA_E_OTHER_FAILURE];
-}
+const char* TXtvxca_ResultText(int32_t code) { return BREKUtil_XtvxcaResultName(code); }
 
 void TXtvxcaMethods_Release(TXtvxcaMethod* methods, int32_t count)
 {

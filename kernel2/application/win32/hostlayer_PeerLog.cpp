@@ -62,6 +62,12 @@ void HostCommLog_OpenRequest(const char* url, int32_t url_length, const char* he
         gTova2_CommLog.fOpenRequest(url, url_length, header, header_length);
 }
 
+void HostCommLog_AddResponseData(const char* data, int32_t length)
+{
+    if (gTova2_CommLog.fAddResponseData)
+        gTova2_CommLog.fAddResponseData(data, length);
+}
+
 }  // namespace tova2
 
 using namespace tova2;

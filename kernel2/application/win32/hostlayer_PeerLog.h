@@ -29,11 +29,16 @@ struct THostCommLog {
     void (*fDump3)(const char* first, const char* second, const char* third);
     // A new entry for a request sent, with its URL and header block.
     void (*fOpenRequest)(const char* url, int32_t url_length, const char* header, int32_t header_length);
+    // Bytes of a response's content as they arrive: the first block is its
+    // response text, the rest its body.
+    void (*fAddResponseData)(const char* data, int32_t length);
 };
 // The host core sets its log when it starts and nil when it ends; without a
 // log the peers drop their texts.
 void HostCommLog_Set(const THostCommLog* log);
 // Opens the log's entry for a request (nothing without a log).
 void HostCommLog_OpenRequest(const char* url, int32_t url_length, const char* header, int32_t header_length);
+// Hands the log content bytes of the response being received (nothing without a log).
+void HostCommLog_AddResponseData(const char* data, int32_t length);
 
 }  // namespace tova2

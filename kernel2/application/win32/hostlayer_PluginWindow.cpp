@@ -175,6 +175,8 @@ void CPluginWnd::OnPaint(const TRect& update, plat::gfx::DrawContext* dc)
     if (update.fWidth <= 0 || update.fHeight <= 0)
         return;
     Tell(gHost.fEmbedNotify, this, EmbedEvent::Paint, &update, dc, 0, 0, 0);
+    if (gHost.fOldestView)
+        return;
     if (TPDFViewer* v = Ask(gHost.fViewer, static_cast<TPDFViewer*>(nullptr))) {
         const int64_t right = int64_t{v->fView.fX} + v->fView.fWidth;
         const int64_t bottom = int64_t{v->fView.fY} + v->fView.fHeight;
@@ -203,7 +205,7 @@ void CPluginWnd::OnMouse(plat::MessageId message, int32_t x, int32_t y)
 {
     const int32_t type = ContentType(this);
     const bool animation = type == kContent_VectorAnimation;
-    const bool dropped = animation && Ask(gHost.fPhoneWaitMode, tova_bool{0});
+    const bool dropped = animation && !gHost.fOldestView && Ask(gHost.fPhoneWaitMode, tova_bool{0});
     if (message == plat::msg::LButtonDown) {
         if (!dropped)
             Tell(gHost.fEmbedNotify, this, EmbedEvent::MouseDown, static_cast<const TRect*>(nullptr),
@@ -214,6 +216,10 @@ void CPluginWnd::OnMouse(plat::MessageId message, int32_t x, int32_t y)
         plat::PointerCaptureRelease();
         if (!dropped)
             Tell(gHost.fEmbedNotify, this, EmbedEvent::MouseUp, static_cast<const TRect*>(nullptr),
+                 static_cast<plat::gfx::DrawContext*>(nullptr), x, y, 0);
+    } else if (message == plat::msg::MouseMove && gHost.fOldestView) {
+        if (animation)
+            Tell(gHost.fEmbedNotify, this, EmbedEvent::MouseMove, static_cast<const TRect*>(nullptr),
                  static_cast<plat::gfx::DrawContext*>(nullptr), x, y, 0);
     } else if (message == plat::msg::MouseMove && !dropped && (animation || Content_IsPDF(type))) {
         if (animation) {

@@ -92,6 +92,10 @@ struct TPluginWindowHost {
     // The host object's current plug-in record: told of a new window, and forgets it.
     void (*fPluginWindowCreated)(void* user, CPluginWnd* window);
     void (*fPluginWindowDestroyed)(void* user, CPluginWnd* window);
+    // The oldest handsets' view, which has no PDF viewer: a paint only tells
+    // the core, every click goes through, and only an animation gets moves,
+    // each one, also to the point it had.
+    tova_bool fOldestView;
 };
 void PluginWindow_SetHost(const TPluginWindowHost* host);
 

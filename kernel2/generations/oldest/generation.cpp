@@ -16,4 +16,8 @@ const TKernelGeneration gKernel_Generation = {
     .fDepotOldest = true,
     .fAddressListOldest = true,
     .fTargetsStayInWindow = true,
+    .fHostLayerOldest = true,
+    .fCookieDomainsOldest = true,
+    .fMailLinksOldest = true,
+    .fCertActionViewer = true,
 };

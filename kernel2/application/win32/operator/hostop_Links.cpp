@@ -2,7 +2,11 @@
 #include "hostop_Links.h"
 
 #include "kernel/package/brek/brek_link_texts.h"
+#include "package/brek2/package/util/tova_mailto_link.h"
 #include "tova/libtova/clib/tova_clib.h"
+#include "tova/libtova/memory/tova_memory.h"
+
+#include <cstring>
 
 namespace tova2 {
 
@@ -86,6 +90,12 @@ constexpr TLaunchAttr kLaunchOrder[] = {
 // user-interface thread.
 char gAnchorText[kAnchorText_Capacity];
 
+// The oldest handsets' mail links: recipients of the three kinds together.
+constexpr int32_t kOldestMail_MaxRecipients = 5;
+constexpr int32_t kOldestMail_SubjectBytes = 90;
+constexpr int32_t kOldestMail_BodyBytes = 30000;
+bool gOldestMailLinks = false;
+
 int32_t Send(int32_t type, int32_t made, const char* text)
 {
     if (made < 0)
@@ -104,10 +114,80 @@ tova_bool OperatorClient_IsWebURL(const char* url, int32_t length)
 
 int32_t OperatorClient_TelMailType(const char* url, int32_t length) { return TBrowser_BREK_AnchorKind(url, length); }
 
+void OperatorClient_UseOldestMailLinks(tova_bool on) { gOldestMailLinks = on != 0; }
+
+int32_t OperatorClient_MailLinkText(TString escaped, char* out, int32_t capacity)
+{
+    if (!escaped || !out || capacity <= 0)
+        return -1;
+    // The recipient line is built apart: it goes first only when a "to"
+    // address was taken.
+    char recipients[kOldestMail_MaxRecipients * (kMailToLink_AddressBytes + 2) + 64] = {};
+    char copies[kOldestMail_MaxRecipients * (kMailToLink_AddressBytes + 2) + 8] = {};
+    TBrekOut line{recipients, int32_t(sizeof recipients) - 1, 0};
+    TBrekOut others{copies, int32_t(sizeof copies) - 1, 0};
+    TBrekOut details{out, capacity, 0};
+    int32_t taken = 0, to_taken = 0;
+    bool subject = false, body = false;
+    TMailToLinkFields fields;
+    TMailToLinkFields_Initialize(&fields, escaped);
+    int32_t kind = TOVA_MAILTOLINK_END;
+    for (TString value; (value = TMailToLink_NextField(&fields, &kind)) != tova_vhandle_nil;) {
+        const char* text = static_cast<const char*>(tova_std_vhandle_lock(value));
+        const int32_t length = int32_t(strnlen(text, size_t(TString_Length(value))));
+        if (kind == TOVA_MAILTOLINK_TO || kind == TOVA_MAILTOLINK_CC || kind == TOVA_MAILTOLINK_BCC) {
+            if (!(TMailToLink_CheckAddress(text, length) & TOVA_MAILTOLINK_BAD_BYTE) &&
+                taken < kOldestMail_MaxRecipients) {
+                ++taken;
+                TBrekOut& to = kind == TOVA_MAILTOLINK_TO ? line : others;
+                if (kind == TOVA_MAILTOLINK_TO && to_taken++ == 0)
+                    to.Put(KernelHostCore_Text(kLabel_To));
+                else
+                    to.Put(", ");
+                to.Put(text, BrekMail_CutLength(text, kMailToLink_AddressBytes));
+            }
+        } else if (kind == TOVA_MAILTOLINK_SUBJECT && !subject) {
+            subject = true;
+            details.Put("\r\n");
+            details.Put(KernelHostCore_Text(kLabel_Subject));
+            details.Put(text, BrekMail_CutLength(text, kOldestMail_SubjectBytes));
+        } else if (kind == TOVA_MAILTOLINK_BODY && !body) {
+            body = true;
+            details.Put("\r\n\r\n");
+            details.Put(KernelHostCore_Text(kLabel_Body));
+            details.Put("\r\n");
+            details.Put(text, BrekMail_CutLength(text, kOldestMail_BodyBytes));
+        }
+        tova_std_vhandle_unlock(value);
+        tova_std_vhandle_free(value);
+    }
+    const int32_t head = to_taken > 0 ? line.fLength + others.fLength : 0;
+    if (details.fLength + head >= capacity)
+        return -1;
+    if (head > 0) {
+        memmove(out + head, out, size_t(details.fLength));
+        memcpy(out, recipients, size_t(line.fLength));
+        memcpy(out + line.fLength, copies, size_t(others.fLength));
+    }
+    out[head + details.fLength] = 0;
+    return head + details.fLength;
+}
+
 int32_t OperatorClient_MailText(const char* url, int32_t length, char* out, int32_t capacity)
 {
     if (OperatorClient_TelMailType(url, length) != kAnchorEvent_Mail)
         return -1;
+    if (gOldestMailLinks) {
+        // A followed link: its target as the page wrote it, the page's
+        // entries unknown here.
+        const TMailToLinkRequest link{TOVA_MAILTOLINK_REQUEST_LINK, kMailToLink_MethodGet, url, length, nullptr, 0,
+                                      kMailToLink_PageUnknown, nullptr, 0};
+        const TString escaped = TMailToLink_MakeAddress(&link);
+        const int32_t made = OperatorClient_MailLinkText(escaped, out, capacity);
+        if (escaped)
+            tova_std_vhandle_free(escaped);
+        return made;
+    }
     const TBrekMailLabels labels{KernelHostCore_Text(kLabel_To), KernelHostCore_Text(kLabel_Subject),
                                  KernelHostCore_Text(kLabel_Body)};
     return BrekMail_MakeText(url, length, &labels, nullptr, nullptr, out, capacity);

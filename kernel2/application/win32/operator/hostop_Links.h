@@ -10,6 +10,7 @@
 #pragma once
 
 #include "hostop_Neighbours.h"
+#include "tova/libtova/string/tova_string.h"
 
 namespace tova2 {
 
@@ -38,6 +39,15 @@ int32_t OperatorClient_TelMailType(const char* url, int32_t length);
 // cc or bcc ones, each cut to 50 bytes, the earliest subject (90 bytes) and
 // body (30000 bytes). Without a "to" address only subject and body go.
 int32_t OperatorClient_MailText(const char* url, int32_t length, char* out, int32_t capacity);
+// The oldest handsets' mail links (off: the master's): the kernel escapes
+// the link's full address and the composer reads it field by field.
+void OperatorClient_UseOldestMailLinks(tova_bool on);
+// The oldest handsets' composer text of an escaped "mailto:" address: the
+// recipients of all three kinds together up to five, each without a byte an
+// address may not hold and cut to 50 bytes ("to" ones after the label, then
+// cc and bcc ones, all only when a "to" one was taken), the first subject
+// (90 bytes) and the first body (30000 bytes). -1 when it does not fit.
+int32_t OperatorClient_MailLinkText(TString escaped, char* out, int32_t capacity);
 // The dialler's text: the number after the scheme, up to a '?' when `value` is 1.
 int32_t OperatorClient_TelText(const char* url, int32_t length, int32_t value, char* out, int32_t capacity);
 // Builds the mail or phone text of the URL and sends it; false when the URL

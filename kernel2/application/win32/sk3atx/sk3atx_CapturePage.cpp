@@ -6,6 +6,7 @@
 #include "application/win32/pages/hostpages_MailTemplate.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/com/ansi.h"
 #include "platform/gfx/gfx.h"
@@ -103,7 +104,8 @@ int32_t CCapturePage::StartCapture(uint32_t container)
     if (ClipaPage_State()->fShown) {
         fMode = kCaptureMode_ClipaPage;
         result = CaptureClipaPage(page);
-    } else if (HostPDF_IsLoaded()) {
+    } else if (HostPDF_IsLoaded() && !Kernel_Generation().fHostLayerOldest) {
+        // The oldest handsets have no PDF viewer to take a picture of.
         fMode = kCaptureMode_PDFPage;
         result = CapturePDFPage(page);
     } else if (ShownTemplate() >= 0) {

@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/sk3atx_HostNavigation_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostCore.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/gfx/bitmap_handles.h"
 #include "platform/gfx/gfx.h"
@@ -102,10 +103,12 @@ int32_t CContentsCapture::GetContentsCapture(int32_t* bitmap_target, const char*
     CKernelHostWnd* wnd = KernelHostWnd();
     if (!fCore->Running() || !url)
         return SK3ATX_ERROR_CAPTURE_NOT_CAPTURABLE;
-    if (HostPDF_IsLoaded())
+    // The oldest handsets have no PDF viewer: neither its snapshot nor its refusal.
+    const bool pdf = !Kernel_Generation().fHostLayerOldest;
+    if (pdf && HostPDF_IsLoaded())
         return SnapshotPDF(bitmap_target, task_id);
     CBrowserViewHolder* main = wnd->MainView();
-    if (main && HostCore_ShowsPDF(main->fWindow))
+    if (pdf && main && HostCore_ShowsPDF(main->fWindow))
         return SK3ATX_ERROR_CAPTURE_NOT_CAPTURABLE;
     if (fCount > 0 || fInBitmapStep)
         return SK3ATX_ERROR_CAPTURE_TASKS_TOO_MANY;

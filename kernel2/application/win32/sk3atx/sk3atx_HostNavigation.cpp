@@ -8,6 +8,7 @@
 #include "application/win32/sk3atx/sk3atx_HostNavigation_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
+#include "generation.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_api.h"
@@ -106,7 +107,12 @@ void CKernelHostCore::SetLocation(const char* url, int32_t reloadIfSame)
     char* escaped = EscapeDoubleByteChars(url);
     if (!escaped)
         return;
-    if (HasFileScheme(escaped, tova_strlen(escaped))) {
+    if (Kernel_Generation().fHostLayerOldest) {
+        // The oldest handsets know the scheme only as written in small
+        // letters, and open no local document in a viewer of its own.
+        if (tova_strlen(escaped) > kFileSchemeLength && tova_ss_equal_ss(escaped, kFileSchemeLength, kFileScheme, kFileSchemeLength))
+            escaped = WithFileSlash(escaped);
+    } else if (HasFileScheme(escaped, tova_strlen(escaped))) {
         escaped = WithFileSlash(escaped);
         if (fPDF.fPDFMode == 1 && EndsWithPDF(escaped, tova_strlen(escaped))) {
             if (!reloadIfSame)
@@ -161,9 +167,11 @@ int32_t CKernelHostCore::MapKey(int32_t key, int32_t repeat, int32_t flags)
     if (!window)
         return kNoKeyScroll;
     const bool auto_repeat = (flags & kKeyFlagRepeat) != 0;
+    // The oldest handsets capture no PDF and show none: neither holds a key back.
+    const bool oldest = Kernel_Generation().fHostLayerOldest;
     switch (key) {
     case kVkReturn:
-        if (!auto_repeat && !HostCore_CaptureTaskRunning())
+        if (!auto_repeat && (oldest || !HostCore_CaptureTaskRunning()))
             (void)TBrowser_WindowNotifyKeyAction(fBrowser, window);
         return kNoKeyScroll;
     case kVkEscape:
@@ -172,7 +180,7 @@ int32_t CKernelHostCore::MapKey(int32_t key, int32_t repeat, int32_t flags)
         return kNoKeyScroll;
     case kVkLeft:
     case kVkRight:
-        if (!HostCore_ShowsPDF(window))
+        if (oldest || !HostCore_ShowsPDF(window))
             (void)TBrowser_WindowHistoryBackForw(fBrowser, window, key == kVkLeft ? -1 : 1);
         return kNoKeyScroll;
     case kVkUp:

@@ -6,6 +6,7 @@
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
+#include "application/win32/operator/hostop_Links.h"
 #include "application/win32/pages/hostpages_Text.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
@@ -13,6 +14,7 @@
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
+#include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
@@ -404,11 +406,33 @@ void CKernelHostCore::TearDownHostServices()
 
 namespace {
 
-// The running core's log, which the peers' plain procedures reach.
+// The running core's logs, which the peers' plain procedures reach; the
+// response record only on the oldest handsets.
 CHTTPLog* gPeerLog = nullptr;
+CResponseLog* gResponseLog = nullptr;
 
-void LogStatus(int32_t status) { gPeerLog->SetHTTPLogStatusCode(status); }
-void LogHeader(const char* name, const char* value) { gPeerLog->AddHTTPLogResponseHeader(name, value); }
+void LogStatus(int32_t status)
+{
+    gPeerLog->SetHTTPLogStatusCode(status);
+    if (gResponseLog)
+        gResponseLog->SetResponseStatusCode(status);
+}
+void LogHeader(const char* name, const char* value)
+{
+    gPeerLog->AddHTTPLogResponseHeader(name, value);
+    if (gResponseLog)
+        gResponseLog->AddResponseHeader(name, value);
+}
+void LogResponseData(const char* data, int32_t length)
+{
+    if (!gResponseLog)
+        return;
+    const CResponseLogRecord* record = gResponseLog->Record();
+    if (record && !record->fResponseText)
+        gResponseLog->AddResponseText(data, length);
+    else
+        gResponseLog->AddResponseBody(data, length);
+}
 void LogPostData(const char* data, int32_t length) { gPeerLog->AddHTTPLogPostData(data, length); }
 void LogNote1(const char* tag) { gPeerLog->AddHTTPLogNote(tag); }
 void LogNote2(const char* tag, const char* attribute) { gPeerLog->AddHTTPLogNote(tag, attribute); }
@@ -422,7 +446,13 @@ void LogRequest(const char* url, int32_t url_length, const char*, int32_t)
     gPeerLog->SetHTTPLogRequestURL(url, url_length);
 }
 
-constexpr THostCommLog kPeerLog = {LogStatus, LogHeader, LogPostData, LogNote1, LogNote2, LogNote3, LogRequest};
+constexpr THostCommLog kPeerLog = {LogStatus, LogHeader,  LogPostData, LogNote1,
+                                   LogNote2,  LogNote3,   LogRequest,  LogResponseData};
+
+void ReportResponse(void*, const char* text, int32_t type)
+{
+    (void)KernelHostWnd()->CallRaw(&TCallbackProcs::NotifyAddHTTPLog, 0, text, type);
+}
 
 void AddLog(void*, const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
 void AddSSLLogLine(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
@@ -480,7 +510,11 @@ void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverlo
 
 }  // namespace
 
-void CKernelHostCore::EndHTTPLog() { fHTTPLog.EndHTTPLog(AddLog, nullptr); }
+void CKernelHostCore::EndHTTPLog()
+{
+    fHTTPLog.EndHTTPLog(AddLog, nullptr);
+    fResponseLog.EndResponseLog();
+}
 
 int32_t CKernelHostCore::Start(uint32_t kernel_window)
 {
@@ -496,6 +530,10 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     }
     fHeap = true;
     gPeerLog = &fHTTPLog;
+    if (Kernel_Generation().fHostLayerOldest) {
+        fResponseLog.SetReport(ReportResponse, nullptr);
+        gResponseLog = &fResponseLog;
+    }
     HostCommLog_Set(&kPeerLog);
     (void)StartSSLLogMode(0);
     SetSSLLogSink(AddSSLLogLine);
@@ -530,6 +568,11 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    // The cookie store and the link texts link no generation record: they
+    // read their rules from their own words.
+    if (Kernel_Generation().fCookieDomainsOldest)
+        TBrowser_HTTPStreamClass(fBrowser)->fCookieJar.fDomainRules = TOVA_HTTPCOOKIE_DOMAINS_OLDEST;
+    OperatorClient_UseOldestMailLinks(Kernel_Generation().fMailLinksOldest ? tova_true : tova_false);
     // The operator package attaches before the first page.
     if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();
@@ -598,10 +641,12 @@ void CKernelHostCore::Stop()
     if (gPeerLog == &fHTTPLog) {
         HostCommLog_Set(nullptr);
         gPeerLog = nullptr;
+        gResponseLog = nullptr;
     }
     if (fHeap) {
-        // The record lives in the kernel's memory: it goes unsent with it.
+        // The records live in the kernel's memory: they go unsent with it.
         fHTTPLog.DropHTTPLog();
+        fResponseLog.DropResponseLog();
         HostMemory_End();
     }
     fHeap = false;

@@ -192,6 +192,8 @@ public:
     // The communication log of the page being loaded; the network peers'
     // texts reach it while the core runs.
     CHTTPLog fHTTPLog;
+    // The oldest handsets' record of the response being received (slot 8).
+    CResponseLog fResponseLog;
     int32_t fOSLocale = 0;
     int32_t fPlayerHeapSize = 0;
     int32_t fLogFullMode = 1;

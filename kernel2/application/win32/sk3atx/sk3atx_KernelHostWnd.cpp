@@ -7,7 +7,9 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ModuleState.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
+#include "generation.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -75,6 +77,15 @@ void CKernelHostWnd::SetCallbackProcs(const TCallbackProcs* procs, TCallbackUser
     fSlots.NXHTMLExt_NotifyWindowURL = nullptr;
     fSlots.NXHTMLExt_NotifyWindowReplace = nullptr;
     fSlots.NXHTMLExt_NotifyStartFlashInputTextUTF8 = nullptr;
+    // The oldest handsets have no PDF viewer and no window events: of the
+    // later slots they keep only the feedback key.
+    if (Kernel_Generation().fHostLayerOldest) {
+        TCallbackProcs kept{};
+        constexpr size_t kFirstDropped = offsetof(TCallbackProcs, NXHTMLExt_NotifyAddNewWindow);
+        memcpy(&kept, &fSlots, kFirstDropped);
+        kept.NXHTMLExt_NotifyFeedbackKeyEvent = fSlots.NXHTMLExt_NotifyFeedbackKeyEvent;
+        fSlots = kept;
+    }
     fUser = user;
 }
 

@@ -347,3 +347,42 @@ TEST_F(PluginWindowTest, EmbedWordsCreatePlainWindowsForWindowedPlugInsAndGiveTe
 }
 
 }  // namespace
+
+// The oldest handsets' view: each move over an animation, none over other
+// contents, every click even in the phone's wait mode, and a paint that
+// only tells the core.
+TEST_F(PluginWindowTest, TheOldestViewPassesEveryClickAndEachAnimationMove)
+{
+    TPluginWindowHost host = HostOf(&fRec);
+    host.fOldestView = 1;
+    PluginWindow_SetHost(&host);
+    const struct {
+        int32_t contentType;
+        tova_bool waitMode;
+        Strings events;
+    } rows[] = {
+        {kContent_VectorAnimation, 0, {"move B,C,0", "move B,C,0", "down B,C,0", "up B,C,0"}},
+        {kContent_VectorAnimation, 1, {"move B,C,0", "move B,C,0", "down B,C,0", "up B,C,0"}},
+        {29, 0, {"down B,C,0", "up B,C,0"}},
+        {12, 0, {"down B,C,0", "up B,C,0"}},
+    };
+    for (const auto& r : rows) {
+        fRec.contentType = r.contentType;
+        fRec.waitMode = r.waitMode;
+        Mouse(plat::msg::MouseMove, 11, 12);
+        Mouse(plat::msg::MouseMove, 11, 12);
+        Mouse(plat::msg::LButtonDown, 11, 12);
+        Mouse(plat::msg::LButtonUp, 11, 12);
+        EXPECT_EQ(Events(), r.events) << r.contentType << " " << r.waitMode;
+    }
+    TPDFViewer v{};
+    v.fView = {0, 50, 100, 100};
+    v.fContentWidth = 100, v.fContentHeight = 400;
+    fRec.viewer = &v;
+    fRec.contentType = 29;
+    plat::gfx::DrawContext dc;
+    fWnd->OnPaint({1, 2, 3, 4}, &dc);
+    EXPECT_EQ(Events(), Strings{"paint 1,2,3,4"});
+    EXPECT_EQ(fRec.indicators[0], 2) << "no scroll indicators";
+    EXPECT_EQ(fRec.indicators[1], 2);
+}

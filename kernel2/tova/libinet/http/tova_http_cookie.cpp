@@ -235,6 +235,44 @@ int32_t THTTPCookie_RequiredLabels(THTTPCookieText top, THTTPCookieText second)
     return HTTPCookie_RequiredLabels(top.fText, top.fLength, second.fText, second.fLength);
 }
 
+tova_bool CookieDomain_IsGenericTLD(const char* domain, int32_t length)
+{
+    static const char* const kGeneric[] = {"com", "net", "org", "info", "biz", "name", "aero",
+                                           "coop", "museum", "pro", "gov", "edu", "mil", "int"};
+    int32_t start = length;
+    while (start > 0 && domain[start - 1] != '.')
+        --start;
+    for (const char* name : kGeneric)
+        if (tova_ss_iequal_ss(domain + start, length - start, name, static_cast<int32_t>(strlen(name))))
+            return tova_true;
+    return tova_false;
+}
+
+tova_bool CookieDomain_IsAcceptable(const char* domain, int32_t length)
+{
+    if (length <= 0 || domain[length - 1] == '.')
+        return tova_false;
+    if (domain[0] == '.') {
+        ++domain;
+        --length;
+    }
+    int32_t dots = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (domain[i] != '.')
+            continue;
+        if (i == 0 || domain[i - 1] == '.')
+            return tova_false;
+        ++dots;
+    }
+    const int32_t needed = CookieDomain_IsGenericTLD(domain, length) ? 1 : 2;
+    return dots >= needed ? tova_true : tova_false;
+}
+
+tova_bool CookieDomain_Matches(const char* domain, int32_t domain_length, const char* host, int32_t host_length)
+{
+    return THTTPCookie_DomainMatch(domain, domain_length, host, host_length);
+}
+
 // ---- The store ---------------------------------------------------------------------------
 
 void THTTPCookieJar_Initialize(THTTPCookieJar* jar)
@@ -299,8 +337,10 @@ int32_t THTTPCookieJar_ParseSetCookie(THTTPCookieJar* jar, TURLString url, const
                 flags |= TOVA_HTTPCOOKIE_VALID_EXPIRES;
             }
         } else if (Is(n, "domain")) {
-            if (!THTTPCookie_IsValidDomain(v.fText, v.fLength) ||
-                !THTTPCookie_DomainMatch(v.fText, v.fLength, host.fText, host.fLength))
+            const tova_bool acceptable = jar->fDomainRules == TOVA_HTTPCOOKIE_DOMAINS_OLDEST
+                                             ? CookieDomain_IsAcceptable(v.fText, v.fLength)
+                                             : THTTPCookie_IsValidDomain(v.fText, v.fLength);
+            if (!acceptable || !CookieDomain_Matches(v.fText, v.fLength, host.fText, host.fLength))
                 return TOVA_E_INVAL;
             domain = v;
         } else if (Is(n, "path")) {

@@ -31,6 +31,12 @@ enum : int32_t {
     // Any other mode ignores cookies.
 };
 
+// Which rules judge a Set-Cookie value's domain attribute.
+enum : int32_t {
+    TOVA_HTTPCOOKIE_DOMAINS_MASTER = 0,  // labels counted by the top-level label and the one before it
+    TOVA_HTTPCOOKIE_DOMAINS_OLDEST = 1,  // the oldest handsets': dots counted, generic names need fewer
+};
+
 // The texts hold no NUL of their own; each length is at most 32767.
 struct THTTPCookieEntry {
     tova_handle fPrev;
@@ -67,6 +73,7 @@ struct THTTPCookieJar {
     int32_t fMaxTotal;
     int32_t fMaxPerDomain;
     int32_t fMaxPerCookie;  // bytes of name and value together
+    int32_t fDomainRules;   // TOVA_HTTPCOOKIE_DOMAINS_*
 };
 
 // An empty store in mode 1 with the stream class's usual limits.
@@ -122,6 +129,18 @@ tova_bool THTTPCookie_NextAttribute(THTTPCookieCursor* cursor);
 tova_bool THTTPCookie_DomainMatch(const char* domain, int32_t domain_length, const char* host, int32_t host_length);
 tova_bool THTTPCookie_IsValidDomain(const char* domain, int32_t length);
 int32_t THTTPCookie_RequiredLabels(THTTPCookieText top, THTTPCookieText second);
+
+// The oldest handsets' domain rules (TOVA_HTTPCOOKIE_DOMAINS_OLDEST).
+// True when the text after the last dot (the whole text without one) is one
+// of the 14 generic top-level names, case ignored.
+tova_bool CookieDomain_IsGenericTLD(const char* domain, int32_t length);
+// True when a response may set the domain: not empty, not ending with a dot,
+// no empty label after one leading dot, and at least one dot after that
+// leading dot under a generic name, two under any other.
+tova_bool CookieDomain_IsAcceptable(const char* domain, int32_t length);
+// True when the host lies in the domain (THTTPCookie_DomainMatch's rule,
+// which both the setting and the sending of a cookie use).
+tova_bool CookieDomain_Matches(const char* domain, int32_t domain_length, const char* host, int32_t host_length);
 // The jar's cookies in list order (for the acceptance hook and tests).
 int32_t THTTPCookieJar_Count(const THTTPCookieJar* jar);
 // A copy of the entry record (its strings stay the store's).

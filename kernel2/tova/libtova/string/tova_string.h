@@ -101,4 +101,29 @@ int32_t TStringEditor_Seek(TString string, TStringEditor* editor, int32_t mode, 
                                                         int32_t length, int32_t source, int32_t target,
                                                         int32_t* out_written);
 
+// A string's bytes while it is locked: a nil string reads as empty.
+class TLockedString {
+public:
+    explicit TLockedString(TString string)
+        : fString(string),
+          fText(string ? static_cast<const char*>(tova2::tova_std_vhandle_lock(string)) : ""),
+          fLength(string ? TString_Length(string) : 0)
+    {
+    }
+    ~TLockedString()
+    {
+        if (fString)
+            tova2::tova_std_vhandle_unlock(fString);
+    }
+    TLockedString(const TLockedString&) = delete;
+    TLockedString& operator=(const TLockedString&) = delete;
+    const char* Text() const { return fText; }
+    int32_t Length() const { return fLength; }
+
+private:
+    TString fString;
+    const char* fText;
+    int32_t fLength;
+};
+
 }  // namespace tova2

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "application/win32/operator/hostop_Links.h"
+#include "tova/libtova/testing/tova2_testing.h"
 
 namespace {
 
@@ -334,3 +335,52 @@ TEST_F(OperatorLinksTest, ConfirmSendTerminalInfo)
 }
 
 }  // namespace
+
+// The oldest handsets' composer: five recipients of all kinds together, each
+// with only the bytes an address may hold, and no recipients without a "to".
+// The composer reads the escaped address from the kernel's memory.
+class OldestMailLinksTest : public Tova2MemoryTest {
+protected:
+    void SetUp() override
+    {
+        Tova2MemoryTest::SetUp();
+        SetLabelLanguage(1);
+        OperatorClient_UseOldestMailLinks(1);
+    }
+    void TearDown() override
+    {
+        OperatorClient_UseOldestMailLinks(0);
+        Tova2MemoryTest::TearDown();
+    }
+};
+
+TEST_F(OldestMailLinksTest, MailTexts)
+{
+    const std::string sixty = std::string(49, 'a') + "@example.jp";  // 60 bytes
+    const struct {
+        std::string fURL, fText;
+    } cases[] = {
+        {"mailto:1@x,2@x,3@x,4@x,5@x,6@x,7@x", "To:1@x, 2@x, 3@x, 4@x, 5@x"},
+        {"mailto:a@x?cc=1@x&cc=2@x&bcc=3@x&cc=4@x&cc=5@x", "To:a@x, 1@x, 2@x, 3@x, 4@x"},
+        {"mailto:a@x?to=b@x&cc=c@x&to=d@x", "To:a@x, b@x, d@x, c@x"},
+        {"mailto:" + sixty, "To:" + sixty.substr(0, 50)},
+        {"mailto:?cc=a@x&subject=S&body=B", "\r\nSub:S\r\n\r\nBody:\r\nB"},
+        {"mailto:a(b)@x,c@x", "To:c@x"},
+        {"mailto:broken?subject=S&subject=T&body=B&body=C", "To:broken\r\nSub:S\r\n\r\nBody:\r\nB"},
+        {"mailto:a@x?subject=a%20b%2Bc+d", "To:a@x\r\nSub:a b+c+d"},
+        {"mailto:a@x?subject=" + std::string(100, 's'), "To:a@x\r\nSub:" + std::string(90, 's')},
+        {"mailto:a@x?body=" + std::string(30010, 'b'), "To:a@x\r\n\r\nBody:\r\n" + std::string(30000, 'b')},
+        {"MAILTO:a@x", "To:a@x"},
+        {"mailto:", ""},
+        {"tel:123", "<none>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MailText(c.fURL), c.fText) << c.fURL;
+    char out[10];
+    EXPECT_EQ(OperatorClient_MailText("mailto:a@x.jp", 13, out, 9), -1);
+    EXPECT_EQ(OperatorClient_MailText("mailto:a@x.jp", 13, out, 10), 9);
+    EXPECT_EQ(OperatorClient_MailLinkText(tova_vhandle_nil, out, 10), -1) << "no address: no text";
+    OperatorClient_UseOldestMailLinks(0);
+    EXPECT_EQ(MailText("mailto:a@x?cc=1@x&cc=2@x&bcc=3@x&cc=4@x&cc=5@x"), "To:a@x, 1@x, 2@x, 3@x, 4@x, 5@x")
+        << "the master counts copies apart";
+}

@@ -4,6 +4,8 @@
 // fields, and that ending (or a failed build) leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include "kernel/generation.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,6 +256,22 @@ TEST_F(CapturePageTest, APDFDocumentIsCapturedAsAPictureThatNeverScrolls)
     EXPECT_EQ(StartCapture(&none), 0);
     EXPECT_EQ(Page()->PDFWindow(), 0u);
     EXPECT_TRUE(plat::WindowChildren(CaptureTarget()).empty());
+}
+
+// The oldest handsets' kernel has no PDF viewer: the capture copies the window.
+TEST_F(CapturePageTest, TheOldestKernelTakesNoPictureOfAPDFDocument)
+{
+    TKernelGeneration oldest{};
+    oldest.fHostLayerOldest = true;
+    const TKernelGenerationStandIn standIn(oldest);
+    HostNavigationStandIn_Reset(1, nullptr, nullptr);
+    KernelHostWnd()->Core()->fPDFFilesViewer.fRenderCurrentPage = RenderRed;
+    gRendered = 0;
+    TAbiVariant target = WindowVariant(CaptureTarget());
+    ASSERT_EQ(StartCapture(&target), 0);
+    EXPECT_EQ(Page()->Mode(), kCaptureMode_CopyWindow);
+    EXPECT_EQ(Page()->PDFWindow(), 0u);
+    EXPECT_FALSE(gRendered);
 }
 
 TEST_F(CapturePageTest, ALoadedSnippetCardBecomesAMessageViewerPage)

@@ -83,19 +83,22 @@ TEST(KernelLoad, StartsAndEndsOverAHeadlessContainer)
     }
 }
 
-// The second line exports 210 names of the kernel API: not the later
-// generations' window, tab, player, profile and template calls.
+// The kernel API names the second line has not: the later generations'
+// window, tab, player, profile and template calls.
+const std::vector<std::string> kSecondLineAbsent = {
+    "ActivateBrowserWindow",     "CloseAllInactiveBrowserWindow",  "CloseBrowserWindow",
+    "GetMaxTabsCount",           "SetLocationWithNewWindow",       "SelectCurrentLinkWithNewWindow",
+    "GetCurrentFocusInfo",       "SetMainWnd",                     "SetVPMode",
+    "SetGpsLocationData",        "SetMyProfileData",               "SetFlashFontMode",
+    "SetFlashScalableFontSizeMin", "SetFlashScalableFontSizeMax",  "SetFlashDispMode",
+    "SetFlashNum",               "EndFlashInputTextUTF8",          "ClearFlashMobileSharedObject",
+    "PDF_SetPDFUIMode",          "HTMLTemplate_IsLoaded",          "GetClipaSnipLM"};
+
+// The second line exports 210 names of the kernel API.
 TEST(KernelLoad, ExportsTheSecondLinesNames)
 {
-    const std::vector<std::string> absent = {
-        "ActivateBrowserWindow",     "CloseAllInactiveBrowserWindow",  "CloseBrowserWindow",
-        "GetMaxTabsCount",           "SetLocationWithNewWindow",       "SelectCurrentLinkWithNewWindow",
-        "GetCurrentFocusInfo",       "SetMainWnd",                     "SetVPMode",
-        "SetGpsLocationData",        "SetMyProfileData",               "SetFlashFontMode",
-        "SetFlashScalableFontSizeMin", "SetFlashScalableFontSizeMax",  "SetFlashDispMode",
-        "SetFlashNum",               "EndFlashInputTextUTF8",          "ClearFlashMobileSharedObject",
-        "PDF_SetPDFUIMode",          "HTMLTemplate_IsLoaded",          "GetClipaSnipLM"};
-    for (const char* name : {"nexasim_0502", "nexasim_0501", "nexasim_0401"}) {
+    const std::vector<std::string>& absent = kSecondLineAbsent;
+    for (const char* name : {"nexasim_0502", "nexasim_0501"}) {
         SCOPED_TRACE(name);
         plat::Library kernel;
         ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + name + ".so")) << kernel.error();
@@ -108,6 +111,33 @@ TEST(KernelLoad, ExportsTheSecondLinesNames)
         EXPECT_EQ(exported, 210);
         EXPECT_NE(kernel.symbol("tovaNetInitializePeer"), nullptr) << "the platform peers stay exported";
     }
+}
+
+// The oldest kernel has no PDF viewer and no snippet-card getters, and its
+// platform peers serve only itself: 145 names of the kernel API list (its
+// 153 exports less the eight character-set and pictogram hooks, which the
+// list does not hold).
+TEST(KernelLoad, TheOldestKernelExportsNeitherPDFNorPeers)
+{
+    std::vector<std::string> absent = kSecondLineAbsent;
+    for (const char* name : {"GetClipaSnipColorId", "GetClipaSnipData1", "GetClipaSnipData2", "GetClipaSnipData3",
+                             "GetClipaSnipDistinction", "GetClipaSnipExpiration", "GetClipaSnipIpId",
+                             "GetClipaSnipKanaId", "GetClipaSnipURL", "GetClipaSnipVer", "Clipa_IsLoaded"})
+        absent.push_back(name);
+    plat::Library kernel;
+    ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/nexasim_0401.so")) << kernel.error();
+    int exported = 0;
+    for (const char* export_name : kKernelExportNames) {
+        const bool hidden = std::string(export_name).rfind("PDF_", 0) == 0 ||
+                            std::find(absent.begin(), absent.end(), export_name) != absent.end();
+        EXPECT_EQ(kernel.symbol(export_name) == nullptr, hidden) << export_name;
+        exported += kernel.symbol(export_name) != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(exported, 145);
+    for (const char* peer : {"tovaNetInitializePeer", "tovaTCPOpenPeer", "tovaDNSGetAddressPeer", "tovaFileOpenPeer",
+                             "tovaDebugPrintfPeer", "tovaGetTickCountPeer", "tovaMemoryMutexLockPeer",
+                             "tovaNXHTMLLogNotifyHTTPResponseHeaderPeer", "BREK2HTMLDebugDumpPeer"})
+        EXPECT_EQ(kernel.symbol(peer), nullptr) << peer;
 }
 
 }  // namespace

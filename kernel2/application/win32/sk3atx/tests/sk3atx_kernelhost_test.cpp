@@ -9,6 +9,7 @@
 #include "application/win32/net/hostnet_HostCore.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Glue.h"
+#include "application/win32/operator/hostop_Links.h"
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
@@ -21,6 +22,7 @@
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
+#include "kernel/generation.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "platform/com/bstr.h"
@@ -46,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -2178,3 +2181,187 @@ TEST_F(KernelHostCaptureTest, EndBrowserEndsTheTasks)
 }
 
 }  // namespace
+
+// The oldest handsets' host layer, taken through a stand-in descriptor.
+TKernelGeneration OldestHost()
+{
+    TKernelGeneration g{};
+    g.fVersionId = 161;
+    g.fHostLayerOldest = true;
+    return g;
+}
+
+int32_t OnSearchResult(TCallbackUser, int32_t result)
+{
+    gCalls.push_back({36, {result}});
+    return 0;
+}
+int32_t OnFlashError(TCallbackUser, int32_t id, int32_t level)
+{
+    gCalls.push_back({28, {id, level}});
+    return 0;
+}
+int32_t OnDefaultWindow(TCallbackUser)
+{
+    gCalls.push_back({45, {}});
+    return 0;
+}
+
+TEST_F(KernelHostTest, TheOldestKernelCallsOnlySlotsUpTo28AndTheFeedbackKey)
+{
+    const TKernelGeneration oldest = OldestHost();
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "oldest" : "master");
+        std::unique_ptr<TKernelGenerationStandIn> standIn;
+        if (old)
+            standIn = std::make_unique<TKernelGenerationStandIn>(oldest);
+        TCallbackProcs procs{};
+        procs.NXHTMLExt_NotifyFlashError = OnFlashError;
+        procs.PDF_NotifySearchResult = OnSearchResult;
+        procs.PDF_NotifyDispStateChanged = OnDispStateChanged;
+        procs.NXHTMLExt_NotifyFeedbackKeyEvent = OnFeedbackKey;
+        procs.NXHTMLExt_NotifyDefaultWindow = OnDefaultWindow;
+        SetCallbackProcs(&procs, 5);
+        gCalls.clear();
+        CKernelHostWnd* wnd = KernelHostWnd();
+        (void)wnd->NotifyFlashError(7, 2);
+        (void)wnd->PDF_NotifySearchResult(1);
+        (void)wnd->PDF_NotifyDispStateChanged();
+        wnd->NotifyFeedbackKeyEvent(3, 1);
+        (void)wnd->CallRaw(&TCallbackProcs::NXHTMLExt_NotifyDefaultWindow, -9);
+        if (old)
+            EXPECT_EQ(gCalls, (decltype(gCalls){{28, {7, 2}}, {44, {3, 1}}}));
+        else
+            EXPECT_EQ(gCalls, (decltype(gCalls){{28, {7, 2}}, {36, {1}}, {37, {}}, {44, {3, 1}}, {45, {}}}));
+    }
+}
+
+TEST_F(KernelHostTest, TheOldestKernelsKeysTakeNoAccountOfCapturesOrPDFs)
+{
+    const TKernelGeneration oldest = OldestHost();
+    const TKernelGenerationStandIn standIn(oldest);
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    TBrowserWindow* window = KernelHostWnd()->MainView()->fWindow;
+    int32_t bitmap = 0, task = -1;
+    ASSERT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    window->fRootPane->fPageLayout.fKeys = 0;
+    EXPECT_EQ(core->MapKey(13, 1, 0), 0xFFFF);
+    EXPECT_EQ(window->fRootPane->fPageLayout.fKeys, 2) << "the action key also while a capture runs";
+    window->fRootPane->fPageLayout.fKeys = 0;
+    EXPECT_EQ(core->MapKey(13, 1, 0x4000), 0xFFFF);
+    EXPECT_EQ(window->fRootPane->fPageLayout.fKeys, 0) << "not on an auto-repeat";
+    core->Capture()->DeleteAllTasks();
+    // A PDF content is captured as any other page.
+    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    ASSERT_NE(shown, nullptr);
+    TContent_StoreContentType(shown, 29, tova_true);
+    window->fRootPane->fContent = shown;
+    EXPECT_EQ(GetContentsCapture(&bitmap, "about:blank", &task), 0);
+    core->Capture()->DeleteAllTasks();
+    window->fRootPane->fContent = nullptr;
+    TContent_Release(shown);
+}
+
+TEST_F(KernelHostTest, TheOldestKernelsLocalFilesAreOnlyTheSmallLetterScheme)
+{
+    const TKernelGeneration oldest = OldestHost();
+    const TKernelGenerationStandIn standIn(oldest);
+    const struct {
+        const char* url;
+        const char* loaded;
+    } rows[] = {
+        {"file://C:/doc/a.htm", "file:///C:/doc/a.htm"},
+        {"file:///C:/doc/a.htm", "file:///C:/doc/a.htm"},
+        // PDF mode is on: the oldest kernel has no viewer to open it in.
+        {"file://C:/doc/a.pdf", "file:///C:/doc/a.pdf"},
+        {"file://", "file://"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        Start();
+        HostNavigationStandIn_Reset(0, nullptr, nullptr);
+        ASSERT_EQ(PDF_SetPDFMode(1), 0);
+        KernelHostWnd()->Core()->fPDF.fPendingPath[0] = 0;
+        SetLocation(row.url);
+        EXPECT_EQ(PostedLoad(), row.loaded);
+        EXPECT_STREQ(PendingPDF(), nullptr);
+        EndBrowser();
+    }
+    // The scheme in capitals gets no slash.
+    Start();
+    HostNavigationStandIn_Reset(0, nullptr, nullptr);
+    SetLocation("FILE://C:/doc/a.htm");
+    EXPECT_EQ(PostedLoad().find("///"), std::string::npos) << PostedLoad();
+    EndBrowser();
+}
+
+std::vector<std::string> gHTTPLog;
+int32_t OnAddHTTPLog(TCallbackUser, const char* log, int32_t type)
+{
+    gHTTPLog.push_back(std::to_string(type) + "|" + log);
+    return 0;
+}
+
+TEST_F(KernelHostTest, TheOldestKernelLogsAnHTMLPageWithoutItsBody)
+{
+    const TKernelGeneration oldest = OldestHost();
+    const TKernelGenerationStandIn standIn(oldest);
+    TCallbackProcs procs{};
+    procs.NotifyAddHTTPLog = OnAddHTTPLog;
+    SetCallbackProcs(&procs, 5);
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    const struct {
+        const char* header;
+        const char* logged;
+    } rows[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", "1|Status: 200\r\nContent-Type: text/html\r\n\r\n"},
+        {"HTTP/1.1 302 Found\r\nContent-Type: text/html\r\n",
+         "1|Status: 302\r\nContent-Type: text/html\r\n\r\n<html>body"},
+    };
+    for (const auto& row : rows) {
+        gHTTPLog.clear();
+        core->fHTTPLog.BeginHTTPLog("http://a.example/");
+        HostCommLog_OpenRequest("http://a.example/", 17, "", 0);
+        tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(row.header, int32_t(strlen(row.header)));
+        HostCommLog_AddResponseData("<html>", 6);
+        HostCommLog_AddResponseData("body", 4);
+        core->EndHTTPLog();
+        EXPECT_EQ(gHTTPLog, std::vector<std::string>{row.logged}) << row.header;
+    }
+    EndBrowser();
+    // The newest handsets' kernel keeps no such record.
+    {
+        const TKernelGeneration newest{};
+        const TKernelGenerationStandIn master(newest);
+        Start();
+        gHTTPLog.clear();
+        core->fHTTPLog.BeginHTTPLog("http://a.example/");
+        tovaNXHTMLLogNotifyHTTPResponseHeaderPeer(rows[1].header, int32_t(strlen(rows[1].header)));
+        HostCommLog_AddResponseData("<html>", 6);
+        core->EndHTTPLog();
+        EXPECT_TRUE(gHTTPLog.empty());
+    }
+}
+
+// The host core hands the descriptor's cookie and mail rules to the modules
+// that read them from their own words.
+TEST_F(KernelHostTest, TheOldestKernelsCookieAndMailRulesAreSetAtTheStart)
+{
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "oldest" : "master");
+        TKernelGeneration generation{};
+        generation.fCookieDomainsOldest = old;
+        generation.fMailLinksOldest = old;
+        const TKernelGenerationStandIn standIn(generation);
+        Start();
+        EXPECT_EQ(TBrowser_HTTPStreamClass(KernelHostWnd()->Core()->Browser())->fCookieJar.fDomainRules,
+                  old ? TOVA_HTTPCOOKIE_DOMAINS_OLDEST : TOVA_HTTPCOOKIE_DOMAINS_MASTER);
+        char out[256];
+        const char url[] = "mailto:a@x?cc=1@x&cc=2@x&bcc=3@x&cc=4@x&cc=5@x";
+        ASSERT_GT(OperatorClient_MailText(url, int32_t(strlen(url)), out, int32_t(sizeof out)), 0);
+        EXPECT_EQ(std::string(out), old ? "To:a@x, 1@x, 2@x, 3@x, 4@x" : "To:a@x, 1@x, 2@x, 3@x, 4@x, 5@x");
+        EndBrowser();
+    }
+}

@@ -507,4 +507,136 @@ void CHTTPLog::EndHTTPLog(THTTPLogAddLogProc addLog, void* user)
     DeleteHTTPLogRecord(record);
 }
 
+
+// ---- The oldest handsets' response record --------------------------------------------------
+
+namespace {
+
+constexpr char kContentTypeName[] = "Content-Type";
+constexpr char kHTMLType[] = "text/html";
+constexpr int32_t kHTMLTypeLength = 9;
+
+bool AppendBytes(char** text, int32_t* length, const char* data, int32_t more)
+{
+    auto* grown = static_cast<char*>(tova_std_memory_realloc(*text, *length + more + 1));
+    if (!grown)
+        return false;
+    tova_mem_copy(grown + *length, data, more);
+    *length += more;
+    grown[*length] = 0;
+    *text = grown;
+    return true;
+}
+
+void DeleteResponseLogRecord(CResponseLogRecord* record)
+{
+    if (!record)
+        return;
+    FreeText(&record->fResponseText);
+    FreeText(&record->fContentType);
+    FreeText(&record->fBody);
+    FreePairs(&record->fHeaders, &record->fHeaderCount);
+    tova_std_memory_free(record);
+}
+
+// An HTML page that is not a redirection shows in the log by its headers alone.
+bool StopsAtItsText(const CResponseLogRecord* record)
+{
+    const char* type = Shown(record->fContentType);
+    return tova_strlen(type) >= kHTMLTypeLength && tova_ss_iequal_ss(type, kHTMLTypeLength, kHTMLType, kHTMLTypeLength) &&
+           record->fStatusCode / 100 != 3;
+}
+
+}  // namespace
+
+CResponseLog::~CResponseLog() { DropResponseLog(); }
+
+void CResponseLog::SetReport(TResponseLogProc report, void* user)
+{
+    fReport = report;
+    fUser = user;
+}
+
+void CResponseLog::SetResponseStatusCode(int32_t code)
+{
+    EndResponseLog();
+    fRecord = static_cast<CResponseLogRecord*>(tova_std_memory_zeroalloc(int32_t(sizeof(CResponseLogRecord))));
+    if (fRecord)
+        fRecord->fStatusCode = code;
+}
+
+void CResponseLog::AddResponseHeader(const char* name, const char* value)
+{
+    if (!fRecord || fRecord->fStopped)
+        return;
+    name = Shown(name);
+    const int32_t at = FindPair(fRecord->fHeaders, fRecord->fHeaderCount, name);
+    if (at < 0) {
+        if (!AppendPair(&fRecord->fHeaders, &fRecord->fHeaderCount, name, -1, Shown(value), -1))
+            return;
+    } else if (char* copy = CopyText(value, -1)) {
+        FreeText(&fRecord->fHeaders[at].fValue);
+        fRecord->fHeaders[at].fValue = copy;
+    } else {
+        return;
+    }
+    if (tova_ss_iequal_ss(name, tova_strlen(name), kContentTypeName, tova_strlen(kContentTypeName))) {
+        if (char* copy = CopyText(value, -1)) {
+            FreeText(&fRecord->fContentType);
+            fRecord->fContentType = copy;
+        }
+    }
+}
+
+void CResponseLog::AddResponseText(const char* text, int32_t length)
+{
+    if (!fRecord || fRecord->fStopped || !text || length <= 0)
+        return;
+    if (StopsAtItsText(fRecord)) {
+        fRecord->fStopped = true;
+        return;
+    }
+    (void)AppendBytes(&fRecord->fResponseText, &fRecord->fResponseLength, text, length);
+}
+
+void CResponseLog::AddResponseBody(const char* data, int32_t length)
+{
+    if (!fRecord || fRecord->fStopped || !data || length <= 0)
+        return;
+    (void)AppendBytes(&fRecord->fBody, &fRecord->fBodyLength, data, length);
+}
+
+void CResponseLog::EndResponseLog()
+{
+    CResponseLogRecord* record = fRecord;
+    fRecord = nullptr;
+    if (!record)
+        return;
+    if (fReport) {
+        TLogWriter text;
+        text.Put("Status: ");
+        text.Number(record->fStatusCode);
+        text.Line();
+        for (int32_t i = 0; i < record->fHeaderCount; ++i) {
+            text.Put(record->fHeaders[i].fName);
+            text.Put(": ");
+            text.Line(record->fHeaders[i].fValue);
+        }
+        text.Line();
+        text.Put(record->fResponseText, record->fResponseLength);
+        text.Put(record->fBody, record->fBodyLength);
+        if (!text.fFailed)
+            fReport(fUser, Shown(text.fText), 1);
+        if (text.fText)
+            tova_std_memory_free(text.fText);
+    }
+    DeleteResponseLogRecord(record);
+}
+
+void CResponseLog::DropResponseLog()
+{
+    DeleteResponseLogRecord(fRecord);
+    fRecord = nullptr;
+}
+
 }  // namespace tova2

@@ -107,6 +107,57 @@ private:
     char fSimulateText[256] = {};
 };
 
+// The oldest handsets' record of one response, which the control's HTTP log
+// shows (callback slot 8). An HTML page that is not a redirection is logged
+// without its text and body: the record stops at its response text.
+struct CResponseLogRecord {
+    int32_t fStatusCode;
+    char* fResponseText;
+    int32_t fResponseLength;
+    char* fContentType;
+    // Unique by name (case ignored), in the order of earliest arrival.
+    CHTTPLogPair* fHeaders;
+    int32_t fHeaderCount;
+    char* fBody;
+    int32_t fBodyLength;
+    bool fStopped;
+};
+
+// Where a finished response goes: slot 8 (text, type 1 for a response).
+using TResponseLogProc = void (*)(void* user, const char* text, int32_t type);
+
+// The keeper of the one response record. A status code begins a fresh
+// record, handing the one before on; allocation failures leave out what did
+// not fit.
+class CResponseLog {
+public:
+    CResponseLog() = default;
+    ~CResponseLog();
+    CResponseLog(const CResponseLog&) = delete;
+    CResponseLog& operator=(const CResponseLog&) = delete;
+
+    void SetReport(TResponseLogProc report, void* user);
+    void SetResponseStatusCode(int32_t code);
+    // Replaces the value of a header of the same name; "Content-Type" is
+    // also the record's content type.
+    void AddResponseHeader(const char* name, const char* value);
+    void AddResponseText(const char* text, int32_t length);
+    void AddResponseBody(const char* data, int32_t length);
+    // The status, the headers (name, ": ", value and CR LF each), an empty
+    // line, the response text and the body go to the report; the record is
+    // gone afterwards.
+    void EndResponseLog();
+    // Deletes the record unsent (before the kernel's memory goes).
+    void DropResponseLog();
+
+    const CResponseLogRecord* Record() const { return fRecord; }
+
+private:
+    CResponseLogRecord* fRecord = nullptr;
+    TResponseLogProc fReport = nullptr;
+    void* fUser = nullptr;
+};
+
 // Cuts each request's post data into its name=value parameters.
 void SplitHTTPLogPostData(CHTTPLogRecord* record);
 // The record's text in the language (0 Japanese, else English): a new block

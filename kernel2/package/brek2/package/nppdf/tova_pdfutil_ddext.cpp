@@ -27,26 +27,6 @@ void Free(TString* s)
     *s = TString{};
 }
 
-// A string's bytes while it is locked.
-class Locked {
-public:
-    explicit Locked(TString s) : fString(s), fText(s ? static_cast<const char*>(tova_std_vhandle_lock(s)) : ""),
-                                 fLength(s ? TString_Length(s) : 0) {}
-    ~Locked()
-    {
-        if (fString) tova_std_vhandle_unlock(fString);
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    const char* Text() const { return fText; }
-    int32_t Length() const { return fLength; }
-
-private:
-    TString fString;
-    const char* fText;
-    int32_t fLength;
-};
-
 TString NewString(const char* text, int32_t length)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_NSPLUGIN_PLUGIN);
@@ -93,7 +73,7 @@ bool XMLEscape(TString* inout)
     if (!out) return false;
     bool ok = true;
     {
-        Locked in(*inout);
+        TLockedString in(*inout);
         TStringEditor editor;
         TStringEditor_Open(out, &editor);
         for (int32_t i = 0; ok && i < in.Length(); ++i) {
@@ -152,7 +132,7 @@ uint8_t UnescapedByte(const char* text, int32_t length, int32_t* at)
 
 int64_t UnescapedSum(TString text)
 {
-    Locked t(text);
+    TLockedString t(text);
     int64_t sum = 0;
     for (int32_t i = 0; i < t.Length();) sum += UnescapedByte(t.Text(), t.Length(), &i);
     return sum;
@@ -171,8 +151,8 @@ bool SameUnescaped(const char* a, int32_t a_length, const char* b, int32_t b_len
 
 bool SameUnescaped(TString a, TString b)
 {
-    Locked x(a);
-    Locked y(b);
+    TLockedString x(a);
+    TLockedString y(b);
     return SameUnescaped(x.Text(), x.Length(), y.Text(), y.Length());
 }
 
@@ -376,7 +356,7 @@ tova_bool TPDFUtil_BREK_SetMediaName(TPDFUtil* self, TString name)
     TDDExtTree* tree = TreeOf(self);
     const tova_pix media = TDDExtTree_Media(tree);
     if (!media || !name) return tova_false;
-    Locked text(name);
+    TLockedString text(name);
     if (ReplaceText(tree, media, TOVA_PDEELEM_NAME, text.Text(), text.Length()) != TOVA_E_OK) return tova_false;
     return RecomputeChecksum(tree) == TOVA_E_OK;
 }
@@ -386,7 +366,7 @@ tova_bool TPDFUtil_BREK_SetObjectURI(TPDFUtil* self, TString url)
     TDDExtTree* tree = TreeOf(self);
     const tova_pix media = TDDExtTree_Media(tree);
     if (!media || !url) return tova_false;
-    Locked text(url);
+    TLockedString text(url);
     if (ReplaceText(tree, media, TOVA_PDEELEM_OBJECTURI, text.Text(), text.Length()) != TOVA_E_OK) return tova_false;
     return RecomputeChecksum(tree) == TOVA_E_OK;
 }
@@ -426,11 +406,11 @@ int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self)
     if (!TDDExtTree_FindChild(tree, media, TOVA_PDEELEM_NAME)) {
         TString name{};
         if (self->fBREK.fDispositionName) {
-            Locked d(self->fBREK.fDispositionName);
+            TLockedString d(self->fBREK.fDispositionName);
             name = URLEscaped(d.Text(), d.Length());
             if (!name) result = TOVA_E_NOMEM;
         } else if (url) {
-            Locked u(url);
+            TLockedString u(url);
             int32_t cut = -1;
             for (int32_t i = 0; i < u.Length(); ++i)
                 if (u.Text()[i] == self->fBREK.fSeparator) cut = i;
@@ -442,7 +422,7 @@ int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self)
             }
         }
         if (result == TOVA_E_OK) {
-            Locked n(name);
+            TLockedString n(name);
             result = TDDExtTree_AddElementText(tree, media, TDDExtElement_Of(TOVA_PDEELEM_NAME), n.Text(),
                                                n.Length() < kNameMax ? n.Length() : kNameMax);
         }
@@ -459,7 +439,7 @@ int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self)
                 } else {
                     bool same;
                     {
-                        Locked t(text);
+                        TLockedString t(text);
                         const TFixedString original = TScatterContent_URL(store);
                         same = TURLString_CompareSS(original, t.Text(), t.Length(), TOVA_URLMASK_ALL);
                         if (!same && original) {
@@ -472,7 +452,7 @@ int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self)
                     if (same && url) {
                         TString escaped = NewString(nullptr, 0);
                         if (escaped) {
-                            Locked u(url);
+                            TLockedString u(url);
                             TStringEditor editor;
                             TStringEditor_Open(escaped, &editor);
                             const bool ok = TStringEditor_InsertSS(escaped, &editor, u.Text(), u.Length());
@@ -482,7 +462,7 @@ int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self)
                         if (!escaped || !XMLEscape(&escaped)) {
                             result = TOVA_E_NOMEM;
                         } else {
-                            Locked e(escaped);
+                            TLockedString e(escaped);
                             result = ReplaceText(tree, media, TOVA_PDEELEM_OBJECTURI, e.Text(), e.Length());
                             recompute = true;
                         }
@@ -513,7 +493,7 @@ int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self)
                 if (!uri) result = TOVA_E_NOMEM;
             }
             if (result == TOVA_E_OK) {
-                Locked u(uri);
+                TLockedString u(uri);
                 result = TDDExtTree_AddElementText(tree, media, TDDExtElement_Of(TOVA_PDEELEM_OBJECTURI), u.Text(),
                                                    u.Length());
             }
@@ -636,7 +616,7 @@ int32_t TPDFUtil_BREK2_MergeMediaInfo(TPDFUtil* self, const TDDExtMediaRecord* o
     int32_t result = ReplaceBool(tree, extension, TOVA_PDEELEM_COMPLETE, other->fComplete != 0);
     if (result == TOVA_E_OK) result = ReplaceNumber(tree, extension, TOVA_PDEELEM_LASTPAGE, other->fLastPage);
     if (result == TOVA_E_OK && other->fLastModified) {
-        Locked m(other->fLastModified);
+        TLockedString m(other->fLastModified);
         result = ReplaceText(tree, extension, TOVA_PDEELEM_LASTMODIFIED, m.Text(), m.Length());
     }
     return result;
@@ -747,7 +727,7 @@ int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, cons
     if (made != TOVA_E_OK) return made;
     int32_t result = TDDExtTree_AddElementNumber(tree, entry, TDDExtElement_Of(TOVA_PDEELEM_NUMBER), number);
     if (result == TOVA_E_OK) {
-        Locked title(record->fTitle);
+        TLockedString title(record->fTitle);
         result = TDDExtTree_AddElementText(tree, entry, TDDExtElement_Of(TOVA_PDEELEM_TITLE), title.Text(), title.Length());
     }
     const int32_t numbers[][2] = {{TOVA_PDEELEM_PAGE, record->fPage}, {TOVA_PDEELEM_X, record->fX},

@@ -439,3 +439,92 @@ TEST_F(CookieJarTest, WithoutMemoryNothingChanges)
 }
 
 }  // namespace
+
+TEST(CookieDomainTest, OldestHandsetsCountDotsAfterOneLeadingDot)
+{
+    const struct {
+        const char* domain;
+        bool acceptable;
+    } rows[] = {
+        {".abc.com", true},      {"abc.com", true},       {".com", false},         {"com", false},
+        {".abc.jp", false},      {".x.abc.jp", true},     {"x.abc.jp", true},      {".co.uk", false},
+        {".a..com", false},      {"..abc.com", false},    {".abc.com.", false},    {"", false},
+        {".", false},            {".abc.NAME", true},     {".abc.museum", true},   {".abc.pro", true},
+        {".abc.int", true},      {".abc.cc", false},      {"1.2.3.4", true},       {".a.b", false},
+        {".abc.comm", false},    {"abc.xcom", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CookieDomain_IsAcceptable(r.domain, Len(r.domain)) != 0, r.acceptable) << r.domain;
+    // Only the bytes the length counts: the dot after them is not the domain's.
+    EXPECT_FALSE(CookieDomain_IsAcceptable("abc.jp.x", 6));
+    EXPECT_TRUE(CookieDomain_IsAcceptable("a.abc.jp.", 8));
+}
+
+TEST(CookieDomainTest, OldestHandsetsGenericNamesAreTheLastLabel)
+{
+    const struct {
+        const char* domain;
+        bool generic;
+    } rows[] = {
+        {"com", true},  {"a.b.COM", true},   {"x.net", true}, {"x.org", true},  {"x.info", true},
+        {"x.biz", true}, {"x.name", true},   {"x.aero", true}, {"x.coop", true}, {"x.museum", true},
+        {"x.pro", true}, {"x.gov", true},    {"x.edu", true}, {"x.mil", true},  {"x.int", true},
+        {"com.jp", false}, {"x.co", false},  {"", false},     {"x.", false},    {"x.comx", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CookieDomain_IsGenericTLD(r.domain, Len(r.domain)) != 0, r.generic) << r.domain;
+}
+
+TEST(CookieDomainTest, OldestHandsetsMatchHostsOnLabelBoundaries)
+{
+    const struct {
+        const char* domain;
+        const char* host;
+        bool match;
+    } rows[] = {
+        {".abc.co.jp", "www.abc.co.jp", true}, {"abc.co.jp", "www.abc.co.jp", true},
+        {"abc.co.jp", "xabc.co.jp", false},    {"ABC.Co.JP", "www.abc.co.jp", true},
+        {"", "", true},                        {"", "a.com", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CookieDomain_Matches(r.domain, Len(r.domain), r.host, Len(r.host)) != 0, r.match)
+            << r.domain << " / " << r.host;
+}
+
+TEST_F(CookieJarTest, OldestHandsetsRefuseATwoLabelCountryDomain)
+{
+    const struct {
+        const char* url;
+        const char* value;
+        int32_t master;  // the result under each rule
+        int32_t oldest;
+    } rows[] = {
+        // Two labels under a country code: the master's table takes a long
+        // second-level label, the oldest handsets want a third.
+        {"http://www.abc.jp/", "a=1; domain=.abc.jp", 0, TOVA_E_INVAL},
+        {"http://www.x.abc.jp/", "a=1; domain=.x.abc.jp", 0, 0},
+        // "name" sites sit a level down in the master's table only.
+        {"http://www.abc.name/", "a=1; domain=.abc.name", TOVA_E_INVAL, 0},
+        {"http://www.abc.com/", "a=1; domain=.abc.com", 0, 0},
+        {"http://www.abc.com/", "a=1; domain=.xyz.com", TOVA_E_INVAL, TOVA_E_INVAL},
+        {"http://www.abc.com/", "a=1; domain=.abc..com", TOVA_E_INVAL, TOVA_E_INVAL},
+        {"http://www.abc.com/", "a=1", 0, 0},
+    };
+    for (const int32_t rules : {TOVA_HTTPCOOKIE_DOMAINS_MASTER, TOVA_HTTPCOOKIE_DOMAINS_OLDEST})
+        for (const auto& r : rows) {
+            THTTPCookieJar_Clear(&fJar);
+            fJar.fDomainRules = rules;
+            const int32_t expected = rules == TOVA_HTTPCOOKIE_DOMAINS_OLDEST ? r.oldest : r.master;
+            EXPECT_EQ(Set(r.url, r.value), expected) << rules << " " << r.value;
+            EXPECT_EQ(List().size(), expected == 0 ? 1u : 0u) << rules << " " << r.value;
+        }
+}
+
+TEST_F(CookieJarTest, OldestHandsetsSendADomainCookieToEachHostInIt)
+{
+    fJar.fDomainRules = TOVA_HTTPCOOKIE_DOMAINS_OLDEST;
+    ASSERT_EQ(Set("http://www.abc.co.jp/", "a=1; domain=.abc.co.jp; path=/"), 0);
+    EXPECT_EQ(Cookies("http://mail.abc.co.jp/"), "a=1");
+    EXPECT_EQ(Cookies("http://MAIL.ABC.CO.JP/"), "a=1");
+    EXPECT_EQ(Cookies("http://xabc.co.jp/"), "");
+}

@@ -265,5 +265,97 @@ TEST_F(HTTPLogTest, ShortOfMemoryTheLogLosesPartsAndLeaksNothing)
         [&] { EXPECT_EQ(fLog.Record(), nullptr); });
 }
 
+
+// The oldest handsets' response record: what slot 8 gets of each response.
+class ResponseLogTest : public Tova2MemoryTest {
+protected:
+    void TearDown() override
+    {
+        fKeeper.reset();
+        Tova2MemoryTest::TearDown();
+    }
+    static void Report(void* user, const char* text, int32_t type)
+    {
+        static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(type) + "|" + text);
+    }
+    std::optional<CResponseLog> fKeeper{std::in_place};
+    CResponseLog& fLog = *fKeeper;
+    std::vector<std::string> fReports;
+};
+
+TEST_F(ResponseLogTest, AnHTMLPageIsLoggedWithoutItsBodyUnlessRedirected)
+{
+    const struct {
+        int32_t status;
+        const char* type;
+        bool whole;
+    } rows[] = {
+        {200, "text/html; charset=Shift_JIS", false},
+        {200, "TEXT/HTML", false},
+        {404, "text/html", false},
+        {302, "text/html", true},
+        {301, "text/html", true},
+        {200, "text/plain", true},
+        {200, "text/htm", true},
+        {200, "application/xhtml+xml", true},
+    };
+    fLog.SetReport(Report, &fReports);
+    for (const auto& r : rows) {
+        fReports.clear();
+        fLog.SetResponseStatusCode(r.status);
+        fLog.AddResponseHeader("Server", "s");
+        fLog.AddResponseHeader("Content-Type", r.type);
+        fLog.AddResponseText("<p>a", 4);
+        fLog.AddResponseHeader("X-Late", "l");
+        fLog.AddResponseBody("bc", 2);
+        fLog.EndResponseLog();
+        const std::string head = "1|Status: " + std::to_string(r.status) + "\r\nServer: s\r\nContent-Type: " + r.type +
+                                 "\r\n";
+        EXPECT_EQ(fReports, std::vector<std::string>{r.whole ? head + "X-Late: l\r\n\r\n<p>abc" : head + "\r\n"})
+            << r.status << " " << r.type;
+        EXPECT_EQ(fLog.Record(), nullptr);
+    }
+}
+
+TEST_F(ResponseLogTest, AHeaderOfTheSameNameReplacesTheValue)
+{
+    fLog.SetReport(Report, &fReports);
+    fLog.SetResponseStatusCode(302);
+    fLog.AddResponseHeader("content-type", "text/plain");
+    fLog.AddResponseHeader("Location", "/a");
+    fLog.AddResponseHeader("LOCATION", "/b");
+    fLog.AddResponseHeader("Content-Type", "text/html");
+    ASSERT_NE(fLog.Record(), nullptr);
+    EXPECT_STREQ(fLog.Record()->fContentType, "text/html");
+    EXPECT_EQ(fLog.Record()->fHeaderCount, 2);
+    // A new status hands the record before it on.
+    fLog.SetResponseStatusCode(200);
+    EXPECT_EQ(fReports, std::vector<std::string>{"1|Status: 302\r\ncontent-type: text/html\r\nLocation: /b\r\n\r\n"});
+    fReports.clear();
+    fLog.DropResponseLog();
+    fLog.EndResponseLog();
+    EXPECT_TRUE(fReports.empty()) << "a dropped record is not sent";
+    // Nothing is kept without a status.
+    fLog.AddResponseHeader("Server", "s");
+    fLog.AddResponseText("x", 1);
+    EXPECT_EQ(fLog.Record(), nullptr);
+}
+
+TEST_F(ResponseLogTest, EachAllocationMayFail)
+{
+    // Whatever did not fit is left out; nothing is left behind.
+    (void)Tova2FailEachAllocation(
+        [&] {
+            CResponseLog log;
+            log.SetReport(Report, &fReports);
+            log.SetResponseStatusCode(200);
+            log.AddResponseHeader("Content-Type", "text/plain");
+            log.AddResponseText("t", 1);
+            log.AddResponseBody("b", 1);
+            log.EndResponseLog();
+            return fReports.size() == 1 && fReports.back() == "1|Status: 200\r\nContent-Type: text/plain\r\n\r\ntb";
+        },
+        [&] { fReports.clear(); }, [&] { fReports.clear(); });
+}
 }  // namespace
 }  // namespace tova2
