@@ -149,6 +149,11 @@ struct TKernelGeneration {
     // generation record: the browser set-up copies these into their classes.
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
+
+    // BREK05-1st MIME reader and host glue; each off keeps the master's way.
+    bool fMimeReaderOlder;  // local HTML mails read by the older MIME reader (TOVA_MIMECLASS_OLDER_READER)
+    bool fHostGlueOlder;    // fixed TCP sockets, every current URL reported, no snippet-card viewer,
+                            // GetMemorySize answers "not available", the open-URL command closes the mail view
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -6,3 +6,4 @@
 #pragma once
 
 #include "common/kernel_generation.h"
+#include "kernel/generation.h"
