@@ -13,6 +13,7 @@
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
+#include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
@@ -502,6 +503,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fCommandClient->Attach(fBrowser, KernelHostWnd(), &fServices);
     // The platform's sockets need no start of their own; the listener
     // window is the peer's.
+    TCPPeer_SetFixedSockets(Kernel_Generation().fHostGlueOlder ? tova_true : tova_false);
     (void)tovaNetInitializePeer();
     fNet = true;
     fDisplayHost.fHostWindow = kernel_window;

@@ -953,6 +953,37 @@ TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
     }
 }
 
+// The first BREK05 handsets' client reports a viewer's empty location too.
+TEST_F(OperatorClientTest, TheEveryURLClientReportsAViewersEmptyLocation)
+{
+    client.fBase.fClass = &kKernelOperatorClient_EveryURLClass;
+    TBrowserPane* const frame = reinterpret_cast<TBrowserPane*>(0x400);
+    struct Row {
+        TBrowserPane* pane;
+        int32_t contentType;
+        const char* rootURL;
+        std::vector<std::string> reported;
+    };
+    const Row rows[] = {
+        {kRootPane, TOVA_CONTENT_VIEWER, "http:///", {"http:///"}},
+        {kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}},
+        {kRootPane, 1, "http:///", {"http:///"}},
+        {frame, TOVA_CONTENT_VIEWER, "http:///", {}},
+    };
+    for (const Row& row : rows) {
+        fake.currentURLs.clear();
+        fake.replies.clear();
+        fake.contentType = row.contentType;
+        fake.rootURL = row.rootURL;
+        TBrowserCommand command{};
+        command.fCode = 22;
+        command.fPaneState.fTarget.fPane = row.pane;
+        (void)Run(command);
+        EXPECT_EQ(fake.currentURLs, row.reported) << row.rootURL << " " << row.contentType;
+        EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
+    }
+}
+
 }  // namespace
 
 namespace {
