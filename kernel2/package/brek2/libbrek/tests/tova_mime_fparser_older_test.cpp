@@ -91,6 +91,18 @@ const OlderCase kOlderCases[] = {
      "  Subject: first second\n"
      "  Comments: abcd\n"
      "  body cs=255 enc=0 \"b\\r\\n\"\n"},
+    {"an open quote before the next header ends there",
+     "Content-Type: image/gif; name=\"b;c.gif\"\r\nContent-ID: <b>\r\n\r\nG",
+     "part\n"
+     "  {2,1}: {3,1}\n"
+     "    ;{2,19}=b\n"
+     "  {2,5}: <b>\n"
+     "  body cs=255 enc=0 \"G\"\n",
+     "part\n"
+     "  {2,1}: {3,1}\n"
+     "    ;{2,19}=b;c.gif\n"
+     "  {2,5}: <b>\n"
+     "  body cs=255 enc=0 \"G\"\n"},
     {"an open quote before the empty line ends with the header block",
      "Content-Type: text/plain; name=\"a.txt\r\n\r\nbody\r\n",
      "part\n"

@@ -296,12 +296,12 @@ Step SubHeader(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes,
         return Step{kDone, line.End()};
     }
     if (v->fOlderRules && !midLine) {
-        // A whole line here: the header's end was not known when the line
-        // before it ended with the data. A new header or the empty line
-        // closing the block ends this header (an open quoted value too: it
-        // would otherwise take in the rest of the message).
-        const bool newHeader = line.length > 0 && IsAlnum(uint8_t(bytes[0])) && !t->fValueContinues;
-        if (line.length == 0 || newHeader) {
+        // A whole line: the header's end was not known when the line before
+        // it ended (with the data, or inside a quoted value). A new header or
+        // the empty line closing the block ends this header, an open quoted
+        // value too: it would otherwise take in the next header or the rest
+        // of the message.
+        if (line.length == 0 || IsAlnum(uint8_t(bytes[0]))) {
             t->fValueContinues = tova_false;
             if (!TMIMEParser_EndCurrentHeader(p)) return Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL);
             return Step{kDone, 0};
