@@ -91,6 +91,18 @@ const OlderCase kOlderCases[] = {
      "  Subject: first second\n"
      "  Comments: abcd\n"
      "  body cs=255 enc=0 \"b\\r\\n\"\n"},
+    {"a parameter with a header's name is coded as one",
+     "Content-Type: text/plain; content-type=x; mime-version=1\r\n\r\nb",
+     "part\n"
+     "  {2,1}: {3,7}\n"
+     "    ;{2,1}=x\n"
+     "    ;mime-version=1\n"
+     "  body cs=255 enc=0 \"b\"\n",
+     "part\n"
+     "  {2,1}: {3,7}\n"
+     "    ;{2,1}=x\n"
+     "    ;mime-version=1\n"
+     "  body cs=255 enc=0 \"b\"\n"},
     {"an open quote before the next header ends there",
      "Content-Type: image/gif; name=\"b;c.gif\"\r\nContent-ID: <b>\r\n\r\nG",
      "part\n"
@@ -225,6 +237,29 @@ TEST_F(BREKMimeOlderReaderTest, AnErrorStaysAndIsNotWritten)
     EXPECT_EQ(MimeParseText(&fClass, "Content-Type: multipart/mixed\r\n\r\n--x\r\n", kRef, 0, &iTBREKMIMEParser).result,
               TOVA_E_NOMEM);
     EXPECT_EQ(TovaDebugText(), "");
+}
+
+TEST_F(BREKMimeOlderReaderTest, AStepAfterAnErrorIsNoEnd)
+{
+    fClass.fFlags = TOVA_MIMECLASS_OLDER_READER;
+    TovaClearDebugText();
+    const TMIMEParser parser = TBREKMIMEParser_New(&fClass, kRef);
+    ASSERT_TRUE(parser);
+    const std::string text = "X-A: a";
+    TBREKMIMEParser_SetSrc(parser, text.data(), int32_t(text.size()), tova_true);
+    int32_t result = TOVA_E_WOULDBLOCK;
+    for (int i = 0; i < 10 && result == TOVA_E_WOULDBLOCK; ++i) result = TBREKMIMEParser_Progress(parser, nullptr);
+    ASSERT_EQ(result, TOVA_E_INVAL);
+    // The parser's step refuses at once (an answer of 0 would be an end); its
+    // class's step answers the error it stored.
+    EXPECT_EQ(TBREKMIMEParser_Progress(parser, nullptr), TOVA_E_GENERIC);
+    auto* record = static_cast<TMIMEParserRecord*>(tova2::tova_std_handle_lock(parser));
+    EXPECT_EQ(iTBREKMIMEParser.fRun(record), TOVA_E_INVAL);
+    record->fError = 0;
+    EXPECT_EQ(iTBREKMIMEParser.fRun(record), TOVA_E_GENERIC);
+    tova2::tova_std_handle_unlock(parser);
+    EXPECT_EQ(TovaDebugText(), "");
+    TBREKMIMEParser_Delete(parser);
 }
 
 }  // namespace

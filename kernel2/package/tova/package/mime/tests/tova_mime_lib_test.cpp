@@ -436,5 +436,22 @@ TEST_F(Tova2MimeOlderReaderTest, NothingIsWrittenForEmptyOrUnknownRequests)
     TMIMEIterator_Finalize(&it);
 }
 
+TEST_F(Tova2MimeOlderReaderTest, ABodyWithoutBytesIsNoneAndOnlyTheNewestSayWhy)
+{
+    const tova_pix body = TMIMETree_NewBody(&fClass);
+    ASSERT_TRUE(body);
+    TMIMETree_SetBody(&fClass, Top(), body);
+    for (bool older : {true, false}) {
+        SetOlder(older);
+        TovaClearDebugText();
+        int32_t n = -1;
+        EXPECT_EQ(TMIMETree_RefBodyByPart(&fClass, Top(), 0, &n, nullptr, nullptr), nullptr);
+        TMIMETree_UnrefBodyByPart(&fClass, Top(), 0);
+        const std::string written = TovaDebugText();
+        EXPECT_EQ(written.find("TMIMEFragment_Ref : "), older ? std::string::npos : 0u) << written;
+        EXPECT_EQ(written.find("TMIMEFragment_Unref : ") == std::string::npos, older) << written;
+    }
+}
+
 }  // namespace
 }  // namespace tova2
