@@ -405,6 +405,12 @@ TEST_F(MailFileTest, TheImagePartsWithAContentIdFollowAnHTMLBody)
         {"<one>", "<none>", "twice", kMailFile_GIF},
     };
     EXPECT_EQ(SeenParts(fMail), expected);
+    // Ids and names are kept to the template's 256 bytes.
+    const std::string longer = Template({Picture(std::string(300, 'i'), std::string(300, 'n'))});
+    ASSERT_EQ(TMailFile_ReadParts(&fMail, longer.data(), int32_t(longer.size())), 1);
+    ASSERT_EQ(fMail.fPartCount, 1);
+    EXPECT_EQ(std::string(fMail.fParts[0].fContentId), std::string(256, 'i'));
+    EXPECT_EQ(std::string(fMail.fParts[0].fName), std::string(256, 'n'));
 }
 
 TEST_F(MailFileTest, OnlyRelatedVersionOneMailsAreRead)
