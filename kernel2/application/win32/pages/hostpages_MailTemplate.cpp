@@ -126,20 +126,28 @@ char* BodyCopy(MIMEData* tree, tova_pix part, int32_t* length)
     return copy;
 }
 
+// Room for one more record in a list that doubles as it grows.
+template <typename Record>
+bool MakeRoom(Record** records, int32_t count, int32_t* capacity)
+{
+    if (count < *capacity)
+        return true;
+    const int32_t grown = *capacity ? *capacity * 2 : 4;
+    auto* more = static_cast<Record*>(tova_std_memory_zeroalloc(grown * static_cast<int32_t>(sizeof(Record))));
+    if (!more)
+        return false;
+    if (count > 0)
+        std::memcpy(more, *records, static_cast<size_t>(count) * sizeof(Record));
+    Free(*records);
+    *records = more;
+    *capacity = grown;
+    return true;
+}
+
 bool AddPart(CMailTemplate* self, MIMEData* tree, tova_pix part)
 {
-    if (self->fPartCount == self->fPartCapacity) {
-        const int32_t capacity = self->fPartCapacity ? self->fPartCapacity * 2 : 4;
-        auto* parts = static_cast<CMailTemplatePart*>(
-            tova_std_memory_zeroalloc(capacity * static_cast<int32_t>(sizeof(CMailTemplatePart))));
-        if (!parts)
-            return false;
-        if (self->fPartCount > 0)
-            std::memcpy(parts, self->fParts, static_cast<size_t>(self->fPartCount) * sizeof *parts);
-        Free(self->fParts);
-        self->fParts = parts;
-        self->fPartCapacity = capacity;
-    }
+    if (!MakeRoom(&self->fParts, self->fPartCount, &self->fPartCapacity))
+        return false;
     CMailTemplatePart rec{};
     char* data = BodyCopy(tree, part, &rec.fLength);
     if (!data)
@@ -403,18 +411,8 @@ bool AddMailFilePart(TMailFile* self, MIMEData* tree, tova_pix part, int32_t cls
     char contentId[kMailTemplate_NameCapacity + 1];
     if (!NodeText(tree, NamedHeader(tree, part, "Content-ID"), contentId, sizeof contentId))
         return true;  // a part without a content id cannot be named by the body
-    if (self->fPartCount == self->fPartCapacity) {
-        const int32_t capacity = self->fPartCapacity ? self->fPartCapacity * 2 : 4;
-        auto* parts = static_cast<TMailFilePart*>(
-            tova_std_memory_zeroalloc(capacity * static_cast<int32_t>(sizeof(TMailFilePart))));
-        if (!parts)
-            return false;
-        if (self->fPartCount > 0)
-            std::memcpy(parts, self->fParts, static_cast<size_t>(self->fPartCount) * sizeof *parts);
-        Free(self->fParts);
-        self->fParts = parts;
-        self->fPartCapacity = capacity;
-    }
+    if (!MakeRoom(&self->fParts, self->fPartCount, &self->fPartCapacity))
+        return false;
     TMailFilePart rec{};
     rec.fClass = cls;
     char name[kMailTemplate_NameCapacity + 1];

@@ -930,6 +930,8 @@ TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
         int32_t contentType;
         const char* rootURL;
         std::vector<std::string> reported;
+        // The first BREK05 handsets' client, which reports a viewer's empty location too.
+        bool everyURL = false;
     };
     const Row rows[] = {
         {"the root pane", kRootPane, 1, "http://a.test/", {"http://a.test/"}},
@@ -937,9 +939,14 @@ TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
         {"a viewer's empty location", kRootPane, TOVA_CONTENT_VIEWER, "http:///", {}},
         {"a viewer's page", kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}},
         {"an empty location of a page", kRootPane, 1, "http:///", {"http:///"}},
+        {"every URL: a viewer's empty location", kRootPane, TOVA_CONTENT_VIEWER, "http:///", {"http:///"}, true},
+        {"every URL: a viewer's page", kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}, true},
+        {"every URL: an empty location of a page", kRootPane, 1, "http:///", {"http:///"}, true},
+        {"every URL: a frame", frame, TOVA_CONTENT_VIEWER, "http:///", {}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        client.fBase.fClass = row.everyURL ? &kKernelOperatorClient_EveryURLClass : &kKernelOperatorClient_Class;
         fake.currentURLs.clear();
         fake.replies.clear();
         fake.contentType = row.contentType;
@@ -949,37 +956,6 @@ TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
         command.fPaneState.fTarget.fPane = row.pane;
         (void)Run(command);
         EXPECT_EQ(fake.currentURLs, row.reported);
-        EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
-    }
-}
-
-// The first BREK05 handsets' client reports a viewer's empty location too.
-TEST_F(OperatorClientTest, TheEveryURLClientReportsAViewersEmptyLocation)
-{
-    client.fBase.fClass = &kKernelOperatorClient_EveryURLClass;
-    TBrowserPane* const frame = reinterpret_cast<TBrowserPane*>(0x400);
-    struct Row {
-        TBrowserPane* pane;
-        int32_t contentType;
-        const char* rootURL;
-        std::vector<std::string> reported;
-    };
-    const Row rows[] = {
-        {kRootPane, TOVA_CONTENT_VIEWER, "http:///", {"http:///"}},
-        {kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}},
-        {kRootPane, 1, "http:///", {"http:///"}},
-        {frame, TOVA_CONTENT_VIEWER, "http:///", {}},
-    };
-    for (const Row& row : rows) {
-        fake.currentURLs.clear();
-        fake.replies.clear();
-        fake.contentType = row.contentType;
-        fake.rootURL = row.rootURL;
-        TBrowserCommand command{};
-        command.fCode = 22;
-        command.fPaneState.fTarget.fPane = row.pane;
-        (void)Run(command);
-        EXPECT_EQ(fake.currentURLs, row.reported) << row.rootURL << " " << row.contentType;
         EXPECT_EQ(fake.replies, std::vector<intptr_t>{-77});
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "package/brek2/libbrek/tova_mime_fparser.h"
+#include "package/tova/package/mime/tests/mime2_test_class.h"
 #include "package/tova/package/mime/tests/mime2_test_dump.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
@@ -13,24 +14,13 @@ namespace {
 
 constexpr uint32_t kRef = TOVA_MIMEParser_OPTION_REFERENCE;
 
-class BREKMimeOlderReaderTest : public Tova2MemoryTest {
+class BREKMimeOlderReaderTest : public Tova2MimeClassTest {
 protected:
-    void SetUp() override
-    {
-        Tova2MemoryTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&fClass));
-    }
-    void TearDown() override
-    {
-        MIMEData_Finalize(&fClass);
-        Tova2MemoryTest::TearDown();
-    }
     MimeParse Parse(const std::string& text, bool older, uint32_t options = kRef)
     {
         fClass.fFlags = older ? TOVA_MIMECLASS_OLDER_READER : 0u;
         return MimeParseText(&fClass, text, options, 0, &iTBREKMIMEParser);
     }
-    MIMEData fClass{};
 };
 
 struct OlderCase {
