@@ -120,7 +120,8 @@ const TKernelHostProcs kHostProcs = {
     .fCheckScheme = CheckScheme,
     .fOnLinkFollowed = [](void* host, TBrowserCommand* command, TBrowserReply*) -> int32_t {
         return LinkCommand(host, command, command->fDeferredLocation.fPane, command->fDeferredLocation.fURL,
-                           OperatorClient_OnLinkActivated);
+                           Kernel_Generation().fHostGlueOlder ? CKernelHostCore_OnOpenURL
+                                                              : OperatorClient_OnLinkActivated);
     },
     .fOnOperatorAnchor = [](void* host, TBrowserCommand* command, TBrowserReply*) -> int32_t {
         return LinkCommand(host, command, nullptr, tova_handle_nil, OperatorClient_OnOperatorAnchor);
