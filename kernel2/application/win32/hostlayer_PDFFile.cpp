@@ -173,7 +173,8 @@ int32_t CopyOfKind(const char* source, const char* target, bool handleMarker, in
 {
     if (!CopyTrace().fOn)
         return PDFFile_CopyBlocks(source, target, handleMarker ? tova_true : tova_false, prohibited);
-    return TDocCopy_CopyWithMarker(source, target, handleMarker ? "copy" : "tempcpy", prohibited ? tova_false : tova_true);
+    return TDocCopy_CopyWithMarker(source, target, handleMarker ? "copy" : "tempcpy",
+                                   prohibited ? tova_false : tova_true);
 }
 
 }  // namespace

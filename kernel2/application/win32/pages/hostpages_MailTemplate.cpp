@@ -433,7 +433,8 @@ bool AddMailFilePart(TMailFile* self, MIMEData* tree, tova_pix part, int32_t cls
 
 bool ReadMailFile(TMailFile* self, MIMEData* tree, tova_pix message)
 {
-    if (!HeaderIs(tree, message, "MIME-Version", "1.0") || !HeaderIs(tree, message, "Content-Type", "multipart/related"))
+    if (!HeaderIs(tree, message, "MIME-Version", "1.0") ||
+        !HeaderIs(tree, message, "Content-Type", "multipart/related"))
         return false;
     TTree* parts = &tree->fTree;
     const tova_pix first = TTree_FirstChild(parts, message);
@@ -495,9 +496,9 @@ void TMailFile_Free(TMailFile* self)
 int32_t TMailFile_ReadParts(TMailFile* self, const char* text, int32_t length)
 {
     TMailFile_Free(self);
-    const bool ok = text && length >= 0 &&
-                    ParseWholeMessage(&iTBREKMIMEParser, TOVA_MIMECLASS_OLDER_READER, text, length,
-                                      [&](MIMEData* tree, tova_pix message) { return ReadMailFile(self, tree, message); });
+    const auto read = [&](MIMEData* tree, tova_pix message) { return ReadMailFile(self, tree, message); };
+    const bool ok =
+        text && length >= 0 && ParseWholeMessage(&iTBREKMIMEParser, TOVA_MIMECLASS_OLDER_READER, text, length, read);
     if (!ok)
         TMailFile_Free(self);
     return ok ? 1 : 0;

@@ -40,7 +40,8 @@ int32_t iTBREKMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, cons
 tova_pix iTBREKMIMEMaker_NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t encoding)
 {
     if (encoding < 0 || encoding > TOVA_MIMECODING_BASE64) {
-        if (!(self && Quiet(self->fTree))) tovaDebugPrintfPeer("iTBREKMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
+        if (!(self && Quiet(self->fTree)))
+            tovaDebugPrintfPeer("iTBREKMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
         return tova_pix_nil;
     }
     return iTNmlMIMEMaker.fNewBody(self, part, charset, encoding);
@@ -50,7 +51,8 @@ tova_bool iTBREKMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix he
                                              int32_t registry, int32_t index)
 {
     if (which != 0 && which != 1) {
-        if (!(self && Quiet(self->fTree))) tovaDebugPrintfPeer("iTBREKMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
+        if (!(self && Quiet(self->fTree)))
+            tovaDebugPrintfPeer("iTBREKMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
         return tova_false;
     }
     return iTNmlMIMEMaker.fSetHeaderSrcSpecID(self, header, which, registry, index);

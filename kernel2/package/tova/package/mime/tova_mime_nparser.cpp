@@ -414,16 +414,20 @@ int32_t TMIMETokenizer_ReadVariant(TMIMETokenizerRecord* self, int32_t state, co
     case TOVA_MIMEParser_STATE_HEADER_SUB: handler = SubHeader; break;
     case TOVA_MIMEParser_STATE_BODY: handler = Body; break;
     case TOVA_MIMEParser_STATE_UNREADY:
-        if (!v->fOlderRules) tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_READY:
-        if (!v->fOlderRules) tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_READY)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_READY)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_FINISHED:
-        if (!v->fOlderRules) tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_ERROR:
-        if (!v->fOlderRules) tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", v->fName, int(state));
         return 0;
     default:
         if (!v->fOlderRules) tovaDebugPrintfPeer("%s_Read : unsupported state... %d\n", v->fName, int(state));
@@ -488,7 +492,8 @@ tova_pix MakerNewParam(TMIMEMakerRecord* self, tova_pix header) { return NewHead
 tova_pix iTNmlMIMEMaker_NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t encoding)
 {
     if (encoding < 0 || encoding > TOVA_MIMECODING_BASE64) {
-        if (!(self && MIMEData_IsOlderReader(self->fTree))) tovaDebugPrintfPeer("iTNmlMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
+        if (!(self && MIMEData_IsOlderReader(self->fTree)))
+            tovaDebugPrintfPeer("iTNmlMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
         return tova_pix_nil;
     }
     const tova_pix body = TMIMETree_NewBody(self->fTree);
@@ -576,7 +581,8 @@ tova_bool iTNmlMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix hea
                                             int32_t registry, int32_t index)
 {
     if (which != 0 && which != 1) {
-        if (!(self && MIMEData_IsOlderReader(self->fTree))) tovaDebugPrintfPeer("iTNmlMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
+        if (!(self && MIMEData_IsOlderReader(self->fTree)))
+            tovaDebugPrintfPeer("iTNmlMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
         return tova_false;
     }
     TMIMEHeader rec = TMIMETree_Read<TMIMEHeader>(self->fTree, header);
@@ -901,20 +907,24 @@ int32_t iTNmlMIMEParser_Progress(TMIMEParserRecord* self, const char* bytes, int
     }
     switch (self->fState) {
     case TOVA_MIMEParser_STATE_UNREADY:
-        if (!MIMEData_IsOlderReader(self->fTree)) tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", 0);
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", 0);
         return -1;
     case TOVA_MIMEParser_STATE_FINISHED:
-        if (!MIMEData_IsOlderReader(self->fTree)) tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", 7);
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", 7);
         return 0;
     case TOVA_MIMEParser_STATE_ERROR:
-        if (!MIMEData_IsOlderReader(self->fTree)) tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", 8);
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", 8);
         return self->fError;
     case TOVA_MIMEParser_STATE_READY:
         self->fState = TOVA_MIMEParser_STATE_FINDHEADER;
         break;
     default:
         if (self->fState > TOVA_MIMEParser_STATE_ERROR) {
-            if (!MIMEData_IsOlderReader(self->fTree)) tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : unsupported state...\n");
+            if (!MIMEData_IsOlderReader(self->fTree))
+                tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : unsupported state...\n");
             return -1;
         }
         break;
