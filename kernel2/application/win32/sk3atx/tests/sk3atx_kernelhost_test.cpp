@@ -25,6 +25,7 @@
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "platform/com/bstr.h"
+#include "platform/sys/files.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/keys.h"
 #include "platform/loop/window.h"
@@ -1202,6 +1203,31 @@ TEST_F(KernelHostTest, TheOlderStartFixesTheSocketBuffers)
         tovaTCPSetBuffSizePeer(65536, 65536);
         EndBrowser();
     }
+}
+
+TEST_F(KernelHostTest, TheOlderStartTracesDocumentCopies)
+{
+    char pattern[] = "/tmp/k2traceXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string saved = data ? data : "";
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    const std::string source = folder + "/a.pdf";
+    ASSERT_TRUE(plat::WriteWholeFile(source, "%PDF-1.4\n"));
+    for (bool older : {false, true}) {
+        TKernelGenerationStandIn standIn(older ? kOlderHostGlue : gKernel_Generation);
+        Start();
+        EXPECT_EQ(PDFFile_Copy(source.c_str(), (folder + "/b.pdf").c_str(), 0), kPDFFile_OK);
+        EXPECT_EQ(plat::FileExists(PDFFile_CopyTracePath()), older) << older;
+        EndBrowser();
+    }
+    PDFFile_SetCopyTrace(tova_false);
+    if (data)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    std::system(("rm -rf " + folder).c_str());
 }
 
 TEST_F(KernelHostTest, TheCurrentURLIsKeptAndReachesSlotSix)
