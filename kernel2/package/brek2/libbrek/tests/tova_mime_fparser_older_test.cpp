@@ -60,6 +60,16 @@ const OlderCase kOlderCases[] = {
      "  part\n"
      "    {2,1}: {3,1}\n"
      "    body cs=255 enc=0 \"G\"\n"},
+    {"a closing quote ends the continued value: the next line has parameters",
+     "Content-Type: multipart/related; boundary=\"abc\r\n def\"\r\n type=text/html\r\n\r\n--abc def--\r\n",
+     "part\n"
+     "  {2,1}: {3,48}\n"
+     "    ;{2,11}=abc def\n"
+     "    ;{2,9}={3,0}\n",
+     "part\n"
+     "  {2,1}: {3,48}\n"
+     "    ;{2,11}=abc\n"
+     "    ;{2,9}={3,0}\n"},
     {"an X- header is cut like the others",
      "X-Mailer: a; v=1\r\nx-t1: q\r\n\r\nb\r\n",
      "part\n"
