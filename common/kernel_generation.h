@@ -176,6 +176,11 @@ struct TKernelGeneration {
     bool fCookieDomainsOldest;  // a cookie's domain judged by its dots and 14 generic names
     bool fMailLinksOldest;      // "mailto:" links read field by field and composed by the host
     bool fCertActionViewer;     // pages with an x-tvxca element run the certificate-action viewer
+
+    // BREK05-1st MIME reader and host glue; each off keeps the master's way.
+    bool fMimeReaderOlder;  // local HTML mails read by the older MIME reader (TOVA_MIMECLASS_OLDER_READER)
+    bool fHostGlueOlder;    // fixed TCP sockets, every current URL reported, no snippet-card viewer,
+                            // GetMemorySize answers "not available", the open-URL command closes the mail view
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -127,21 +127,94 @@ tova_bool PDFFile_MakeTempName(const char* source, char* out, int32_t size)
     return Put(out, size, name);
 }
 
+namespace {
+
+struct TCopyTrace {
+    bool fOn = false;
+    bool fOpen = false;  // inside a PDFFile_Copy that made the file
+    std::string fPath;
+};
+
+TCopyTrace& CopyTrace()
+{
+    static TCopyTrace trace;
+    return trace;
+}
+
+// The file made anew for one PDFFile_Copy; its lines are appended.
+class CopyTraceFile {
+public:
+    CopyTraceFile()
+    {
+        TCopyTrace& trace = CopyTrace();
+        if (!trace.fOn || trace.fOpen)
+            return;
+        trace.fPath = PDFFile_CopyTracePath();
+        if (trace.fPath.empty())
+            return;
+        if (const std::optional<std::string> folder =
+                plat::SystemPathFromNative(plat::SpecialFolderPath(plat::SpecialFolder::UserData) + "/nexasim"))
+            (void)plat::CreateFolder(*folder);
+        fOwner = trace.fOpen = plat::WriteWholeFile(trace.fPath, "");
+    }
+    ~CopyTraceFile()
+    {
+        if (fOwner)
+            CopyTrace().fOpen = false;
+    }
+    CopyTraceFile(const CopyTraceFile&) = delete;
+    CopyTraceFile& operator=(const CopyTraceFile&) = delete;
+
+private:
+    bool fOwner = false;
+};
+
+int32_t CopyOfKind(const char* source, const char* target, bool handleMarker, int32_t prohibited)
+{
+    if (!CopyTrace().fOn)
+        return PDFFile_CopyBlocks(source, target, handleMarker ? tova_true : tova_false, prohibited);
+    return TDocCopy_CopyWithMarker(source, target, handleMarker ? "copy" : "tempcpy",
+                                   prohibited ? tova_false : tova_true);
+}
+
+}  // namespace
+
+void PDFFile_SetCopyTrace(tova_bool on) { CopyTrace().fOn = on != 0; }
+
+std::string PDFFile_CopyTracePath()
+{
+    return plat::SystemPathFromNative(plat::SpecialFolderPath(plat::SpecialFolder::UserData) + "/nexasim/diclog.txt")
+        .value_or("");
+}
+
+int32_t TDocCopy_CopyWithMarker(const char* source, const char* target, const char* kind, tova_bool allowed)
+{
+    const bool copy = kind && std::strcmp(kind, "copy") == 0;
+    if (CopyTrace().fOpen) {
+        // The handset's own Shift_JIS words: "redistribution", "not allowed".
+        const std::string line = std::string("<<") + (kind ? kind : "") + "  \x8d\xc4\x94\x7a\x95\x7a " +
+                                 (allowed ? "" : "\x95\x73\x89\xc2") + ">>\n";
+        (void)plat::AppendToFile(CopyTrace().fPath, line);
+    }
+    return PDFFile_CopyBlocks(source, target, copy ? tova_true : tova_false, copy && !allowed ? 1 : 0);
+}
+
 int32_t PDFFile_Copy(const char* source, const char* destination, int32_t prohibited)
 {
     if (!source || !destination)
         return kPDFFile_CannotOpen;
+    const CopyTraceFile trace;
     if (!SameFile(source, destination))
-        return PDFFile_CopyBlocks(source, destination, true, prohibited);
+        return CopyOfKind(source, destination, true, prohibited);
     char temporary[kPDFFile_PathBytes];
     if (!PDFFile_MakeTempName(source, temporary, sizeof temporary))
         return kPDFFile_NoTempCopy;
-    int32_t result = PDFFile_CopyBlocks(source, temporary, false, 0);
+    int32_t result = CopyOfKind(source, temporary, false, 0);
     if (result == kPDFFile_OK) {
-        result = PDFFile_CopyBlocks(temporary, source, true, prohibited);
+        result = CopyOfKind(temporary, source, true, prohibited);
         if (result != kPDFFile_OK && CanOpen(source)) {
             (void)plat::FileDelete(source);
-            (void)PDFFile_CopyBlocks(temporary, source, false, 0);
+            (void)CopyOfKind(temporary, source, false, 0);
         }
     } else {
         result = kPDFFile_NoTempCopy;

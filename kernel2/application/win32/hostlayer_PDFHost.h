@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tova/libtova/tova_base.h"
 
@@ -47,6 +48,18 @@ int32_t PDFFile_IsProhibited(const char* path, int32_t* outFlag);
 // it cannot be opened.
 int64_t PDFFile_SizeForFlag(const char* path, int32_t prohibited);
 int32_t PDFFile_GetVersion(const char* path, char* out, int32_t size);
+
+// The first BREK05 handsets trace the block copies of each PDFFile_Copy in
+// their file "c:\diclog.txt": here "diclog.txt" of the simulator's data
+// folder (<user data>/nexasim), made anew by each PDFFile_Copy. False (the
+// newest handsets): no trace. The host core sets it at its start.
+void PDFFile_SetCopyTrace(tova_bool on);
+// The trace file as a system path; empty when the data folder cannot be named.
+std::string PDFFile_CopyTracePath();
+// The traced block copy: the line "<<kind  (redistribution) not allowed>>",
+// then PDFFile_CopyBlocks with the marker handled for the kind "copy" and
+// not for "tempcpy". Its results and write errors are PDFFile_CopyBlocks's.
+int32_t TDocCopy_CopyWithMarker(const char* source, const char* target, const char* kind, tova_bool allowed);
 
 // ---- Neighbours ---------------------------------------------------------------------------
 

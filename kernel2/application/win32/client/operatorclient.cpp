@@ -401,18 +401,31 @@ int32_t PaneState(CKernelBrowserClient* client, TBrowserCommand* command, TBrows
     return Reply(client, command, reply);
 }
 
-int32_t CurrentURL(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
+int32_t ReportCurrentURL(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply,
+                         bool keep_viewer_root)
 {
     TBrowserWindow* current = client->fCore->fCurrentWindow(client->fBrowser);
     TBrowserPane* root = current ? client->fCore->fRootPane(client->fBrowser, current) : nullptr;
     if (root && command->fPaneState.fTarget.fPane == root) {
         const char* url = client->fCore->fRootPaneURL(client->fBrowser, current);
-        const bool viewer = client->fCore->fPaneHasContent(client->fBrowser, root) &&
+        const bool viewer = keep_viewer_root && client->fCore->fPaneHasContent(client->fBrowser, root) &&
                             client->fCore->fPaneContentType(client->fBrowser, root) == TOVA_CONTENT_VIEWER;
         if (url && !(viewer && std::strcmp(url, "http:///") == 0))
             client->fHost->fNotifyCurrentURL(client->fHostCore, url);
     }
     return Reply(client, command, reply);
+}
+
+// A viewer's empty location is the viewer's own: the host keeps the URL
+// it had.
+int32_t CurrentURL(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
+{
+    return ReportCurrentURL(client, command, reply, true);
+}
+
+int32_t CurrentURLEvery(CKernelBrowserClient* client, TBrowserCommand* command, TBrowserReply* reply)
+{
+    return ReportCurrentURL(client, command, reply, false);
 }
 
 // The progress states of code 23.
@@ -944,6 +957,12 @@ const TKernelBrowserClientClass kKernelOperatorClient_Class = {
     .fNeverDispatched = NoAnswer,
     .fSetWord = SetWord,
 };
+
+const TKernelBrowserClientClass kKernelOperatorClient_EveryURLClass = [] {
+    TKernelBrowserClientClass cls = kKernelOperatorClient_Class;
+    cls.fCurrentURL = CurrentURLEvery;
+    return cls;
+}();
 
 void CKernelOperatorClient_Construct(CKernelOperatorClient* client, TBrowser* browser, plat::WindowHandle host_window,
                                      void* host_core, const TBrowserCoreProcs* core, const TKernelHostProcs* host,

@@ -87,6 +87,9 @@ struct CKernelOperatorClient {
 
 extern const TKernelBrowserClientClass kKernelBrowserClient_Class;
 extern const TKernelBrowserClientClass kKernelOperatorClient_Class;
+// The first BREK05 handsets' operator client: every current URL of the
+// root pane is reported, a viewer's empty location too.
+extern const TKernelBrowserClientClass kKernelOperatorClient_EveryURLClass;
 
 // Ready for commands; the procedure tables and words must outlive the client.
 void CKernelOperatorClient_Construct(CKernelOperatorClient* client, TBrowser* browser, plat::WindowHandle host_window,

@@ -50,6 +50,13 @@ inline constexpr int32_t kTCPPeer_SlowReadCap = 10240;
 // Test aid: replaces the sleep of the slow-mode read (nil: the real one).
 using TTCPSleepProc = void (*)(uint32_t milliseconds);
 void TCPPeer_SetSleepProc(TTCPSleepProc procedure);
+// The first BREK05 handsets' TCP sockets: 64 KB buffers whatever the host
+// set, readiness always sent to the listener window, the connection test
+// without the bearer and without a wait, and a write that would block
+// answering -3 (false: the newest handsets' peers). The host core sets it
+// before the peers start.
+void TCPPeer_SetFixedSockets(tova_bool fixed);
+inline constexpr int32_t kTCPPeer_FixedBufferBytes = 65536;
 
 // ---- Transfer counter of the communication-speed simulation ---------------------
 enum : int32_t {

@@ -18,6 +18,7 @@ struct TTCPPeerState {
     void* fWakeUpArgument;
     TTCPBearerProc fBearer;
     TTCPSleepProc fSleep;
+    bool fFixed;
     TSocketListener fListener;
     // The end of stream is kept per socket: one flag for the process made a
     // socket that had read its end close with a reset whenever another
@@ -28,7 +29,7 @@ struct TTCPPeerState {
 TTCPPeerState& Peer()
 {
     static TTCPPeerState state = [] {
-        TTCPPeerState fresh{65536, 65536, nullptr, nullptr, nullptr, nullptr, {0, false}, {}};
+        TTCPPeerState fresh{65536, 65536, nullptr, nullptr, nullptr, nullptr, false, {0, false}, {}};
         PeerClosedTable_Clear(&fresh.fEndOfStream);
         return fresh;
     }();
@@ -57,6 +58,8 @@ intptr_t TCPPeerEventListener_WindowProc(uint32_t window, uint32_t message, uint
 uint32_t TCPPeer_ListenerWindow() { return Peer().fListener.fWindow; }
 
 void TCPPeer_SetSleepProc(TTCPSleepProc procedure) { Peer().fSleep = procedure; }
+
+void TCPPeer_SetFixedSockets(tova_bool fixed) { Peer().fFixed = fixed != 0; }
 
 }  // namespace tova2
 
@@ -102,9 +105,11 @@ int32_t tovaTCPOpenPeer()
     const plat::net::Socket socket = plat::net::TcpOpen();
     if (socket < 0)
         return -1;
-    plat::net::SetBufferSizes(socket, Peer().fReceiveSize, Peer().fSendSize, nullptr, nullptr);
+    const bool fixed = Peer().fFixed;
+    plat::net::SetBufferSizes(socket, fixed ? tova2::kTCPPeer_FixedBufferBytes : Peer().fReceiveSize,
+                              fixed ? tova2::kTCPPeer_FixedBufferBytes : Peer().fSendSize, nullptr, nullptr);
     PeerClosedTable_Set(&Peer().fEndOfStream, socket, false);
-    if (tova2::WakeUpMode() && Peer().fListener.fWindow)
+    if ((fixed || tova2::WakeUpMode()) && Peer().fListener.fWindow)
         (void)plat::net::SelectStart(socket, Peer().fListener.fWindow, plat::msg::SocketNotify);
     return socket;
 }
@@ -118,6 +123,17 @@ int32_t tovaTCPConnectPeer(int32_t socket, const tova2::TPeerAddress* address, i
 
 int32_t tovaTCPIsConnectedPeer(int32_t socket)
 {
+    if (Peer().fFixed) {
+        // A pending error first, then writability, neither waited for.
+        using namespace plat::net;
+        const int failed = WaitReady(socket, 0, 0);
+        if (failed < 0 || (failed & kFailed) || PendingError(socket) != 0)
+            return TOVA_E_GENERIC;
+        const int ready = WaitReady(socket, kWritable, 0);
+        if (ready < 0 || (ready & kFailed))
+            return TOVA_E_GENERIC;
+        return (ready & kWritable) ? 1 : TOVA_E_IOSLEEP;
+    }
     // The bearer is asked first: while it is not up, no connection counts.
     if (Peer().fBearer && Peer().fBearer() != 0)
         return 0;
@@ -162,7 +178,7 @@ int32_t tovaTCPReadPeer(int32_t socket, void* buffer, int32_t size)
 
 int32_t tovaTCPWritePeer(int32_t socket, const void* data, int32_t length)
 {
-    return SocketPeer_Result(plat::net::TcpSend(socket, data, length), tova2::WakeUpMode());
+    return SocketPeer_Result(plat::net::TcpSend(socket, data, length), Peer().fFixed || tova2::WakeUpMode());
 }
 
 // After the peer closed, the close lingers (what was written still goes);

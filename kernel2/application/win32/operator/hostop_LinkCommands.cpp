@@ -160,4 +160,13 @@ void OperatorClient_OnLinkActivated(TOperatorLinkCommand* command)
     OperatorLinkCommand_Reply(command);
 }
 
+void CKernelHostCore_OnOpenURL(TOperatorLinkCommand* command)
+{
+    if (!KernelHostCore_MailBoxShown())
+        return;
+    KernelHostCore_CloseMailBox();
+    KernelHostWnd_OpenURL(command->fURL, command->fURL ? command->fURLLength : 0, nullptr);
+    OperatorLinkCommand_Reply(command);
+}
+
 }  // namespace tova2

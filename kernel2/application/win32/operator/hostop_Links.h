@@ -95,5 +95,9 @@ tova_bool OperatorClient_CheckOperatorLink(int32_t kind, const TOperatorLinkComm
 void OperatorClient_OnOperatorAnchor(TOperatorLinkCommand* command);
 // Command 31: a link followed.
 void OperatorClient_OnLinkActivated(TOperatorLinkCommand* command);
+// Command 31 of the first BREK05 handsets: only a link of the open mail box
+// is the host's (the box closes, the URL opens, the command is answered);
+// any other is left to the browser, unanswered. No scheme is looked at.
+void CKernelHostCore_OnOpenURL(TOperatorLinkCommand* command);
 
 }  // namespace tova2

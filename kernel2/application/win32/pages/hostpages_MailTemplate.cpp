@@ -3,6 +3,8 @@
 
 #include "application/win32/pages/hostpages_MailBox.h"
 #include "application/win32/pages/hostpages_Text.h"
+#include "generation.h"
+#include "package/brek2/libbrek/tova_mime_fparser.h"
 #include "package/tova/package/mime/tova_mime_lib.h"
 #include "package/tova/package/mime/tova_mime_nparser.h"
 #include "package/tova/package/mime/tova_mime_parser.h"
@@ -124,20 +126,28 @@ char* BodyCopy(MIMEData* tree, tova_pix part, int32_t* length)
     return copy;
 }
 
+// Room for one more record in a list that doubles as it grows.
+template <typename Record>
+bool MakeRoom(Record** records, int32_t count, int32_t* capacity)
+{
+    if (count < *capacity)
+        return true;
+    const int32_t grown = *capacity ? *capacity * 2 : 4;
+    auto* more = static_cast<Record*>(tova_std_memory_zeroalloc(grown * static_cast<int32_t>(sizeof(Record))));
+    if (!more)
+        return false;
+    if (count > 0)
+        std::memcpy(more, *records, static_cast<size_t>(count) * sizeof(Record));
+    Free(*records);
+    *records = more;
+    *capacity = grown;
+    return true;
+}
+
 bool AddPart(CMailTemplate* self, MIMEData* tree, tova_pix part)
 {
-    if (self->fPartCount == self->fPartCapacity) {
-        const int32_t capacity = self->fPartCapacity ? self->fPartCapacity * 2 : 4;
-        auto* parts = static_cast<CMailTemplatePart*>(
-            tova_std_memory_zeroalloc(capacity * static_cast<int32_t>(sizeof(CMailTemplatePart))));
-        if (!parts)
-            return false;
-        if (self->fPartCount > 0)
-            std::memcpy(parts, self->fParts, static_cast<size_t>(self->fPartCount) * sizeof *parts);
-        Free(self->fParts);
-        self->fParts = parts;
-        self->fPartCapacity = capacity;
-    }
+    if (!MakeRoom(&self->fParts, self->fPartCount, &self->fPartCapacity))
+        return false;
     CMailTemplatePart rec{};
     char* data = BodyCopy(tree, part, &rec.fLength);
     if (!data)
@@ -340,36 +350,178 @@ void MailTemplate_Free(CMailTemplate* self)
     *self = CMailTemplate{};
 }
 
-int32_t ParseMailTemplate(const char* text, CMailTemplate* self, int32_t length)
+namespace {
+
+// Parses the whole text in place and hands the message's top part to
+// `read`; false when the parser refuses the text or `read` does.
+template <typename Read>
+bool ParseWholeMessage(const TMIMEParserClass* cls, uint32_t class_flags, const char* text, int32_t length, Read read)
 {
-    MailTemplate_Free(self);
-    if (!text || length < 0)
-        return 0;
     MIMEData tree{};
     if (!MIMEData_Initialize(&tree))
-        return 0;
+        return false;
+    tree.fFlags = class_flags;
     bool ok = false;
-    if (const TMIMEParser parser = TMIMEParser_New(
-            &iTNmlMIMEParser, &tree, TOVA_MIMEParser_OPTION_REFERENCE | TOVA_MIMEParser_OPTION_DECODE)) {
+    if (const TMIMEParser parser =
+            TMIMEParser_New(cls, &tree, TOVA_MIMEParser_OPTION_REFERENCE | TOVA_MIMEParser_OPTION_DECODE)) {
         int32_t result = TMIMEParser_SetSrc(parser, text, length, tova_true) ? -2 : -1;
         // Until it finishes, fails or reads no further.
-        for (int32_t read = -1, stalls = 0; result == -2 && stalls < 4;) {
+        for (int32_t at = -1, stalls = 0; result == -2 && stalls < 4;) {
             result = TMIMEParser_Progress(parser);
             auto* record = static_cast<const TMIMEParserRecord*>(tova_std_handle_lock(parser));
             const int32_t now = record->fReadPosition;
             tova_std_handle_unlock(parser);
-            stalls = now == read ? stalls + 1 : 0;
-            read = now;
+            stalls = now == at ? stalls + 1 : 0;
+            at = now;
         }
         const TMIMEData data = result == 0 ? TMIMEParser_Result(parser) : tova_handle_nil;
         if (data) {
             MIMEData* parts = TMIMEData_Tree(data);
             const tova_pix message = TTree_FirstChild(&parts->fTree, TMIMEData_Root(data));
-            ok = message && ReadTemplate(self, parts, message);
+            ok = message && read(parts, message);
         }
         TMIMEParser_Delete(parser);
     }
     MIMEData_Finalize(&tree);
+    return ok;
+}
+
+// The start of a header's value, compared byte for byte.
+bool HeaderBegins(MIMEData* tree, tova_pix part, const char* name, const char* prefix)
+{
+    char value[64];
+    return NodeText(tree, NamedHeader(tree, part, name), value, sizeof value) &&
+           std::strncmp(value, prefix, std::strlen(prefix)) == 0;
+}
+
+int32_t MailFileClass(MIMEData* tree, tova_pix part)
+{
+    static constexpr struct {
+        const char* fType;
+        int32_t fClass;
+    } kClasses[] = {{"text/html", 0}, {"image/gif", kMailFile_GIF}, {"image/jpeg", kMailFile_JPEG}};
+    for (const auto& row : kClasses)
+        if (HeaderBegins(tree, part, "Content-Type", row.fType))
+            return row.fClass;
+    return -1;
+}
+
+bool AddMailFilePart(TMailFile* self, MIMEData* tree, tova_pix part, int32_t cls)
+{
+    char contentId[kMailTemplate_NameCapacity + 1];
+    if (!NodeText(tree, NamedHeader(tree, part, "Content-ID"), contentId, sizeof contentId))
+        return true;  // a part without a content id cannot be named by the body
+    if (!MakeRoom(&self->fParts, self->fPartCount, &self->fPartCapacity))
+        return false;
+    TMailFilePart rec{};
+    rec.fClass = cls;
+    char name[kMailTemplate_NameCapacity + 1];
+    const tova_pix type = NamedHeader(tree, part, "Content-Type");
+    const bool named = type && NodeText(tree, TMIMETree_FindHeader(tree, type, "name", 4), name, sizeof name);
+    rec.fContentId = PageText_Copy(contentId, static_cast<int32_t>(std::strlen(contentId)));
+    rec.fName = named ? PageText_Copy(name, static_cast<int32_t>(std::strlen(name))) : nullptr;
+    rec.fData = reinterpret_cast<uint8_t*>(BodyCopy(tree, part, &rec.fLength));
+    if (!rec.fContentId || (named && !rec.fName) || !rec.fData) {
+        Free(rec.fContentId);
+        Free(rec.fName);
+        Free(rec.fData);
+        return false;
+    }
+    self->fParts[self->fPartCount++] = rec;
+    return true;
+}
+
+bool ReadMailFile(TMailFile* self, MIMEData* tree, tova_pix message)
+{
+    if (!HeaderIs(tree, message, "MIME-Version", "1.0") ||
+        !HeaderIs(tree, message, "Content-Type", "multipart/related"))
+        return false;
+    TTree* parts = &tree->fTree;
+    const tova_pix first = TTree_FirstChild(parts, message);
+    if (first && HeaderBegins(tree, first, "Content-Type", "text/html")) {
+        self->fBody = BodyCopy(tree, first, &self->fBodyLength);
+        if (!self->fBody)
+            return false;
+    }
+    for (tova_pix part = first ? TTree_Next(parts, first) : tova_pix_nil; part; part = TTree_Next(parts, part)) {
+        const int32_t cls = MailFileClass(tree, part);
+        if ((cls == kMailFile_GIF || cls == kMailFile_JPEG) && !AddMailFilePart(self, tree, part, cls))
+            return false;
+    }
+    return true;
+}
+
+// The older reading as a template: the image parts by their content ids,
+// with the name of their type as their file name.
+bool TemplateFromMailFile(CMailTemplate* self, TMailFile* mail, MIMEData* tree, tova_pix message)
+{
+    (void)NodeText(tree, NamedHeader(tree, message, "Subject"), self->fSubject, sizeof self->fSubject);
+    self->fRootBody = mail->fBody ? mail->fBody : PageText_Copy("", 0);
+    self->fRootBodyLength = mail->fBody ? mail->fBodyLength : 0;
+    mail->fBody = nullptr;
+    if (!self->fRootBody)
+        return false;
+    self->fParts = static_cast<CMailTemplatePart*>(
+        tova_std_memory_zeroalloc((mail->fPartCount + 1) * static_cast<int32_t>(sizeof(CMailTemplatePart))));
+    if (!self->fParts)
+        return false;
+    self->fPartCapacity = mail->fPartCount + 1;
+    for (int32_t i = 0; i < mail->fPartCount; ++i) {
+        TMailFilePart& from = mail->fParts[i];
+        CMailTemplatePart& to = self->fParts[self->fPartCount++];
+        to.fData = from.fData;
+        to.fLength = from.fLength;
+        from.fData = nullptr;
+        to.fType = from.fClass;
+        std::snprintf(to.fContentId, sizeof to.fContentId, "%s", from.fContentId);
+        std::snprintf(to.fFileName, sizeof to.fFileName, "%s", from.fName ? from.fName : "");
+    }
+    return true;
+}
+
+}  // namespace
+
+void TMailFile_Free(TMailFile* self)
+{
+    for (int32_t i = 0; i < self->fPartCount; ++i) {
+        Free(self->fParts[i].fContentId);
+        Free(self->fParts[i].fName);
+        Free(self->fParts[i].fData);
+    }
+    Free(self->fParts);
+    Free(self->fBody);
+    *self = TMailFile{};
+}
+
+int32_t TMailFile_ReadParts(TMailFile* self, const char* text, int32_t length)
+{
+    TMailFile_Free(self);
+    const auto read = [&](MIMEData* tree, tova_pix message) { return ReadMailFile(self, tree, message); };
+    const bool ok =
+        text && length >= 0 && ParseWholeMessage(&iTBREKMIMEParser, TOVA_MIMECLASS_OLDER_READER, text, length, read);
+    if (!ok)
+        TMailFile_Free(self);
+    return ok ? 1 : 0;
+}
+
+int32_t ParseMailTemplate(const char* text, CMailTemplate* self, int32_t length)
+{
+    MailTemplate_Free(self);
+    if (!text || length < 0)
+        return 0;
+    bool ok = false;
+    if (Kernel_Generation().fMimeReaderOlder) {
+        TMailFile mail{};
+        ok = ParseWholeMessage(&iTBREKMIMEParser, TOVA_MIMECLASS_OLDER_READER, text, length,
+                               [&](MIMEData* tree, tova_pix message) {
+                                   return ReadMailFile(&mail, tree, message) &&
+                                          TemplateFromMailFile(self, &mail, tree, message);
+                               });
+        TMailFile_Free(&mail);
+    } else {
+        ok = ParseWholeMessage(&iTNmlMIMEParser, 0, text, length,
+                               [&](MIMEData* tree, tova_pix message) { return ReadTemplate(self, tree, message); });
+    }
     if (!ok)
         MailTemplate_Free(self);
     return ok ? 1 : 0;

@@ -33,8 +33,33 @@ struct CMailTemplate {
 void MailTemplate_Free(CMailTemplate* self);
 
 // Parses a MIME-Version 1.0 multipart/related message: 1 with the template
-// filled, else 0 with everything freed.
+// filled, else 0 with everything freed. The first BREK05 handsets read it
+// with TMailFile_ReadParts: a text/html first part is the body, and only
+// the GIF and JPEG parts with a content id follow it.
 int32_t ParseMailTemplate(const char* text, CMailTemplate* self, int32_t length);
+
+// ---- A local HTML mail of the first BREK05 handsets ---------------------------------------
+inline constexpr int32_t kMailFile_GIF = 1;
+inline constexpr int32_t kMailFile_JPEG = 2;
+struct TMailFilePart {
+    char* fContentId;  // the Content-ID value, kernel memory
+    char* fName;       // the "name" of its Content-Type; none when it has none
+    uint8_t* fData;    // the decoded data, kernel memory
+    int32_t fLength;
+    int32_t fClass;  // kMailFile_GIF or kMailFile_JPEG
+};
+struct TMailFile {
+    char* fBody;  // the first part's data when it is text/html, else none (NUL-terminated)
+    int32_t fBodyLength;
+    TMailFilePart* fParts;
+    int32_t fPartCount;
+    int32_t fPartCapacity;
+};
+void TMailFile_Free(TMailFile* self);
+// Reads a MIME-Version 1.0 multipart/related mail with the older MIME
+// reader: 1 with the body and the image parts, else 0 with nothing kept
+// (a text the reader refuses included).
+int32_t TMailFile_ReadParts(TMailFile* self, const char* text, int32_t length);
 
 // Writes the template's files under `baseFolder` (made when missing) and
 // frees its parts either way; `index` receives the number of list entries

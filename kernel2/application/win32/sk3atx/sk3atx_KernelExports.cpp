@@ -232,8 +232,20 @@ int32_t GetCertFieldInfo(int32_t certificate, int32_t field, TAbiVariant* name, 
     }
     return result;
 }
-// The outputs are not written.
-int32_t GetMemorySize(int32_t*, int32_t*) { return 0; }
+// The newest handsets write no outputs; the first BREK05 handsets give the
+// heap size the host set and say that the rest is not there.
+int32_t GetMemorySize(int32_t* size, int32_t* second)
+{
+    if (!Kernel_Generation().fHostGlueOlder)
+        return 0;
+    if (!Core()->Running())
+        return SK3ATX_ERROR_BROWSER_NOT_STARTED;
+    if (size)
+        *size = Core()->fPrefs.fHeapSize;
+    if (second)
+        *second = -1;
+    return SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE;
+}
 
 tova2::CPDFCommands* PDF() { return &Core()->fPDFCommands; }
 int32_t PDF_SetPDFMode(int32_t mode) { return PDF()->SetPDFMode(mode); }

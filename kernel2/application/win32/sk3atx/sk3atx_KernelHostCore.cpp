@@ -540,6 +540,8 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fCommandClient->Attach(fBrowser, KernelHostWnd(), &fServices);
     // The platform's sockets need no start of their own; the listener
     // window is the peer's.
+    TCPPeer_SetFixedSockets(Kernel_Generation().fHostGlueOlder ? tova_true : tova_false);
+    PDFFile_SetCopyTrace(Kernel_Generation().fHostGlueOlder ? tova_true : tova_false);
     (void)tovaNetInitializePeer();
     fNet = true;
     fDisplayHost.fHostWindow = kernel_window;

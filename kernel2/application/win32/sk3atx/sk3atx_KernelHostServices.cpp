@@ -7,6 +7,7 @@
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/sk3atx_HelperStream_standin.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
@@ -190,6 +191,7 @@ TFileDownloadHost DownloadHost()
             KernelHostWnd()->NotifyDefaultWindow();
             KernelHostWnd()->fDefaultWindowNoticeSent = true;
         };
+        file.fNoCardViewer = Kernel_Generation().fHostGlueOlder ? tova_true : tova_false;
         (void)HandleDownloadedFile(path, url, type, &file);
     };
     host.fLogSizes = [](void* u, int32_t size) {

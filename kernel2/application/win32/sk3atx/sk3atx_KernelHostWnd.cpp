@@ -9,6 +9,7 @@
 #include "platform/com/bstr.h"
 #include "generation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -469,6 +470,15 @@ void CKernelHostWnd::NotifyContentsProgressState(int32_t state)
 void CKernelHostWnd::NotifyBrowserError(int32_t type, int32_t id, const char* url)
 {
     (void)CallRaw(&TCallbackProcs::NotifyBrowserError, 0, type, id, Safe(url));
+}
+
+void CKernelHostWnd::NotifyCurrentURL(const char* url)
+{
+    const char* text = Safe(url);
+    const size_t length = std::min(std::strlen(text), sizeof fCurrentURL - 1);
+    std::memcpy(fCurrentURL, text, length);
+    fCurrentURL[length] = 0;
+    (void)CallRaw(&TCallbackProcs::NotifyCurrentURL, 0, fCurrentURL);
 }
 
 void CKernelHostWnd::NotifySSLState(int32_t state)

@@ -119,6 +119,9 @@ public:
     void NotifyContentsProgressState(int32_t state);
     void NotifyBrowserError(int32_t type, int32_t id, const char* url);
     void NotifySSLState(int32_t state);
+    // Slot 6, the URL kept first as the current one (cut to fit).
+    void NotifyCurrentURL(const char* url);
+    const char* CurrentURL() const { return fCurrentURL; }
     void NotifyAdjustCommOverloadEnd(int32_t status);
     int32_t NotifyServerCertificationConfirm(int32_t certificate);
     void NotifyCaptureFinished(int32_t status, int32_t task);
@@ -170,6 +173,7 @@ private:
     TCallbackProcs fSlots{};
     TCallbackUser fUser = 0;
     int32_t fKeyIndicators[HOSTWND_KEY_INDICATORS]{};
+    char fCurrentURL[1024]{};
     int32_t fKeyIndicatorsChanged = 0;
     uint32_t fFocusedControl = 0;
     int32_t fVibrateOn = 0;

@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/services/sk3atx_HostWndServices.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/sk3atx_KernelHostWnd.h"
+#include "generation.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 
@@ -102,7 +103,7 @@ const TKernelHostProcs kHostProcs = {
         return KernelHostWnd_MessageBox(text, caption, int32_t(flags));
     },
     .fNotifySSLState = [](void*, int32_t state) { KernelHostWnd()->NotifySSLState(state); },
-    .fNotifyCurrentURL = [](void*, const char*) {},
+    .fNotifyCurrentURL = [](void*, const char* url) { KernelHostWnd()->NotifyCurrentURL(url); },
     .fSetProgressState = [](void*, int32_t busy) { KernelHostWnd()->OnLoadingNotice(busy != 0); },
     .fNotifyAnchorEvent = [](void*, int32_t type, const char* text) { KernelHostWnd_NotifyAnchorEvent(type, text); },
     .fPageReportRecord = [](void*, const char*) {},
@@ -119,7 +120,8 @@ const TKernelHostProcs kHostProcs = {
     .fCheckScheme = CheckScheme,
     .fOnLinkFollowed = [](void* host, TBrowserCommand* command, TBrowserReply*) -> int32_t {
         return LinkCommand(host, command, command->fDeferredLocation.fPane, command->fDeferredLocation.fURL,
-                           OperatorClient_OnLinkActivated);
+                           Kernel_Generation().fHostGlueOlder ? CKernelHostCore_OnOpenURL
+                                                              : OperatorClient_OnLinkActivated);
     },
     .fOnOperatorAnchor = [](void* host, TBrowserCommand* command, TBrowserReply*) -> int32_t {
         return LinkCommand(host, command, nullptr, tova_handle_nil, OperatorClient_OnOperatorAnchor);
@@ -152,6 +154,8 @@ public:
         fOperator.fDisplay = &fDisplay;
         fCommandClient.fWords = TKernelHostWords{.fPDF = &fPDF};
         fCommandClient.Start(fKernelWindow, &kCoreProcs, &kHostProcs);
+        if (Kernel_Generation().fHostGlueOlder)
+            fCommandClient.fClient.fBase.fClass = &kKernelOperatorClient_EveryURLClass;
         return OperatorHostCore_SetUp(&fOperator) != 0;
     }
     void TearDownOperatorLayer() override

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,6 +236,75 @@ TEST_F(PDFHostTest, CopiesToAnotherFileCarryTheMarkerAsAsked)
     EXPECT_EQ(PDFFile_Copy(source.c_str(), other.c_str(), 1), kPDFFile_OK);
     EXPECT_EQ(Read(other), kMarker + kBody) << "names that differ in case are two files here";
     EXPECT_EQ(Read(source), kMarker + kBody);
+}
+
+// The first BREK05 handsets' traced copies, the trace in a data folder of the test's own.
+class PDFCopyTraceTest : public PDFHostTest {
+protected:
+    void SetUp() override
+    {
+        PDFHostTest::SetUp();
+        const char* data = std::getenv("XDG_DATA_HOME");
+        fSavedData = data ? std::optional<std::string>(data) : std::nullopt;
+        ::setenv("XDG_DATA_HOME", (fScratch.native() + "/data").c_str(), 1);
+        PDFFile_SetCopyTrace(tova_true);
+    }
+    void TearDown() override
+    {
+        PDFFile_SetCopyTrace(tova_false);
+        if (fSavedData)
+            ::setenv("XDG_DATA_HOME", fSavedData->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        PDFHostTest::TearDown();
+    }
+    std::optional<std::string> fSavedData;
+};
+
+const std::string kRedistribution = "\x8d\xc4\x94\x7a\x95\x7a";  // the trace's Shift_JIS words
+const std::string kNotAllowed = "\x95\x73\x89\xc2";
+
+TEST_F(PDFCopyTraceTest, EachCopyTracesItsBlockCopiesAnew)
+{
+    EXPECT_EQ(PDFFile_CopyTracePath(), *plat::SystemPathFromNative(fScratch.native() + "/data/nexasim/diclog.txt"));
+    const std::string path = Put("doc.pdf", kBody);
+    EXPECT_EQ(PDFFile_Copy(path.c_str(), path.c_str(), 1), kPDFFile_OK);
+    EXPECT_EQ(Read(path), kMarker + kBody);
+    EXPECT_EQ(Read(PDFFile_CopyTracePath()),
+              "<<tempcpy  " + kRedistribution + " >>\n<<copy  " + kRedistribution + " " + kNotAllowed + ">>\n");
+    EXPECT_EQ(PDFFile_Copy(path.c_str(), Path("b.pdf").c_str(), 0), kPDFFile_OK);
+    EXPECT_EQ(Read(Path("b.pdf")), kBody);
+    EXPECT_EQ(Read(PDFFile_CopyTracePath()), "<<copy  " + kRedistribution + " >>\n");
+    // Without the trace the file is left as it was.
+    PDFFile_SetCopyTrace(tova_false);
+    EXPECT_EQ(PDFFile_Copy(path.c_str(), Path("c.pdf").c_str(), 1), kPDFFile_OK);
+    EXPECT_EQ(Read(PDFFile_CopyTracePath()), "<<copy  " + kRedistribution + " >>\n");
+}
+
+TEST_F(PDFCopyTraceTest, ATracedCopyReportsWhatFailed)
+{
+    const std::string source = Put("a.pdf", kMarker + kBody);
+    EXPECT_EQ(TDocCopy_CopyWithMarker(Path("none.pdf").c_str(), Path("b.pdf").c_str(), "copy", tova_true),
+              kPDFFile_CannotOpen);
+    EXPECT_EQ(TDocCopy_CopyWithMarker(source.c_str(), Path("no\\such\\b.pdf").c_str(), "copy", tova_true),
+              kPDFFile_CannotCreate);
+    // A write that fails is reported, not taken for a copy: files may grow
+    // to 8 bytes only while it runs.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t tooLarge = TDocCopy_CopyWithMarker(source.c_str(), Path("big.pdf").c_str(), "copy", tova_false);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(tooLarge, kPDFFile_WriteError);
+    // The temporary copy keeps the marker as it stands.
+    EXPECT_EQ(TDocCopy_CopyWithMarker(source.c_str(), Path("t.pdf").c_str(), "tempcpy", tova_true), kPDFFile_OK);
+    EXPECT_EQ(Read(Path("t.pdf")), kMarker + kBody);
+    EXPECT_EQ(TDocCopy_CopyWithMarker(source.c_str(), Path("c.pdf").c_str(), "copy", tova_true), kPDFFile_OK);
+    EXPECT_EQ(Read(Path("c.pdf")), kBody);
 }
 
 TEST_F(PDFHostTest, TheTemporaryNameAvoidsFilesThatExist)

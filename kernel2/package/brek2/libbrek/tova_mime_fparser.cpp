@@ -24,18 +24,24 @@ using Lock = struct ParserLock {
     TMIMEParserRecord* fRecord;
 };
 
-constexpr TMIMETokenizerVariant kVariant = {"iTBREKMIMETokenizer", tova_true, tova_true};
+constexpr TMIMETokenizerVariant kVariant = {"iTBREKMIMETokenizer", tova_true, tova_true, tova_false};
+// The first BREK05 handsets' reader: "X-" headers are cut like the others.
+constexpr TMIMETokenizerVariant kOlderVariant = {"iTBREKMIMETokenizer", tova_false, tova_true, tova_true};
+
+bool Quiet(const MIMEData* tree) { return MIMEData_IsOlderReader(tree); }
 
 int32_t iTBREKMIMETokenizer_Read(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
                                  tova_bool end_of_data)
 {
-    return TMIMETokenizer_ReadVariant(self, state, bytes, length, end_of_data, &kVariant);
+    const bool older = self->fParserPtr && MIMEData_IsOlderReader(self->fParserPtr->fTree);
+    return TMIMETokenizer_ReadVariant(self, state, bytes, length, end_of_data, older ? &kOlderVariant : &kVariant);
 }
 
 tova_pix iTBREKMIMEMaker_NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t encoding)
 {
     if (encoding < 0 || encoding > TOVA_MIMECODING_BASE64) {
-        tovaDebugPrintfPeer("iTBREKMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
+        if (!(self && Quiet(self->fTree)))
+            tovaDebugPrintfPeer("iTBREKMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
         return tova_pix_nil;
     }
     return iTNmlMIMEMaker.fNewBody(self, part, charset, encoding);
@@ -45,7 +51,8 @@ tova_bool iTBREKMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix he
                                              int32_t registry, int32_t index)
 {
     if (which != 0 && which != 1) {
-        tovaDebugPrintfPeer("iTBREKMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
+        if (!(self && Quiet(self->fTree)))
+            tovaDebugPrintfPeer("iTBREKMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
         return tova_false;
     }
     return iTNmlMIMEMaker.fSetHeaderSrcSpecID(self, header, which, registry, index);
@@ -68,6 +75,13 @@ const char* StateName(int32_t state)
 int32_t iTBREKMIMEParser_Progress(TMIMEParserRecord* self)
 {
     const int32_t state = self->fState;
+    if (Quiet(self->fTree)) {
+        // The older reader answers its stored error, and -1 in every state
+        // that reads nothing, the finished one included.
+        if (state == TOVA_MIMEParser_STATE_ERROR) return self->fError != 0 ? self->fError : TOVA_E_GENERIC;
+        if (state < TOVA_MIMEParser_STATE_READY || state > TOVA_MIMEParser_STATE_BODY) return TOVA_E_GENERIC;
+        return iTNmlMIMEParser.fRun(self);
+    }
     if (state == TOVA_MIMEParser_STATE_UNREADY || state == TOVA_MIMEParser_STATE_FINISHED ||
         state == TOVA_MIMEParser_STATE_ERROR) {
         tovaDebugPrintfPeer("iTBREKMIMEParser_Progress : current state was %d(%s)\n", int(state), StateName(state));

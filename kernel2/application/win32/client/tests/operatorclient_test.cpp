@@ -930,6 +930,8 @@ TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
         int32_t contentType;
         const char* rootURL;
         std::vector<std::string> reported;
+        // The first BREK05 handsets' client, which reports a viewer's empty location too.
+        bool everyURL = false;
     };
     const Row rows[] = {
         {"the root pane", kRootPane, 1, "http://a.test/", {"http://a.test/"}},
@@ -937,9 +939,14 @@ TEST_F(OperatorClientTest, TheCurrentURLIsTheCurrentWindowsRootPanes)
         {"a viewer's empty location", kRootPane, TOVA_CONTENT_VIEWER, "http:///", {}},
         {"a viewer's page", kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}},
         {"an empty location of a page", kRootPane, 1, "http:///", {"http:///"}},
+        {"every URL: a viewer's empty location", kRootPane, TOVA_CONTENT_VIEWER, "http:///", {"http:///"}, true},
+        {"every URL: a viewer's page", kRootPane, TOVA_CONTENT_VIEWER, "http://v.test/", {"http://v.test/"}, true},
+        {"every URL: an empty location of a page", kRootPane, 1, "http:///", {"http:///"}, true},
+        {"every URL: a frame", frame, TOVA_CONTENT_VIEWER, "http:///", {}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        client.fBase.fClass = row.everyURL ? &kKernelOperatorClient_EveryURLClass : &kKernelOperatorClient_Class;
         fake.currentURLs.clear();
         fake.replies.clear();
         fake.contentType = row.contentType;

@@ -12,6 +12,7 @@
 #include "application/win32/net/hostnet_Peers.h"
 #include "kernel/application/win32/sk3atx/tests/net/sk3atx_Socket_test_support.h"
 #include "platform/loop/window.h"
+#include "platform/net/net.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ protected:
         (void)tovaTCPSetWakeUpCallbackPeer(nullptr, nullptr);
         (void)sk3_tcppeer_set_CPlaneIsCnnectProc(nullptr);
         tova2::TCPPeer_SetSleepProc(nullptr);
+        tova2::TCPPeer_SetFixedSockets(tova_false);
         tova2::CommLoad_Reset();
         (void)tovaNetFinalizePeer();
         EXPECT_EQ(tova2::TCPPeer_ListenerWindow(), 0u);
@@ -261,6 +263,75 @@ TEST_F(NetPeerTest, DatagramsWithAndWithoutTheSender)
     ASSERT_EQ(tovaUDPCanReadWritePeer(s, 1), 1);
     EXPECT_EQ(tovaUDPRecvFromPeer(s, buffer, sizeof buffer, nullptr, nullptr), 1);
     EXPECT_EQ(tovaUDPClosePeer(s), 0);
+}
+
+// ---- The first BREK05 handsets' fixed sockets ------------------------------------------
+
+int ReceiveBufferOf(int32_t socket)
+{
+    int size = 0;
+    socklen_t length = sizeof size;
+    return getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, &length) == 0 ? size : -1;
+}
+
+TEST_F(NetPeerTest, FixedSocketsTakeTheirOwnBuffersAndAlwaysReportReadiness)
+{
+    tovaTCPSetBuffSizePeer(4096, 4096);
+    const int before = plat::net::SelectCount();
+    const int32_t set = Open();
+    EXPECT_EQ(plat::net::SelectCount(), before) << "no wake-up: not watched";
+    tova2::TCPPeer_SetFixedSockets(tova_true);
+    const int32_t fixed = Open();
+    EXPECT_EQ(plat::net::SelectCount(), before + 1);
+    // The system doubles what it is asked for.
+    EXPECT_LT(ReceiveBufferOf(set), tova2::kTCPPeer_FixedBufferBytes);
+    EXPECT_GE(ReceiveBufferOf(fixed), tova2::kTCPPeer_FixedBufferBytes);
+    tovaTCPSetBuffSizePeer(65536, 65536);
+}
+
+TEST_F(NetPeerTest, FixedSocketsAnswerAConnectionUnderWayWithMinusThreeAndIgnoreTheBearer)
+{
+    // A listener that takes one connection and drops the others' handshakes:
+    // their connects stay under way.
+    TcpServer server(0);
+    tova2::TCPPeer_SetFixedSockets(tova_true);
+    EXPECT_EQ(sk3_tcppeer_set_CPlaneIsCnnectProc(Bearer), &Bearer);
+    gBearerAnswer = 1;
+    const TTCPPeerAddress to = Loopback();
+    std::vector<int32_t> answers;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t s = Open();
+        (void)tovaTCPConnectPeer(s, &to, server.port());
+        if (i == 0) {
+            EXPECT_TRUE(PumpUntil([&] { return tovaTCPIsConnectedPeer(s) == 1; }));
+        }
+        answers.push_back(tovaTCPIsConnectedPeer(s));
+    }
+    gBearerAnswer = 0;
+    EXPECT_EQ(answers.front(), 1) << "the bearer is not asked";
+    EXPECT_EQ(answers.back(), TOVA_E_IOSLEEP);
+    for (int32_t a : answers)
+        EXPECT_TRUE(a == 1 || a == TOVA_E_IOSLEEP) << a;
+
+    // The same test of the newest handsets' peers polls and answers 0.
+    tova2::TCPPeer_SetFixedSockets(tova_false);
+    const int32_t polled = Open();
+    (void)tovaTCPConnectPeer(polled, &to, server.port());
+    EXPECT_EQ(tovaTCPIsConnectedPeer(polled), 0);
+}
+
+TEST_F(NetPeerTest, AFixedSocketsWriteThatWouldBlockAnswersMinusThree)
+{
+    TcpServer server;
+    tova2::TCPPeer_SetFixedSockets(tova_true);
+    int peer = -1;
+    const int32_t s = ConnectedPair(server, &peer);
+    const std::vector<char> block(65536, 'x');
+    int32_t result = 0;
+    for (int i = 0; i < 4096 && result >= 0; ++i)
+        result = tovaTCPWritePeer(s, block.data(), int32_t(block.size()));
+    EXPECT_EQ(result, TOVA_E_IOSLEEP);
+    EXPECT_EQ(tovaTCPWritePeer(-1, "x", 1), TOVA_E_GENERIC);
 }
 
 TEST(CommLoadTest, DelayPerByteAndTheCountsItNeeds)

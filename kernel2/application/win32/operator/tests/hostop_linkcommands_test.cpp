@@ -202,6 +202,34 @@ TEST_F(OperatorLinkCommandsTest, LinkFollowed)
     EXPECT_FALSE(KernelHostCore_SnippetCardShown());
 }
 
+TEST_F(OperatorLinkCommandsTest, TheOlderOpenURLOnlyLeavesTheMailBox)
+{
+    const struct {
+        const char* fName;
+        bool fMailBox;
+        TOperatorLinkCommand fCommand;
+        bool fAnswered;
+        const char* fOpened;
+    } cases[] = {
+        {"from the mail box", true, Command("http://x.jp/m", nullptr, 0, 0), true, "http://x.jp/m"},
+        {"a mail link from the mail box", true, Command("mailto:a@x.jp", nullptr, 0, 0), true, "mailto:a@x.jp"},
+        {"plain", false, Command("http://x.jp/p", nullptr, 0, 0), false, ""},
+        {"phone", false, Command("TEL:0123", nullptr, 0, 0), false, ""},
+    };
+    for (auto c : cases) {
+        KernelHostCore_SetPagesShown(c.fMailBox, tova_false);
+        KernelHostWnd_OpenURL("", 0, nullptr);
+        gTypes.clear();
+        const int32_t indicator = KernelHostWnd_SecurityIndicator();
+        CKernelHostCore_OnOpenURL(&c.fCommand);
+        EXPECT_EQ(c.fCommand.fAnswered != 0, c.fAnswered) << c.fName;
+        EXPECT_STREQ(KernelHostWnd_OpenedURL(), c.fOpened) << c.fName;
+        EXPECT_FALSE(KernelHostCore_MailBoxShown()) << c.fName;
+        EXPECT_TRUE(gTypes.empty()) << c.fName;
+        EXPECT_EQ(KernelHostWnd_SecurityIndicator(), indicator) << c.fName;
+    }
+}
+
 TEST_F(OperatorLinkCommandsTest, LinkFollowedWithIdentification)
 {
     const struct {

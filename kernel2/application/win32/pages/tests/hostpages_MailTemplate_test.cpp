@@ -339,3 +339,134 @@ TEST_F(MailTemplatePageTest, TheMailBoxPagesShowWhatWasWritten)
 }
 
 }  // namespace
+
+// ---- A local HTML mail of the first BREK05 handsets ---------------------------------------
+
+#include "generation.h"
+
+namespace {
+
+const TKernelGeneration kOlderMime = {
+    .fVersionId = 162,
+    .fName = "BREK05-1st",
+    .fFileTitle = "nexasim_0501",
+    .fMimeReaderOlder = true,
+    .fHostGlueOlder = true,
+};
+
+struct TSeenPart {
+    std::string fContentId;
+    std::string fName;  // "<none>" without a name
+    std::string fData;
+    int32_t fClass;
+    bool operator==(const TSeenPart&) const = default;
+};
+
+std::vector<TSeenPart> SeenParts(const TMailFile& mail)
+{
+    std::vector<TSeenPart> seen;
+    for (int32_t i = 0; i < mail.fPartCount; ++i) {
+        const TMailFilePart& p = mail.fParts[i];
+        seen.push_back({p.fContentId, p.fName ? p.fName : "<none>",
+                        std::string(reinterpret_cast<const char*>(p.fData), size_t(p.fLength)), p.fClass});
+    }
+    return seen;
+}
+
+class MailFileTest : public Tova2MemoryTest {
+protected:
+    void TearDown() override
+    {
+        TMailFile_Free(&fMail);
+        Tova2MemoryTest::TearDown();
+    }
+    TMailFile fMail{};
+};
+
+TEST_F(MailFileTest, TheImagePartsWithAContentIdFollowAnHTMLBody)
+{
+    const std::string text = Template({
+        Picture("<p1@x>", "a.gif"),
+        {"Content-Type: image/png; name=c.png\r\nContent-ID: <png>\r\n", "PNG"},
+        {"Content-Type: image/gif; name=d.gif\r\n", "GIF-without-id"},
+        {"Content-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <j>\r\n", "/9j/"},
+        {"Content-Type: text/html\r\nContent-ID: <h>\r\n", "<p>"},
+        {"Content-Type: IMAGE/GIF\r\nContent-ID: <upper>\r\n", "G"},
+        {"Content-Type: image/gif\r\nContent-ID: <one>\r\nContent-ID: <two>\r\n", "twice"},
+    });
+    ASSERT_EQ(TMailFile_ReadParts(&fMail, text.data(), int32_t(text.size())), 1);
+    ASSERT_NE(fMail.fBody, nullptr);
+    EXPECT_EQ(std::string(fMail.fBody, size_t(fMail.fBodyLength)), "<img src=cid:p1>");
+    const std::vector<TSeenPart> expected = {
+        {"<p1@x>", "a.gif", "GIF89a", kMailFile_GIF},
+        {"<j>", "<none>", std::string("\xff\xd8\xff", 3), kMailFile_JPEG},
+        // A type of the table is read back as the table writes it.
+        {"<upper>", "<none>", "G", kMailFile_GIF},
+        {"<one>", "<none>", "twice", kMailFile_GIF},
+    };
+    EXPECT_EQ(SeenParts(fMail), expected);
+    // Ids and names are kept to the template's 256 bytes.
+    const std::string longer = Template({Picture(std::string(300, 'i'), std::string(300, 'n'))});
+    ASSERT_EQ(TMailFile_ReadParts(&fMail, longer.data(), int32_t(longer.size())), 1);
+    ASSERT_EQ(fMail.fPartCount, 1);
+    EXPECT_EQ(std::string(fMail.fParts[0].fContentId), std::string(256, 'i'));
+    EXPECT_EQ(std::string(fMail.fParts[0].fName), std::string(256, 'n'));
+}
+
+TEST_F(MailFileTest, OnlyRelatedVersionOneMailsAreRead)
+{
+    struct TRow {
+        const char* name;
+        std::string text;
+        int32_t result;
+        bool body;
+    };
+    const TRow kRows[] = {
+        {"as it should be", Template({}), 1, true},
+        {"a first part that is no HTML", "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=B\r\n\r\n"
+                                         "--B\r\nContent-Type: text/plain\r\n\r\nx\r\n--B--\r\n", 1, false},
+        {"version 1.1", Message("MIME-Version: 1.1\r\n", "x", {}), 0, false},
+        {"no version", Message("", "x", {}), 0, false},
+        {"mixed", "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n\r\nx\r\n--B--\r\n", 0,
+         false},
+        // The reader refuses it (a multipart without its boundary): no mail at all.
+        {"unreadable", "MIME-Version: 1.0\r\nContent-Type: multipart/related\r\n\r\n--B\r\n", 0, false},
+    };
+    for (const TRow& row : kRows) {
+        EXPECT_EQ(TMailFile_ReadParts(&fMail, row.text.data(), int32_t(row.text.size())), row.result) << row.name;
+        EXPECT_EQ(fMail.fBody != nullptr, row.body) << row.name;
+        EXPECT_EQ(fMail.fPartCount, 0) << row.name;
+    }
+    EXPECT_EQ(TMailFile_ReadParts(&fMail, nullptr, 0), 0);
+}
+
+TEST_F(MailFileTest, ARunOutOfMemoryKeepsNothing)
+{
+    const std::string text = Template({Picture("<p1@x>", "a.gif"), Picture("<p2>", "b.gif")});
+    Tova2FailEachAllocation([&] { return TMailFile_ReadParts(&fMail, text.data(), int32_t(text.size())) == 1; },
+                            [&] {
+                                EXPECT_EQ(fMail.fBody, nullptr);
+                                EXPECT_EQ(fMail.fPartCount, 0);
+                            },
+                            [&] { EXPECT_EQ(fMail.fPartCount, 2); });
+}
+
+TEST_F(MailTemplateTest, TheOlderReadingMakesATemplateOfTheImagesWithContentIds)
+{
+    TKernelGenerationStandIn older(kOlderMime);
+    const std::string text = Template({Picture("<p1@x>", "a.gif"), {"Content-Type: image/png\r\n", "PNG"},
+                                       {"Content-Type: image/gif; name=\"b;c.gif\"\r\nContent-ID: <b>\r\n", "G"}});
+    ASSERT_EQ(ParseMailTemplate(text.data(), &fTemplate, int32_t(text.size())), 1);
+    EXPECT_EQ(std::string(fTemplate.fRootBody, size_t(fTemplate.fRootBodyLength)), "<img src=cid:p1>");
+    EXPECT_STREQ(fTemplate.fSubject, "hello");
+    ASSERT_EQ(fTemplate.fPartCount, 2);
+    EXPECT_STREQ(fTemplate.fParts[0].fContentId, "<p1@x>");
+    EXPECT_STREQ(fTemplate.fParts[0].fFileName, "a.gif");
+    EXPECT_EQ(fTemplate.fParts[0].fType, kMailFile_GIF);
+    // The older reader cuts the quoted name at its ';'.
+    EXPECT_STREQ(fTemplate.fParts[1].fFileName, "b");
+    const std::string unreadable = "MIME-Version: 1.0\r\nContent-Type: multipart/related\r\n\r\n--B\r\n";
+    EXPECT_EQ(ParseMailTemplate(unreadable.data(), &fTemplate, int32_t(unreadable.size())), 0);
+}
+
+}  // namespace

@@ -20,12 +20,14 @@
 #include "platform/gfx/gfx.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
+#include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "kernel/generation.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "platform/com/bstr.h"
+#include "platform/sys/files.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/keys.h"
 #include "platform/loop/window.h"
@@ -42,6 +44,8 @@
 #include "sound/melodyhost/tests/fake_melody_library.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <climits>
@@ -150,6 +154,12 @@ int32_t OnDownloadEnd(TCallbackUser, const char* name, int32_t state)
     gDownloadEnds.push_back(std::string(name) + " " + std::to_string(state));
     return 0;
 }
+std::vector<std::string> gCurrentURLs;
+int32_t OnCurrentURL(TCallbackUser, const char* url)
+{
+    gCurrentURLs.emplace_back(url);
+    return 0;
+}
 int32_t OnOverloadEnd(TCallbackUser, int32_t state)
 {
     gCalls.push_back({14, {state}});
@@ -200,6 +210,8 @@ protected:
         procs.NXHTMLExt_NotifyCurrentFocusedControl = OnFocusedControl;
         procs.NotifyBrowserError = OnBrowserError;
         procs.NotifyContentsProgressState = OnProgressState;
+        procs.NotifyCurrentURL = OnCurrentURL;
+        gCurrentURLs.clear();
         procs.NXHTMLExt_NotifyStartFlashInputText = OnStartInput;
         procs.NXHTMLExt_NotifyAddLog = OnAddLog;
         procs.PDF_NotifyDispStateChanged = OnDispStateChanged;
@@ -1146,6 +1158,97 @@ TEST_F(KernelHostTest, PlayerTextInput)
 }
 
 // A script dialog runs the loop's limited steps, woken at once.
+// ---- The first BREK05 handsets' host glue ----------------------------------------------
+
+const TKernelGeneration kOlderHostGlue = {
+    .fVersionId = 162,
+    .fName = "BREK05-1st",
+    .fFileTitle = "nexasim_0501",
+    .fMimeReaderOlder = true,
+    .fHostGlueOlder = true,
+};
+
+TEST_F(KernelHostTest, TheOlderMemorySizeIsTheHeapSettingAndNotAvailable)
+{
+    TKernelGenerationStandIn older(kOlderHostGlue);
+    int32_t size = 5, second = 6;
+    EXPECT_EQ(GetMemorySize(&size, &second), SK3ATX_ERROR_BROWSER_NOT_STARTED);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(second, 6);
+    const int32_t heap = 3145728;
+    (void)SetPrefHeapSize(&heap);
+    Start();
+    EXPECT_EQ(GetMemorySize(&size, &second), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE);
+    EXPECT_EQ(size, heap);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(GetMemorySize(nullptr, nullptr), SK3ATX_ERROR_FUNCTION_NOT_AVAILABLE);
+    EndBrowser();
+    const int32_t none = 0;
+    (void)SetPrefHeapSize(&none);
+}
+
+int ReceiveBufferOf(int32_t socket)
+{
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    return getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, &length) == 0 ? bytes : -1;
+}
+
+TEST_F(KernelHostTest, TheOlderStartFixesTheSocketBuffers)
+{
+    for (bool older : {false, true}) {
+        TKernelGenerationStandIn standIn(older ? kOlderHostGlue : gKernel_Generation);
+        Start();
+        tovaTCPSetBuffSizePeer(4096, 4096);
+        const int32_t socket = tovaTCPOpenPeer();
+        ASSERT_GE(socket, 0);
+        if (older)
+            EXPECT_GE(ReceiveBufferOf(socket), kTCPPeer_FixedBufferBytes);
+        else
+            EXPECT_LT(ReceiveBufferOf(socket), kTCPPeer_FixedBufferBytes);
+        (void)tovaTCPClosePeer(socket);
+        tovaTCPSetBuffSizePeer(65536, 65536);
+        EndBrowser();
+    }
+}
+
+TEST_F(KernelHostTest, TheOlderStartTracesDocumentCopies)
+{
+    char pattern[] = "/tmp/k2traceXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string saved = data ? data : "";
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    const std::string source = folder + "/a.pdf";
+    ASSERT_TRUE(plat::WriteWholeFile(source, "%PDF-1.4\n"));
+    for (bool older : {false, true}) {
+        TKernelGenerationStandIn standIn(older ? kOlderHostGlue : gKernel_Generation);
+        Start();
+        EXPECT_EQ(PDFFile_Copy(source.c_str(), (folder + "/b.pdf").c_str(), 0), kPDFFile_OK);
+        EXPECT_EQ(plat::FileExists(PDFFile_CopyTracePath()), older) << older;
+        EndBrowser();
+    }
+    PDFFile_SetCopyTrace(tova_false);
+    if (data)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    std::system(("rm -rf " + folder).c_str());
+}
+
+TEST_F(KernelHostTest, TheCurrentURLIsKeptAndReachesSlotSix)
+{
+    Start();
+    KernelHostWnd()->NotifyCurrentURL("http:///");
+    KernelHostWnd()->NotifyCurrentURL("http://a.test/");
+    EXPECT_EQ(gCurrentURLs, (std::vector<std::string>{"http:///", "http://a.test/"}));
+    EXPECT_STREQ(KernelHostWnd()->CurrentURL(), "http://a.test/");
+    const std::string longURL = "http://a.test/" + std::string(2000, 'x');
+    KernelHostWnd()->NotifyCurrentURL(longURL.c_str());
+    EXPECT_EQ(gCurrentURLs.back(), longURL.substr(0, 1023));
+}
+
 TEST_F(KernelHostTest, ScriptDialogBracket)
 {
     Start();

@@ -62,7 +62,7 @@ void ResetFileDownload(CFileDownload* state) { *state = CFileDownload{}; }
 
 int32_t HandleDownloadedFile(const char* path, const char* url, int32_t type, const TDownloadedFileHost* host)
 {
-    if (type == kDownloadType_SnippetCard) {
+    if (type == kDownloadType_SnippetCard && !host->fNoCardViewer) {
         if (host->fLoadCard)
             host->fLoadCard(host->fUser, path);
         // A card is made for the handset's own display: 100 %, font size 20,

@@ -78,6 +78,9 @@ struct TDownloadedFileHost {
     tova_bool (*fDefaultWindowSent)(void* user);
     // Display enlarged, callback slot 45, and the notice marked as sent.
     void (*fSendDefaultWindow)(void* user);
+    // The first BREK05 handsets have no snippet-card viewer: a card is
+    // stored and nothing more.
+    tova_bool fNoCardViewer;
 };
 // Opens a saved file as its type asks; always 1.
 int32_t HandleDownloadedFile(const char* path, const char* url, int32_t type, const TDownloadedFileHost* host);

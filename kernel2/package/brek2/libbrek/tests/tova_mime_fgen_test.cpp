@@ -2,6 +2,7 @@
 // quoted but a charset's, and a whole text collected past the stream's size.
 #include <string>
 
+#include "package/tova/package/mime/tests/mime2_test_class.h"
 #include "package/brek2/libbrek/tova_mime_fgen.h"
 #include "package/tova/package/mime/tova_mime_asm.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -9,18 +10,8 @@
 namespace tova2 {
 namespace {
 
-class BREKMimeWriterTest : public Tova2MemoryTest {
+class BREKMimeWriterTest : public Tova2MimeClassTest {
 protected:
-    void SetUp() override
-    {
-        Tova2MemoryTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&fClass));
-    }
-    void TearDown() override
-    {
-        MIMEData_Finalize(&fClass);
-        Tova2MemoryTest::TearDown();
-    }
     // A message whose type has two parameters, with a body of `body`; nil data when memory ran out.
     TMIMEData Related(const std::string& body)
     {
@@ -44,7 +35,6 @@ protected:
         }
         return data;
     }
-    MIMEData fClass{};
 };
 
 const std::string kHead =

@@ -3,6 +3,7 @@
 // them, a body may end with the data, and bad input is refused.
 #include <string>
 
+#include "package/tova/package/mime/tests/mime2_test_class.h"
 #include "package/brek2/libbrek/tova_mime_fparser.h"
 #include "package/tova/package/mime/tests/mime2_test_dump.h"
 #include "tova/libtova/testing/tova2_testing.h"
@@ -12,20 +13,7 @@ namespace {
 
 constexpr uint32_t kRef = TOVA_MIMEParser_OPTION_REFERENCE;
 
-class BREKMimeReaderTest : public Tova2MemoryTest {
-protected:
-    void SetUp() override
-    {
-        Tova2MemoryTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&fClass));
-    }
-    void TearDown() override
-    {
-        MIMEData_Finalize(&fClass);
-        Tova2MemoryTest::TearDown();
-    }
-    MIMEData fClass{};
-};
+using BREKMimeReaderTest = Tova2MimeClassTest;
 
 struct ReadCase {
     const char* name;

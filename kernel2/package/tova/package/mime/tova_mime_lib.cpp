@@ -373,7 +373,7 @@ tova_pix TMIMETree_FindHeaderByID(MIMEData* self, tova_pix list, int32_t registr
 tova_pix TMIMETree_FindHeader(MIMEData* self, tova_pix list, const char* name, int32_t length)
 {
     if (!list) {
-        tovaDebugPrintfPeer("TMIMETree_FindHeader : given pix is nil...\n");
+        if (!MIMEData_IsOlderReader(self)) tovaDebugPrintfPeer("TMIMETree_FindHeader : given pix is nil...\n");
         return tova_pix_nil;
     }
     TOVA_ASSERT(name && length > 0);
@@ -504,10 +504,12 @@ const char* TMIMETree_RefBodyByPart(MIMEData* self, tova_pix part, int32_t mode,
 {
     const tova_pix body = TMIMETree_PartBody(self, part);
     if (!body) {
-        tovaDebugPrintfPeer("TMIMETree_RefBodyByPart : the body of %08x is EMPTY.\n", unsigned(part));
+        if (!MIMEData_IsOlderReader(self))
+            tovaDebugPrintfPeer("TMIMETree_RefBodyByPart : the body of %08x is EMPTY.\n", unsigned(part));
         return nullptr;
     }
     const TMIMEBody b = TMIMETree_Read<TMIMEBody>(self, body);
+    if (MIMEData_IsOlderReader(self) && TMIMEFragment_Type(&b.fBody) == TOVA_MIMEFRAG_EMPTY) return nullptr;
     const char* p = TMIMEFragment_Ref(&b.fBody, mode, out_length);
     if (p == nullptr) return nullptr;
     if (out_charset) *out_charset = TMIMEBody_Charset(&b);
@@ -519,10 +521,12 @@ void TMIMETree_UnrefBodyByPart(MIMEData* self, tova_pix part, int32_t mode)
 {
     const tova_pix body = TMIMETree_PartBody(self, part);
     if (!body) {
-        tovaDebugPrintfPeer("TMIMETree_RefBodyByPart : the body of %08x is EMPTY.\n", unsigned(part));
+        if (!MIMEData_IsOlderReader(self))
+            tovaDebugPrintfPeer("TMIMETree_RefBodyByPart : the body of %08x is EMPTY.\n", unsigned(part));
         return;
     }
     const TMIMEBody b = TMIMETree_Read<TMIMEBody>(self, body);
+    if (MIMEData_IsOlderReader(self) && TMIMEFragment_Type(&b.fBody) == TOVA_MIMEFRAG_EMPTY) return;
     TMIMEFragment_Unref(&b.fBody, mode);
 }
 
@@ -643,7 +647,7 @@ int32_t TMIMEHeaders_GetMIMEParams(const TMIMEHeaders* self, int32_t index, TMIM
 {
     const tova_pix header = TMIMEOpaque_Item(self, index);
     if (!header) {
-        if (out_params) *out_params = TMIMEOpaque{};
+        if (out_params && !(self != nullptr && MIMEData_IsOlderReader(self->fTree))) *out_params = TMIMEOpaque{};
         return -1;
     }
     return ViewOf(self->fTree, header, out_params);
@@ -654,6 +658,7 @@ const char* TMIMEHeaders_RefSrc(const TMIMEHeaders* self, int32_t index, int32_t
 {
     const tova_pix header = TMIMEOpaque_Item(self, index);
     if (!header) return nullptr;
+    if (MIMEData_IsOlderReader(self->fTree) && which != 0 && which != 1) return nullptr;
     TMIMEHeader rec = TMIMETree_Read<TMIMEHeader>(self->fTree, header);
     const TMIMEFragment* f = TMIMEHeader_Fragment(&rec, which);
     if (f == nullptr || TMIMEFragment_Type(f) == TOVA_MIMEFRAG_EMPTY) return nullptr;
@@ -664,7 +669,7 @@ const char* TMIMEHeaders_RefSrc(const TMIMEHeaders* self, int32_t index, int32_t
 void TMIMEHeaders_UnrefSrc(const TMIMEHeaders* self, int32_t index, int32_t which, int32_t mode)
 {
     const tova_pix header = TMIMEOpaque_Item(self, index);
-    if (!header) return;
+    if (!header || (MIMEData_IsOlderReader(self->fTree) && which != 0 && which != 1)) return;
     TMIMEHeader rec = TMIMETree_Read<TMIMEHeader>(self->fTree, header);
     const TMIMEFragment* f = TMIMEHeader_Fragment(&rec, which);
     if (f != nullptr && TMIMEFragment_Type(f) != TOVA_MIMEFRAG_EMPTY) TMIMEFragment_Unref(f, mode);
@@ -677,6 +682,8 @@ int32_t TMIMEHeaders_FindHeaderIdxWithCaseNth(const TMIMEHeaders* self, int32_t 
     if (self == nullptr || self->fTree == nullptr || !self->fRoot || text == nullptr || length <= 0 ||
         (which != 0 && which != 1))
         return -1;
+    // The older reader has no occurrence number: the first match answers.
+    if (MIMEData_IsOlderReader(self->fTree)) nth = 0;
     int32_t index = 0;
     for (tova_pix h = TTree_FirstChild(&self->fTree->fTree, self->fRoot); h;
          h = TTree_Next(&self->fTree->fTree, h), ++index) {
@@ -728,7 +735,8 @@ tova_pix TMIMEIterator_RelPart(const TMIMEIterator* self, int32_t relation)
     case TOVA_MIMEREL_FIRST_CHILD: target = TTree_FirstChild(tree, self->fCurrent); break;
     case TOVA_MIMEREL_LAST_CHILD: target = TTree_LastChild(tree, self->fCurrent); break;
     default:
-        tovaDebugPrintfPeer("TMIMEIterator_RelPart : unsupported rel-ID. %d\n", int(relation));
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("TMIMEIterator_RelPart : unsupported rel-ID. %d\n", int(relation));
         return tova_pix_nil;
     }
     return target == self->fRoot ? tova_pix_nil : target;

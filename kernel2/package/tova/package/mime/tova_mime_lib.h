@@ -114,9 +114,24 @@ enum : int32_t {
 };
 
 // ---- Classes and messages -------------------------------------------------------------
+// The class flags (0: the newest handsets' library).
+enum : uint32_t {
+    // The reading library of the first BREK05 handsets: header lookups take
+    // the first match, a failed parameter lookup leaves the caller's view
+    // as it was, the file parser reads by its older line rules, and nothing
+    // is written to the debug output.
+    TOVA_MIMECLASS_OLDER_READER = 0x1,
+};
+
 struct MIMEData {
     TTree fTree;
+    uint32_t fFlags;  // TOVA_MIMECLASS_*, set by the class's owner after MIMEData_Initialize
 };
+
+inline bool MIMEData_IsOlderReader(const MIMEData* self)
+{
+    return self != nullptr && (self->fFlags & TOVA_MIMECLASS_OLDER_READER) != 0;
+}
 
 using TMIMEData = tova_handle;
 

@@ -43,10 +43,11 @@ Line LineAt(const char* bytes, int32_t length, int32_t at)
 
 // Whether the line may be handled: its break is there and, unless the data
 // has ended, a byte follows it (a CR may be the first half of CR LF, and the
-// next line's first byte decides how this one is read).
-bool Usable(const Line& line, int32_t length, tova_bool end_of_data)
+// next line's first byte decides how this one is read). The older reader
+// reads a line ended by CR LF at once.
+bool Usable(const Line& line, int32_t length, tova_bool end_of_data, bool older = false)
 {
-    return line.breakLength > 0 && (line.End() < length || end_of_data);
+    return line.breakLength > 0 && (line.End() < length || end_of_data || (older && line.breakLength == 2));
 }
 
 // The next line begins a new header or is an empty line.
@@ -132,8 +133,15 @@ using Variant = TMIMETokenizerVariant;
 
 Step Fail(const Variant* v, const char* message, int32_t code)
 {
-    tovaDebugPrintfPeer("%s%s\n", v->fName, message);
+    if (!v->fOlderRules) tovaDebugPrintfPeer("%s%s\n", v->fName, message);
     return Step{code, 0};
+}
+
+// A header value's or parameter's end: the first `byte` outside quotes, or
+// for the older reader the first one at all.
+tova_bool CutValue(tova_slice* cut, uint8_t byte, const Variant* v)
+{
+    return v->fOlderRules ? tova_cut_at_char(cut, char(byte), TOVA_CUT_DROP) : TMIMEToken_CutUnquoted(cut, byte);
 }
 
 Step FindVersion(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
@@ -141,7 +149,7 @@ Step FindVersion(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes,
     int32_t at = 0;
     while (true) {
         const Line line = LineAt(bytes, length, at);
-        if (!Usable(line, length, eod)) {
+        if (!Usable(line, length, eod, v->fOlderRules)) {
             if (eod) return Fail(v, "_FindVersion(): encount eod. invalid data.", TOVA_E_INVAL);
             return Step{kMore, at};
         }
@@ -167,7 +175,8 @@ Step FindHeader(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes
     int32_t at = 0;
     while (true) {
         const Line line = LineAt(bytes, length, at);
-        const bool usable = Usable(line, length, eod) || (eod && line.length > 0 && line.End() == length);
+        const bool usable =
+            Usable(line, length, eod, v->fOlderRules) || (eod && line.length > 0 && line.End() == length);
         if (!usable) return eod ? Step{kConsumed, length} : Step{kMore, at};
         const int32_t kind = DelimiterKind(t->fBoundary, bytes + line.start, line.length);
         if (kind != 0) {
@@ -196,8 +205,8 @@ Step EndHeaderOrKeep(TMIMEParserRecord* p, const char* bytes, int32_t length, co
 Step Header(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
 {
     const Line line = LineAt(bytes, length, 0);
-    if (!Usable(line, length, eod)) return eod ? Fail(v, "_Header(): invalid data.", TOVA_E_INVAL)
-                                               : Step{kMore, 0};
+    if (!Usable(line, length, eod, v->fOlderRules))
+        return eod ? Fail(v, "_Header(): invalid data.", TOVA_E_INVAL) : Step{kMore, 0};
     const char* text = bytes + line.start;
     if (line.length == 0) {
         if (!TMIMEParser_EndHeader(p, &t->fBoundary))
@@ -208,7 +217,7 @@ Step Header(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, in
     bool params = false;
     if (IsBlank(uint8_t(text[0]))) {
         tova_ss_skip_white(&cut[TOVA_CUT_REST].s, &cut[TOVA_CUT_REST].len);
-        if (v->fWholeXValues)
+        if (v->fWholeXValues || v->fOlderRules)
             cut[TOVA_CUT_TOKEN] = cut[TOVA_CUT_REST];
         else
             params = TMIMEToken_CutUnquoted(cut, ';');
@@ -229,7 +238,7 @@ Step Header(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, in
             return EndHeaderOrKeep(p, bytes, length, line, eod, "_Header(): invalid data.", v);
         }
         tova_ss_skip_white(&cut[TOVA_CUT_REST].s, &cut[TOVA_CUT_REST].len);
-        params = TMIMEToken_CutUnquoted(cut, ';');
+        params = CutValue(cut, ';', v);
         const char* value = cut[TOVA_CUT_TOKEN].s;
         int32_t value_length = cut[TOVA_CUT_TOKEN].len;
         tova_ss_strip(&value, &value_length);
@@ -242,40 +251,85 @@ Step Header(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, in
     }
     if (params) {
         p->fState = TOVA_MIMEParser_STATE_HEADER_SUB;
+        t->fParamsMidLine = tova_true;
+        t->fValueContinues = tova_false;
         return Step{kParams, int32_t(cut[TOVA_CUT_REST].s - bytes)};
     }
     return EndHeaderOrKeep(p, bytes, length, line, eod, "_Header(): invalid data.", v);
 }
 
-Step SubHeader(TMIMETokenizerRecord*, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod, const Variant* v)
+// One parameter piece "name=value" added to the current header: 1 added, 0
+// skipped (no '=' or no name), -1 out of memory. *out_open: the value lost
+// exactly one quotation mark to the trimming (an opening one not closed).
+int32_t AddParam(TMIMEParserRecord* p, tova_slice text, bool* out_open)
+{
+    tova_slice piece[2] = {text, {}};
+    if (!tova_cut_at_char(piece, '=', TOVA_CUT_DROP)) return 0;
+    const char* name = piece[TOVA_CUT_TOKEN].s;
+    int32_t name_length = piece[TOVA_CUT_TOKEN].len;
+    const char* value = piece[TOVA_CUT_REST].s;
+    int32_t value_length = piece[TOVA_CUT_REST].len;
+    tova_ss_strip(&name, &name_length);
+    tova_ss_strip(&value, &value_length);
+    const int32_t quoted_length = value_length;
+    tova_ss_strip_quotes(&value, &value_length);
+    if (name_length <= 0) return 0;
+    *out_open = quoted_length - value_length == 1;
+    const TToken* token = TMIMEToken_FindHeaderName(name, name_length);
+    const int32_t id = token ? token->fID : -1;
+    const int32_t registry = id == TOVA_MIMENAME_CHARSET ? TOVA_MIMEREG_CHARSET
+                             : id == TOVA_MIMENAME_TYPE  ? TOVA_MIMEREG_TYPE
+                                                         : -1;
+    return AddHeader(p, name, name_length, value, value_length, registry, 1) ? 1 : -1;
+}
+
+Step SubHeader(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int32_t length, tova_bool eod,
+               const Variant* v)
 {
     const Line line = LineAt(bytes, length, 0);
-    if (!Usable(line, length, eod))
+    if (!Usable(line, length, eod, v->fOlderRules))
         return eod ? Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL) : Step{kMore, 0};
-    if (line.length == 0 && line.End() < length && IsAlnum(uint8_t(bytes[line.End()]))) {
+    const bool midLine = t->fParamsMidLine != 0;
+    t->fParamsMidLine = tova_false;
+    if (line.length == 0 && line.End() < length && IsAlnum(uint8_t(bytes[line.End()])) && !t->fValueContinues) {
         if (!TMIMEParser_EndCurrentHeader(p)) return Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL);
         return Step{kDone, line.End()};
     }
-    tova_slice cut[2] = {Slice(bytes + line.start, line.length), {}};
-    while (cut[TOVA_CUT_REST].len > 0) {
-        TMIMEToken_CutUnquoted(cut, ';');
-        tova_slice piece[2] = {cut[TOVA_CUT_TOKEN], {}};
-        if (!tova_cut_at_char(piece, '=', TOVA_CUT_DROP)) continue;
-        const char* name = piece[TOVA_CUT_TOKEN].s;
-        int32_t name_length = piece[TOVA_CUT_TOKEN].len;
-        const char* value = piece[TOVA_CUT_REST].s;
-        int32_t value_length = piece[TOVA_CUT_REST].len;
-        tova_ss_strip(&name, &name_length);
-        tova_ss_strip(&value, &value_length);
-        tova_ss_strip_quotes(&value, &value_length);
-        if (name_length <= 0) continue;
-        const TToken* token = TMIMEToken_FindHeaderName(name, name_length);
-        const int32_t id = token ? token->fID : -1;
-        const int32_t registry = id == TOVA_MIMENAME_CHARSET ? TOVA_MIMEREG_CHARSET
-                                 : id == TOVA_MIMENAME_TYPE  ? TOVA_MIMEREG_TYPE
-                                                             : -1;
-        if (!AddHeader(p, name, name_length, value, value_length, registry, 1)) return Fail(v, "_SubHeader(): failed new header. nomem.", TOVA_E_NOMEM);
+    if (v->fOlderRules && !midLine) {
+        // A whole line: the header's end was not known when the line before
+        // it ended (with the data, or inside a quoted value). A new header or
+        // the empty line closing the block ends this header, an open quoted
+        // value too: it would otherwise take in the next header or the rest
+        // of the message.
+        if (line.length == 0 || IsAlnum(uint8_t(bytes[0]))) {
+            t->fValueContinues = tova_false;
+            if (!TMIMEParser_EndCurrentHeader(p)) return Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL);
+            return Step{kDone, 0};
+        }
     }
+    tova_slice cut[2] = {Slice(bytes + line.start, line.length), {}};
+    bool open = false;
+    if (t->fValueContinues) {
+        // The rest of an open quoted value, up to the next ';'.
+        const bool more = tova_cut_at_char(cut, ';', TOVA_CUT_DROP) != 0;
+        const char* text = cut[TOVA_CUT_TOKEN].s;
+        int32_t text_length = cut[TOVA_CUT_TOKEN].len;
+        tova_ss_strip(&text, &text_length);
+        const int32_t quoted_length = text_length;
+        tova_ss_strip_quotes(&text, &text_length);
+        if (!TMIMEParser_AppendHeaderValue(p, text, text_length))
+            return Fail(v, "_SubHeader(): nomem.", TOVA_E_NOMEM);
+        open = quoted_length == text_length && !more;
+    }
+    while (cut[TOVA_CUT_REST].len > 0) {
+        CutValue(cut, ';', v);
+        bool quoteOpen = false;
+        const int32_t added = AddParam(p, cut[TOVA_CUT_TOKEN], &quoteOpen);
+        if (added < 0) return Fail(v, "_SubHeader(): failed new header. nomem.", TOVA_E_NOMEM);
+        if (added > 0) open = v->fOlderRules && quoteOpen;
+    }
+    t->fValueContinues = open ? tova_true : tova_false;
+    if (open) return Step{kParams, line.End()};
     if (NextEndsHeader(bytes, length, line.End(), eod)) {
         if (!TMIMEParser_EndCurrentHeader(p)) return Fail(v, "_SubHeader(): invalid data.", TOVA_E_INVAL);
         return Step{kDone, line.End()};
@@ -294,7 +348,7 @@ Step Body(TMIMETokenizerRecord* t, TMIMEParserRecord* p, const char* bytes, int3
             // Nothing after the last break: the body is whole.
             kept = length;
         }
-        const bool usable = Usable(line, length, eod) || (eod && last && line.length > 0);
+        const bool usable = Usable(line, length, eod, v->fOlderRules) || (eod && last && line.length > 0);
         if (!usable) {
             if (kept > 0 && TMIMEParser_AppendBody(p, bytes, kept) < 0)
                 return Fail(v, "_Body(): failed appending body.", TOVA_E_NOMEM);
@@ -340,7 +394,7 @@ int32_t ChangeState(TMIMEParserRecord* p, Step step, int32_t result, const Varia
         if (p->fError == 0) p->fError = step.code;
         return p->fError;
     default:
-        tovaDebugPrintfPeer("%s_ChangeState : unsupported input %d\n", v->fName, int(step.code));
+        if (!v->fOlderRules) tovaDebugPrintfPeer("%s_ChangeState : unsupported input %d\n", v->fName, int(step.code));
         return result;
     }
 }
@@ -360,19 +414,23 @@ int32_t TMIMETokenizer_ReadVariant(TMIMETokenizerRecord* self, int32_t state, co
     case TOVA_MIMEParser_STATE_HEADER_SUB: handler = SubHeader; break;
     case TOVA_MIMEParser_STATE_BODY: handler = Body; break;
     case TOVA_MIMEParser_STATE_UNREADY:
-        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_READY:
-        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_READY)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_READY)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_FINISHED:
-        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", v->fName, int(state));
         return 0;
     case TOVA_MIMEParser_STATE_ERROR:
-        tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", v->fName, int(state));
+        if (!v->fOlderRules)
+            tovaDebugPrintfPeer("%s_Read : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", v->fName, int(state));
         return 0;
     default:
-        tovaDebugPrintfPeer("%s_Read : unsupported state... %d\n", v->fName, int(state));
+        if (!v->fOlderRules) tovaDebugPrintfPeer("%s_Read : unsupported state... %d\n", v->fName, int(state));
         return 0;
     }
     return ChangeState(p, handler(self, p, bytes, length, end_of_data, v), 0, v);
@@ -434,7 +492,8 @@ tova_pix MakerNewParam(TMIMEMakerRecord* self, tova_pix header) { return NewHead
 tova_pix iTNmlMIMEMaker_NewBody(TMIMEMakerRecord* self, tova_pix part, int32_t charset, int32_t encoding)
 {
     if (encoding < 0 || encoding > TOVA_MIMECODING_BASE64) {
-        tovaDebugPrintfPeer("iTNmlMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
+        if (!(self && MIMEData_IsOlderReader(self->fTree)))
+            tovaDebugPrintfPeer("iTNmlMIMEMaker_NewBody : Unsupported codec %d\n", int(encoding));
         return tova_pix_nil;
     }
     const tova_pix body = TMIMETree_NewBody(self->fTree);
@@ -522,7 +581,8 @@ tova_bool iTNmlMIMEMaker_SetHeaderSrcSpecID(TMIMEMakerRecord* self, tova_pix hea
                                             int32_t registry, int32_t index)
 {
     if (which != 0 && which != 1) {
-        tovaDebugPrintfPeer("iTNmlMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
+        if (!(self && MIMEData_IsOlderReader(self->fTree)))
+            tovaDebugPrintfPeer("iTNmlMIMEMaker_SetHeaderSrcSpecID : no such src-type %d\n", int(which));
         return tova_false;
     }
     TMIMEHeader rec = TMIMETree_Read<TMIMEHeader>(self->fTree, header);
@@ -647,7 +707,8 @@ namespace {
 bool Fails(TMIMEParserRecord* self, bool ok)
 {
     if (ok) return false;
-    tovaDebugPrintfPeer("iTNmlMIMEParser : a procedure failed in state %d\n", int(self->fState));
+    if (!MIMEData_IsOlderReader(self->fTree))
+        tovaDebugPrintfPeer("iTNmlMIMEParser : a procedure failed in state %d\n", int(self->fState));
     self->fState = TOVA_MIMEParser_STATE_ERROR;
     if (self->fError == 0) self->fError = TOVA_E_NOMEM;
     return true;
@@ -701,7 +762,8 @@ tova_pix iTNmlMIMEParser_NewHeader(TMIMEParserRecord* self)
     } else if (self->fState == TOVA_MIMEParser_STATE_HEADER_SUB && self->fHeader) {
         h = TMIMEMaker_NewParam(self->fMakerPtr, self->fHeader);
     } else {
-        tovaDebugPrintfPeer("iTNmlMIMEParser_NewHeader : illegal state %d\n", int(self->fState));
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("iTNmlMIMEParser_NewHeader : illegal state %d\n", int(self->fState));
         return tova_pix_nil;
     }
     Fails(self, h != tova_pix_nil);
@@ -845,20 +907,24 @@ int32_t iTNmlMIMEParser_Progress(TMIMEParserRecord* self, const char* bytes, int
     }
     switch (self->fState) {
     case TOVA_MIMEParser_STATE_UNREADY:
-        tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", 0);
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_UNREADY)\n", 0);
         return -1;
     case TOVA_MIMEParser_STATE_FINISHED:
-        tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", 7);
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_FINISHED)\n", 7);
         return 0;
     case TOVA_MIMEParser_STATE_ERROR:
-        tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", 8);
+        if (!MIMEData_IsOlderReader(self->fTree))
+            tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : current state was %d(TOVA_MIMEParser_STATE_ERROR)\n", 8);
         return self->fError;
     case TOVA_MIMEParser_STATE_READY:
         self->fState = TOVA_MIMEParser_STATE_FINDHEADER;
         break;
     default:
         if (self->fState > TOVA_MIMEParser_STATE_ERROR) {
-            tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : unsupported state...\n");
+            if (!MIMEData_IsOlderReader(self->fTree))
+                tovaDebugPrintfPeer("iTNmlMIMEParser_Progress : unsupported state...\n");
             return -1;
         }
         break;

@@ -30,6 +30,11 @@ struct TMIMETokenizerVariant {
     const char* fName;
     tova_bool fWholeXValues;  // an "X-" header's value and each continuation line kept whole
     tova_bool fUnbrokenEnd;   // a body's last line may end with the data
+    // The older reader: a line ended by CR LF is read at once, header values
+    // are cut at their first ';' quoted or not, a quoted parameter value
+    // left open continues on the next line, and nothing is written to the
+    // debug output.
+    tova_bool fOlderRules;
 };
 int32_t TMIMETokenizer_ReadVariant(TMIMETokenizerRecord* self, int32_t state, const char* bytes, int32_t length,
                                    tova_bool end_of_data, const TMIMETokenizerVariant* variant);

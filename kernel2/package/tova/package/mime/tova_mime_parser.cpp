@@ -159,7 +159,7 @@ int32_t TMIMEParser_Progress(TMIMEParser self)
 {
     auto* r = static_cast<TMIMEParserRecord*>(tova_std_handle_lock(self));
     if (r->fState == TOVA_MIMEParser_STATE_ERROR || r->fClass->fRun == nullptr) {
-        if (r->fState == TOVA_MIMEParser_STATE_ERROR)
+        if (r->fState == TOVA_MIMEParser_STATE_ERROR && !MIMEData_IsOlderReader(r->fTree))
             tovaDebugPrintfPeer("TMIMEParser 0x%08x has encounted an error %d\n", unsigned(self.fId), int(r->fError));
         tova_std_handle_unlock(self);
         return -1;
@@ -234,6 +234,7 @@ namespace {
 bool Refused(TMIMEParserRecord* self)
 {
     if (self->fState != TOVA_MIMEParser_STATE_ERROR) return false;
+    if (MIMEData_IsOlderReader(self->fTree)) return true;
     tovaDebugPrintfPeer("TMIMEParser 0x%08x has encounted an error %d\n", unsigned(uintptr_t(self)),
                         int(self->fError));
     return true;

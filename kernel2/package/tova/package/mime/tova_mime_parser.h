@@ -137,6 +137,11 @@ struct TMIMETokenizerRecord {
     TMIMEParser fParser;
     TMIMEParserRecord* fParserPtr;
     TString fBoundary;
+    // The older reader's parameter lines: a quoted value still open at the
+    // end of the last line, and a parameter list that began inside a header
+    // line (its first line is the header line's rest).
+    tova_bool fValueContinues;
+    tova_bool fParamsMidLine;
 };
 
 [[nodiscard]] TMIMEParser TMIMEParser_New(const TMIMEParserClass* cls, MIMEData* tree, uint32_t options);

@@ -361,6 +361,7 @@ TEST(HandleDownloadedFile, ACardOffTheHandsetDisplayAsksForTheDefaultWindowOnce)
         int32_t fZoom, fFont, fWidth, fHeight;
         bool fSentBefore;
         std::vector<std::string> fEvents;
+        bool fNoCardViewer = false;
     };
     const TCase cases[] = {
         {kDownloadType_SnippetCard, 3, 20, 240, 320, false, {"card p"}},
@@ -372,6 +373,10 @@ TEST(HandleDownloadedFile, ACardOffTheHandsetDisplayAsksForTheDefaultWindowOnce)
         {kDownloadType_SnippetCard, 2, 20, 240, 320, true, {"card p"}},
         {kDownloadType_MailTemplate, 2, 20, 240, 320, false, {"template p u"}},
         {10001, 2, 20, 240, 320, false, {}},
+        // Without a card viewer a card is stored only, whatever the display.
+        {kDownloadType_SnippetCard, 3, 20, 240, 320, false, {}, true},
+        {kDownloadType_SnippetCard, 2, 20, 240, 320, false, {}, true},
+        {kDownloadType_MailTemplate, 2, 20, 240, 320, false, {"template p u"}, true},
     };
     for (const TCase& c : cases) {
         TSeen seen;
@@ -388,6 +393,7 @@ TEST(HandleDownloadedFile, ACardOffTheHandsetDisplayAsksForTheDefaultWindowOnce)
         host.fFontSize4 = c.fFont;
         host.fWindowWidth = c.fWidth;
         host.fWindowHeight = c.fHeight;
+        host.fNoCardViewer = c.fNoCardViewer ? tova_true : tova_false;
         host.fDefaultWindowSent = [](void* u) -> tova_bool { return static_cast<TSeen*>(u)->fSent; };
         host.fSendDefaultWindow = [](void* u) {
             static_cast<TSeen*>(u)->fEvents.push_back("default");

@@ -362,5 +362,96 @@ TEST_F(Tova2MimeLibTest, FailedAllocationsLeaveTheTreeAsItWas)
     MIMEData_Finalize(&other);
 }
 
+// ---- The older reading library of the first BREK05 handsets --------------------------
+
+class Tova2MimeOlderReaderTest : public Tova2MimeLibTest {
+protected:
+    void SetOlder(bool older) { fClass.fFlags = older ? TOVA_MIMECLASS_OLDER_READER : 0u; }
+};
+
+TEST_F(Tova2MimeOlderReaderTest, AHeaderLookupTakesTheFirstMatchWhateverOccurrenceIsAsked)
+{
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "Content-ID", 10, "<one>", 5, -1), 0);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "Subject", 7, "s", 1, -1), 1);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "content-id", 10, "<two>", 5, -1), 2);
+    struct Case {
+        bool older;
+        tova_bool withCase;
+        int32_t nth;
+        int32_t index;
+    } cases[] = {
+        {true, tova_false, 0, 0}, {true, tova_false, 1, 0}, {true, tova_false, 7, 0}, {true, tova_true, 1, 0},
+        {false, tova_false, 0, 0}, {false, tova_false, 1, 2}, {false, tova_false, 2, -1}, {false, tova_true, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SetOlder(c.older);
+        EXPECT_EQ(TMIMEHeaders_FindHeaderIdxWithCaseNth(&fHeaders, 0, "Content-ID", 10, c.withCase, c.nth), c.index)
+            << c.older << " " << c.nth << " " << c.withCase;
+    }
+    SetOlder(true);
+    EXPECT_EQ(Src(&fHeaders, TMIMEHeaders_FindHeaderIdxWithCaseNth(&fHeaders, 0, "CONTENT-ID", 10, tova_false, 3), 1),
+              "<one>");
+    EXPECT_EQ(TMIMEHeaders_FindHeaderIdxWithCaseNth(&fHeaders, 0, "Content-Type", 12, tova_false, 0), -1);
+}
+
+TEST_F(Tova2MimeOlderReaderTest, AMissingHeaderLeavesTheCallersParameterViewAlone)
+{
+    for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "X-N", 3, "v", 1, -1), i);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "X-N", 3, "w", 1, -1), 3);
+    TMIMEHeaders params{};
+    for (bool older : {true, false}) {
+        SetOlder(older);
+        const TMIMEHeaders before = fHeaders;
+        params = fHeaders;
+        EXPECT_EQ(TMIMEHeaders_GetMIMEParams(&fHeaders, 5, &params), -1);
+        EXPECT_EQ(TMIMEHeaders_GetMIMEParams(&fHeaders, -1, &params), -1);
+        if (older) {
+            EXPECT_EQ(params.fTree, before.fTree);
+            EXPECT_EQ(params.fRoot, before.fRoot);
+        } else {
+            EXPECT_EQ(params.fTree, nullptr);
+            EXPECT_FALSE(params.fRoot);
+        }
+        EXPECT_EQ(TMIMEHeaders_GetMIMEParams(&fHeaders, 3, &params), 0);
+        EXPECT_EQ(params.fTree, &fClass);
+    }
+}
+
+TEST_F(Tova2MimeOlderReaderTest, NothingIsWrittenForEmptyOrUnknownRequests)
+{
+    SetOlder(true);
+    TovaClearDebugText();
+    TMIMEIterator it{};
+    ASSERT_TRUE(TMIMEIterator_Initialize(&it, fData));
+    EXPECT_FALSE(TMIMEIterator_Visit(&it, 9));
+    EXPECT_FALSE(TMIMEIterator_Visit(&it, 2));
+    int32_t n = -1;
+    EXPECT_EQ(TMIMETree_RefBodyByPart(&fClass, Top(), 0, &n, nullptr, nullptr), nullptr);
+    TMIMETree_UnrefBodyByPart(&fClass, Top(), 0);
+    EXPECT_EQ(TMIMETree_FindHeader(&fClass, tova_pix_nil, "a", 1), tova_pix_nil);
+    ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "Subject", 7, "s", 1, -1), 0);
+    EXPECT_EQ(TMIMEHeaders_RefSrc(&fHeaders, 0, 2, 0, &n, nullptr), nullptr);
+    TMIMEHeaders_UnrefSrc(&fHeaders, 0, 2, 0);
+    EXPECT_EQ(TovaDebugText(), "");
+    TMIMEIterator_Finalize(&it);
+}
+
+TEST_F(Tova2MimeOlderReaderTest, ABodyWithoutBytesIsNoneAndOnlyTheNewestSayWhy)
+{
+    const tova_pix body = TMIMETree_NewBody(&fClass);
+    ASSERT_TRUE(body);
+    TMIMETree_SetBody(&fClass, Top(), body);
+    for (bool older : {true, false}) {
+        SetOlder(older);
+        TovaClearDebugText();
+        int32_t n = -1;
+        EXPECT_EQ(TMIMETree_RefBodyByPart(&fClass, Top(), 0, &n, nullptr, nullptr), nullptr);
+        TMIMETree_UnrefBodyByPart(&fClass, Top(), 0);
+        const std::string written = TovaDebugText();
+        EXPECT_EQ(written.find("TMIMEFragment_Ref : "), older ? std::string::npos : 0u) << written;
+        EXPECT_EQ(written.find("TMIMEFragment_Unref : ") == std::string::npos, older) << written;
+    }
+}
+
 }  // namespace
 }  // namespace tova2

@@ -2,6 +2,7 @@
 // the text comes whole or a few bytes at a time, referenced or buffered.
 #include <string>
 
+#include "package/tova/package/mime/tests/mime2_test_class.h"
 #include "mime2_test_dump.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
@@ -11,20 +12,7 @@ namespace {
 constexpr uint32_t kRef = TOVA_MIMEParser_OPTION_REFERENCE;
 constexpr uint32_t kDecode = TOVA_MIMEParser_OPTION_DECODE;
 
-class Tova2MimeParserTest : public Tova2MemoryTest {
-protected:
-    void SetUp() override
-    {
-        Tova2MemoryTest::SetUp();
-        ASSERT_TRUE(MIMEData_Initialize(&fClass));
-    }
-    void TearDown() override
-    {
-        MIMEData_Finalize(&fClass);
-        Tova2MemoryTest::TearDown();
-    }
-    MIMEData fClass{};
-};
+using Tova2MimeParserTest = Tova2MimeClassTest;
 
 struct ParseCase {
     const char* name;
