@@ -149,6 +149,16 @@ struct TKernelGeneration {
     // generation record: the browser set-up copies these into their classes.
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
+
+    // BREK05-1st page model, browser core and layout: the handsets without a
+    // script engine, DOM or browsing modes. Each 0 keeps the master's way; the
+    // modules link no generation record: the browser set-up copies these
+    // into their classes.
+    uint32_t fBrowserCoreRules;  // TOVA_BROWSER_RULE_* of the browser, its panes, depot and plug-in host
+    uint32_t fHTMLParserFlags;   // TOVA_HTML_CLASS_* the HTML parser's class adds
+    uint32_t fPageMakerFlags;    // TOVA_PAGEMAKER_CLASS_* the HTML page maker's class adds
+    uint32_t fStyleSheetFlags;   // TOVA_CSS_SETTINGS_* the style sheets' settings add
+    uint32_t fEditorRules;       // TOVA_EDITOR_RULE_* of the layout trees' formatting and pointer
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -77,6 +77,9 @@ enum : uint32_t {
     // Being answered: a cancel from inside its continuation passes it by,
     // so that its drop procedure never runs after its reply.
     TOVA_BROWSER_CMDF_ANSWERING = 0x8,
+    // Posted in a browser without scripts: a script dialog's command has no
+    // owner, so no pane filter takes it.
+    TOVA_BROWSER_CMDF_NO_OWNER = 0x10,
 };
 
 // Error-notice reasons (code 29, word 5).
