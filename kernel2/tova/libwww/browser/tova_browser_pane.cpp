@@ -41,7 +41,9 @@ void ClearWindowReferences(TBrowserPane* self)
 
 void TakeWindowMode(TBrowserPane* self)
 {
-    self->fBrowsingMode = self->fEffectiveBrowsingMode = self->fWindow->fBrowsingMode;
+    const TBrowser* browser = self->fClass ? self->fClass->fBrowser : nullptr;
+    const bool modes = !(browser && (browser->fRules & TOVA_BROWSER_RULE_NO_MODES));
+    self->fBrowsingMode = self->fEffectiveBrowsingMode = modes ? self->fWindow->fBrowsingMode : 0;
     self->fBrowsingModeState = 0;
 }
 

@@ -99,6 +99,13 @@ TEST_F(WindowTest, TheBrowsingModeIsInheritedOnlyUnderItsMaskBit)
     EXPECT_EQ(plain->fBrowsingMode, 1);
     EXPECT_EQ(heir->fBrowsingMode, 2);
     EXPECT_EQ(heir->fRootPane->fBrowsingMode, 2);
+    // Handsets without browsing modes give their panes none.
+    fBrowser.fRules = TOVA_BROWSER_RULE_NO_MODES;
+    TBrowserWindow* modeless = TBrowserWindow_New(&fClass, &fBrowser, this, 1, 4, fWindow, 0);
+    ASSERT_TRUE(modeless);
+    EXPECT_EQ(modeless->fBrowsingMode, 2);
+    EXPECT_EQ(modeless->fRootPane->fBrowsingMode, 0);
+    EXPECT_EQ(modeless->fRootPane->fEffectiveBrowsingMode, 0);
 }
 
 TEST_F(WindowTest, TheWrapAndFocusFlagsFollowTheirOwnMasks)
