@@ -127,6 +127,8 @@ void ApplyGeneration(TBrowser* browser)
     const TKernelGeneration& generation = Kernel_Generation();
     browser->fRules = generation.fBrowserCoreRules;
     browser->fEditorRules = generation.fEditorRules;
+    browser->fDepotClass.fStyleBaseFromPane =
+        (generation.fBrowserCoreRules & TOVA_BROWSER_RULE_STYLE_BASE_PANE) ? tova_true : tova_false;
     // The class outlives the browser: a start with another record must not
     // keep the last one's rule.
     uint32_t& maker = TBrowser_HTMLPageMakerClass()->fFlags;

@@ -329,7 +329,7 @@ TEST_F(KernelHostTest, TheOperatorPackageIsAttachedToTheBrowser)
 TEST_F(KernelHostTest, TheStartGivesTheBrowserItsGenerationRules)
 {
     TKernelGeneration older = gKernel_Generation;
-    older.fBrowserCoreRules = TOVA_BROWSER_RULE_NO_SCRIPTS | TOVA_BROWSER_RULE_SHARED_IFRAMES;
+    older.fBrowserCoreRules = TOVA_BROWSER_RULE_NO_SCRIPTS | TOVA_BROWSER_RULE_STYLE_BASE_PANE;
     older.fEditorRules = TOVA_EDITOR_RULE_REQUEST_BITS;
     older.fPageMakerFlags = TOVA_PAGEMAKER_CLASS_NO_SCRIPTS;
     {
@@ -338,6 +338,7 @@ TEST_F(KernelHostTest, TheStartGivesTheBrowserItsGenerationRules)
         TBrowser* browser = KernelHostWnd()->Core()->Browser();
         EXPECT_EQ(browser->fRules, older.fBrowserCoreRules);
         EXPECT_EQ(browser->fEditorRules, older.fEditorRules);
+        EXPECT_TRUE(browser->fDepotClass.fStyleBaseFromPane);
         EXPECT_TRUE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_NO_SCRIPTS);
         EndBrowser();
     }
@@ -345,6 +346,7 @@ TEST_F(KernelHostTest, TheStartGivesTheBrowserItsGenerationRules)
     TBrowser* browser = KernelHostWnd()->Core()->Browser();
     EXPECT_EQ(browser->fRules, 0u);
     EXPECT_EQ(browser->fEditorRules, 0u);
+    EXPECT_FALSE(browser->fDepotClass.fStyleBaseFromPane);
     EXPECT_FALSE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_NO_SCRIPTS);
     EndBrowser();
 }
