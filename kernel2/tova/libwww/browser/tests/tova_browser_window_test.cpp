@@ -106,6 +106,10 @@ TEST_F(WindowTest, TheBrowsingModeIsInheritedOnlyUnderItsMaskBit)
     EXPECT_EQ(modeless->fBrowsingMode, 2);
     EXPECT_EQ(modeless->fRootPane->fBrowsingMode, 0);
     EXPECT_EQ(modeless->fRootPane->fEffectiveBrowsingMode, 0);
+    // Its display settings are the window's as they stand.
+    TBrowserPane_ApplySettings(modeless->fRootPane);
+    EXPECT_EQ(modeless->fRootPane->fSettings.fFlagB, modeless->fSettings.fFlagB);
+    EXPECT_EQ(std::memcmp(&modeless->fRootPane->fSettings, &modeless->fSettings, sizeof modeless->fSettings), 0);
 }
 
 TEST_F(WindowTest, TheWrapAndFocusFlagsFollowTheirOwnMasks)
