@@ -302,11 +302,6 @@ int32_t ContinueInclusion(TBrowserCommand* c, const TBrowserReply* reply)
     return content != nullptr;
 }
 
-bool IsScriptDialog(int32_t code)
-{
-    return code >= TOVA_BROWSER_CMD_SCRIPT_ALERT && code <= TOVA_BROWSER_CMD_SCRIPT_PROMPT;
-}
-
 // The continuation of codes 0-15 and 33.
 int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* reply)
 {
@@ -645,7 +640,7 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     }
     command->fFlags |= TOVA_BROWSER_CMDF_ANSWERING;
     int32_t result = 1;
-    if (IsScriptDialog(command->fCode) && (browser->fRules & TOVA_BROWSER_RULE_NO_SCRIPTS))
+    if (TBrowserCommand_IsScriptDialog(command->fCode) && (browser->fRules & TOVA_BROWSER_RULE_NO_SCRIPTS))
         result = 0;  // no script waits for the answer
     else if ((command->fCode >= TOVA_BROWSER_CMD_LOAD && command->fCode <= TOVA_BROWSER_CMD_PLUGIN_REQUEST) ||
              command->fCode == TOVA_BROWSER_CMD_VIRUS_FOUND)

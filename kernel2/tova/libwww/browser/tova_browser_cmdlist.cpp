@@ -310,7 +310,7 @@ tova_pix TBrowserCommandList_Post(TBrowserCommandList* self, const TBrowserComma
     TBrowserCommand copy;
     tova_mem_copy(&copy, command, kItemSize);
     if (self->fBrowser && (self->fBrowser->fRules & TOVA_BROWSER_RULE_NO_SCRIPTS) &&
-        copy.fCode >= TOVA_BROWSER_CMD_SCRIPT_ALERT && copy.fCode <= TOVA_BROWSER_CMD_SCRIPT_PROMPT)
+        TBrowserCommand_IsScriptDialog(copy.fCode))
         copy.fFlags |= TOVA_BROWSER_CMDF_NO_OWNER;
     tova_mem_copy(Lock(self, item), &copy, kItemSize);
     Unlock(self, item);

@@ -435,8 +435,10 @@ TEST_F(CommandTest, ScriptlessBrowserGivesScriptDialogsNoOwner)
     for (const uint32_t rules : {0u, uint32_t(TOVA_BROWSER_RULE_NO_SCRIPTS)}) {
         fBrowser.fRules = rules;
         for (const TBrowserCommandFilter* filter : {&byPane, &byMode}) {
-            for (TBrowserPane* owner : {static_cast<TBrowserPane*>(nullptr), &fPane}) {
-                TBrowserCommand dialog = Blank(TOVA_BROWSER_CMD_SCRIPT_CONFIRM);
+            for (TBrowserPane* owner : {static_cast<TBrowserPane*>(nullptr), &fPane})
+            for (const int32_t code : {TOVA_BROWSER_CMD_SCRIPT_ALERT, TOVA_BROWSER_CMD_SCRIPT_CONFIRM,
+                                       TOVA_BROWSER_CMD_SCRIPT_PROMPT}) {
+                TBrowserCommand dialog = Blank(code);
                 dialog.fScript.fPane = owner;
                 TBrowserCommand load = Blank(TOVA_BROWSER_CMD_OPEN_TARGET);
                 load.fOpenTarget.fPane = &fPane;
@@ -444,7 +446,7 @@ TEST_F(CommandTest, ScriptlessBrowserGivesScriptDialogsNoOwner)
                 ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &load));
                 gDrops = 0;
                 TBrowser_CancelCommands(&fBrowser, filter);
-                EXPECT_EQ(gDrops, rules ? 1 : 2) << rules << ' ' << filter->fKind << ' ' << owner;
+                EXPECT_EQ(gDrops, rules ? 1 : 2) << rules << ' ' << filter->fKind << ' ' << owner << ' ' << code;
                 const TBrowserCommandFilter all{TOVA_BROWSER_FILTER_ALL, 0, 0};
                 TBrowser_CancelCommands(&fBrowser, &all);
             }

@@ -738,6 +738,12 @@ TEST_F(SharedInlineFrameTest, ARemadeFrameFindsItsContentByPathThenByURL)
     TBrowserPane* a = Frame("http://h/a");
     Show(a);
     AddImage(a, "http://h/x.gif");
+    // A sub-resource still without a content is nothing to keep.
+    tova_pix waiting = tova_pix_nil;
+    const TFixedString pending = FixedString_NewCS("http://h/pending.gif");
+    ASSERT_EQ(TPageDepot_NewInclusion(&a->fPageDepot, TOVA_PAGEINCL_TYPE_IMAGE, pending, nullptr, 0, &waiting),
+              TOVA_E_OK);
+    TFixedString_Delete(pending);
     TBrowserPane* b = Frame("http://h/b");
     Show(b);
     AddImage(b, "http://h/y.gif");
