@@ -379,6 +379,7 @@ TEST_F(EditorInlineTest, OlderHandsetsSizeAnImageByWhatIsKnownNow)
         {"width after the picture", 50, -1, false, 100, 40, 50, 20, 50, 20},
         {"height with a natural height of 0", -1, 10, false, 100, 0, 100, 10, 100, 10},
         {"half of the line", 50, -1, true, 80, 40, 80, 40, 80, 40},
+        {"half of the height", -1, 50, true, 80, 40, 80, 40, 300, 150},  // the newer: of the 300-high view
         {"both given", 30, 70, false, 100, 50, 30, 70, 30, 70},
         {"neither given", -1, -1, false, -1, -1, 32, 20, 32, 20},
         // Fitted to the screen, the master keeps the ratio the style gave.
