@@ -729,14 +729,20 @@ protected:
     {
         return content && TFixedString_EqualsSS(TContent_URL(content), url, int32_t(std::strlen(url)));
     }
+    // The page, built, with its first inline frame shown.
+    TBrowserPane* PageWithFrame(const char* url)
+    {
+        EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
+        Build();
+        TBrowserPane* frame = Frame(url);
+        Show(frame);
+        return frame;
+    }
 };
 
 TEST_F(SharedInlineFrameTest, ARemadeFrameFindsItsContentByPathThenByURL)
 {
-    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
-    Build();
-    TBrowserPane* a = Frame("http://h/a");
-    Show(a);
+    TBrowserPane* a = PageWithFrame("http://h/a");
     AddImage(a, "http://h/x.gif");
     // A sub-resource still without a content is nothing to keep.
     tova_pix waiting = tova_pix_nil;
@@ -784,10 +790,7 @@ TEST_F(SharedInlineFrameTest, ARemadeFrameFindsItsContentByPathThenByURL)
 // restore (the pane does not start) and leaves those made before it.
 TEST_F(SharedInlineFrameTest, RunningOutOfMemoryKeepsTheInclusionsMadeBefore)
 {
-    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
-    Build();
-    TBrowserPane* a = Frame("http://h/a");
-    Show(a);
+    TBrowserPane* a = PageWithFrame("http://h/a");
     AddImage(a, "http://h/x.gif");
     AddImage(a, "http://h/y.gif");
     TBrowserPane_ChangeConvParam(fRoot, 5, 6);

@@ -538,6 +538,7 @@ TEST_F(HTMLParserTest, ScriptlessClassKeepsItsOlderRules)
         int32_t fFrameLoadState;
         const char* fMaster;
         const char* fScriptless;
+        tova_bool fShowFrames = tova_true;
     } cases[] = {
         {"noscript", "x<noscript><b>n</b></noscript>y", 0, "html(head,body('x',noscript('<b>n','</b>'),'y'))",
          "html(head,body('x',noscript(b('n')),'y'))"},
@@ -546,6 +547,9 @@ TEST_F(HTMLParserTest, ScriptlessClassKeepsItsOlderRules)
          "html(head,body('x',noscript(table(tbody(tr(td('a','b')))),'c')))"},
         {"frameset in the automatic mode", "<frameset><frame src=a></frameset>", 2, "html(head,frameset(frame))",
          "html(head,frameset(frame))"},
+        {"noframes end as ever", "x<noframes><table><td>a</noframes>b</table>c", 0,
+         "html(head,body('x',noframes(table(tbody(tr(td('a'))))),'b','c'))",
+         "html(head,body('x',noframes(table(tbody(tr(td('a'))))),'b','c'))", tova_false},
         {"pre around a table", "<pre><table><td>a   b</table></pre>", 0,
          "html(head,body(pre(table(tbody(tr(td('a b')))))))", "html(head,body(pre(table(tbody(tr(td('a   b')))))))"},
     };
@@ -556,6 +560,7 @@ TEST_F(HTMLParserTest, ScriptlessClassKeepsItsOlderRules)
             SetUp();
             fPane.fHasScriptEngine = tova_true;
             fPane.fFrameLoadState = c.fFrameLoadState;
+            fPane.fShowFrames = c.fShowFrames;
             fClass.fClassFlags = scriptless ? TOVA_HTML_CLASS_NO_SCRIPTS : 0u;
             EXPECT_EQ(Feed(c.fHTML, 1 << 20), TOVA_HTML_CONTINUE_DONE);
             EXPECT_EQ(Tree(), scriptless ? c.fScriptless : c.fMaster);

@@ -377,6 +377,8 @@ TEST_F(EndStreamInclusionTest, APluginStreamInclusionEndsItsStream)
     }
 }
 
+const TPageStreamFields kNoStream{};
+
 TEST_F(EndStreamInclusionTest, AnotherKindOfInclusionIsLeftAlone)
 {
     for (const int32_t type : {TOVA_PAGEINCL_TYPE_IMAGE, TOVA_PAGEINCL_TYPE_STYLESHEET}) {
@@ -385,6 +387,11 @@ TEST_F(EndStreamInclusionTest, AnotherKindOfInclusionIsLeftAlone)
         EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE) << type;
     }
     End(tova_pix_nil);
+    EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE);
+    // A stream inclusion the host has no stream behind.
+    const tova_pix bare = Inclusion(TOVA_PAGEINCL_TYPE_NSP_STREAM);
+    DepotItem_WriteFields(&fPane.fPageDepot, bare, &kNoStream);
+    End(bare);
     EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE);
     fStream.fState = TOVA_NPSTREAMINC_WAIT;
 }
