@@ -775,8 +775,13 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
     }
     if (!ok) {
         for (tova_pix p = in_pix; p != tova_pix_nil; p = NextInSubtree(tree, p, in_pix))
-            if (IsType(self, p, TOVA_EDITOR_TYPEID_TABLE))
-                TPageEditor_FreeTableInfo(self, ReadItem<TEditorTableItem>(self, p).fTableInfo);
+            if (IsType(self, p, TOVA_EDITOR_TYPEID_TABLE)) {
+                const tova_pix info = ReadItem<TEditorTableItem>(self, p).fTableInfo;
+                if (self->fRules & TOVA_EDITOR_RULE_REQUEST_BITS)
+                    TPageEditor_ReleaseTableGrid(self, info);
+                else
+                    TPageEditor_FreeTableInfo(self, info);
+            }
     }
     reset();
     return ok ? tova_true : tova_false;
