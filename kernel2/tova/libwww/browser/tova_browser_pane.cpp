@@ -924,10 +924,8 @@ tova_pix TSavedFrameTree_FindByURL(TTree* tree, tova_pix record, TFixedString ur
 
 namespace {
 
-// The shared form: the record keeps its node and content; the request gets
-// the network's duplicate over the same load, so that a stop of the pane,
-// which aborts what it shows, leaves the kept content whole for the next
-// re-make.
+// The shared form: the record keeps its node and content, the request gets
+// one more reference of it.
 int32_t TakeSharedContent(TBrowserPane* self, TContent** out)
 {
     TTree* tree = &BrowserOf(self)->fLocalParams;
@@ -941,8 +939,9 @@ int32_t TakeSharedContent(TBrowserPane* self, TContent** out)
     const TContent* content = node != tova_pix_nil ? ReadSaved(tree, node).fContent : nullptr;
     if (!content)
         return -5;
-    *out = TContent_Duplicate(content);
-    return *out ? 0 : -6;
+    TContent_AddRef(const_cast<TContent*>(content));
+    *out = const_cast<TContent*>(content);
+    return 0;
 }
 
 }  // namespace
@@ -972,11 +971,8 @@ tova_bool TBrowserPane_RestoreSavedInclusions(TBrowserPane* self)
         TSavedInclusion saved;
         tova_mem_copy(&saved, TTree_LockItem(tree, item), int32_t(sizeof saved));
         TTree_UnlockItem(tree, item);
-        // The depot aborts its inclusions' contents when the page goes: it
-        // gets a duplicate, the record keeps its own.
-        TContent* content = TContent_Duplicate(saved.fContent);
-        if (!content)
-            return 0;
+        TContent* content = saved.fContent;
+        TContent_AddRef(content);
         tova_pix made = tova_pix_nil;
         // A kept load has ended already: the window counts nothing for it.
         if (TPageDepot_NewInclusion(&self->fPageDepot, saved.fType, TContent_URL(saved.fContent), content,

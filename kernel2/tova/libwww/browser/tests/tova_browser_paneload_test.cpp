@@ -783,6 +783,12 @@ TEST_F(SharedInlineFrameTest, ARemadeFrameFindsItsContentByPathThenByURL)
     Show(f);
     EXPECT_TRUE(Images(f).empty());
     EXPECT_TRUE(Shows(f->fContent, "http://h/c"));
+    // The frame's stops left the kept document whole for the next re-make.
+    TContent* kept = nullptr;
+    int32_t conv[2] = {0, 0};
+    ASSERT_EQ(TBrowserPane_TakeSavedContent(f, &kept, conv), 0);
+    EXPECT_FALSE(TContent_IsAbort(kept));
+    TContent_Release(kept);
     Build();
 }
 
@@ -791,32 +797,34 @@ TEST_F(SharedInlineFrameTest, ARemadeFrameFindsItsContentByPathThenByURL)
 TEST_F(SharedInlineFrameTest, RunningOutOfMemoryKeepsTheInclusionsMadeBefore)
 {
     TBrowserPane* a = PageWithFrame("http://h/a");
-    AddImage(a, "http://h/x.gif");
-    AddImage(a, "http://h/y.gif");
+    // Enough sub-resources that the depot must grow while they are made again.
+    constexpr size_t kImages = 200;
+    for (size_t i = 0; i < kImages; ++i)
+        AddImage(a, i % 2 ? "http://h/y.gif" : "http://h/x.gif");
     TBrowserPane_ChangeConvParam(fRoot, 5, 6);
     TBrowserPane* f = Frame();
     EXPECT_TRUE(TBrowserPane_OpenContentRequest(f, &Request("http://h/a")));
     Show(f);
-    ASSERT_EQ(Images(f), (std::vector<std::string>{"http://h/x.gif", "http://h/y.gif"}));
+    ASSERT_EQ(Images(f).size(), kImages);
     bool partial = false;
-    for (int n = 1; n < 200; ++n) {
+    for (int n = 1; n < 400; ++n) {
         TPageDepot_Tidy(&f->fPageDepot, tova_false);
         ASSERT_TRUE(TPageDepot_Setup(&f->fPageDepot, tova_false));
         TovaFailAllocationAt(n);
         const tova_bool ok = TBrowserPane_RestoreSavedInclusions(f);
         const bool failed = TovaAllocationFailureDelivered();
         TovaFailAllocationAt(0);
+        const size_t made = Images(f).size();
         if (!failed) {
             EXPECT_TRUE(ok);
-            EXPECT_EQ(Images(f).size(), 2u);
+            EXPECT_EQ(made, kImages);
             break;
         }
         EXPECT_FALSE(ok) << n;
-        const std::vector<std::string> made = Images(f);
-        EXPECT_LE(made.size(), 1u) << n;
-        partial = partial || made == std::vector<std::string>{"http://h/x.gif"};
+        EXPECT_LT(made, kImages) << n;
+        partial = partial || made > 0;
     }
-    EXPECT_TRUE(partial);
+    EXPECT_TRUE(partial) << "a failure after the first inclusions keeps them";
     Build();
 }
 
