@@ -181,6 +181,16 @@ struct TKernelGeneration {
     bool fMimeReaderOlder;  // local HTML mails read by the older MIME reader (TOVA_MIMECLASS_OLDER_READER)
     bool fHostGlueOlder;    // fixed TCP sockets, every current URL reported, no snippet-card viewer,
                             // GetMemorySize answers "not available", the open-URL command closes the mail view
+
+    // BREK05-1st page model, browser core and layout: the handsets without a
+    // script engine, DOM or browsing modes. Each 0 keeps the master's way; the
+    // modules link no generation record: the browser set-up copies these
+    // into their classes.
+    uint32_t fBrowserCoreRules;  // TOVA_BROWSER_RULE_* of the browser, its panes, depot and plug-in host
+    uint32_t fHTMLParserFlags;   // TOVA_HTML_CLASS_* the HTML parser's class adds
+    uint32_t fPageMakerFlags;    // TOVA_PAGEMAKER_CLASS_* the HTML page maker's class adds
+    uint32_t fStyleSheetFlags;   // TOVA_CSS_SETTINGS_* the style sheets' settings add
+    uint32_t fEditorRules;       // TOVA_EDITOR_RULE_* of the layout trees' formatting and pointer
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -16,6 +16,7 @@
 #include "application/win32/sk3atx/traffic/sk3atx_CommOverload.h"
 #include "generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
+#include "kernel/generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "package/brek2/package/tova_browser_brek2.h"
@@ -25,6 +26,7 @@
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_standin.h"
 #include "tova/libwww/browser/tova_viewer_window.h"
+#include "tova/libwww/layout/tova_pmaker_html.h"
 
 #include <climits>
 #include <cstring>
@@ -119,6 +121,21 @@ namespace {
 
 // The SSL log's lines go to the container's log.
 void SSLLogToContainer(const char* url, const char* text) { KernelHostWnd()->NotifyAddLog(url, text); }
+
+// The build's handsets: what its browser core, page maker and layout do
+// otherwise than the newest handsets' (nothing for the master's record).
+void ApplyGeneration(TBrowser* browser)
+{
+    const TKernelGeneration& generation = Kernel_Generation();
+    browser->fRules = generation.fBrowserCoreRules;
+    browser->fEditorRules = generation.fEditorRules;
+    browser->fDepotClass.fStyleBaseFromPane =
+        (generation.fBrowserCoreRules & TOVA_BROWSER_RULE_STYLE_BASE_PANE) ? tova_true : tova_false;
+    // The class outlives the browser: a start with another record must not
+    // keep the last one's rule.
+    uint32_t& maker = TBrowser_HTMLPageMakerClass()->fFlags;
+    maker = (maker & ~uint32_t(TOVA_PAGEMAKER_CLASS_NO_SCRIPTS)) | generation.fPageMakerFlags;
+}
 
 // What the form-control windows tell the core and the container. The pane
 // scroll and the progressing-window count wait for the browser's panes and
@@ -575,6 +592,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     if (Kernel_Generation().fCookieDomainsOldest)
         TBrowser_HTTPStreamClass(fBrowser)->fCookieJar.fDomainRules = TOVA_HTTPCOOKIE_DOMAINS_OLDEST;
     OperatorClient_UseOldestMailLinks(Kernel_Generation().fMailLinksOldest ? tova_true : tova_false);
+    ApplyGeneration(fBrowser);
     // The operator package attaches before the first page.
     if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();

@@ -79,6 +79,23 @@ struct TLocalParamRecord {
 };
 inline constexpr int32_t TLOCALPARAM_DOM_DIALOG = 30000;
 
+// ---- Rules of the older handsets (fRules) --------------------------------------------------
+// 0 keeps the newest handsets' way; the host's set-up gives the build's.
+enum : uint32_t {
+    // No script engine: the script dialogs' commands are nobody's and their
+    // replies run nothing; the open-target reply resumes no script.
+    TOVA_BROWSER_RULE_NO_SCRIPTS = 0x1,
+    // No browsing modes: panes take none from their window, the history
+    // records and restores none.
+    TOVA_BROWSER_RULE_NO_MODES = 0x2,
+    // A re-made inline frame shares the contents its container kept, found
+    // by its frame path or its document's URL, instead of taking them over.
+    TOVA_BROWSER_RULE_SHARED_IFRAMES = 0x4,
+    // Style look-ups resolve against the pane's main content, never the
+    // document's own base content.
+    TOVA_BROWSER_RULE_STYLE_BASE_PANE = 0x8,
+};
+
 // ---- The instance -----------------------------------------------------------------------
 // Members of other parts are their stand-ins until those parts are built.
 struct TBrowser {
@@ -158,6 +175,8 @@ struct TBrowser {
     // The oldest build's unlinked pane parameter list items, taken again
     // before new ones are made (nil none).
     struct TPaneLocalParamItem* fFreeParamItems;
+    uint32_t fRules;        // TOVA_BROWSER_RULE_*
+    uint32_t fEditorRules;  // TOVA_EDITOR_RULE_* the layout trees take at set-up
 };
 
 // The engine's global state before any browser is made.

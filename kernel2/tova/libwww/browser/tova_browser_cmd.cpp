@@ -6,6 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 
 namespace tova2 {
@@ -100,6 +101,8 @@ bool MatchesPane(const TBrowserCommand* c, uintptr_t key)
     case TOVA_BROWSER_CMD_SCRIPT_ALERT:
     case TOVA_BROWSER_CMD_SCRIPT_CONFIRM:
     case TOVA_BROWSER_CMD_SCRIPT_PROMPT:
+        if (c->fFlags & TOVA_BROWSER_CMDF_NO_OWNER)
+            return false;
         return !c->fScript.fPane || Is(c->fScript.fPane, key);
     case TOVA_BROWSER_CMD_CLOSE_WINDOW:
         return c->fCloseWindow.fArgument == intptr_t(key);
@@ -383,7 +386,7 @@ int32_t Continue(TBrowser* browser, TBrowserCommand* c, const TBrowserReply* rep
             result = r0 ? TBrowserPane_OpenContentRequest(reinterpret_cast<TBrowserPane*>(r0), &t.fContentRequest,
                                                           t.fArgs[0], t.fArgs[1])
                         : 0;
-        if (t.fOrigin == 8)
+        if (t.fOrigin == 8 && !(browser->fRules & TOVA_BROWSER_RULE_NO_SCRIPTS))
             TDOMBinding_ResumeOpen(t.fDOMBinding, r0);
         return result;
     }
@@ -637,8 +640,10 @@ int32_t TBrowser_ReplyToCommand(TBrowser* browser, TBrowserCommand* command, con
     }
     command->fFlags |= TOVA_BROWSER_CMDF_ANSWERING;
     int32_t result = 1;
-    if ((command->fCode >= TOVA_BROWSER_CMD_LOAD && command->fCode <= TOVA_BROWSER_CMD_PLUGIN_REQUEST) ||
-        command->fCode == TOVA_BROWSER_CMD_VIRUS_FOUND)
+    if (TBrowserCommand_IsScriptDialog(command->fCode) && (browser->fRules & TOVA_BROWSER_RULE_NO_SCRIPTS))
+        result = 0;  // no script waits for the answer
+    else if ((command->fCode >= TOVA_BROWSER_CMD_LOAD && command->fCode <= TOVA_BROWSER_CMD_PLUGIN_REQUEST) ||
+             command->fCode == TOVA_BROWSER_CMD_VIRUS_FOUND)
         result = Continue(browser, command, reply);
     else if (command->fCode >= TOVA_BROWSER_CMD_USER && IsUser(command) && command->fUser.fReply)
         result = command->fUser.fReply(browser, command, reply);

@@ -77,6 +77,9 @@ enum : uint32_t {
     // Being answered: a cancel from inside its continuation passes it by,
     // so that its drop procedure never runs after its reply.
     TOVA_BROWSER_CMDF_ANSWERING = 0x8,
+    // Posted in a browser without scripts: a script dialog's command has no
+    // owner, so no pane filter takes it.
+    TOVA_BROWSER_CMDF_NO_OWNER = 0x10,
 };
 
 // Error-notice reasons (code 29, word 5).
@@ -407,6 +410,11 @@ void TBrowserCommand_Release(TBrowserCommand* command);
 // The drop procedure, unless the command is tidied or already cancelled.
 void TBrowserCommand_NotifyDrop(TBrowserCommand* command);
 tova_bool TBrowserCommand_IsMatched(const TBrowserCommand* command, const TBrowserCommandFilter* filter);
+// Codes 10 to 12: the script engine's alert, confirm and prompt dialogs.
+inline bool TBrowserCommand_IsScriptDialog(int32_t code)
+{
+    return code >= TOVA_BROWSER_CMD_SCRIPT_ALERT && code <= TOVA_BROWSER_CMD_SCRIPT_PROMPT;
+}
 tova_bool TBrowserCommandFilter_Equals(const TBrowserCommandFilter* a, const TBrowserCommandFilter* b);
 // Whether the stream of a connection confirmation sends POST data again.
 tova_bool TBrowserCommand_ConnectDialog_IsReposting(const THTTPStream* stream);

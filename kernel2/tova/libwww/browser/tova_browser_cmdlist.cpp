@@ -6,6 +6,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
 namespace tova2 {
@@ -306,7 +307,12 @@ tova_pix TBrowserCommandList_Post(TBrowserCommandList* self, const TBrowserComma
     }
     if (!item)
         return tova_pix_nil;
-    tova_mem_copy(Lock(self, item), command, kItemSize);
+    TBrowserCommand copy;
+    tova_mem_copy(&copy, command, kItemSize);
+    if (self->fBrowser && (self->fBrowser->fRules & TOVA_BROWSER_RULE_NO_SCRIPTS) &&
+        TBrowserCommand_IsScriptDialog(copy.fCode))
+        copy.fFlags |= TOVA_BROWSER_CMDF_NO_OWNER;
+    tova_mem_copy(Lock(self, item), &copy, kItemSize);
     Unlock(self, item);
     if (mode & TOVA_BROWSER_POST_FRONT) {
         if (self->fLockCount > 0) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_history_pin.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
@@ -478,7 +479,8 @@ tova_bool RefreshNode(TBrowserHistory* self, tova_pix node, TBrowserPane* pane, 
     tova_pix child;
     {
         Pin<THistoryPaneNode> n(bag, node);
-        n->fPaneValue = pane->fBrowsingMode;
+        if (!(self->fBrowser && (self->fBrowser->fRules & TOVA_BROWSER_RULE_NO_MODES)))
+            n->fPaneValue = pane->fBrowsingMode;
         child = n->fFirstChild;
     }
     if (!RefreshLevel(self, &child, pane->fFirstChild, depth + 1, state))

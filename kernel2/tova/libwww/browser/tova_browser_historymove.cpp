@@ -3,6 +3,7 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_history_pin.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
@@ -391,7 +392,8 @@ void TBrowserHistory_PaneRestore(TBrowserHistory* self, TBrowserPane* pane)
         if (pane->fNameStr)
             TFixedString_Delete(pane->fNameStr);
         pane->fNameStr = n->fPaneName ? FixedString_NewFS(n->fPaneName) : tova_handle_nil;
-        pane->fBrowsingMode = pane->fEffectiveBrowsingMode = n->fPaneValue;
+        if (!(self->fBrowser && (self->fBrowser->fRules & TOVA_BROWSER_RULE_NO_MODES)))
+            pane->fBrowsingMode = pane->fEffectiveBrowsingMode = n->fPaneValue;
         if (content)
             TBrowserPane_SetFrameMargins(pane, n->fMarginWidth, n->fMarginHeight, n->fScrolling);
     }

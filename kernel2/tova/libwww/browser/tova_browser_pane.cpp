@@ -44,7 +44,9 @@ void ClearWindowReferences(TBrowserPane* self)
 
 void TakeWindowMode(TBrowserPane* self)
 {
-    self->fBrowsingMode = self->fEffectiveBrowsingMode = self->fWindow->fBrowsingMode;
+    const TBrowser* browser = self->fClass ? self->fClass->fBrowser : nullptr;
+    const bool modes = !(browser && (browser->fRules & TOVA_BROWSER_RULE_NO_MODES));
+    self->fBrowsingMode = self->fEffectiveBrowsingMode = modes ? self->fWindow->fBrowsingMode : 0;
     self->fBrowsingModeState = 0;
 }
 
@@ -736,20 +738,82 @@ tova_bool TBrowserPane_PutLocalParam(TBrowserPane* self, const TLocalParamRecord
 
 namespace {
 
+bool SharesInlineFrames(const TBrowserPane* self)
+{
+    return (BrowserOf(self)->fRules & TOVA_BROWSER_RULE_SHARED_IFRAMES) != 0;
+}
+
+TSavedInlineFrame ReadSaved(TTree* tree, tova_pix node)
+{
+    TSavedInlineFrame saved;
+    tova_mem_copy(&saved, TTree_LockItem(tree, node), int32_t(sizeof saved));
+    TTree_UnlockItem(tree, node);
+    return saved;
+}
+
+void WriteSaved(TTree* tree, tova_pix node, const TSavedInlineFrame& saved)
+{
+    tova_mem_copy(TTree_LockItem(tree, node), &saved, int32_t(sizeof saved));
+    TTree_UnlockItem(tree, node);
+}
+
+void ReleaseInclusions(TTree* tree, tova_pix list)
+{
+    for (tova_pix item = TTree_FirstChild(tree, list); item != tova_pix_nil; item = TTree_Next(tree, item)) {
+        TSavedInclusion saved;
+        tova_mem_copy(&saved, TTree_LockItem(tree, item), int32_t(sizeof saved));
+        TTree_UnlockItem(tree, item);
+        TContent_Release(saved.fContent);
+    }
+    TTree_Remove(tree, list);
+}
+
 void ReleaseSaved(TTree* tree, tova_pix node)
 {
     for (tova_pix child = TTree_FirstChild(tree, node); child != tova_pix_nil; child = TTree_Next(tree, child))
         ReleaseSaved(tree, child);
-    auto* saved = static_cast<TSavedInlineFrame*>(TTree_LockItem(tree, node));
-    TContent_Release(saved->fContent);
-    saved->fContent = nullptr;
-    TTree_UnlockItem(tree, node);
+    TSavedInlineFrame saved = ReadSaved(tree, node);
+    TContent_Release(saved.fContent);
+    if (saved.fInclusions != tova_pix_nil)
+        ReleaseInclusions(tree, saved.fInclusions);
+    saved = TSavedInlineFrame{};
+    WriteSaved(tree, node, saved);
+}
+
+// The contents of the pane's page sub-resources as the saved node's list, in
+// the order of the page depot; false without memory.
+bool SaveInclusions(TTree* tree, TBrowserPane* pane, tova_pix node)
+{
+    TPageDepot* depot = &pane->fPageDepot;
+    if (!depot->fInclusionRoot)
+        return true;
+    const tova_pix list = TTree_AddZeroNode(tree, int32_t(sizeof(int32_t)));  // a list head, no data
+    if (list == tova_pix_nil)
+        return false;
+    TSavedInlineFrame saved = ReadSaved(tree, node);
+    saved.fInclusions = list;
+    WriteSaved(tree, node, saved);
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix != tova_pix_nil;
+         pix = TTree_Next(&depot->fTree, pix)) {
+        TPageInclusion incl{};
+        if (!TPageDepot_ReadInclusion(depot, pix, &incl) || !incl.fContent)
+            continue;
+        const tova_pix item = TTree_AddZeroNode(tree, int32_t(sizeof(TSavedInclusion)));
+        if (item == tova_pix_nil)
+            return false;
+        TTree_ChainChildBefore(tree, list, tova_pix_nil, item);
+        TContent_AddRef(incl.fContent);
+        const TSavedInclusion kept{incl.fContent, incl.fRequestedType};
+        tova_mem_copy(TTree_LockItem(tree, item), &kept, int32_t(sizeof kept));
+        TTree_UnlockItem(tree, item);
+    }
+    return true;
 }
 
 // The inline frames below `pane` as children of `node`, in reverse order.
-tova_bool SaveFrames(TTree* tree, const TBrowserPane* pane, tova_pix node)
+tova_bool SaveFrames(TTree* tree, TBrowserPane* pane, tova_pix node)
 {
-    for (const TBrowserPane* child = pane->fFirstChild; child; child = child->fNext) {
+    for (TBrowserPane* child = pane->fFirstChild; child; child = child->fNext) {
         TOVA_ASSERT_MSG(child->fPaneFlag & TOVA_PANE_IFRAMEROOT, "child->fPaneFlag & TOVA_PANE_IFRAMEROOT");
         const tova_pix saved = TTree_AddZeroNode(tree, int32_t(sizeof(TSavedInlineFrame)));
         if (saved == tova_pix_nil)
@@ -762,6 +826,8 @@ tova_bool SaveFrames(TTree* tree, const TBrowserPane* pane, tova_pix node)
             static_cast<TSavedInlineFrame*>(TTree_LockItem(tree, saved))->fContent = copy;
             TTree_UnlockItem(tree, saved);
         }
+        if (SharesInlineFrames(pane) && !SaveInclusions(tree, child, saved))
+            return 0;
         if (!SaveFrames(tree, child, saved))
             return 0;
     }
@@ -811,8 +877,141 @@ tova_bool TBrowserPane_SaveInlineFrames(TBrowserPane* self, int32_t value1, int3
     return 1;
 }
 
+int32_t TBrowserPane_FindSavedContents(TBrowserPane* self, tova_pix* out_record, int32_t** out_path)
+{
+    *out_record = tova_pix_nil;
+    *out_path = nullptr;
+    TBrowser* browser = BrowserOf(self);
+    const int32_t room = (self->fWindow ? self->fWindow->fMaxDepth : TOVA_BRWIN_MAX_PANES) + 1;
+    auto* path = static_cast<int32_t*>(tova_std_memory_alloc(room * int32_t(sizeof(int32_t))));
+    if (!path)
+        return -6;
+    int32_t depth = 0;
+    for (const TBrowserPane* p = self; p && depth < room; p = p->fParent, ++depth) {
+        const tova_pix record = TBrowser_LookupLocalParam(browser, TOVA_LOCALPARAM_SAVED_IFRAMES, p->fPaneLocalParams);
+        if (record != tova_pix_nil) {
+            path[depth] = -1;
+            *out_record = record;
+            *out_path = path;
+            return 0;
+        }
+        int32_t later = 0;
+        for (const TBrowserPane* s = p->fNext; s; s = s->fNext)
+            ++later;
+        path[depth] = later;
+    }
+    tova_std_memory_free(path);
+    return -5;
+}
+
+tova_pix TSavedFrameTree_WalkPath(TTree* tree, tova_pix record, const int32_t* path)
+{
+    const auto* head = reinterpret_cast<const TSavedInlineFrames*>(TBrowser_LocalParamIn(TTree_LockItem(tree, record)));
+    tova_pix node = head->fPaneRootPix;
+    TTree_UnlockItem(tree, record);
+    int32_t levels = 0;
+    while (path[levels] >= 0)
+        ++levels;
+    for (int32_t level = levels - 1; level >= 0 && node != tova_pix_nil; --level) {
+        node = TTree_FirstChild(tree, node);
+        for (int32_t i = 0; i < path[level] && node != tova_pix_nil; ++i)
+            node = TTree_Next(tree, node);
+    }
+    return node;
+}
+
+tova_pix TSavedFrameTree_FindByURL(TTree* tree, tova_pix record, TFixedString url)
+{
+    const auto* head = reinterpret_cast<const TSavedInlineFrames*>(TBrowser_LocalParamIn(TTree_LockItem(tree, record)));
+    const tova_pix root = head->fPaneRootPix;
+    TTree_UnlockItem(tree, record);
+    if (root == tova_pix_nil || !url)
+        return tova_pix_nil;
+    for (tova_pix node = TTree_FirstChild(tree, root); node != tova_pix_nil;) {
+        const TSavedInlineFrame saved = ReadSaved(tree, node);
+        if (saved.fContent && TContent_URL(saved.fContent).fId == url.fId)
+            return node;
+        tova_pix next = TTree_FirstChild(tree, node);
+        for (tova_pix up = node; next == tova_pix_nil && up != root; up = TTree_Parent(tree, up))
+            next = TTree_Next(tree, up);
+        node = next;
+    }
+    return tova_pix_nil;
+}
+
+namespace {
+
+// The shared form: the record keeps its node and content, the request gets
+// one more reference of it.
+int32_t TakeSharedContent(TBrowserPane* self, TContent** out)
+{
+    TTree* tree = &BrowserOf(self)->fLocalParams;
+    tova_pix record = tova_pix_nil;
+    int32_t* path = nullptr;
+    const int32_t found = TBrowserPane_FindSavedContents(self, &record, &path);
+    if (found != 0)
+        return found;
+    const tova_pix node = TSavedFrameTree_WalkPath(tree, record, path);
+    tova_std_memory_free(path);
+    const TContent* content = node != tova_pix_nil ? ReadSaved(tree, node).fContent : nullptr;
+    if (!content)
+        return -5;
+    TContent_AddRef(const_cast<TContent*>(content));
+    *out = const_cast<TContent*>(content);
+    return 0;
+}
+
+}  // namespace
+
+tova_bool TBrowserPane_RestoreSavedInclusions(TBrowserPane* self)
+{
+    TTree* tree = &BrowserOf(self)->fLocalParams;
+    tova_pix record = tova_pix_nil;
+    int32_t* path = nullptr;
+    const int32_t found = TBrowserPane_FindSavedContents(self, &record, &path);
+    if (found == -5)
+        return 1;
+    if (found != 0)
+        return 0;
+    tova_pix node = TSavedFrameTree_WalkPath(tree, record, path);
+    tova_std_memory_free(path);
+    const TFixedString url = self->fContent ? TContent_URL(self->fContent) : TFixedString{};
+    if (node != tova_pix_nil) {
+        const TContent* content = ReadSaved(tree, node).fContent;
+        if (content && TContent_URL(content).fId != url.fId)
+            node = TSavedFrameTree_FindByURL(tree, record, url);
+    }
+    const tova_pix list = node != tova_pix_nil ? ReadSaved(tree, node).fInclusions : tova_pix_nil;
+    if (list == tova_pix_nil)
+        return 1;
+    for (tova_pix item = TTree_FirstChild(tree, list); item != tova_pix_nil; item = TTree_Next(tree, item)) {
+        TSavedInclusion saved;
+        tova_mem_copy(&saved, TTree_LockItem(tree, item), int32_t(sizeof saved));
+        TTree_UnlockItem(tree, item);
+        TContent* content = saved.fContent;
+        TContent_AddRef(content);
+        tova_pix made = tova_pix_nil;
+        // A kept load has ended already: the window counts nothing for it.
+        if (TPageDepot_NewInclusion(&self->fPageDepot, saved.fType, TContent_URL(saved.fContent), content,
+                                    TOVA_PAGEINCL_FLAG_END_COUNTED, &made) != TOVA_E_OK) {
+            TContent_Release(content);
+            return 0;
+        }
+        TPageInclusion incl{};
+        if (TPageDepot_ReadInclusion(&self->fPageDepot, made, &incl)) {
+            incl.fInclusionType = -1;  // not bound yet: the page's request takes it as it stands
+            TPageDepot_WriteInclusion(&self->fPageDepot, made, &incl);
+        }
+    }
+    return 1;
+}
+
 int32_t TBrowserPane_TakeSavedContent(TBrowserPane* self, TContent** out, int32_t out_conv[2])
 {
+    if (SharesInlineFrames(self)) {
+        out_conv[0] = out_conv[1] = -1;
+        return TakeSharedContent(self, out);
+    }
     TBrowser* browser = BrowserOf(self);
     TTree* tree = &browser->fLocalParams;
     int32_t path[TOVA_BRWIN_MAX_PANES + 1];
@@ -851,6 +1050,9 @@ int32_t TBrowserPane_TakeSavedContent(TBrowserPane* self, TContent** out, int32_
 
 tova_bool TBrowserPane_ReinstallFromSaved(TBrowserPane* self, const int32_t conv[2])
 {
+    // Shared frames keep everything in the container's record.
+    if (SharesInlineFrames(self))
+        return 1;
     TInlineFrameReinstall record{};
     (void)TLocalParamRecord_Initialize(&record.fHead, TOVA_LOCALPARAM_IFRAME_REINSTALL, TInlineFrameReinstall_Tidy,
                                        int32_t(sizeof record), nullptr);
@@ -865,6 +1067,8 @@ tova_bool TBrowserPane_ReinstallFromSaved(TBrowserPane* self, const int32_t conv
 
 tova_bool TBrowserPane_ReinstallInclusions(TBrowserPane* self)
 {
+    if (SharesInlineFrames(self))
+        return TBrowserPane_RestoreSavedInclusions(self);
     TBrowser* browser = BrowserOf(self);
     const tova_pix item =
         TBrowser_LookupLocalParam(browser, TOVA_LOCALPARAM_IFRAME_REINSTALL, self->fPaneLocalParams);

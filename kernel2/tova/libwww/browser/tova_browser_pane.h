@@ -213,6 +213,14 @@ struct TSavedInlineFrames {
 };
 struct TSavedInlineFrame {
     TContent* fContent;  // a duplicate, none once taken
+    // With shared inline frames (TOVA_BROWSER_RULE_SHARED_IFRAMES): a node
+    // apart from the tree whose children are the frame's sub-resources, each
+    // a TSavedInclusion; nil none.
+    tova_pix fInclusions;
+};
+struct TSavedInclusion {
+    TContent* fContent;  // a reference of its own
+    int32_t fType;       // TOVA_PAGEINCL_TYPE_* it was requested as
 };
 // The page start of the frame applies the conversion (when set) and removes it.
 struct TInlineFrameReinstall {
@@ -229,6 +237,21 @@ tova_bool TBrowserPane_SaveInlineFrames(TBrowserPane* self, int32_t value1, int3
 int32_t TBrowserPane_TakeSavedContent(TBrowserPane* self, TContent** out, int32_t out_conv[2]);
 tova_bool TBrowserPane_ReinstallFromSaved(TBrowserPane* self, const int32_t conv[2]);
 tova_bool TBrowserPane_ReinstallInclusions(TBrowserPane* self);
+
+// Shared inline frames (TOVA_BROWSER_RULE_SHARED_IFRAMES): the record kept by
+// the pane or its nearest ancestor (its item in the browser's local
+// parameters) and the frame path to the pane, entry k the number of siblings
+// after the pane's k-th ancestor (0 the pane), ended by -1; the caller frees
+// the path with tova_std_memory_free. 0 found, -5 none, -6 no memory.
+int32_t TBrowserPane_FindSavedContents(TBrowserPane* self, tova_pix* out_record, int32_t** out_path);
+// The record's node the path leads to, nil none.
+tova_pix TSavedFrameTree_WalkPath(TTree* tree, tova_pix record, const int32_t* path);
+// The first node below the record's root, in document order, whose content
+// has the URL; nil none.
+tova_pix TSavedFrameTree_FindByURL(TTree* tree, tova_pix record, TFixedString url);
+// Makes the saved sub-resources of the pane's document inclusions of its
+// page depot again; false when memory ran out.
+tova_bool TBrowserPane_RestoreSavedInclusions(TBrowserPane* self);
 
 // ---- The pane-tree walk ----------------------------------------------------------------
 // TOVA_DOWN and TOVA_UP are the tree walks' directions.

@@ -212,9 +212,11 @@ struct TNSPStream {
     int32_t fSteps;
 };
 // The plug-in stream inclusion's own fields after its base.
+struct TNSPluginStream;
 struct TPageStreamFields {
     TNSPStream* fStream;  // none without a stream
     int32_t fStreamWords[4];
+    TNSPluginStream* fPluginStream;  // the plug-in host's stream behind the inclusion, none
 };
 int32_t TPageDepot_StreamStep(TPageDepot* depot, tova_pix handle, TPageInclusion* incl);
 void TPageDepot_TidyPluginInclusions(TPageDepot* depot, tova_bool keep);

@@ -46,7 +46,10 @@ tova_bool TPageDepot_MatchStyleRules(TPageDepot* depot, TPageOutline* tree, tova
     *out_rules = tova_pix_nil;
     if (!depot || !depot->fCSSParser || !tree || !element)
         return tova_false;
-    *out_rules = TCSSParser_LookUp(depot->fCSSParser, tree, TPageDepot_DocumentBaseURL(depot), element, attributes);
+    const bool from_pane = depot->fClass && depot->fClass->fStyleBaseFromPane;
+    const TURLString base = from_pane ? (depot->fPane ? TBrowserPane_ContentURL(depot->fPane) : tova_handle_nil)
+                                      : TPageDepot_DocumentBaseURL(depot);
+    *out_rules = TCSSParser_LookUp(depot->fCSSParser, tree, base, element, attributes);
     return *out_rules ? tova_true : tova_false;
 }
 

@@ -234,6 +234,10 @@ struct TPageDepotClass {
     TPageDepotLinkStateProc fLinkState;
     intptr_t fStyleStoreValue;
     TPageDepotImageLimits fImageLimits;
+    // The older handsets' look-ups of element styles resolve against the
+    // pane's main content, never the document's own base (the browser's
+    // TOVA_BROWSER_RULE_STYLE_BASE_PANE).
+    tova_bool fStyleBaseFromPane;
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t dict_value1, intptr_t dict_value2);

@@ -604,7 +604,12 @@ void TPageDepot_RefreshMarqueeInsets(TPageDepot* depot)
 // ---- Refresh ------------------------------------------------------------------------------------
 void TPageDepot_StartRefresh(TPageDepot* depot)
 {
-    if (depot->fRefreshDelay < 0 || (depot->fPane && depot->fPane->fBrowsingMode == 2))
+    if (depot->fRefreshDelay < 0)
+        return;
+    // The automatic browsing mode holds the countdown, where there are modes.
+    const TBrowserPane* pane = depot->fPane;
+    const TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
+    if (pane && pane->fBrowsingMode == 2 && !(browser && (browser->fRules & TOVA_BROWSER_RULE_NO_MODES)))
         return;
     depot->fFlag |= TOVA_DEPOT_REFRESH_PENDING;
     depot->fRefreshStart = Now();

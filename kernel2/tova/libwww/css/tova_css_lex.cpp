@@ -302,7 +302,12 @@ tova_bool TCSSParser_LexTokenString(TCSSParser* parser, TCSSSpan* out_span)
 
 tova_bool TCSSParser_LexTokenURL(TCSSParser* parser, TCSSSpan* out_span)
 {
-    if (!TCSSParser_LexMatchText(parser, "url", 3, tova_false)) return tova_false;
+    if (parser->fSettings && (parser->fSettings->fFlags & TOVA_CSS_SETTINGS_LITERAL_URL)) {
+        if (!TCSSParser_LexMatchText(parser, "url", 3, tova_true) && !TCSSParser_LexMatchText(parser, "URL", 3, tova_true))
+            return tova_false;
+    } else if (!TCSSParser_LexMatchText(parser, "url", 3, tova_false)) {
+        return tova_false;
+    }
     SkipBlanks(parser);
     if (!TCSSParser_AcceptChar(parser, '(')) return tova_false;
     SkipBlanks(parser);

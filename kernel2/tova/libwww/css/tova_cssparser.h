@@ -47,6 +47,8 @@ enum : uint32_t {
     TOVA_CSS_SETTINGS_UNSHARED = 0x1,  // every declaration owns its value
     TOVA_CSS_SETTINGS_STRICT = 0x2,
     TOVA_CSS_SETTINGS_NO_SYSTEM_COLORS = 0x4,
+    // The older handsets' lexer: the url function only as "url" or "URL".
+    TOVA_CSS_SETTINGS_LITERAL_URL = 0x8,
 };
 
 struct TCSSParserSettings {

@@ -305,6 +305,64 @@ tova_pix TPageEditor_HitTargetElement(TPageEditor* self, tova_pix in_hit, int32_
     }
 }
 
+namespace {
+
+// The bits of a target's flags that must read "focusable" alone for it to
+// take an activation: no box, no events and unchained ones cannot.
+constexpr uint32_t kActivationMask = 0x28003;
+
+tova_pix OwnTarget(TPageEditor* self, tova_pix in_element)
+{
+    if (TPageEditor_ItemTypeID(self, in_element) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return tova_pix_nil;
+    return tova_pix(TEditorDraw_Read<TEditorElementItem>(self, in_element).fEventTarget);
+}
+
+// An area's target among those made for the image's map, which stand just
+// before the image's own target.
+tova_pix AreaTarget(TPageEditor* self, tova_pix in_image, tova_pix in_area)
+{
+    TPageDepot* depot = self->fPageDepot;
+    const tova_pix image = OwnTarget(self, in_image);
+    if (!image)
+        return tova_pix_nil;
+    for (tova_pix p = TTree_Prev(&depot->fTree, image); p; p = TTree_Prev(&depot->fTree, p)) {
+        const TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+        if (t.fCommon.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !(t.fEventTargetFlag & TOVA_EVENTTARGET_AREA))
+            break;
+        if (t.fLayoutItem == in_area)
+            return p;
+    }
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+tova_pix TPageEditor_FindActivationTarget(TPageEditor* self, tova_pix in_resolved, tova_pix in_box, int32_t x,
+                                          int32_t y)
+{
+    if (in_box == tova_pix_nil || !self->fPageDepot)
+        return tova_pix_nil;
+    const tova_pix plain = TPageEditor_HitTargetElement(self, in_box, x, y, tova_false);
+    if (in_resolved != plain && plain != tova_pix_nil) {
+        if (const tova_pix area = AreaTarget(self, plain, in_resolved))
+            return area;
+    }
+    if (in_resolved == tova_pix_nil)
+        return tova_pix_nil;
+    const bool from_area = (self->fRules & TOVA_EDITOR_RULE_AREA_ACTIVATION) != 0;
+    TTree* tree = &self->fTree;
+    for (tova_pix e = from_area || plain == tova_pix_nil ? in_resolved : plain;
+         e != tova_pix_nil && e != tree->fRootPix; e = TTree_Parent(tree, e)) {
+        const tova_pix target = OwnTarget(self, e);
+        if (target &&
+            (TPageDepot_ReadEventTarget(self->fPageDepot, target).fEventTargetFlag & kActivationMask) ==
+                TOVA_EVENTTARGET_FOCUSABLE)
+            return target;
+    }
+    return tova_pix_nil;
+}
+
 void TPageEditor_ResetBounds(TEditorBoundsCollector* self, uint32_t in_mode)
 {
     TOVA_ASSERT_MSG(in_mode != 0, "self->fFlag != TOVA_FLAG_NONE");

@@ -18,6 +18,15 @@ uint32_t TPageEditor_ElementFocusTarget(TPageEditor* self, tova_pix in_element, 
 // a MARQUEE its parent block's; nil for any other item.
 tova_pix TPageEditor_HitTargetElement(TPageEditor* self, tova_pix in_hit, int32_t x, int32_t y, tova_bool in_areas);
 
+// The focus target a pointer press on `in_box` at (x, y) activates, given
+// the element the press resolved to (an image map's area, or the box's own
+// element): an area's own target, else the nearest ancestor whose target can
+// take the activation, searched from the image element, or from the area
+// element with TOVA_EDITOR_RULE_AREA_ACTIVATION; none (0) when no box was hit
+// or nothing can take it.
+tova_pix TPageEditor_FindActivationTarget(TPageEditor* self, tova_pix in_resolved, tova_pix in_box, int32_t x,
+                                          int32_t y);
+
 // fFlag of the bounds collector: a mode, and what was met while collecting.
 enum : uint32_t {
     TOVA_EDITOR_BOUNDS_IMAGE = 0x01,

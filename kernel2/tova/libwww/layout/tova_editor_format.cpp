@@ -775,8 +775,13 @@ tova_bool TPageEditor_FormatTableOrMarquee(TPageEditor* self, tova_pix in_pix, T
     }
     if (!ok) {
         for (tova_pix p = in_pix; p != tova_pix_nil; p = NextInSubtree(tree, p, in_pix))
-            if (IsType(self, p, TOVA_EDITOR_TYPEID_TABLE))
-                TPageEditor_FreeTableInfo(self, ReadItem<TEditorTableItem>(self, p).fTableInfo);
+            if (IsType(self, p, TOVA_EDITOR_TYPEID_TABLE)) {
+                const tova_pix info = ReadItem<TEditorTableItem>(self, p).fTableInfo;
+                if (self->fRules & TOVA_EDITOR_RULE_REQUEST_BITS)
+                    TPageEditor_ReleaseTableGrid(self, info);
+                else
+                    TPageEditor_FreeTableInfo(self, info);
+            }
     }
     reset();
     return ok ? tova_true : tova_false;
@@ -888,6 +893,9 @@ tova_bool TPageEditor_FormatSubtree(TPageEditor* self, tova_pix in_float_base, T
     const tova_bool ok = Pass(self, &trav, in_float_base, inout_request, -1, false);
     self->fFirstAppendedElement = tova_pix_nil;
     self->fEditorFlag &= ~TOVA_EDITOR_FLAG_APPENDED;
+    // The older handsets drop a full request made while the pass ran.
+    if (self->fRules & TOVA_EDITOR_RULE_REQUEST_BITS)
+        self->fEditorFlag &= ~uint32_t(TOVA_EDITOR_FLAG_FULL_REQUEST);
     return ok;
 }
 
@@ -945,6 +953,14 @@ tova_pix TPageEditor_FindRestartPoint(TPageEditor* self)
     return candidate;
 }
 
+void TPageEditor_RequestFormatFrom(TPageEditor* self, int32_t in_page_y)
+{
+    if (self->fRules & TOVA_EDITOR_RULE_REQUEST_BITS)
+        self->fEditorFlag |= TOVA_EDITOR_FLAG_FULL_REQUEST;
+    else if (in_page_y < self->fFormatLimitY)
+        self->fFormatLimitY = in_page_y;
+}
+
 void TPageEditor_FormatDone(TPageEditor* self)
 {
     self->fEditorFlag |= TOVA_EDITOR_FLAG_FORMAT_DONE;
@@ -963,8 +979,12 @@ int32_t TPageEditor_FormatStep(TPageEditor* self)
     TPageLayout* layout = self->fPageLayout;
     const bool done = (self->fEditorFlag & TOVA_EDITOR_FLAG_FORMAT_DONE) != 0;
     const bool ended = (self->fEditorFlag & TOVA_EDITOR_FLAG_DOCUMENT_END) != 0;
+    // The older handsets keep a full request bit where the newer keep the
+    // page position from which the layout is out of date.
+    const bool by_bits = (self->fRules & TOVA_EDITOR_RULE_REQUEST_BITS) != 0;
+    const bool full = by_bits ? (self->fEditorFlag & TOVA_EDITOR_FLAG_FULL_REQUEST) != 0 : self->fFormatLimitY != INT_MAX;
     if (trav->fPix == tova_pix_nil) {
-        if ((done && self->fFormatLimitY == INT_MAX) || Held(self) || !self->fPane || !self->fPane->fContent)
+        if ((done && !full) || Held(self) || !self->fPane || !self->fPane->fContent)
             return 1;
         if (self->fTopItem == tova_pix_nil)
             return 0;
@@ -974,7 +994,8 @@ int32_t TPageEditor_FormatStep(TPageEditor* self)
             return 0;
     }
     tova_pix start = tova_pix_nil;
-    if (self->fFormatLimitY != INT_MAX) {
+    if (full) {
+        self->fEditorFlag &= ~uint32_t(TOVA_EDITOR_FLAG_FULL_REQUEST);
         start = TPageEditor_TopFloatBase(self);
     } else if (trav->fPix == tova_pix_nil) {
         if (!(self->fEditorFlag & TOVA_EDITOR_FLAG_APPENDED))
@@ -999,7 +1020,8 @@ int32_t TPageEditor_FormatStep(TPageEditor* self)
         int32_t foreground = 100;
         int32_t background = 100;
         TPageEditor_StayTimes(self, &foreground, &background);
-        const int32_t y = self->fFormatLimitY != INT_MAX ? self->fFormatLimitY : (layout ? layout->fDocHeight : 0);
+        const int32_t y = !by_bits && self->fFormatLimitY != INT_MAX ? self->fFormatLimitY
+                                                                     : (layout ? layout->fDocHeight : 0);
         const bool in_view = layout && layout->fPane && TPageLayout_VisibleHeight(layout) + layout->fScrollY >= y;
         budget = in_view ? foreground : background;
     }

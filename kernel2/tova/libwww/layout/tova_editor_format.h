@@ -24,6 +24,10 @@ int32_t TPageEditor_FormatStep(TPageEditor* self);
 // 1 on success, 0 on failure.
 tova_bool TPageEditor_FormatAll(TPageEditor* self, TEditorFormatRequest* inout_request);
 void TPageEditor_DocumentEnd(TPageEditor* self);
+// The layout is out of date from the page position on: the next step
+// formats the page again from its root content (with
+// TOVA_EDITOR_RULE_REQUEST_BITS only a full request is recorded).
+void TPageEditor_RequestFormatFrom(TPageEditor* self, int32_t in_page_y);
 void TPageEditor_FormatDone(TPageEditor* self);
 tova_pix TPageEditor_TopFloatBase(TPageEditor* self);
 void TPageEditor_UpdateDocumentExtent(TPageEditor* self);

@@ -761,7 +761,10 @@ ImageSize ReadImageSize(TPageEditor* self, tova_pix item, const TElementStyleVie
     ImageSize z{};
     z.fImage = IsType(self, item, TOVA_EDITOR_TYPEID_IMAGE) ? ReadItem<TEditorImageItem>(self, item).fPageImage : 0;
     z.fKnown = TPageImage_BoxSize(self->fPageDepot, z.fImage, &z.fIW, &z.fIH);
-    if (IsType(self, item, TOVA_EDITOR_TYPEID_IMAGE))
+    const bool now = (self->fRules & TOVA_EDITOR_RULE_IMAGE_SIZE_NOW) != 0;
+    if (now)
+        z.fKeepAspect = z.fKnown;  // nothing remembered of an earlier layout
+    else if (IsType(self, item, TOVA_EDITOR_TYPEID_IMAGE))
         EditItem<TEditorImageItem>(self, item, [&](TEditorImageItem* r) {
             if (z.fKnown)
                 r->fWord |= TOVA_EDITOR_IMAGE_NATURAL_KNOWN;
@@ -772,7 +775,7 @@ ImageSize ReadImageSize(TPageEditor* self, tova_pix item, const TElementStyleVie
     z.fDeferred = TPageImage_IsDeferred(self->fPageDepot, z.fImage) && !DeferredSizeAllowed(self);
     if (z.fDeferred) {
         z.fWidth = z.fHeight = -1;
-        TOVA_ASSERT_MSG(!z.fKeepAspect, "!keep_aspect");
+        TOVA_ASSERT_MSG(now || !z.fKeepAspect, "!keep_aspect");
         return z;
     }
     z.fWidth = TElementStyle_Width(view, &z.fWUnit);
@@ -787,6 +790,28 @@ ImageSize ReadImageSize(TPageEditor* self, tova_pix item, const TElementStyleVie
 int32_t ScaledBy(int32_t value, int32_t numerator, int32_t denominator)
 {
     return denominator != 0 ? WWWUtil_ScaleRatio(value, numerator, denominator) : value;
+}
+
+// The older handsets' completion of the used size: a percentage is the
+// natural length (never the containing block's share), and the aspect is
+// kept only by a natural size known now; nothing when the natural width is
+// none.
+void CompleteImageSizeNow(ImageSize* z)
+{
+    if (z->fWidth != -1 && z->fWUnit == TOVA_STYLE_UNIT_PERCENT)
+        z->fWidth = z->fIW;
+    if (z->fHeight != -1 && z->fHUnit == TOVA_STYLE_UNIT_PERCENT)
+        z->fHeight = z->fIH;
+    if (z->fIW == -1)
+        return;
+    if (z->fWidth == -1 && z->fHeight == -1) {
+        z->fWidth = z->fIW;
+        z->fHeight = z->fIH;
+    } else if (z->fWidth == -1) {
+        z->fWidth = z->fKnown && z->fIH != 0 ? WWWUtil_ScaleRatio(z->fHeight, z->fIW, z->fIH) : z->fIW;
+    } else if (z->fHeight == -1) {
+        z->fHeight = z->fKnown && z->fIW != 0 ? WWWUtil_ScaleRatio(z->fWidth, z->fIH, z->fIW) : z->fIH;
+    }
 }
 
 }  // namespace
@@ -829,8 +854,11 @@ tova_bool TPageEditor_FormatImageSize(TPageEditor* self, tova_pix in_element)
     const bool ok = WithView(self, in_element, [&](const TElementStyleView* view) {
         ImageSize z = ReadImageSize(self, item, view);
         int32_t cw = c.fWidth, ch = c.fHeight;
-        const bool wpct = z.fWidth != -1 && z.fWUnit == TOVA_STYLE_UNIT_PERCENT;
-        bool hpct = z.fHeight != -1 && z.fHUnit == TOVA_STYLE_UNIT_PERCENT;
+        const bool now = (self->fRules & TOVA_EDITOR_RULE_IMAGE_SIZE_NOW) != 0;
+        const bool wpct = !now && z.fWidth != -1 && z.fWUnit == TOVA_STYLE_UNIT_PERCENT;
+        bool hpct = !now && z.fHeight != -1 && z.fHUnit == TOVA_STYLE_UNIT_PERCENT;
+        if (now)
+            CompleteImageSizeNow(&z);
         if (wpct && cw < 1)
             z.fWidth = -1;
         if (hpct && ch == -1) {
@@ -843,7 +871,9 @@ tova_bool TPageEditor_FormatImageSize(TPageEditor* self, tova_pix in_element)
         }
         if (hpct && z.fHeight != -1)
             z.fHeight = WWWUtil_ScaleRatio(ch, z.fHeight, 100);
-        if (z.fWidth == -1) {
+        if (now) {
+            // Completed above.
+        } else if (z.fWidth == -1) {
             if (z.fHeight == -1) {
                 z.fWidth = z.fIW;
                 z.fHeight = z.fIH;

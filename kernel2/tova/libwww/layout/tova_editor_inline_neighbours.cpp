@@ -39,6 +39,10 @@ void TInlineNeighbours_StandInReset()
 tova_bool TPageImage_BoxSize(TPageDepot*, uint32_t image, int32_t* out_width, int32_t* out_height)
 {
     const auto* entry = Find(image);
+    if (entry && (entry->fWidth < 0 || entry->fHeight < 0) && entry->fPlaceholderWidth > 0) {
+        *out_width = entry->fPlaceholderWidth;
+        *out_height = entry->fPlaceholderHeight;
+    }
     if (!entry || entry->fWidth < 0 || entry->fHeight < 0)
         return tova_false;
     *out_width = entry->fWidth;

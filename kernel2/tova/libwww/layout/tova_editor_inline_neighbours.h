@@ -43,6 +43,9 @@ struct TInlineNeighboursState {
         int32_t fWidth, fHeight;  // -1: not known
         tova_bool fDeferred;
         uint32_t fURL;
+        // The placeholder's box, handed out while the size is not known
+        // (0 none).
+        int32_t fPlaceholderWidth, fPlaceholderHeight;
     } fImages[8];
     uint32_t fOptionFlags;
     int32_t fLimitWidth, fLimitHeight;  // INT32_MAX none

@@ -89,6 +89,8 @@ enum : uint32_t {
     TOVA_EDITOR_FLAG_CELL_PENDING = 0x200,
     TOVA_EDITOR_FLAG_FRAMES_HELD = 0x400,
     TOVA_EDITOR_FLAG_REPLACE_FLOATS = 0x800,
+    // A full re-format from the root content is due (TOVA_EDITOR_RULE_REQUEST_BITS).
+    TOVA_EDITOR_FLAG_FULL_REQUEST = 0x2000,
 };
 
 enum : uint32_t {
@@ -484,6 +486,21 @@ struct TEditorBlockInfoEx {  // no header
     int32_t fWidthLimit;  // INT_MAX none
 };
 
+// ---- Rules of the older handsets (fRules) -------------------------------------------
+// 0 keeps the newest handsets' way; the browser's set-up gives the build's.
+enum : uint32_t {
+    // An inline image keeps its aspect ratio only when its natural size is
+    // known at this layout; nothing is remembered from an earlier one.
+    TOVA_EDITOR_RULE_IMAGE_SIZE_NOW = 0x1,
+    // Formatting is scheduled by a partial and a full request bit, a full
+    // re-format restarts at the root content, and no dirty page position
+    // is kept.
+    TOVA_EDITOR_RULE_REQUEST_BITS = 0x2,
+    // A press on an image-map area looks for the focusable ancestor from the
+    // area element up, not from the image element.
+    TOVA_EDITOR_RULE_AREA_ACTIVATION = 0x4,
+};
+
 // ---- The editor ---------------------------------------------------------------------
 struct TEditorFormatTrav {
     tova_pix fPix;  // nil: no pass pending
@@ -527,6 +544,7 @@ struct TPageEditor {
     // network document are wired to the layout.
     TElementStyleStore* fElementStyles;
     TEditorDocument* fDocument;
+    uint32_t fRules;  // TOVA_EDITOR_RULE_*: the browser's, given at set-up
 };
 
 // The part of the editor's set-up that makes the item tree, the counters and

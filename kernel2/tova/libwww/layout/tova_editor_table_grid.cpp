@@ -118,6 +118,19 @@ void TPageEditor_UnlockTableInfo(TPageEditor* self, tova_pix in_info_pix, TEdito
     *in_view = TEditorTableView{};
 }
 
+void TPageEditor_ReleaseTableGrid(TPageEditor* self, tova_pix in_info_pix)
+{
+    if (in_info_pix == tova_pix_nil)
+        return;
+    EditItem<TEditorTableInfo>(self, in_info_pix, [](TEditorTableInfo* r) {
+        for (tova_handle* h : {&r->fCells, &r->fColInfo, &r->fRowInfo, &r->fCaptions}) {
+            if (*h)
+                tova_std_handle_free(*h);
+            *h = tova_handle_nil;
+        }
+    });
+}
+
 void TPageEditor_FreeTableInfo(TPageEditor* self, tova_pix in_info_pix)
 {
     if (in_info_pix == tova_pix_nil)

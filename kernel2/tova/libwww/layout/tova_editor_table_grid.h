@@ -15,6 +15,9 @@ tova_bool TPageEditor_LockTableInfo(TPageEditor* self, tova_pix in_info_pix, TEd
 void TPageEditor_UnlockTableInfo(TPageEditor* self, tova_pix in_info_pix, TEditorTableView* in_view);
 // Frees the four arrays and zeroes the record; a nil info is ignored.
 void TPageEditor_FreeTableInfo(TPageEditor* self, tova_pix in_info_pix);
+// The older handsets' release after a failed table pass: the four handles of
+// the grid go and read none, the counts and sizes stay as they were.
+void TPageEditor_ReleaseTableGrid(TPageEditor* self, tova_pix in_info_pix);
 
 // ---- Grid and measuring ------------------------------------------------------------------
 tova_bool TPageEditor_CountTableGrid(TPageEditor* self, tova_pix in_table_pix, int32_t* out_rows, int32_t* out_cols,

@@ -256,6 +256,7 @@ void TPageLayout_Setup(TPageLayout* self, const uint32_t* in_owner, TBrowserPane
     TPageLayout_ResetBackground(self);
     TBrowser* browser = in_pane && in_pane->fClass ? in_pane->fClass->fBrowser : nullptr;
     TPageEditor_Setup(&self->fEditor, browser ? &browser->fEditorPref : nullptr, in_pane);
+    self->fEditor.fRules = browser ? browser->fEditorRules : 0u;
     // A layout of its own (not embedded in the pane) is the one its editor
     // serves.
     self->fEditor.fPageLayout = self;

@@ -58,6 +58,8 @@ enum : uint32_t {
     TOVA_PAGEMAKER_CLASS_DERIVED = 0x1,
     TOVA_PAGEMAKER_CLASS_OBJECT_SUBDOCUMENT = 0x2,
     TOVA_PAGEMAKER_CLASS_BGSOUND = 0x4,
+    // The handsets without scripts: noscript gets no display of its own.
+    TOVA_PAGEMAKER_CLASS_NO_SCRIPTS = 0x8,
 };
 
 // Results of a progress step.

@@ -382,6 +382,8 @@ int32_t NoFramesStyle(STYLE_ARGS)
 }
 int32_t NoScriptStyle(STYLE_ARGS)
 {
+    if (maker->fClass && (maker->fClass->fFlags & TOVA_PAGEMAKER_CLASS_NO_SCRIPTS))
+        return 1;
     if ((maker->fScriptsOn && !(maker->fPaneScriptBits & 0x200)) || (maker->fPaneSettingsB & 0x1000))
         THTMLStyle_HideElement(edit);
     return 1;

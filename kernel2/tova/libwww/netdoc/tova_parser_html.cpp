@@ -398,6 +398,11 @@ int32_t TTextHTMLParser_TextContext(TTextHTMLParser* self, bool white)
     return 1;
 }
 
+bool NoScripts(const TTextHTMLParser* self)
+{
+    return self->fClass && (self->fClass->fClassFlags & TOVA_HTML_CLASS_NO_SCRIPTS);
+}
+
 bool Preformatted(TTextHTMLParser* self)
 {
     if (IdOf(TTextHTMLParser_ElementInfo(self)) == TOVA_TOKEN_HTEL_title)
@@ -406,7 +411,7 @@ bool Preformatted(TTextHTMLParser* self)
         return true;
     if (self->fPreNests <= 0)
         return false;
-    if (self->fTableNests <= 0)
+    if (self->fTableNests <= 0 || NoScripts(self))
         return true;
     const TElementInfo* found = nullptr;
     return FindElement(self, TOVA_TOKEN_HTEL_pre, kFindStopTable, &found) > 0 && IdOf(found) == TOVA_TOKEN_HTEL_pre;
@@ -732,7 +737,8 @@ int32_t TTextHTMLParser_FrameAsTable(TTextHTMLParser* self, const TElementInfo* 
 int32_t TTextHTMLParser_StartFrameSet(TTextHTMLParser* self, TAttrCollector* attrs, int32_t position)
 {
     THTMLPane* pane = self->fDoc->fPane;
-    if (pane->fFrameLoadState == 2) {
+    // The automatic browsing mode waits for the host before it drops the set.
+    if (!NoScripts(self) && pane->fFrameLoadState == 2) {
         pane->fFrameLoadState = 4;
         pane->fFrameLoadWord = 0;
         pane->fWindowFlags |= 0x40;
@@ -1446,7 +1452,7 @@ int32_t TTextHTMLParser_StartTag(TTextHTMLParser* self, const TElementInfo* info
             return kHandlerFail;
         const bool hidden = kind == TOVA_HTEL_KIND_NOEMBED    ? pane->fShowEmbeds != 0
                             : kind == TOVA_HTEL_KIND_NOFRAMES ? pane->fShowFrames != 0
-                                                              : ScriptsEnabled(self);
+                                                              : !NoScripts(self) && ScriptsEnabled(self);
         if (hidden)
             EnterContentMode(self, TOVA_XXML_MODE_RAWTEXT, id);
         return kHandlerOK;
@@ -1655,7 +1661,8 @@ int32_t TTextHTMLParser_EndTag(TTextHTMLParser* self, const TElementInfo* info)
     case TOVA_HTEL_KIND_NOSCRIPT:
         if (raw)
             LeaveContentMode(self);
-        (void)PopTo(self, id, 0);
+        // Shown as ordinary content, noscript closes as other elements do.
+        (void)PopTo(self, id, kind == TOVA_HTEL_KIND_NOSCRIPT && NoScripts(self) ? kFindStopTable : 0);
         return kHandlerOK;
     default:
         return kHandlerOK;

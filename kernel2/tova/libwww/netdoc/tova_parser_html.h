@@ -88,6 +88,10 @@ using TTextHTMLParserAttrHook = void (*)(TTextHTMLParser* self, const TElementIn
 enum : uint32_t {
     TOVA_HTML_CLASS_XHTML = 0x1,       // XHTML rules for XHTML content types
     TOVA_HTML_CLASS_NAMESPACES = 0x2,  // namespace declarations are honoured
+    // The handsets without scripts or browsing modes: a frameset start tag
+    // makes a frame page at once, noscript content is ordinary content, and
+    // an open pre keeps text preformatted in the tables opened inside it.
+    TOVA_HTML_CLASS_NO_SCRIPTS = 0x4,
 };
 
 // One slot per token kind, from the error token (-1) to the document type (8).

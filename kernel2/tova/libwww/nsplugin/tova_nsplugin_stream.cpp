@@ -6,7 +6,10 @@
 #include "tova/libtova/util/tova_mimeinfo.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_pane_neighbours.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
+#include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
@@ -269,6 +272,18 @@ void TNSPlugin_AbortStream(TNSPlugin* registry, TBrowserPane* pane, TNSPluginStr
         TNSPlugin_StreamStep(registry, pane, stream);
     }
     TOVA_ASSERT_MSG(stream->fState == TOVA_NPSTREAMINC_END, "npsincl->fState == TOVA_NPSTREAMINC_END");
+}
+
+void TNSPlugin_EndStreamInclusion(TNSPlugin* registry, TBrowserPane* pane, tova_pix inclusion)
+{
+    TPageDepot* depot = &pane->fPageDepot;
+    TPageInclusion incl{};
+    if (!inclusion || !TPageDepot_ReadInclusion(depot, inclusion, &incl) ||
+        incl.fInclusionType != TOVA_PAGEINCL_TYPE_NSP_STREAM)
+        return;
+    TPageStreamFields fields{};
+    if (DepotItem_ReadFields(depot, inclusion, &fields) && fields.fPluginStream)
+        TNSPlugin_AbortStream(registry, pane, fields.fPluginStream);
 }
 
 void TNSPlugin_TidyStream(TBrowserPane* pane, TNSPluginStream* stream)

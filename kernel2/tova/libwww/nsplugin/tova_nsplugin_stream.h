@@ -53,6 +53,11 @@ void TNSPlugin_InitStream(TNSPluginStream* stream, tova_bool has_element);
 int32_t TNSPlugin_StreamStep(TNSPlugin* registry, TBrowserPane* pane, TNSPluginStream* stream);
 // The plug-in gets NPP_DestroyStream when it had the stream; the stream ends in 7.
 void TNSPlugin_AbortStream(TNSPlugin* registry, TBrowserPane* pane, TNSPluginStream* stream);
+// Ends the plug-in stream behind a page inclusion of the pane, as the host's
+// own end pass does, for the operator extension that is done with the
+// inclusion's content: only a plug-in stream inclusion (type 1) is touched,
+// and its stream ends in 7 (a second end changes nothing).
+void TNSPlugin_EndStreamInclusion(TNSPlugin* registry, TBrowserPane* pane, tova_pix inclusion);
 // Removes the temporary file and frees the stream record.
 void TNSPlugin_TidyStream(TBrowserPane* pane, TNSPluginStream* stream);
 // NPN_DestroyStream: a started stream ends through the error path at its next

@@ -21,6 +21,9 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
 #include "generation.h"
+#include "kernel/generation.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_pmaker_html.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "kernel/generation.h"
@@ -337,6 +340,34 @@ TEST_F(KernelHostTest, TheOperatorPackageIsAttachedToTheBrowser)
     EXPECT_EQ(TBrowser_ContentSizeLimit(browser, 7), 102400);
     EndBrowser();
     EXPECT_EQ(browser->fBrek2, nullptr);
+}
+
+// The start hands the build's generation rules to its browser, layout and
+// page maker: none for the newest handsets, the scriptless ones for the
+// BREK05-1st handsets.
+TEST_F(KernelHostTest, TheStartGivesTheBrowserItsGenerationRules)
+{
+    TKernelGeneration older = gKernel_Generation;
+    older.fBrowserCoreRules = TOVA_BROWSER_RULE_NO_SCRIPTS | TOVA_BROWSER_RULE_STYLE_BASE_PANE;
+    older.fEditorRules = TOVA_EDITOR_RULE_REQUEST_BITS;
+    older.fPageMakerFlags = TOVA_PAGEMAKER_CLASS_NO_SCRIPTS;
+    {
+        TKernelGenerationStandIn standIn(older);
+        Start();
+        TBrowser* browser = KernelHostWnd()->Core()->Browser();
+        EXPECT_EQ(browser->fRules, older.fBrowserCoreRules);
+        EXPECT_EQ(browser->fEditorRules, older.fEditorRules);
+        EXPECT_TRUE(browser->fDepotClass.fStyleBaseFromPane);
+        EXPECT_TRUE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_NO_SCRIPTS);
+        EndBrowser();
+    }
+    Start();
+    TBrowser* browser = KernelHostWnd()->Core()->Browser();
+    EXPECT_EQ(browser->fRules, 0u);
+    EXPECT_EQ(browser->fEditorRules, 0u);
+    EXPECT_FALSE(browser->fDepotClass.fStyleBaseFromPane);
+    EXPECT_FALSE(TBrowser_HTMLPageMakerClass()->fFlags & TOVA_PAGEMAKER_CLASS_NO_SCRIPTS);
+    EndBrowser();
 }
 
 // The start imports the built-in roots found in the system's trust store

@@ -397,6 +397,63 @@ TEST_F(CommandTest, OpenTargetReplyOpensInTheAnsweredPane)
     EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &noPane), 0);
 }
 
+// Without a script engine the script dialogs' replies run nothing and yield
+// 0, and the open-target reply opens its request but resumes no script.
+TEST_F(CommandTest, ScriptlessBrowserRunsNoScriptReply)
+{
+    fBrowser.fRules = TOVA_BROWSER_RULE_NO_SCRIPTS;
+    const TString text = String_NewCS("typed");
+    for (int32_t code : {TOVA_BROWSER_CMD_SCRIPT_ALERT, TOVA_BROWSER_CMD_SCRIPT_CONFIRM,
+                         TOVA_BROWSER_CMD_SCRIPT_PROMPT}) {
+        TScriptDialog dialog{};
+        TBrowserCommand c = Blank(code);
+        c.fScript.fDialog = &dialog;
+        TBrowserReply yes{{1, intptr_t(text.fId)}};
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &yes), 0) << code;
+        EXPECT_EQ(dialog.fResumed, 0) << code;
+        EXPECT_EQ(dialog.fGotText, 0) << code;
+        EXPECT_TRUE(TBrowserCommand_IsTidied(&c)) << code;
+    }
+    tova2::tova_std_vhandle_free(text);
+    TDOMBinding binding{};
+    TBrowserCommand c = Blank(TOVA_BROWSER_CMD_OPEN_TARGET);
+    c.fOpenTarget.fHasRequest = 1;
+    c.fOpenTarget.fOrigin = 8;
+    c.fOpenTarget.fDOMBinding = &binding;
+    TBrowserReply reply{{intptr_t(&fOtherPane), 1, 0}};
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, &c, &reply), 1);
+    EXPECT_EQ(fOtherPane.fOpened, 1);
+    EXPECT_EQ(binding.fResumed, 0);
+}
+
+// Without a script engine a pane filter never takes a script dialog's
+// command by its owner; the other codes keep their owners.
+TEST_F(CommandTest, ScriptlessBrowserGivesScriptDialogsNoOwner)
+{
+    const TBrowserCommandFilter byPane{TOVA_BROWSER_FILTER_PANE, reinterpret_cast<uintptr_t>(&fPane), 0};
+    const TBrowserCommandFilter byMode{TOVA_BROWSER_FILTER_PANE_MODE, reinterpret_cast<uintptr_t>(&fPane), 1};
+    for (const uint32_t rules : {0u, uint32_t(TOVA_BROWSER_RULE_NO_SCRIPTS)}) {
+        fBrowser.fRules = rules;
+        for (const TBrowserCommandFilter* filter : {&byPane, &byMode}) {
+            for (TBrowserPane* owner : {static_cast<TBrowserPane*>(nullptr), &fPane})
+            for (const int32_t code : {TOVA_BROWSER_CMD_SCRIPT_ALERT, TOVA_BROWSER_CMD_SCRIPT_CONFIRM,
+                                       TOVA_BROWSER_CMD_SCRIPT_PROMPT}) {
+                TBrowserCommand dialog = Blank(code);
+                dialog.fScript.fPane = owner;
+                TBrowserCommand load = Blank(TOVA_BROWSER_CMD_OPEN_TARGET);
+                load.fOpenTarget.fPane = &fPane;
+                ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &dialog));
+                ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &load));
+                gDrops = 0;
+                TBrowser_CancelCommands(&fBrowser, filter);
+                EXPECT_EQ(gDrops, rules ? 1 : 2) << rules << ' ' << filter->fKind << ' ' << owner << ' ' << code;
+                const TBrowserCommandFilter all{TOVA_BROWSER_FILTER_ALL, 0, 0};
+                TBrowser_CancelCommands(&fBrowser, &all);
+            }
+        }
+    }
+}
+
 TEST_F(CommandTest, CookieIsStoredOnlyWhenAccepted)
 {
     TCookieStore store{};

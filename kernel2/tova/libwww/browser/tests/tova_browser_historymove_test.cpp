@@ -128,6 +128,28 @@ TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
     EXPECT_EQ(UrlAt(0), "http://a/p#part");
 }
 
+// The history keeps a pane's browsing mode with its page and gives it back
+// on a move, except on handsets without browsing modes.
+TEST_F(BrowserHistoryTest, AMoveBringsBackTheBrowsingModeWhereThereAreModes)
+{
+    for (const uint32_t rules : {0u, uint32_t(TOVA_BROWSER_RULE_NO_MODES)}) {
+        SCOPED_TRACE(rules);
+        fBrowser.fRules = rules;
+        Visit(rules ? "http://m/1" : "http://a/1");
+        fRoot->fBrowsingMode = 2;  // the mode page 1 is left in
+        Visit(rules ? "http://m/2" : "http://a/2");
+        fRoot->fBrowsingMode = 3;
+        ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
+        ASSERT_TRUE(Answer(tova_true));
+        static constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};
+        ASSERT_EQ(TBrowserPane_SwitchContent(fRoot, kHTML), 0);
+        int32_t out = 0;
+        (void)TBrowserPane_Progress(fRoot, &out);
+        ASSERT_EQ(UrlAt(0), rules ? "http://m/1" : "http://a/1");
+        EXPECT_EQ(fRoot->fBrowsingMode, rules ? 0 : 2) << "without modes the new page takes none";
+    }
+}
+
 TEST_F(BrowserHistoryTest, AnUnconfirmedMoveLeavesEverythingAsItWas)
 {
     Visit("http://a/1");

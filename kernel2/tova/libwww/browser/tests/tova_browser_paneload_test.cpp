@@ -688,6 +688,162 @@ TEST_F(InlineFrameTest, ARenovatedPageShowsTheSameFramesWithoutNewRequests)
     Build();
 }
 
+// Handsets whose inline frames share what their container kept: a re-made
+// frame finds its document by its frame path and keeps finding it, and its
+// sub-resources come back with it, found by the document's URL when the
+// path leads to another document.
+class SharedInlineFrameTest : public InlineFrameTest {
+protected:
+    void SetUp() override
+    {
+        InlineFrameTest::SetUp();
+        fBrowser.fRules = TOVA_BROWSER_RULE_SHARED_IFRAMES;
+    }
+    static void AddImage(TBrowserPane* pane, const char* url)
+    {
+        const TFixedString address = FixedString_NewCS(url);
+        TContent* content = TContent_Create(address, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        tova_pix made = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_NewInclusion(&pane->fPageDepot, TOVA_PAGEINCL_TYPE_IMAGE, address, content,
+                                          TOVA_PAGEINCL_FLAG_END_COUNTED, &made),
+                  TOVA_E_OK);
+        TFixedString_Delete(address);
+    }
+    // The URLs of the contents the pane's depot holds, in order.
+    static std::vector<std::string> Images(TBrowserPane* pane)
+    {
+        std::vector<std::string> urls;
+        TPageDepot* depot = &pane->fPageDepot;
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+             pix = TTree_Next(&depot->fTree, pix)) {
+            TPageInclusion incl{};
+            if (!TPageDepot_ReadInclusion(depot, pix, &incl) || !incl.fContent)
+                continue;
+            for (const char* url : {"http://h/x.gif", "http://h/y.gif"})
+                if (TFixedString_EqualsSS(incl.fURL, url, int32_t(std::strlen(url))))
+                    urls.push_back(url);
+        }
+        return urls;
+    }
+    static bool Shows(const TContent* content, const char* url)
+    {
+        return content && TFixedString_EqualsSS(TContent_URL(content), url, int32_t(std::strlen(url)));
+    }
+    // The page, built, with its first inline frame shown.
+    TBrowserPane* PageWithFrame(const char* url)
+    {
+        EXPECT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
+        Build();
+        TBrowserPane* frame = Frame(url);
+        Show(frame);
+        return frame;
+    }
+};
+
+TEST_F(SharedInlineFrameTest, ARemadeFrameFindsItsContentByPathThenByURL)
+{
+    TBrowserPane* a = PageWithFrame("http://h/a");
+    AddImage(a, "http://h/x.gif");
+    // A sub-resource still without a content is nothing to keep.
+    tova_pix waiting = tova_pix_nil;
+    const TFixedString pending = FixedString_NewCS("http://h/pending.gif");
+    ASSERT_EQ(TPageDepot_NewInclusion(&a->fPageDepot, TOVA_PAGEINCL_TYPE_IMAGE, pending, nullptr, 0, &waiting),
+              TOVA_E_OK);
+    TFixedString_Delete(pending);
+    TBrowserPane* b = Frame("http://h/b");
+    Show(b);
+    AddImage(b, "http://h/y.gif");
+    ASSERT_EQ(gOpened, 3);
+    TBrowserPane_ChangeConvParam(fRoot, 5, 6);
+    // The rebuilt page has one frame: its path leads to the last frame's node.
+    TBrowserPane* f = Frame();
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(f, &Request("http://h/b")));
+    EXPECT_EQ(gOpened, 3);
+    EXPECT_TRUE(Shows(f->fNextContent, "http://h/b"));
+    Show(f);
+    EXPECT_EQ(Images(f), std::vector<std::string>{"http://h/y.gif"});
+    EXPECT_EQ(f->fDocChain.fConvParam[0], -1) << "no conversion record";
+    // The record keeps what it gave: the same frame finds it again.
+    for (int32_t take = 0; take < 2; ++take) {
+        TContent* again = nullptr;
+        int32_t conv[2] = {0, 0};
+        ASSERT_EQ(TBrowserPane_TakeSavedContent(f, &again, conv), 0);
+        EXPECT_TRUE(Shows(again, "http://h/b"));
+        TContent_Release(again);
+    }
+    // Another document in the frame: the path still leads to b's node, so
+    // the sub-resources are those of the node with the document's URL.
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(f, &Request("http://h/a")));
+    EXPECT_EQ(gOpened, 4);
+    Show(f);
+    EXPECT_EQ(Images(f), std::vector<std::string>{"http://h/x.gif"});
+    // A document no node has: nothing is restored and the frame starts.
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(f, &Request("http://h/c")));
+    EXPECT_EQ(gOpened, 5);
+    Show(f);
+    EXPECT_TRUE(Images(f).empty());
+    EXPECT_TRUE(Shows(f->fContent, "http://h/c"));
+    // The frame's stops left the kept document whole for the next re-make.
+    TContent* kept = nullptr;
+    int32_t conv[2] = {0, 0};
+    ASSERT_EQ(TBrowserPane_TakeSavedContent(f, &kept, conv), 0);
+    EXPECT_FALSE(TContent_IsAbort(kept));
+    TContent_Release(kept);
+    Build();
+}
+
+// Memory running out while the kept sub-resources are made again fails the
+// restore (the pane does not start) and leaves those made before it.
+TEST_F(SharedInlineFrameTest, RunningOutOfMemoryKeepsTheInclusionsMadeBefore)
+{
+    TBrowserPane* a = PageWithFrame("http://h/a");
+    // Enough sub-resources that the depot must grow while they are made again.
+    constexpr size_t kImages = 200;
+    for (size_t i = 0; i < kImages; ++i)
+        AddImage(a, i % 2 ? "http://h/y.gif" : "http://h/x.gif");
+    TBrowserPane_ChangeConvParam(fRoot, 5, 6);
+    TBrowserPane* f = Frame();
+    EXPECT_TRUE(TBrowserPane_OpenContentRequest(f, &Request("http://h/a")));
+    Show(f);
+    ASSERT_EQ(Images(f).size(), kImages);
+    bool partial = false;
+    for (int n = 1; n < 400; ++n) {
+        TPageDepot_Tidy(&f->fPageDepot, tova_false);
+        ASSERT_TRUE(TPageDepot_Setup(&f->fPageDepot, tova_false));
+        TovaFailAllocationAt(n);
+        const tova_bool ok = TBrowserPane_RestoreSavedInclusions(f);
+        const bool failed = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        const size_t made = Images(f).size();
+        if (!failed) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(made, kImages);
+            break;
+        }
+        EXPECT_FALSE(ok) << n;
+        EXPECT_LT(made, kImages) << n;
+        partial = partial || made > 0;
+    }
+    EXPECT_TRUE(partial) << "a failure after the first inclusions keeps them";
+    Build();
+}
+
+TEST_F(SharedInlineFrameTest, AFrameWithoutAKeptRecordLoadsAsUsual)
+{
+    ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
+    Build();
+    TBrowserPane* frame = Frame("http://h/a");
+    EXPECT_EQ(gOpened, 2);
+    Show(frame);
+    EXPECT_TRUE(Shows(frame->fContent, "http://h/a"));
+    tova_pix record = tova_pix_nil;
+    int32_t* path = nullptr;
+    EXPECT_EQ(TBrowserPane_FindSavedContents(frame, &record, &path), -5);
+    EXPECT_EQ(path, nullptr);
+    EXPECT_TRUE(TBrowserPane_RestoreSavedInclusions(frame));
+    Build();
+}
+
 }  // namespace
 
 namespace {

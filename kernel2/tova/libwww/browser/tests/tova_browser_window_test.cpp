@@ -101,6 +101,17 @@ TEST_F(WindowTest, TheBrowsingModeIsInheritedOnlyUnderItsMaskBit)
     EXPECT_EQ(plain->fBrowsingMode, 1);
     EXPECT_EQ(heir->fBrowsingMode, 2);
     EXPECT_EQ(heir->fRootPane->fBrowsingMode, 2);
+    // Handsets without browsing modes give their panes none.
+    fBrowser.fRules = TOVA_BROWSER_RULE_NO_MODES;
+    TBrowserWindow* modeless = TBrowserWindow_New(&fClass, &fBrowser, this, 1, 4, fWindow, 0);
+    ASSERT_TRUE(modeless);
+    EXPECT_EQ(modeless->fBrowsingMode, 2);
+    EXPECT_EQ(modeless->fRootPane->fBrowsingMode, 0);
+    EXPECT_EQ(modeless->fRootPane->fEffectiveBrowsingMode, 0);
+    // Its display settings are the window's as they stand.
+    TBrowserPane_ApplySettings(modeless->fRootPane);
+    EXPECT_EQ(modeless->fRootPane->fSettings.fFlagB, modeless->fSettings.fFlagB);
+    EXPECT_EQ(std::memcmp(&modeless->fRootPane->fSettings, &modeless->fSettings, sizeof modeless->fSettings), 0);
 }
 
 TEST_F(WindowTest, TheWrapAndFocusFlagsFollowTheirOwnMasks)

@@ -160,6 +160,20 @@ TEST_F(DepotRulesTest, StyleAttributeURLsResolveAgainstTheDocumentBase)
     EXPECT_EQ(TPageDepot_DocumentBaseURL(fDepot.get()), TBrowserPane_ContentURL(fPane.get()));
 }
 
+// The older handsets resolve style look-ups against the pane's main
+// content, whatever base the document names.
+TEST_F(DepotRulesTest, OlderHandsetsResolveStyleURLsAgainstThePanesContent)
+{
+    TPageDepotClass cls{};
+    cls.fStyleBaseFromPane = tova_true;
+    fDepot->fClass = &cls;
+    Page("", "", "<p style=\"background-image: url(i.png)\">t</p>");
+    ShowContent("http://p.example/dir/page.html");
+    DocumentBase("http://b.example/base/");
+    EXPECT_EQ(BackgroundImage(fTree->Nth("p")), "http://p.example/dir/i.png");
+    fDepot->fClass = nullptr;
+}
+
 TEST_F(DepotRulesTest, TheRuleSetIsMatchedOnceAndKeptInTheElement)
 {
     Page("", "p { color: red }", "<p>t</p><p>u</p><b>v</b>");

@@ -638,4 +638,20 @@ TEST_F(PageTimerTest, ARefreshOfDelayZeroLoadsInTheFirstStepUnlessStopped)
     EXPECT_EQ(Queued(TOVA_BROWSER_CMD_LOAD).size(), 2u);
 }
 
+// Handsets without browsing modes start the countdown of a 0 delay the
+// moment the page is made, whatever mode word the pane carries.
+TEST_F(PageTimerTest, WithoutBrowsingModesTheCountdownAlwaysStarts)
+{
+    Show(fRoot);
+    fRoot->fBrowsingMode = 2;
+    fDepot->fRefreshDelay = 0;
+    fBrowser.fRules = TOVA_BROWSER_RULE_NO_MODES;
+    TPageDepot_StartRefresh(fDepot);
+    EXPECT_TRUE(fDepot->fFlag & TOVA_DEPOT_REFRESH_PENDING);
+    fDepot->fFlag &= ~TOVA_DEPOT_REFRESH_PENDING;
+    fDepot->fRefreshDelay = -1;
+    TPageDepot_StartRefresh(fDepot);
+    EXPECT_FALSE(fDepot->fFlag & TOVA_DEPOT_REFRESH_PENDING);
+}
+
 }  // namespace

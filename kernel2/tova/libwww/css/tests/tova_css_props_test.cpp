@@ -87,6 +87,30 @@ TEST_F(PropsTest, BackgroundImageAndRepeat)
     EXPECT_EQ(defaults, 3);
 }
 
+// The older handsets' lexer reads the url function only in one case for
+// all its letters; the newer one in any mixture.
+TEST_F(PropsTest, LiteralURLFunctionWantsOneCase)
+{
+    struct Case {
+        const char* fSheet;
+        bool fLiteral;
+        bool fRead;
+    } cases[] = {
+        {"p { background: url(a.gif) }", true, true},  {"p { background: URL(a.gif) }", true, true},
+        {"p { background: Url(a.gif) }", true, false}, {"p { background: uRL(a.gif) }", true, false},
+        {"p { background: Url(a.gif) }", false, true}, {"p { background: uRl(a.gif) }", false, true},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        fSettings.fFlags = c.fLiteral ? TOVA_CSS_SETTINGS_LITERAL_URL : 0u;
+        Parse(c.fSheet);
+        const std::vector<StoredDecl> decls = DeclsOf("p");
+        const StoredDecl* image = Find(decls, "background-image");
+        const bool read = image && !(image->fFlag & TOVA_CSS_DECL_DEFAULT) && image->fTuple.fType == TOVA_STYLE_TUPLE_URL;
+        EXPECT_EQ(read, c.fRead) << c.fSheet << " literal " << c.fLiteral << gMessages;
+    }
+}
+
 TEST_F(PropsTest, BackgroundPositions)
 {
     struct Case {

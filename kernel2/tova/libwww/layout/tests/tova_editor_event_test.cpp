@@ -2,6 +2,8 @@
 // focus outlines lie, over the drawing tests' page.
 #include "tova/libwww/layout/tova_editor_event.h"
 
+#include "tova/libwww/browser/tova_page_depot_event.h"
+
 #include "tova/libwww/layout/tests/tova_editor_draw_fixture.h"
 
 namespace {
@@ -55,6 +57,64 @@ TEST_F(EditorEventTest, AHitItemsEventGoesToTheElementOfItsBox)
     TovaExpectAsserts asserts;
     EXPECT_EQ(TPageEditor_HitTargetElement(E(), fPara, 1, 1, 0), tova_pix_nil);
     EXPECT_TRUE(asserts.Saw("tova_false"));
+}
+
+// A press on an image of a client-side map inside a link: an area with a
+// target of its own takes the activation; one without it looks up from the
+// image element (newer handsets, finding the link) or from the area element
+// (older handsets, finding the map's focusable ancestors only).
+TEST_F(EditorEventTest, AnAreaPressActivatesByItsOwnTargetOrItsAncestors)
+{
+    TTree* tree = &E()->fTree;
+    TPageDepot* depot = E()->fPageDepot;
+    ASSERT_NE(depot, nullptr);
+    const auto element = [&](tova_pix parent) {
+        const tova_pix e = TPageEditor_CreateElementItem(E(), tova_pix_nil, tova_pix_nil);
+        TTree_ChainChildAfter(tree, parent, TTree_LastChild(tree, parent), e);
+        return e;
+    };
+    const auto target = [&](tova_pix e, uint32_t flags) {
+        const tova_pix t = TPageDepot_NewEventTarget(depot, e, 0, flags);
+        Edit<TEditorElementItem>(e, [&](TEditorElementItem* r) { r->fEventTarget = int32_t(t); });
+        return t;
+    };
+    const tova_pix body = element(tree->fRootPix);
+    const tova_pix link = element(body);
+    TTree_ChainChildAfter(tree, link, tova_pix_nil, fElements[1]);
+    const tova_pix map = element(body);
+    const tova_pix own = element(map), bare = element(map);
+    const tova_pix link_target = target(link, TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_LINK);
+    const tova_pix area_target = TPageDepot_NewEventTarget(depot, own, 0, TOVA_EVENTTARGET_AREA | TOVA_EVENTTARGET_FOCUSABLE);
+    target(fElements[1], TOVA_EVENTTARGET_HAS_MAP);
+    ASSERT_TRUE(link_target && area_target);
+    struct Case {
+        const char* name;
+        tova_pix resolved, box;
+        tova_pix newer, older;
+    } cases[] = {
+        {"area with its own target", own, fImage, area_target, area_target},
+        {"area without one", bare, fImage, link_target, tova_pix_nil},
+        {"image without a map", fElements[1], fImage, link_target, link_target},
+        {"no box", bare, tova_pix_nil, tova_pix_nil, tova_pix_nil},
+        {"box with no element", tova_pix_nil, fImage, tova_pix_nil, tova_pix_nil},
+    };
+    for (const bool older : {false, true}) {
+        E()->fRules = older ? TOVA_EDITOR_RULE_AREA_ACTIVATION : 0u;
+        for (const Case& c : cases)
+            EXPECT_EQ(TPageEditor_FindActivationTarget(E(), c.resolved, c.box, 1, 1), older ? c.older : c.newer)
+                << c.name << (older ? " older" : " newer");
+    }
+    // A focusable map above the area is found from the area on older handsets.
+    const tova_pix map_target = target(map, TOVA_EVENTTARGET_FOCUSABLE);
+    EXPECT_EQ(TPageEditor_FindActivationTarget(E(), bare, fImage, 1, 1), map_target);
+    // Targets that cannot take an activation are passed by.
+    TDepotEventTarget t = TPageDepot_ReadEventTarget(depot, map_target);
+    t.fEventTargetFlag |= TOVA_EVENTTARGET_NO_EVENTS;
+    TPageDepot_WriteEventTarget(depot, map_target, &t);
+    EXPECT_EQ(TPageEditor_FindActivationTarget(E(), bare, fImage, 1, 1), tova_pix_nil);
+    E()->fRules = 0;
+    TTree_Unchain(tree, fElements[1]);
+    TTree_Remove(tree, body);
 }
 
 TEST_F(EditorEventTest, AnImagesFocusRectangleLosesItsBordersAndTheOutline)

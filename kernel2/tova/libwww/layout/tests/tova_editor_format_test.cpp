@@ -90,6 +90,7 @@ public:
     tova_pix fContext = tova_pix_nil;
     tova_pix fBase = tova_pix_nil;
     tova_pix fRoot = tova_pix_nil;
+    TPageEditorPref fPref{};
 };
 
 TEST_F(EditorFormatTest, AFinishedDocumentIsMarkedDoneOnce)
@@ -110,6 +111,50 @@ TEST_F(EditorFormatTest, AFinishedDocumentIsMarkedDoneOnce)
     E()->fFormatLimitY = 10;
     EXPECT_EQ(TPageEditor_FormatStep(E()), 0);
     EXPECT_EQ(E()->fFormatLimitY, INT_MAX);
+}
+
+// The older handsets schedule a re-format by a full request bit: it
+// restarts the walk at the root content once completion was reported, the
+// slice is chosen by the page's laid-out height, and a range pass drops a
+// request made while it ran. The newer keep the page position instead.
+TEST_F(EditorFormatTest, OlderHandsetsScheduleByARequestBit)
+{
+    for (int i = 0; i < 3; ++i)
+        (void)Block(fRoot, 50);
+    E()->fPageDepot = &fPane->fPageDepot;
+    fPref.fEditorMaxStayTimeFG = 1000;  // word 8: the view reaches the page's end
+    fPref.fEditorMaxStayTimeBG = 0;     // word 9: it does not
+    E()->fPref = &fPref;
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older" : "newer");
+        E()->fRules = older ? TOVA_EDITOR_RULE_REQUEST_BITS : 0u;
+        E()->fEditorFlag = TOVA_EDITOR_FLAG_APPENDED | TOVA_EDITOR_FLAG_DOCUMENT_END;
+        for (int step = 0; step < 20 && !(E()->fEditorFlag & TOVA_EDITOR_FLAG_FORMAT_DONE); ++step)
+            (void)TPageEditor_FormatStep(E());
+        ASSERT_TRUE(E()->fEditorFlag & TOVA_EDITOR_FLAG_FORMAT_DONE);
+        ASSERT_EQ(TPageEditor_FormatStep(E()), 1);
+        // Out of date from far below the view's end.
+        TPageEditor_RequestFormatFrom(E(), 1000);
+        EXPECT_EQ(E()->fFormatLimitY, older ? INT_MAX : 1000);
+        EXPECT_EQ((E()->fEditorFlag & TOVA_EDITOR_FLAG_FULL_REQUEST) != 0, older);
+        EXPECT_EQ(TPageEditor_FormatStep(E()), 0);
+        EXPECT_FALSE(E()->fEditorFlag & TOVA_EDITOR_FLAG_FULL_REQUEST);
+        EXPECT_EQ(E()->fFormatLimitY, INT_MAX);
+        // The page (150 high) ends inside the 320-pixel view: the older take
+        // word 8 and finish at once; the newer compare with position 1000.
+        EXPECT_EQ(E()->fAppendedFormatTrav.fPix == tova_pix_nil, older);
+        for (int step = 0; step < 20 && E()->fAppendedFormatTrav.fPix != tova_pix_nil; ++step)
+            (void)TPageEditor_FormatStep(E());
+        // A request made while a range pass runs: the older drop it.
+        TPageEditor_RequestFormatFrom(E(), 0);
+        TEditorFormatRequest request{};
+        ASSERT_TRUE(TPageEditor_FormatSubtree(E(), fBase, &request));
+        EXPECT_EQ(TPageEditor_FormatStep(E()), older ? 1 : 0);
+        for (int step = 0; step < 20 && E()->fAppendedFormatTrav.fPix != tova_pix_nil; ++step)
+            (void)TPageEditor_FormatStep(E());
+    }
+    E()->fRules = 0;
+    E()->fPref = nullptr;
 }
 
 TEST_F(EditorFormatTest, TheStepWaitsForWhatItNeeds)

@@ -360,6 +360,68 @@ TEST_F(EditorInlineTest, AnImageFollowsItsNaturalAspect)
     }
 }
 
+// The older handsets size an inline image by what is known at this layout:
+// the aspect is kept only by an arrived picture (a placeholder's box is no
+// ratio), a percentage is the natural length, and nothing is remembered of
+// an earlier layout.
+TEST_F(EditorInlineTest, OlderHandsetsSizeAnImageByWhatIsKnownNow)
+{
+    struct Case {
+        const char* name;
+        int32_t width, height;         // style, -1 none
+        bool percent;                  // the given lengths are percentages
+        int32_t natural_w, natural_h;  // -1 not arrived
+        int32_t want_w, want_h;        // older handsets
+        int32_t master_w, master_h;
+        bool fit = false;              // the pane fits pages to the screen (100 wide)
+    } cases[] = {
+        {"width before the picture", 50, -1, false, -1, -1, 50, 20, 50, 20},
+        {"width after the picture", 50, -1, false, 100, 40, 50, 20, 50, 20},
+        {"height with a natural height of 0", -1, 10, false, 100, 0, 100, 10, 100, 10},
+        {"half of the line", 50, -1, true, 80, 40, 80, 40, 80, 40},
+        {"half of the height", -1, 50, true, 80, 40, 80, 40, 300, 150},  // the newer: of the 300-high view
+        {"both given", 30, 70, false, 100, 50, 30, 70, 30, 70},
+        {"neither given", -1, -1, false, -1, -1, 32, 20, 32, 20},
+        // Fitted to the screen, the master keeps the ratio the style gave.
+        {"both given, fitted before the picture", 200, 100, false, -1, -1, 100, 100, 100, 50, true},
+        {"both given, fitted after the picture", 200, 100, false, 40, 40, 100, 50, 100, 50, true},
+    };
+    uint32_t image = 1;
+    for (const bool older : {false, true}) {
+        fEditor.fRules = older ? TOVA_EDITOR_RULE_IMAGE_SIZE_NOW : 0u;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (older ? " older" : " master"));
+            if (c.fit)
+                fPane->fSettings.fFlagA |= TOVA_SETTINGS_FIT;
+            else
+                fPane->fSettings.fFlagA &= ~uint32_t(TOVA_SETTINGS_FIT);
+            TInlineNeighbours_StandIn()->fImages[0] = {image, c.natural_w, c.natural_h, false, 0, 32, 20};
+            const tova_pix block = Element(Style([](TElementStyleEdit*) {}));
+            const tova_pix parent_inline = BlockInline(block);
+            const tova_pix img = Element(Style([&](TElementStyleEdit* e) {
+                for (const auto& [name, value] : {std::pair{TOVA_STYLE_NAME_WIDTH, c.width},
+                                                  std::pair{TOVA_STYLE_NAME_HEIGHT, c.height}}) {
+                    if (value >= 0 && c.percent)
+                        Percent(e, name, value);
+                    else if (value >= 0)
+                        Px(e, name, value);
+                }
+            }), block, TOVA_EDITOR_BIND_IMAGE);
+            const tova_pix pix = Inline(img, parent_inline);
+            const tova_pix item = TPageEditor_CreateImageItem(&fEditor, pix, image);
+            InParagraph(pix, item);
+            ASSERT_TRUE(TPageEditor_ApplyInlineImageStyle(&fEditor, img, pix));
+            ASSERT_TRUE(TPageEditor_FormatImageSize(&fEditor, img));
+            const TEditorInlineStyle s = StyleOf(pix);
+            EXPECT_EQ(s.fWidth, older ? c.want_w : c.master_w);
+            EXPECT_EQ(s.fHeight, older ? c.want_h : c.master_h);
+            ++image;
+        }
+    }
+    fPane->fSettings.fFlagA &= ~uint32_t(TOVA_SETTINGS_FIT);
+    fEditor.fRules = 0;
+}
+
 TEST_F(EditorInlineTest, APercentImageWidthIsTakenOfTheLayoutAtFormatTime)
 {
     TInlineNeighbours_StandIn()->fImages[0] = {7, 80, 40, false, 0};

@@ -9,6 +9,7 @@
 #include "tova/libwww/layout/tova_editor_geometry.h"
 #include "tova/libwww/layout/tova_editor_table_style.h"
 
+#include <cstring>
 #include <string>
 
 using namespace tova2;
@@ -121,6 +122,37 @@ struct LayoutCase {
     V fX, fWidth, fY, fHeight;
     int32_t fTableWidth, fTableHeight;
 };
+
+// After a failed table pass the newer handsets clear the whole grid record,
+// the older release only its four handles and keep its counts and sizes.
+TEST_F(EditorTableGridTest, AReleasedGridKeepsItsCountsOnOlderHandsets)
+{
+    TTree* tree = &fEditor.fTree;
+    for (const bool older : {false, true}) {
+        const tova_pix info = TTree_AddZeroNode(tree, int32_t(sizeof(TEditorTableInfo)));
+        ASSERT_NE(info, tova_pix_nil);
+        TEditorTableInfo record{};
+        record.fRows = 3;
+        record.fCols = 2;
+        record.fMinWidth = 40;
+        record.fCells = tova2::tova_std_handle_alloc(8);
+        record.fRowInfo = tova2::tova_std_handle_alloc(8);
+        std::memcpy(TTree_LockItem(tree, info), &record, sizeof record);
+        TTree_UnlockItem(tree, info);
+        if (older)
+            TPageEditor_ReleaseTableGrid(&fEditor, info);
+        else
+            TPageEditor_FreeTableInfo(&fEditor, info);
+        std::memcpy(&record, TTree_LockItem(tree, info), sizeof record);
+        TTree_UnlockItem(tree, info);
+        EXPECT_EQ(record.fCells, tova_handle_nil);
+        EXPECT_EQ(record.fRowInfo, tova_handle_nil);
+        EXPECT_EQ(record.fRows, older ? 3 : 0);
+        EXPECT_EQ(record.fCols, older ? 2 : 0);
+        EXPECT_EQ(record.fMinWidth, older ? 40 : 0);
+        TTree_Remove(tree, info);
+    }
+}
 
 TEST_F(EditorTableGridTest, CellsAndTablesTakeTheWidthsAndHeightsWorkedByHand)
 {

@@ -4,6 +4,7 @@
 
 #include "tova/libwww/css/tests/tova_css_test_support.h"
 #include "tova/libwww/css/tova_csslookup.h"
+#include "tova/libwww/layout/tova_pmaker_html_default.h"
 #include "tova/libwww/layout/tova_pmaker_html_style.h"
 
 namespace tova2::css_test {
@@ -113,6 +114,34 @@ TEST_F(PageMakerStyleTest, DefaultStylesOfTheTable)
     for (int32_t outside : {-1, TOVA_HTML_ELEMENT_COUNT}) {
         EXPECT_EQ(THTMLPageMaker_DefaultStyleProc(outside), nullptr);
         EXPECT_EQ(THTMLPageMaker_AttributeStyleProc(outside), nullptr);
+    }
+}
+
+// The handsets without scripts give noscript no display of its own, so its
+// content shows whatever the script settings say.
+TEST_F(PageMakerStyleTest, NoScriptHiddenOnlyWhereScriptsRun)
+{
+    fTree->Build("<noscript>n</noscript>");
+    struct Case {
+        tova_bool fScriptsOn;
+        uint32_t fSettingsB;
+        uint32_t fClassFlags;
+        bool fHidden;
+    } cases[] = {
+        {tova_true, 0, 0, true},
+        {tova_false, 0x1000, 0, true},
+        {tova_false, 0, 0, false},
+        {tova_true, 0, TOVA_PAGEMAKER_CLASS_NO_SCRIPTS, false},
+        {tova_false, 0x1000, TOVA_PAGEMAKER_CLASS_NO_SCRIPTS, false},
+    };
+    for (const Case& c : cases) {
+        fMaker.fScriptsOn = c.fScriptsOn;
+        fMaker.fPaneSettingsB = c.fSettingsB;
+        fClass.fFlags = c.fClassFlags;
+        const Tuples t = Run(THTMLStyle_DefaultStyle, "noscript");
+        const auto display = t.find(TOVA_STYLE_NAME_DISPLAY);
+        EXPECT_EQ(display != t.end() && display->second.fEnum == TOVA_STYLE_ENUM_NONE, c.fHidden)
+            << c.fScriptsOn << ' ' << c.fSettingsB << ' ' << c.fClassFlags;
     }
 }
 

@@ -529,6 +529,50 @@ TEST_F(HTMLParserTest, FrameSetDocumentTellsThePane)
     EXPECT_EQ(Tree(), "html(head,frameset(frame))");
 }
 
+// The handsets without scripts or browsing modes: noscript content shows
+// whatever the script settings say, a frameset makes the frame page at once
+// in the automatic mode, and an open pre keeps a table cell's spaces.
+TEST_F(HTMLParserTest, ScriptlessClassKeepsItsOlderRules)
+{
+    struct Case {
+        const char* fName;
+        const char* fHTML;
+        int32_t fFrameLoadState;
+        const char* fMaster;
+        const char* fScriptless;
+        tova_bool fShowFrames = tova_true;
+    } cases[] = {
+        {"noscript", "x<noscript><b>n</b></noscript>y", 0, "html(head,body('x',noscript('<b>n','</b>'),'y'))",
+         "html(head,body('x',noscript(b('n')),'y'))"},
+        {"noscript end stops at a table", "x<noscript><table><td>a</noscript>b</table>c", 0,
+         "html(head,body('x',noscript('<table>','<td>a'),'b','c'))",
+         "html(head,body('x',noscript(table(tbody(tr(td('a','b')))),'c')))"},
+        {"frameset in the automatic mode", "<frameset><frame src=a></frameset>", 2, "html(head,frameset(frame))",
+         "html(head,frameset(frame))"},
+        {"noframes end as ever", "x<noframes><table><td>a</noframes>b</table>c", 0,
+         "html(head,body('x',noframes(table(tbody(tr(td('a'))))),'b','c'))",
+         "html(head,body('x',noframes(table(tbody(tr(td('a'))))),'b','c'))", tova_false},
+        {"pre around a table", "<pre><table><td>a   b</table></pre>", 0,
+         "html(head,body(pre(table(tbody(tr(td('a b')))))))", "html(head,body(pre(table(tbody(tr(td('a   b')))))))"},
+    };
+    for (const Case& c : cases) {
+        for (const bool scriptless : {false, true}) {
+            SCOPED_TRACE(std::string(c.fName) + (scriptless ? " scriptless" : " master"));
+            TearDown();
+            SetUp();
+            fPane.fHasScriptEngine = tova_true;
+            fPane.fFrameLoadState = c.fFrameLoadState;
+            fPane.fShowFrames = c.fShowFrames;
+            fClass.fClassFlags = scriptless ? TOVA_HTML_CLASS_NO_SCRIPTS : 0u;
+            EXPECT_EQ(Feed(c.fHTML, 1 << 20), TOVA_HTML_CONTINUE_DONE);
+            EXPECT_EQ(Tree(), scriptless ? c.fScriptless : c.fMaster);
+            if (c.fFrameLoadState == 2) {
+                EXPECT_EQ(fPane.fFrameLoadState, scriptless ? 2 : 4);
+            }
+        }
+    }
+}
+
 TEST_F(HTMLParserTest, BaseSetsTheDocumentBaseOnce)
 {
     EXPECT_EQ(Feed("<base href='http://a.example/d/' target=_top><base href='http://b.example/'>", 1 << 20),

@@ -13,6 +13,8 @@
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_content_standin.h"
+#include "tova/libwww/browser/tova_depot_neighbours.h"
+#include "tova/libwww/browser/tova_page_depot_items.h"
 #include "tova/libwww/helper/tova_helper_app.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
@@ -308,6 +310,90 @@ TEST_F(NSPluginStreamTest, ClosingAStartedStreamEndsItThroughTheErrorPath)
     EXPECT_EQ(Step(), TOVA_NSPLUGIN_WAIT_IDLE);
     EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_END);
     EXPECT_FALSE(fStream.fNPStream);
+}
+
+}  // namespace
+
+namespace {
+
+// The operator extension ends the stream behind a page inclusion it is done
+// with: a plug-in stream inclusion's stream ends in 7 whatever its state,
+// a second end changes nothing, and an inclusion of another kind is left
+// alone.
+class EndStreamInclusionTest : public NSPluginStreamTest {
+protected:
+    void SetUp() override
+    {
+        NSPluginStreamTest::SetUp();
+        TPageDepotClass_Initialize(&fDepotClass, 128, 0, 0);
+        TPageDepot_Bind(&fPane.fPageDepot, &fDepotClass, &fPane);
+        ASSERT_TRUE(TPageDepot_Setup(&fPane.fPageDepot, tova_false));
+    }
+    void TearDown() override
+    {
+        TPageDepot_Tidy(&fPane.fPageDepot, tova_false);
+        TPageDepotClass_Finalize(&fDepotClass);
+        NSPluginStreamTest::TearDown();
+    }
+    tova_pix Inclusion(int32_t type)
+    {
+        tova_pix made = tova_pix_nil;
+        EXPECT_EQ(TPageDepot_NewInclusion(&fPane.fPageDepot, type, fURL, nullptr, 0, &made), TOVA_E_OK);
+        TPageInclusion incl{};
+        EXPECT_TRUE(TPageDepot_ReadInclusion(&fPane.fPageDepot, made, &incl));
+        incl.fInclusionType = int16_t(type);
+        TPageDepot_WriteInclusion(&fPane.fPageDepot, made, &incl);
+        if (type == TOVA_PAGEINCL_TYPE_NSP_STREAM) {
+            TPageStreamFields fields{};
+            fields.fPluginStream = &fStream;
+            DepotItem_WriteFields(&fPane.fPageDepot, made, &fields);
+        }
+        return made;
+    }
+    void End(tova_pix inclusion) { TNSPlugin_EndStreamInclusion(&fRegistry, &fPane, inclusion); }
+    TPageDepotClass fDepotClass{};
+};
+
+TEST_F(EndStreamInclusionTest, APluginStreamInclusionEndsItsStream)
+{
+    const tova_pix inclusion = Inclusion(TOVA_PAGEINCL_TYPE_NSP_STREAM);
+    // A stream the plug-in is reading is destroyed with the content's reason.
+    Arrive("0123", false);
+    EXPECT_EQ(Step(), 0);
+    ASSERT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE);
+    gSeen.fCalls.clear();
+    End(inclusion);
+    EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_END);
+    EXPECT_EQ(gSeen.fCalls, std::vector<std::string>{"destroystream 1"});
+    // Ended once more, or ended from any other state, it rests in 7 with no
+    // further call to the plug-in.
+    for (const int32_t state : {int32_t(TOVA_NPSTREAMINC_END), int32_t(TOVA_NPSTREAMINC_WAIT),
+                                int32_t(TOVA_NPSTREAMINC_DESTROYED), int32_t(TOVA_NPSTREAMINC_ERROR)}) {
+        gSeen.fCalls.clear();
+        fStream.fState = state;
+        End(inclusion);
+        EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_END) << state;
+        EXPECT_TRUE(gSeen.fCalls.empty()) << state;
+    }
+}
+
+const TPageStreamFields kNoStream{};
+
+TEST_F(EndStreamInclusionTest, AnotherKindOfInclusionIsLeftAlone)
+{
+    for (const int32_t type : {TOVA_PAGEINCL_TYPE_IMAGE, TOVA_PAGEINCL_TYPE_STYLESHEET}) {
+        fStream.fState = TOVA_NPSTREAMINC_WRITE;
+        End(Inclusion(type));
+        EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE) << type;
+    }
+    End(tova_pix_nil);
+    EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE);
+    // A stream inclusion the host has no stream behind.
+    const tova_pix bare = Inclusion(TOVA_PAGEINCL_TYPE_NSP_STREAM);
+    DepotItem_WriteFields(&fPane.fPageDepot, bare, &kNoStream);
+    End(bare);
+    EXPECT_EQ(fStream.fState, TOVA_NPSTREAMINC_WRITE);
+    fStream.fState = TOVA_NPSTREAMINC_WAIT;
 }
 
 }  // namespace
