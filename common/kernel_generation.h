@@ -149,6 +149,14 @@ struct TKernelGeneration {
     // generation record: the browser set-up copies these into their classes.
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
+
+    // BREK05-1st page depot and operator package; each off keeps the
+    // master's way. Neither links a generation record: the host's browser
+    // set-up copies them into the depot class and the package's record.
+    bool fPageDepotOlder;        // focus frames per control class, no script wake-up, late images
+                                 // re-format their block, no held progress, 75-character boundaries
+    bool fOperatorPackageOlder;  // older object, mail-image, size and authentication hooks,
+                                 // dial-character count and mailto, HTTP class and proxy date
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -5,4 +5,6 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 162,
     .fName = "BREK05-1st",
     .fFileTitle = "nexasim_0501",
+    .fPageDepotOlder = true,
+    .fOperatorPackageOlder = true,
 };

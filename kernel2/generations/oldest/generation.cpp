@@ -5,4 +5,6 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 161,
     .fName = "oldest generation",
     .fFileTitle = "nexasim_0401",
+    .fPageDepotOlder = true,
+    .fOperatorPackageOlder = true,
 };

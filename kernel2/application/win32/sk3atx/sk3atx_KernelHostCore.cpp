@@ -16,6 +16,7 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
+#include "kernel/generation.h"
 #include "package/brek2/package/tova_browser_brek2.h"
 #include "platform/sys/codepage.h"
 #include "tova/libssl/cert/tova_cert_roots.h"
@@ -530,11 +531,15 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    // The depot and the package link no generation record: the build's
+    // rules are copied into them here.
+    fBrowser->fDepotClass.fOlderRules = Kernel_Generation().fPageDepotOlder ? tova_true : tova_false;
     // The operator package attaches before the first page.
     if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();
         return HOSTCORE_BOOT_FAILED;
     }
+    TBrowser_BREK2_SetOlderRules(fBrowser, Kernel_Generation().fOperatorPackageOlder ? tova_true : tova_false);
     TBrowser_BREK2_SetLinkCheckMode(fBrowser, tova_true);
     TBrowser_SetCharacterFallback(fBrowser, CharacterFallback);
     if (!RegisterDownloadTypes(fBrowser, [](void* browser, int32_t type) {

@@ -431,7 +431,7 @@ int32_t PhoneLink(THTMLPageMaker* maker, tova_pix pix)
 {
     AttrValue cti;
     if (!cti.Read(maker, pix, "cti")) return 0;
-    if (!TBrowser_BREK2_IsPhoneNumber(cti.fText, cti.fLength, TBrowser_BREK2_PageCharSet(maker), tova_true, tova_false)) {
+    if (!TBrowser_BREK2_IsPagePhoneNumber(maker, cti.fText, cti.fLength, tova_true, tova_false)) {
         cti.Release();
         RemoveAttr(maker, pix, "cti");
         return 0;

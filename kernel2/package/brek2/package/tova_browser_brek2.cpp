@@ -185,6 +185,12 @@ void TBrowser_BREK2_SetLinkCheckMode(TBrowser* browser, tova_bool allow_video)
         browser->fBrek2->fAllowVideoLinks = allow_video ? tova_true : tova_false;
 }
 
+void TBrowser_BREK2_SetOlderRules(TBrowser* browser, tova_bool older)
+{
+    if (browser && browser->fBrek2)
+        browser->fBrek2->fOlderRules = older ? tova_true : tova_false;
+}
+
 void TBrowser_BREK2_SetTextLinkLimit(TBrowser* browser, int32_t limit)
 {
     if (browser && browser->fBrek2 && limit >= 0)

@@ -28,6 +28,9 @@ struct TBrowserBrek2 {
     int32_t fPageSaveWords[2];
     int32_t fTextLinkLimit;       // the plain-text parser class's link limit
     tova_bool fAllowVideoLinks;   // the link check takes "tel-av:" beside "tel:"
+    // The BREK05-1st handsets' package: their object, mail-image, size and
+    // authentication hooks, phone-number count and mailto decoding.
+    tova_bool fOlderRules;
 };
 
 // The block of page-maker options a caller may hand the set-up: the HTML
@@ -61,6 +64,8 @@ tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOpti
 void TBrowser_BREK2_Finalize(TBrowser* browser);
 // Whether the link check takes "tel-av:" links beside "tel:" links.
 void TBrowser_BREK2_SetLinkCheckMode(TBrowser* browser, tova_bool allow_video);
+// The host's choice of the older handsets' package rules (off: the newest's).
+void TBrowser_BREK2_SetOlderRules(TBrowser* browser, tova_bool older);
 // The plain-text parser's link limit, when `limit` >= 0.
 void TBrowser_BREK2_SetTextLinkLimit(TBrowser* browser, int32_t limit);
 // The host's teardown of the main loop.

@@ -234,6 +234,10 @@ struct TPageDepotClass {
     TPageDepotLinkStateProc fLinkState;
     intptr_t fStyleStoreValue;
     TPageDepotImageLimits fImageLimits;
+    // The BREK05-1st handsets' depot: focus frames by control class, no
+    // script wake-up from a dispatch, a late image re-formats its block, no
+    // progress held by the virus check, the older boundary and input types.
+    tova_bool fOlderRules;
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t dict_value1, intptr_t dict_value2);
