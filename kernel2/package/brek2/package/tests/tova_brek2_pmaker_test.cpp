@@ -9,6 +9,7 @@
 #include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_brek2_elements.h"
 #include "package/brek2/package/tova_brek2_link.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -748,6 +749,54 @@ TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
     }
 }
 
+// The older handsets put a mail's own image ("cid:") in a `div` of its own.
+TEST_F(Brek2PageMakerTest, OlderHandsetsWrapAMailsOwnImageInADiv)
+{
+    struct Row {
+        int32_t type;  // of the viewer part
+        const char* src;
+        bool older;
+        const char* part;
+    };
+    const Row rows[] = {
+        {TOVA_BREK2_MIME_MAIL_HTML, "cid:p1@m", true, ">UNKNOWN<(div(img))"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "x-cid:p1@m", true, ">UNKNOWN<(div(img))"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "cid:p1@m", false, ">UNKNOWN<(img)"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "http://h/a.gif", true, ">UNKNOWN<(img)"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "", true, ">UNKNOWN<(img)"},
+        {TOVA_MIME_TEXT_HTML, "cid:p1@m", true, ">UNKNOWN<(img)"},
+    };
+    TBrowserBrek2 package{};
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        package.fOlderRules = row.older ? tova_true : tova_false;
+        fPage.fBrowser->fBrek2 = &package;
+        ASSERT_TRUE(fPage.Parse("<body>"));
+        TPageOutline* outline = &fPage.fOutline;
+        const tova_pix user = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, fPage.Element("body"), -1);
+        ASSERT_TRUE(user);
+        SetAttr(fPage, user, "VwrContentIdx", "0");
+        const tova_pix image = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("img", 3), user, -1);
+        ASSERT_TRUE(image);
+        if (row.src[0]) SetAttr(fPage, image, "src", row.src);
+        TContent* shown = TContent_New();
+        ASSERT_TRUE(shown);
+        TViewerContent viewer{};
+        viewer.fCount = 1;
+        viewer.fItems[0].fMIMEType = row.type;
+        TViewerContent_Attach(shown, &viewer);
+        fPage.fPane->fContent = shown;
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(Outline(fPage, user, ""), row.part) << row.src << " " << row.type << (row.older ? " older" : "");
+        TViewerContent_Attach(shown, nullptr);
+        fPage.fPane->fContent = nullptr;
+        TContent_Release(shown);
+        fPage.fBrowser->fBrek2 = nullptr;
+    }
+}
+
 TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
 {
     struct Row {
@@ -815,6 +864,45 @@ TEST_F(Brek2PageMakerTest, AnEmbeddedObjectIsNoHigherThanThreeScreens)
         EXPECT_EQ(Body(html, "height"),
                   std::string("body(object[") + row.height + "] object[" + row.second + "])")
             << html;
+    }
+}
+
+// The older handsets embed an object only by its data and a height that
+// fits; the newest cut the height to 300 % instead.
+TEST_F(Brek2PageMakerTest, OlderHandsetsEmbedOnlyAnObjectWhoseHeightFits)
+{
+    struct Row {
+        const char* object;
+        bool older;
+        const char* mark;  // the object's embedding mark after the make ("" none)
+    };
+    const Row rows[] = {
+        {"data=a.swf height=300%", true, "e"},
+        {"data=a.swf height=301%", true, ""},
+        {"data=a.swf height=301%", false, "e"},
+        {"data=a.swf height=600", true, "e"},
+        {"data=a.swf height=601", true, ""},
+        {"data=a.swf height=' 600'", true, "e"},
+        {"data=a.swf height=' x'", true, ""},
+        {"data=a.swf height=99999999999", true, ""},
+        {"data=a.swf", true, ""},
+        {"data='' height=100", true, ""},
+        {"height=100", true, ""},
+        {"height=100", false, "e"},
+        {"data=a.swf height=100 declare", true, ""},
+    };
+    TBrowserBrek2 package{};
+    for (const Row& row : rows) {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        package.fOlderRules = row.older ? tova_true : tova_false;
+        fPage.fBrowser->fBrek2 = &package;
+        fPage.fPane->fPageLayout.fViewHeight = 200;
+        const std::string html = std::string("<body><object type=application/x-shockwave-flash ") + row.object + ">";
+        const std::string mark = row.mark[0] ? std::string("[") + row.mark + "]" : "";
+        EXPECT_EQ(Body(html, ">mark<"), "body(object" + mark + ")") << html << (row.older ? " older" : "");
+        fPage.fBrowser->fBrek2 = nullptr;
     }
 }
 
