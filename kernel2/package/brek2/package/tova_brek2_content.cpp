@@ -78,13 +78,14 @@ TContentSpec* LoadOf(const TContentGuess* guess)
     return guess->fContent != nullptr ? guess->fContent->fSpec : nullptr;
 }
 
-void AbortContent(TContentGuess* guess)
+void AbortLoad(TContentSpec* load)
 {
-    TContentSpec* load = LoadOf(guess);
     if (load == nullptr) return;
     TContentSpec_StoreError(load, TOVA_CONTENT_E_TOO_LARGE);
     TContentSpec_Abort(load);
 }
+
+void AbortContent(TContentGuess* guess) { AbortLoad(LoadOf(guess)); }
 
 int32_t HubLimit(const TContentSpec* load, int32_t type)
 {
@@ -105,6 +106,11 @@ void CheckSize(TContentGuess* guess, int32_t type)
     else if (type == TOVA_BREK2_MIME_FLASH) limit = HubLimit(load, type);
     if (limit < 0) return;
     if (TContent_ContentLength(guess->fContent) > limit) AbortContent(guess);
+}
+
+void CheckOlderSize(TContentGuess* guess, int32_t type)
+{
+    if (guess->fContent != nullptr) TBrowser_BREK2_CheckContentSize(guess->fContent, type);
 }
 
 // The extension of the URL's path, nil when it has none.
@@ -234,6 +240,22 @@ int32_t TBrowser_BREK2_DecideType(TContentGuess* guess, tova_bool final)
     const int32_t type = Decide(guess, final);
     CheckSize(guess, type);
     return type;
+}
+
+int32_t TBrowser_BREK2_DecideTypeOlder(TContentGuess* guess, tova_bool final)
+{
+    if (guess == nullptr) return TOVA_MIME_NONE;
+    const int32_t type = Decide(guess, final);
+    CheckOlderSize(guess, type);
+    return type;
+}
+
+void TBrowser_BREK2_CheckContentSize(TContent* content, int32_t type)
+{
+    TContentSpec* load = content != nullptr ? content->fSpec : nullptr;
+    if (load == nullptr || type != TOVA_BREK2_MIME_FLASH) return;
+    const int32_t limit = HubLimit(load, type);
+    if (limit >= 0 && TContent_ContentLength(content) > limit) AbortLoad(load);
 }
 
 int32_t TBrowser_BREK2_DecideCharSet(TContentGuess* guess, tova_bool final)

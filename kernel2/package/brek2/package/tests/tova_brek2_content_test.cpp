@@ -244,6 +244,33 @@ TEST_F(Tova2Brek2ContentTest, CutsAnimationsOverTheHubsLimit)
     }
 }
 
+// The older handsets limit animations only: a PDF document of any size stays.
+TEST_F(Tova2Brek2ContentTest, OlderHandsetsCutOnlyOversizedAnimations)
+{
+    TContentHub hub{};
+    TContentHubSizeLimit limits[2] = {{33, 1000}, {29, 10}};
+    hub.fSizeLimits = limits;
+    hub.fSizeLimitCount = 2;
+    struct Row {
+        int32_t fDeclared, fLength;
+        bool fHub, fAborted;
+    };
+    const Row rows[] = {
+        {29, 2097153, true, false}, {29, 99999999, false, false}, {10015, 102401, true, false},
+        {33, 1000, true, false},    {33, 1001, true, true},       {33, 99999999, false, false},
+    };
+    for (const Row& r : rows) {
+        TContentGuess* guess = Guess("http://a/x", nullptr, r.fLength, r.fDeclared, -1);
+        if (r.fHub) fContent->fSpec->fHub = &hub;
+        EXPECT_EQ(TBrowser_BREK2_DecideTypeOlder(guess, true), r.fDeclared);
+        EXPECT_EQ(Aborted(), r.fAborted) << r.fDeclared << " " << r.fLength;
+        if (r.fAborted) {
+            EXPECT_EQ(TContent_ErrorCode(fContent), TOVA_CONTENT_E_TOO_LARGE);
+        }
+        fContent->fSpec->fHub = nullptr;
+    }
+}
+
 TEST_F(Tova2Brek2ContentTest, DecidesTheCharacterSet)
 {
     struct Row {
