@@ -305,6 +305,12 @@ struct TPageDepot {
     struct TNetDoc* fNetDoc;
 };
 
+// Whether the depot's class takes the BREK05-1st handsets' rules.
+inline bool TPageDepot_OlderRules(const TPageDepot* depot)
+{
+    return depot && depot->fClass && depot->fClass->fOlderRules;
+}
+
 void TPageDepot_Bind(TPageDepot* depot, TPageDepotClass* cls, TBrowserPane* pane);
 // keep: the page is built again from the same store (its inclusions stay).
 tova_bool TPageDepot_Setup(TPageDepot* depot, tova_bool keep);
