@@ -597,6 +597,9 @@ void TPageDepot_StartVirusCheck(TPageDepot* depot, tova_bool keep)
         return;
     }
     depot->fChecker = checker;
+    // The older handsets report the document done while a check still runs.
+    if (TPageDepot_OlderRules(depot))
+        return;
     CountProgress(depot, +1, nullptr);
     depot->fVirusFlag |= TOVA_DEPOT_VIRUS_HOLDS_PROGRESS;
 }
@@ -639,10 +642,17 @@ int32_t TPageDepot_PostNextVirus(TPageDepot* depot)
 {
     const bool maker_done = depot->fPane && (depot->fPane->fPaneFlag & TOVA_PANE_PAGEMAKER_DONE);
     uint32_t& word = depot->fVirusFlag;
-    if (word & TOVA_DEPOT_VIRUS_FAILED)
-        word |= TOVA_DEPOT_VIRUS_OVER;
-    if (!(word & TOVA_DEPOT_VIRUS_STOPPED) && maker_done)
-        word |= TOVA_DEPOT_VIRUS_OVER;
+    if (TPageDepot_OlderRules(depot)) {
+        // The older handsets post only while findings wait; a failed check
+        // is not over for them, and no progress unit is held.
+        if (!(word & TOVA_DEPOT_VIRUS_STOPPED) || (word & TOVA_DEPOT_VIRUS_OVER))
+            return 1;
+    } else {
+        if (word & TOVA_DEPOT_VIRUS_FAILED)
+            word |= TOVA_DEPOT_VIRUS_OVER;
+        if (!(word & TOVA_DEPOT_VIRUS_STOPPED) && maker_done)
+            word |= TOVA_DEPOT_VIRUS_OVER;
+    }
     if (word & TOVA_DEPOT_VIRUS_OVER) {
         if (!(word & TOVA_DEPOT_VIRUS_STOPPED))
             ReleaseCheckUnit(depot);

@@ -1218,6 +1218,87 @@ TEST_F(VirusCheckTest, AFailedCheckRefusesEveryLaterRequest)
     TPageDepot_Tidy(fDepot, tova_false);
 }
 
+// The older handsets hold no progress unit for the check.
+class OlderVirusCheckTest : public VirusCheckTest {
+protected:
+    void SetUp() override
+    {
+        VirusCheckTest::SetUp();
+        fBrowser.fDepotClass.fOlderRules = tova_true;
+    }
+    void TearDown() override
+    {
+        fBrowser.fDepotClass.fOlderRules = tova_false;
+        VirusCheckTest::TearDown();
+    }
+    // Answers the one finding the host was shown.
+    void Answer(int32_t code)
+    {
+        int32_t at = 0;
+        TBrowserCommand peeked;
+        while (TBrowser_CommandPeek(&fBrowser, at, &peeked) && peeked.fCode != TOVA_BROWSER_CMD_VIRUS_FOUND)
+            ++at;
+        TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, at);
+        ASSERT_NE(held, nullptr);
+        TBrowserReply reply{};
+        TBrowserReply_Initialize(&reply, held);
+        reply.fR[0] = code;
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, held, &reply), 1);
+    }
+};
+
+TEST_F(OlderVirusCheckTest, AStopAnswerGivesOneNoticeAndTheDocumentIsDoneMeanwhile)
+{
+    const int32_t base = fWindow->fDocumentProgressCount;
+    Start();
+    EXPECT_NE(fDepot->fChecker, nullptr);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base) << "no unit for the check";
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_HOLDS_PROGRESS);
+    tova_pix pix[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(Request(("http://p.example/bad" + std::to_string(i) + ".gif").c_str(), TOVA_PAGEINCL_TYPE_IMAGE, 0,
+                          &pix[i]),
+                  1);
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 1u);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_REPORT_PENDING);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base) << "the notice holds nothing back";
+    Answer(TOVA_DEPOT_VIRUS_ANSWER_ALL);
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_REPORT_PENDING);
+    fRoot->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 0u) << "the one notice was answered";
+    for (const tova_pix p : pix)
+        EXPECT_TRUE(Inclusion(p).fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER);
+    EXPECT_EQ(TPageDepot_PostVirusLog(fDepot), 1);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_LOG).size(), 1u);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base);
+    TPageDepot_Tidy(fDepot, tova_false);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base);
+    fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
+}
+
+// Without findings, or after the check failed, the older handsets post
+// nothing and do not call the check over.
+TEST_F(OlderVirusCheckTest, NoFindingsOrAFailedCheckAreNotOver)
+{
+    Start();
+    fRoot->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(Request("http://p.example/fine.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), 1);
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER) << "no findings";
+    fFactory.fOutcome = -11;
+    EXPECT_EQ(Request("http://p.example/bad.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), -2);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_FAILED);
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER) << "a failed check";
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 0u);
+    fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
+    TPageDepot_Tidy(fDepot, tova_false);
+}
+
 TEST_F(VirusCheckTest, ASavedPageIsNotChecked)
 {
     fWindow->fWindowFlag |= 0x8;
