@@ -395,6 +395,22 @@ TEST_F(PageDepotTest, TheStepCountsADoneContentOnceAndDispatchesFinishedEvents)
     EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
 }
 
+// The older handsets' dispatch reports no wait of a script handler: the
+// depot's step waits for nothing else.
+TEST_F(PageDepotTest, OlderHandsetsDispatchWithoutAScriptsWakeUpTime)
+{
+    fBrowser.fDepotClass.fOlderRules = tova_true;
+    Start();
+    const TPageQueuedEvent events[] = {{2, 40, 0}, {1, 0, 0}};
+    for (const TPageQueuedEvent& e : events)
+        ASSERT_NE(Queue(e), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
+    EXPECT_EQ(Count(fDepot->fEventQueueRoot), 2) << "the first still runs";
+    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
+    EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
+    fBrowser.fDepotClass.fOlderRules = tova_false;
+}
+
 TEST_F(PageDepotTest, ARefreshStartsOnlyOnceItsDelayHasPassed)
 {
     TovaTestClock::Set(0);
