@@ -303,6 +303,9 @@ struct TPageDepot {
     // The network document the page is made from, whose base the page's
     // rules resolve against; its page maker sets it, nil none.
     struct TNetDoc* fNetDoc;
+    // The older handsets' formatting requests of late images, one per image
+    // inclusion whose layout items had an open size.
+    int32_t fFormatRequests;
 };
 
 // Whether the depot's class takes the BREK05-1st handsets' rules.
