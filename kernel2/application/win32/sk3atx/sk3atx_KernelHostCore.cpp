@@ -534,12 +534,12 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     // The depot and the package link no generation record: the build's
     // rules are copied into them here.
     fBrowser->fDepotClass.fOlderRules = Kernel_Generation().fPageDepotOlder ? tova_true : tova_false;
-    // The operator package attaches before the first page.
-    if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
+    // The operator package attaches before the first page, by the build's rules.
+    if (!TBrowser_BREK2_SetOlderRules(fBrowser, Kernel_Generation().fOperatorPackageOlder ? tova_true : tova_false) ||
+        !TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();
         return HOSTCORE_BOOT_FAILED;
     }
-    TBrowser_BREK2_SetOlderRules(fBrowser, Kernel_Generation().fOperatorPackageOlder ? tova_true : tova_false);
     TBrowser_BREK2_SetLinkCheckMode(fBrowser, tova_true);
     TBrowser_SetCharacterFallback(fBrowser, CharacterFallback);
     if (!RegisterDownloadTypes(fBrowser, [](void* browser, int32_t type) {

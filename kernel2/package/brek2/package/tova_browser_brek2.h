@@ -64,8 +64,10 @@ tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOpti
 void TBrowser_BREK2_Finalize(TBrowser* browser);
 // Whether the link check takes "tel-av:" links beside "tel:" links.
 void TBrowser_BREK2_SetLinkCheckMode(TBrowser* browser, tova_bool allow_video);
-// The host's choice of the older handsets' package rules (off: the newest's).
-void TBrowser_BREK2_SetOlderRules(TBrowser* browser, tova_bool older);
+// The host's choice of the older handsets' package rules (off: the newest's),
+// made before the set-up so that it attaches by them; 0 when the package's
+// record could not be made.
+tova_bool TBrowser_BREK2_SetOlderRules(TBrowser* browser, tova_bool older);
 // The plain-text parser's link limit, when `limit` >= 0.
 void TBrowser_BREK2_SetTextLinkLimit(TBrowser* browser, int32_t limit);
 // The host's teardown of the main loop.
