@@ -63,6 +63,21 @@ void TNxMailViewer_Reset(TNxMailViewer* viewer)
     ForgetItems(viewer);
 }
 
+void TNxMailView_Reset(TNxMailViewer* viewer)
+{
+    // Closing forgets the root document's URL: a reference keeps it.
+    const TURLString root = viewer->fViewerContent ? TViewerContent_RootDocURL(viewer->fViewerContent) : tova_handle_nil;
+    const TURLString kept = root ? FixedString_NewFS(root) : tova_handle_nil;
+    if (viewer->fViewerContent)
+        TUserContent_Close(&viewer->fViewerContent->fBase);
+    ForgetItems(viewer);
+    viewer->fViewerContent = ViewerContent_New(&viewer->fUserContent);
+    if (viewer->fViewerContent && kept)
+        (void)TViewerContent_SetRootDocURL(viewer->fViewerContent, kept);
+    if (kept)
+        TFixedString_Delete(kept);
+}
+
 tova_bool TNxMailViewer_AddTextItem(TNxMailViewer* viewer, int32_t kind, int32_t type, const char* bytes,
                                     int32_t length)
 {

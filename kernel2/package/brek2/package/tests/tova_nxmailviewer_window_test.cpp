@@ -217,6 +217,30 @@ TEST_F(NxMailViewerTest, ResetRemovesEveryItemButTheRootDocument)
     EXPECT_EQ(Shown(Content()), "again");
 }
 
+// The older handsets make the viewer content anew for the next mail and
+// keep only its root document's URL.
+TEST_F(NxMailViewerTest, TheOlderResetMakesANewContentWithTheSameRootURL)
+{
+    const TFixedString url = FixedString_NewCS("file:///mail/1.html");
+    ASSERT_TRUE(TViewerContent_SetRootDocURL(Content(), url));
+    ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "b"));
+    ASSERT_GT(TNxMailViewer_AddData(&fViewer, 1, "cid:a", 5, TOVA_MIME_IMAGE_GIF, "G", 1, tova_true), 0);
+    TNxMailView_Reset(&fViewer);
+    ASSERT_NE(Content(), nullptr);
+    EXPECT_EQ(TUserContent_ListLength(&Content()->fBase), 1);
+    EXPECT_EQ(TViewerContent_TextDataItems(Content()), 0);
+    EXPECT_EQ(fViewer.fBodyItem, -1);
+    EXPECT_EQ(TViewerContent_RootDocURL(Content()), url);
+    TFixedString_Delete(url);
+    ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "again"));
+    TNxMailViewer_Show(&fViewer);
+    EXPECT_EQ(Shown(Content()), "again");
+    // Without a root URL the new content has none.
+    TNxMailView_Reset(&fViewer);
+    TNxMailView_Reset(&fViewer);
+    ASSERT_NE(Content(), nullptr);
+}
+
 TEST_F(NxMailViewerTest, AReceivedHTMLMailShowsItsTextItsBodyAndItsCidImages)
 {
     const std::string html =
