@@ -14,6 +14,7 @@
 #include "tova/libtova/util/tova_inet_header.h"
 #include "package/brek2/package/tova_downloader_brek2.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -370,6 +371,60 @@ bool IsUncounted(int32_t type)
     return type == TOVA_MIME_PDF || type == TOVA_BREK2_MIME_DDEXT || type == TOVA_BREK2_MIME_PDF_PAGE;
 }
 
+// The older handsets' sum of a window's contents: nothing is cut off.
+struct TPageSum {
+    int64_t fTotal = 0;
+    int32_t fCounted = 0;
+};
+
+struct TOlderInclusionWalk {
+    TPageSum* fSum;
+    bool fAnimationPage;
+};
+
+void AddSize(TPageSum* sum, TContent* content, bool animation_page)
+{
+    if (content == nullptr || TContent_ContentType(content) == TOVA_MIME_PDF) return;
+    const int32_t announced = TContent_ContentLength(content);
+    // An animation's page counts what its contents hold so far.
+    sum->fTotal += animation_page || announced < 0 ? TContent_CurrentLength(content) : announced;
+    ++sum->fCounted;
+}
+
+tova_bool AddInclusionSize(tova_pix, const TPageInclusion* incl, void* user)
+{
+    auto* walk = static_cast<TOlderInclusionWalk*>(user);
+    AddSize(walk->fSum, incl->fContent, walk->fAnimationPage);
+    return tova_false;
+}
+
+// The older handsets warn once a page when its window's contents pass the
+// limit, and stop nothing.
+tova_bool OlderPageSizeCheck(TBrowser* browser, TBrowserWindow* window, TBrowserPane* root)
+{
+    TPageSum sum;
+    // The page is the root pane's: nothing of a PDF document's page counts.
+    const int32_t type = root->fContent != nullptr ? TContent_ContentType(root->fContent) : TOVA_MIME_NONE;
+    if (type == TOVA_MIME_PDF) return tova_true;
+    const bool animation_page = type == TOVA_BREK2_MIME_FLASH;
+    (void)TPaneWalk_FindDown(root, [&](TBrowserPane* pane) {
+        TContent* content = pane->fContent;
+        AddSize(&sum, pane->fNextContent, animation_page);
+        AddSize(&sum, content, animation_page);
+        TOlderInclusionWalk walk{&sum, animation_page};
+        if (content != nullptr && TPageDepot_IsStarted(&pane->fPageDepot))
+            (void)TPageDepot_SearchInclusion(&pane->fPageDepot, tova_pix_nil, AddInclusionSize, &walk);
+        return false;
+    });
+    TBrowserBrek2* package = browser != nullptr ? browser->fBrek2 : nullptr;
+    if (package == nullptr || sum.fCounted == 0 || sum.fTotal <= window->fDocumentSizeLimit ||
+        (package->fSizeWarnedPane == root && package->fSizeWarnedContent == root->fContent))
+        return tova_true;
+    package->fSizeWarnedPane = root;
+    package->fSizeWarnedContent = root->fContent;
+    return TBrowser_PostLoadError(browser, 1, 4, window, nullptr, tova_handle_nil, 0);
+}
+
 }  // namespace
 
 tova_bool TBrowser_BREK2_WindowProgress(TBrowserWindow* window)
@@ -380,7 +435,10 @@ tova_bool TBrowser_BREK2_WindowProgress(TBrowserWindow* window)
     TBrowserProgressInfo_SetComplete(&info);
     TBrowserWindow_SumPaneProgress(window, &info);
     TBrowserPane* root = window->fRootPane;
-    if (window->fDocumentSizeLimit >= 0 && root != nullptr && !TBrowser_BREK2_IsDownloadModeOne(root->fContent)) {
+    const bool older = browser != nullptr && browser->fBrek2 != nullptr && browser->fBrek2->fOlderRules;
+    if (older && window->fDocumentSizeLimit >= 0 && root != nullptr) {
+        if (!OlderPageSizeCheck(browser, window, root)) return tova_false;
+    } else if (window->fDocumentSizeLimit >= 0 && root != nullptr && !TBrowser_BREK2_IsDownloadModeOne(root->fContent)) {
         TPageTally tally{window->fDocumentSizeLimit};
         (void)TPaneWalk_FindDown(root, [&](TBrowserPane* pane) {
             tally.Count(pane, pane->fNextContent, false);

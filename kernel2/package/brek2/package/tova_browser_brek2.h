@@ -15,6 +15,8 @@ namespace tova2 {
 
 struct TBrowser;
 struct TBrowserMain;
+struct TBrowserPane;
+struct TContent;
 
 // The package's members of the browser object (its fBrek2).
 struct TBrowserBrek2 {
@@ -31,6 +33,9 @@ struct TBrowserBrek2 {
     // The BREK05-1st handsets' package: their object, mail-image, size and
     // authentication hooks, phone-number count and mailto decoding.
     tova_bool fOlderRules;
+    // The page of the older handsets' last page-size notice: its pane and content.
+    const TBrowserPane* fSizeWarnedPane;
+    const TContent* fSizeWarnedContent;
 };
 
 // The block of page-maker options a caller may hand the set-up: the HTML
