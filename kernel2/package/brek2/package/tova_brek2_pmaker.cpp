@@ -1180,7 +1180,9 @@ int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData
         Px(edit, TOVA_STYLE_NAME_MARGIN_TOP, 0);
         Px(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, 0);
     }
-    if (IdOf(maker, data->fElement) == TOVA_TOKEN_HTEL_table) ViewerTableColour(maker, data->fElement, edit);
+    // The older handsets' table writes in the page's colour.
+    if (IdOf(maker, data->fElement) == TOVA_TOKEN_HTEL_table && !TBrowser_BREK2_OlderRules(maker))
+        ViewerTableColour(maker, data->fElement, edit);
     return 1;
 }
 

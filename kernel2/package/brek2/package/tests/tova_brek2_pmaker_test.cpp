@@ -803,16 +803,23 @@ TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
         bool user;  // else the table is in the viewer's own part
         bool viewer;  // the parts are there
         const char* colour;
+        bool older = false;
     };
     const Row rows[] = {
         {true, true, "colour 1193046"},   // #123456, the user part's
         {false, true, "colour 6636321"},  // #654321, the system part's
         {true, false, "colour 0"},        // the page's text colour
+        // The older handsets' table writes in the page's colour.
+        {true, true, "colour 0", true},
+        {false, true, "colour 0", true},
     };
+    TBrowserBrek2 package{};
+    package.fOlderRules = tova_true;
     for (const Row& row : rows) {
         Unhook(fPage);
         ASSERT_TRUE(Fresh());
         Hook(fPage);
+        fPage.fBrowser->fBrek2 = row.older ? &package : nullptr;
         ASSERT_TRUE(fPage.Parse(row.viewer ? "<body>" : "<body><div><table><tr><td>t</table></div>"));
         if (row.viewer) {
             TPageOutline* outline = &fPage.fOutline;
@@ -830,7 +837,8 @@ TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
             ASSERT_TRUE(div && TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("table", 5), div, -1));
         }
         EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
-        EXPECT_EQ(Property(Style(fPage.Element("table")), TOVA_STYLE_NAME_COLOR), row.colour) << row.user;
+        EXPECT_EQ(Property(Style(fPage.Element("table")), TOVA_STYLE_NAME_COLOR), row.colour) << row.user << row.older;
+        fPage.fBrowser->fBrek2 = nullptr;
     }
 }
 
