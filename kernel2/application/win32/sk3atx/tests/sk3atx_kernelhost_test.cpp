@@ -19,6 +19,7 @@
 #include "platform/gfx/gfx.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostAnswer.h"
 #include "common/kernel_exports.h"
+#include "kernel/generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
@@ -318,6 +319,24 @@ TEST_F(KernelHostTest, TheOperatorPackageIsAttachedToTheBrowser)
     EXPECT_EQ(TBrowser_ContentSizeLimit(browser, 7), 102400);
     EndBrowser();
     EXPECT_EQ(browser->fBrek2, nullptr);
+}
+
+// The start hands the build's depot and package rules to the browser it
+// makes: the newest handsets' by default, the older ones' by their record.
+TEST_F(KernelHostTest, TheStartTakesTheBuildsDepotAndPackageRules)
+{
+    for (const bool older : {false, true}) {
+        TKernelGeneration record = gKernel_Generation;
+        record.fPageDepotOlder = older;
+        record.fOperatorPackageOlder = older;
+        const TKernelGenerationStandIn stand_in(record);
+        Start();
+        TBrowser* browser = KernelHostWnd()->Core()->Browser();
+        ASSERT_NE(browser->fBrek2, nullptr);
+        EXPECT_EQ(browser->fDepotClass.fOlderRules != 0, older);
+        EXPECT_EQ(browser->fBrek2->fOlderRules != 0, older);
+        EndBrowser();
+    }
 }
 
 // The start imports the built-in roots found in the system's trust store
