@@ -272,6 +272,28 @@ int32_t TPageDepot_FocusFrameWidth(TPageDepot* depot, const TDepotEventTarget* t
 
 namespace {
 
+// The target's rectangle: a scrolling box's from the layout (false when it
+// has none), else the one stored.
+bool StoredRect(TPageDepot* depot, const TDepotEventTarget& target, TRect* out)
+{
+    *out = target.fBoundRect;
+    if (!(target.fEventTargetFlag & TOVA_EVENTTARGET_SCROLLING))
+        return true;
+    return Layout() && Layout()->fItemBoxRect &&
+           Layout()->fItemBoxRect(depot->fPane, target.fLayoutItem,
+                                  (target.fEventTargetFlag & TOVA_EVENTTARGET_WHOLE_TREE) != 0, out);
+}
+
+// The areas of the map widen the image's rectangle.
+void JoinAreas(TPageDepot* depot, const TDepotEventTarget& target, TRect* rect)
+{
+    ForEachTarget(depot, [&](tova_pix, const TDepotEventTarget& t) {
+        if ((t.fEventTargetFlag & TOVA_EVENTTARGET_AREA) && t.fLayoutItem == target.fLayoutItem)
+            TRect_UnionRect(rect, &t.fBoundRect, rect);
+        return true;
+    });
+}
+
 // An image's rectangle less its padding and border, each side by at most
 // half the rectangle.
 void ShrinkImageRect(TPageDepot* depot, const TDepotEventTarget& target, int32_t border, TRect* rect)
@@ -317,19 +339,11 @@ tova_bool OlderTargetBounds(TPageDepot* depot, const TDepotEventTarget* target, 
     const uint32_t flags = target->fEventTargetFlag;
     if (!IsEventTarget(*target) || (flags & TOVA_EVENTTARGET_NO_BOX))
         return tova_false;
-    TRect rect = target->fBoundRect;
-    if (flags & TOVA_EVENTTARGET_SCROLLING) {
-        if (!Layout() || !Layout()->fItemBoxRect ||
-            !Layout()->fItemBoxRect(depot->fPane, target->fLayoutItem, (flags & TOVA_EVENTTARGET_WHOLE_TREE) != 0,
-                                    &rect))
-            return tova_false;
-    }
+    TRect rect;
+    if (!StoredRect(depot, *target, &rect))
+        return tova_false;
     if (mode == TOVA_TARGETBOUNDS_FRAMED && (flags & TOVA_EVENTTARGET_MAP_HAS_AREAS)) {
-        ForEachTarget(depot, [&](tova_pix, const TDepotEventTarget& t) {
-            if ((t.fEventTargetFlag & TOVA_EVENTTARGET_AREA) && t.fLayoutItem == target->fLayoutItem)
-                TRect_UnionRect(&rect, &t.fBoundRect, &rect);
-            return true;
-        });
+        JoinAreas(depot, *target, &rect);
         if (TRect_IsEmpty(&rect))
             return tova_false;
     }
@@ -362,24 +376,15 @@ tova_bool TPageDepot_TargetBounds(TPageDepot* depot, const TDepotEventTarget* ta
     if (TPageDepot_OlderRules(depot))
         return OlderTargetBounds(depot, target, out_rect, out_frame_width, mode);
     int32_t width = 0;
-    TRect rect = target->fBoundRect;
+    TRect rect;
     const uint32_t flags = target->fEventTargetFlag;
     if (!IsEventTarget(*target) || (flags & TOVA_EVENTTARGET_NO_BOX))
         return tova_false;
-    if (flags & TOVA_EVENTTARGET_SCROLLING) {
-        if (!Layout() || !Layout()->fItemBoxRect ||
-            !Layout()->fItemBoxRect(depot->fPane, target->fLayoutItem, (flags & TOVA_EVENTTARGET_WHOLE_TREE) != 0,
-                                    &rect))
-            return tova_false;
-    }
+    if (!StoredRect(depot, *target, &rect))
+        return tova_false;
     bool done = false;
     if (mode == TOVA_TARGETBOUNDS_FRAMED && (flags & TOVA_EVENTTARGET_MAP_HAS_AREAS)) {
-        // The areas of the map widen the image's rectangle.
-        ForEachTarget(depot, [&](tova_pix, const TDepotEventTarget& t) {
-            if ((t.fEventTargetFlag & TOVA_EVENTTARGET_AREA) && t.fLayoutItem == target->fLayoutItem)
-                TRect_UnionRect(&rect, &t.fBoundRect, &rect);
-            return true;
-        });
+        JoinAreas(depot, *target, &rect);
         if (!TRect_IsEmpty(&rect)) {
             width = FrameWidth(depot, 0);
             TOVA_ASSERT_MSG(width >= 0, "w >= 0");

@@ -54,6 +54,20 @@ protected:
         EXPECT_TRUE(TBrowser_CommandPeek(&fBrowser, index, &command));
         return command;
     }
+    // A retry of either kind is refused with -184 and no dialog; a first
+    // request posts the dialog command.
+    void ExpectOneDialogAndRetriesRefused()
+    {
+        THTTPChannel channel{};
+        const TFixedString url = FixedString_NewCS("http://a/private");
+        EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 1, 0, "realm", "Basic", url, url, 0), -184);
+        EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 1, "realm", "Basic", url, url, 0), -184);
+        EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+        EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 0, "realm", "Basic", url, url, 0), 0);
+        ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+        EXPECT_EQ(Queued(0).fCode, TOVA_BROWSER_CMD_AUTH);
+        TFixedString_Delete(url);
+    }
     // Runs the pending commands as the host would.
     void RunCommands()
     {
@@ -267,18 +281,7 @@ TEST_F(Tova2Brek2NetworkTest, RedirectsOnlyToTheWebAndNeverFor303Or307)
     TFixedString_Delete(url);
 }
 
-TEST_F(Tova2Brek2NetworkTest, APasswordIsAskedOnceOnly)
-{
-    THTTPChannel channel{};
-    const TFixedString url = FixedString_NewCS("http://a/private");
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 1, 0, "realm", "Basic", url, url, 0), -184);
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 1, "realm", "Basic", url, url, 0), -184);
-    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 0, "realm", "Basic", url, url, 0), 0);
-    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
-    EXPECT_EQ(Queued(0).fCode, TOVA_BROWSER_CMD_AUTH);
-    TFixedString_Delete(url);
-}
+TEST_F(Tova2Brek2NetworkTest, APasswordIsAskedOnceOnly) { ExpectOneDialogAndRetriesRefused(); }
 
 // The older handsets' package: the package record of the browser with their rules.
 class Tova2Brek2OlderNetworkTest : public Tova2Brek2NetworkTest {
@@ -309,18 +312,7 @@ protected:
     TBrowserBrek2 fPackage{};
 };
 
-TEST_F(Tova2Brek2OlderNetworkTest, APasswordIsRefusedWithoutADialogOnARetry)
-{
-    THTTPChannel channel{};
-    const TFixedString url = FixedString_NewCS("http://a/private");
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 1, 0, "realm", "Basic", url, url, 0), -184);
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 1, "realm", "Basic", url, url, 0), -184);
-    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 0, "realm", "Basic", url, url, 0), 0);
-    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
-    EXPECT_EQ(Queued(0).fCode, TOVA_BROWSER_CMD_AUTH);
-    TFixedString_Delete(url);
-}
+TEST_F(Tova2Brek2OlderNetworkTest, APasswordIsRefusedWithoutADialogOnARetry) { ExpectOneDialogAndRetriesRefused(); }
 
 TEST_F(Tova2Brek2OlderNetworkTest, AProxysTwoDigitYearIsOfTheNineteenHundreds)
 {

@@ -138,6 +138,23 @@ protected:
             result = TPageMaker_Progress(&fPage.fMaker);
         return result;
     }
+    // The pane shows viewer content whose one part is of the type; nil without memory.
+    TContent* ShowViewer(TViewerContent* viewer, int32_t type)
+    {
+        TContent* shown = TContent_New();
+        if (!shown) return nullptr;
+        viewer->fCount = 1;
+        viewer->fItems[0].fMIMEType = type;
+        TViewerContent_Attach(shown, viewer);
+        fPage.fPane->fContent = shown;
+        return shown;
+    }
+    void EndViewer(TContent* shown)
+    {
+        TViewerContent_Attach(shown, nullptr);
+        fPage.fPane->fContent = nullptr;
+        TContent_Release(shown);
+    }
     // The body of a fresh page.
     std::string FreshBody(const std::string& html, const std::string& show = "")
     {
@@ -732,20 +749,14 @@ TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
         const tova_pix link = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("a", 1), user, -1);
         ASSERT_TRUE(link);
         SetAttr(fPage, link, "href", "http://h/");
-        TContent* shown = TContent_New();
-        ASSERT_TRUE(shown);
         TViewerContent viewer{};
-        viewer.fCount = 1;
-        viewer.fItems[0].fMIMEType = row.type;
-        TViewerContent_Attach(shown, &viewer);
-        fPage.fPane->fContent = shown;
+        TContent* shown = ShowViewer(&viewer, row.type);
+        ASSERT_TRUE(shown);
         EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
         // Without the rules a visited link keeps the page maker's own link colour.
         EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_LINK), 0x0000FFu) << row.type;
         EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_VISITED), row.rules ? 0xFF0000u : 0x0000FFu) << row.type;
-        TViewerContent_Attach(shown, nullptr);
-        fPage.fPane->fContent = nullptr;
-        TContent_Release(shown);
+        EndViewer(shown);
     }
 }
 
@@ -781,18 +792,12 @@ TEST_F(Brek2PageMakerTest, OlderHandsetsWrapAMailsOwnImageInADiv)
         const tova_pix image = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("img", 3), user, -1);
         ASSERT_TRUE(image);
         if (row.src[0]) SetAttr(fPage, image, "src", row.src);
-        TContent* shown = TContent_New();
-        ASSERT_TRUE(shown);
         TViewerContent viewer{};
-        viewer.fCount = 1;
-        viewer.fItems[0].fMIMEType = row.type;
-        TViewerContent_Attach(shown, &viewer);
-        fPage.fPane->fContent = shown;
+        TContent* shown = ShowViewer(&viewer, row.type);
+        ASSERT_TRUE(shown);
         EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
         EXPECT_EQ(Outline(fPage, user, ""), row.part) << row.src << " " << row.type << (row.older ? " older" : "");
-        TViewerContent_Attach(shown, nullptr);
-        fPage.fPane->fContent = nullptr;
-        TContent_Release(shown);
+        EndViewer(shown);
         fPage.fBrowser->fBrek2 = nullptr;
     }
 }
