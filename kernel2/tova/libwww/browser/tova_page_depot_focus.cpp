@@ -294,6 +294,18 @@ void JoinAreas(TPageDepot* depot, const TDepotEventTarget& target, TRect* rect)
     });
 }
 
+// The measured rectangle in the mode's coordinates, and its frame width.
+tova_bool Measured(const TPageDepot* depot, TRect rect, int32_t width, int32_t mode, TRect* out_rect,
+                   int32_t* out_frame_width)
+{
+    if (mode == TOVA_TARGETBOUNDS_PANE)
+        TRect_Offset(&rect, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
+    *out_rect = rect;
+    if (out_frame_width)
+        *out_frame_width = width;
+    return tova_true;
+}
+
 // An image's rectangle less its padding and border, each side by at most
 // half the rectangle.
 void ShrinkImageRect(TPageDepot* depot, const TDepotEventTarget& target, int32_t border, TRect* rect)
@@ -360,12 +372,7 @@ tova_bool OlderTargetBounds(TPageDepot* depot, const TDepotEventTarget* target, 
             return tova_false;
         TRect_Inset(&rect, -width, -width);
     }
-    if (mode == TOVA_TARGETBOUNDS_PANE)
-        TRect_Offset(&rect, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
-    *out_rect = rect;
-    if (out_frame_width)
-        *out_frame_width = width;
-    return tova_true;
+    return Measured(depot, rect, width, mode, out_rect, out_frame_width);
 }
 
 }  // namespace
@@ -425,12 +432,7 @@ tova_bool TPageDepot_TargetBounds(TPageDepot* depot, const TDepotEventTarget* ta
             TRect_Inset(&rect, -width, -width);
         }
     }
-    if (mode == TOVA_TARGETBOUNDS_PANE)
-        TRect_Offset(&rect, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
-    *out_rect = rect;
-    if (out_frame_width)
-        *out_frame_width = width;
-    return tova_true;
+    return Measured(depot, rect, width, mode, out_rect, out_frame_width);
 }
 
 tova_bool TPageDepot_TargetBoundsPix(TPageDepot* depot, tova_pix handle, TRect* out_rect, int32_t* out_frame_width,

@@ -138,6 +138,14 @@ protected:
             result = TPageMaker_Progress(&fPage.fMaker);
         return result;
     }
+    // A fresh page whose browser has the package record (nil: none).
+    void FreshFor(TBrowserBrek2* package)
+    {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        fPage.fBrowser->fBrek2 = package;
+    }
     // The pane shows viewer content whose one part is of the type; nil without memory.
     TContent* ShowViewer(TViewerContent* viewer, int32_t type)
     {
@@ -779,11 +787,8 @@ TEST_F(Brek2PageMakerTest, OlderHandsetsWrapAMailsOwnImageInADiv)
     };
     TBrowserBrek2 package{};
     for (const Row& row : rows) {
-        Unhook(fPage);
-        ASSERT_TRUE(Fresh());
-        Hook(fPage);
         package.fOlderRules = row.older ? tova_true : tova_false;
-        fPage.fBrowser->fBrek2 = &package;
+        FreshFor(&package);
         ASSERT_TRUE(fPage.Parse("<body>"));
         TPageOutline* outline = &fPage.fOutline;
         const tova_pix user = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, fPage.Element("body"), -1);
@@ -821,10 +826,7 @@ TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
     TBrowserBrek2 package{};
     package.fOlderRules = tova_true;
     for (const Row& row : rows) {
-        Unhook(fPage);
-        ASSERT_TRUE(Fresh());
-        Hook(fPage);
-        fPage.fBrowser->fBrek2 = row.older ? &package : nullptr;
+        FreshFor(row.older ? &package : nullptr);
         ASSERT_TRUE(fPage.Parse(row.viewer ? "<body>" : "<body><div><table><tr><td>t</table></div>"));
         if (row.viewer) {
             TPageOutline* outline = &fPage.fOutline;
@@ -906,11 +908,8 @@ TEST_F(Brek2PageMakerTest, OlderHandsetsEmbedOnlyAnObjectWhoseHeightFits)
     };
     TBrowserBrek2 package{};
     for (const Row& row : rows) {
-        Unhook(fPage);
-        ASSERT_TRUE(Fresh());
-        Hook(fPage);
         package.fOlderRules = row.older ? tova_true : tova_false;
-        fPage.fBrowser->fBrek2 = &package;
+        FreshFor(&package);
         fPage.fPane->fPageLayout.fViewHeight = 200;
         const std::string html = std::string("<body><object type=application/x-shockwave-flash ") + row.object + ">";
         const std::string mark = row.mark[0] ? std::string("[") + row.mark + "]" : "";
