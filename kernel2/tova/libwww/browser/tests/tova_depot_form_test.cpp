@@ -458,8 +458,8 @@ TEST_F(DepotFormTest, OlderBoundariesAreFortyTwoOfSeventyFiveCharacters)
 {
     const std::string alphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=? ";
     tova_random_seed(20070105);
-    std::string seen;
-    for (int32_t i = 0; i < 400; ++i) {
+    std::string seen, last_seen;
+    for (int32_t i = 0; i < 2000; ++i) {
         const TString boundary = TPageForm_NewBoundaryOlder();
         const std::string text = Text(boundary);
         tova2::tova_std_vhandle_free(boundary);
@@ -468,8 +468,10 @@ TEST_F(DepotFormTest, OlderBoundariesAreFortyTwoOfSeventyFiveCharacters)
         EXPECT_NE(text.back(), ' ') << text;
         for (const char c : text)
             if (seen.find(c) == std::string::npos) seen += c;
+        if (last_seen.find(text.back()) == std::string::npos) last_seen += text.back();
     }
     EXPECT_EQ(seen.size(), alphabet.size()) << "every character is drawn: " << seen;
+    EXPECT_EQ(last_seen.size(), alphabet.size() - 1) << "the last one is any but the space: " << last_seen;
 }
 
 TEST_F(DepotFormTest, TheDepotsClassChoosesTheBoundary)

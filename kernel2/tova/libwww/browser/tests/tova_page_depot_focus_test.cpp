@@ -347,18 +347,48 @@ TEST_F(FocusTest, OlderHandsetsFrameAControlByItsWidestEnabledClass)
     EXPECT_FALSE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_FRAMED));
     EXPECT_TRUE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
     EXPECT_TRUE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_PANE));
-    // An image target loses its border inside its rectangle in page coordinates.
+    // The areas of the map's own image widen it in mode 2, another image's do not.
+    const tova_pix own_area = TPageDepot_NewEventTarget(fDepot, 20, 20, TOVA_EVENTTARGET_AREA);
+    const tova_pix other_area = TPageDepot_NewEventTarget(fDepot, 30, 30, TOVA_EVENTTARGET_AREA);
+    Place(own_area, 10, 30, 5, 5);
+    Place(other_area, 100, 100, 5, 5);
+    TRect_SetXYWH(&gFake.items[20].box.fBox, 10, 10, 20, 10);
+    map.fBoundRect = placed.fBoundRect;
+    fBrowser.fDepotClass.fFocusFrameWidths[0] = 0;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_FRAMED));
+    TRect expected;
+    TRect_SetXYWH(&expected, 10, 10, 20, 25);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth << "x"
+                                                 << rect.fHeight;
+    // An image target loses its padding and border inside its rectangle in
+    // page coordinates, each side by at most half the rectangle.
     for (int32_t i = 0; i < 4; ++i)
         fBrowser.fDepotClass.fFocusFrameWidths[i] = 1;
+    TDepotLayoutProcs padded = *gTova2DepotLayout;
+    padded.fImagePadding = [](TBrowserPane*, tova_pix, int32_t out[4]) {
+        const int32_t padding[4] = {1, 2, 3, 40};  // top, right, bottom, left
+        std::memcpy(out, padding, sizeof padding);
+    };
+    const TDepotLayoutProcs* const saved_layout = gTova2DepotLayout;
     TDepotEventTarget image = placed;
     image.fEventTargetFlag = TOVA_EVENTTARGET_FOCUSABLE | 0x18;
     ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
-    TRect expected;
     TRect_SetXYWH(&expected, 11, 11, 18, 8);
     EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth;
     ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_FRAMED));
     TRect_SetXYWH(&expected, 10, 10, 20, 10);
     EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
+    gTova2DepotLayout = &padded;
+    TRect_SetXYWH(&gFake.items[20].image, 10, 10, 20, 10);
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    // top 1 + 1, right 2 + 1, bottom 3 + 1 (at most 5), left 40 + 1 (at most 10)
+    TRect_SetXYWH(&expected, 20, 12, 7, 4);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth << "x"
+                                                 << rect.fHeight;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PANE));
+    TRect_SetXYWH(&expected, 10, 10, 20, 10);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << "no padding in view coordinates";
+    gTova2DepotLayout = saved_layout;
     fBrowser.fDepotClass.fOlderRules = tova_false;
     fBrowser.fDepotClass.fFeature = 0;
 }

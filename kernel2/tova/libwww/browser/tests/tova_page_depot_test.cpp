@@ -137,11 +137,12 @@ protected:
     }
     // A queued page event whose URL script takes the task's steps to finish
     // (the task is its code, kept until the fixture ends).
-    tova_pix Queue(const TPageQueuedEvent& task)
+    tova_pix Queue(const TPageQueuedEvent& task, const TPageEventType* type = nullptr)
     {
         gTova2PageScriptClass = &kStepScripts;
         fTasks.push_back(std::make_unique<TPageQueuedEvent>(task));
-        const TPageDepotEvent event{};
+        TPageDepotEvent event{};
+        event.fType = type;
         TPageScript script{};
         script.uScheme.fType = TOVA_PAGESCRIPT_SCHEME;
         script.uScheme.fCode = reinterpret_cast<intptr_t>(fTasks.back().get());
@@ -399,15 +400,20 @@ TEST_F(PageDepotTest, TheStepCountsADoneContentOnceAndDispatchesFinishedEvents)
 // depot's step waits for nothing else.
 TEST_F(PageDepotTest, OlderHandsetsDispatchWithoutAScriptsWakeUpTime)
 {
-    fBrowser.fDepotClass.fOlderRules = tova_true;
+    static constexpr TPageEventType kTask{TOVA_PAGEEVENT_SCRIPTTASK, "task"};
     Start();
-    const TPageQueuedEvent events[] = {{2, 40, 0}, {1, 0, 0}};
-    for (const TPageQueuedEvent& e : events)
-        ASSERT_NE(Queue(e), tova_pix_nil);
-    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
-    EXPECT_EQ(Count(fDepot->fEventQueueRoot), 2) << "the first still runs";
-    EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
-    EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
+    for (const bool older : {false, true}) {
+        fBrowser.fDepotClass.fOlderRules = older ? tova_true : tova_false;
+        for (const TPageEventType* type : {static_cast<const TPageEventType*>(nullptr), &kTask}) {
+            const TPageQueuedEvent events[] = {{2, 40, 0}, {1, 0, 0}};
+            for (const TPageQueuedEvent& e : events)
+                ASSERT_NE(Queue(e, type), tova_pix_nil);
+            EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), older ? TOVA_DEPOT_NO_WAIT : 40) << older;
+            EXPECT_EQ(Count(fDepot->fEventQueueRoot), 2) << "the first still runs";
+            EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
+            EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
+        }
+    }
     fBrowser.fDepotClass.fOlderRules = tova_false;
 }
 
