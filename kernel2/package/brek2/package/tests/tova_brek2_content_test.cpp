@@ -5,6 +5,7 @@
 
 #include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_browser_brek2.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -487,6 +488,27 @@ TEST_F(Tova2Brek2PageLimitTest, OlderHandsetsLoadAPageWholeAndTellOnce)
     fRoot.fContent->fBrowserWords->fMulti = &fWindow;
     ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
     EXPECT_EQ(LoadErrors(), 2);
+    fBrowser.fBrek2 = nullptr;
+}
+
+TEST_F(Tova2Brek2PageLimitTest, OlderHandsetsCountThePagesInclusions)
+{
+    TBrowserBrek2 package{};
+    package.fOlderRules = tova_true;
+    fBrowser.fBrek2 = &package;
+    fWindow.fDocumentSizeLimit = 1000;
+    fRoot.fContent = Content(600, 600, true, 0);
+    TPageDepot_Bind(&fRoot.fPageDepot, &fBrowser.fDepotClass, &fRoot);
+    ASSERT_TRUE(TPageDepot_Setup(&fRoot.fPageDepot, tova_false));
+    TContent* image = Content(500, 500, true);
+    TContent_AddRef(image);  // the inclusion's own reference
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(&fRoot.fPageDepot, TOVA_PAGEINCL_TYPE_IMAGE, TContent_URL(image), image,
+                                      TOVA_PAGEINCL_FLAG_END_COUNTED, &pix),
+              TOVA_E_OK);
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_EQ(LoadErrors(), 1) << "600 and the image's 500 pass 1000";
+    TPageDepot_Tidy(&fRoot.fPageDepot, tova_false);
     fBrowser.fBrek2 = nullptr;
 }
 

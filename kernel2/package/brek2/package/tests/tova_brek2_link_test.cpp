@@ -86,6 +86,7 @@ TEST(Tova2Brek2Link, DialCharactersAreDigitsHashAndStar)
         int32_t fCount;
     };
     const Row rows[] = {{"+12", 2}, {"*#09", 4}, {"03-1234 (5)", 7}, {"+", 0}, {"", 0}, {"a+b", 0}};
+    EXPECT_EQ(PkgUtil_CountDialChars("1234", 2), 2) << "only the length given";
     for (const Row& r : rows)
         EXPECT_EQ(PkgUtil_CountDialChars(r.fText, int32_t(std::strlen(r.fText))), r.fCount) << r.fText;
     EXPECT_EQ(PkgUtil_CountDialChars(nullptr, 3), 0);

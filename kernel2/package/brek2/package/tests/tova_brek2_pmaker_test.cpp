@@ -780,6 +780,8 @@ TEST_F(Brek2PageMakerTest, OlderHandsetsWrapAMailsOwnImageInADiv)
     const Row rows[] = {
         {TOVA_BREK2_MIME_MAIL_HTML, "cid:p1@m", true, ">UNKNOWN<(div(img))"},
         {TOVA_BREK2_MIME_MAIL_HTML, "x-cid:p1@m", true, ">UNKNOWN<(div(img))"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "xcid:", true, ">UNKNOWN<(div(img))"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "xcid", true, ">UNKNOWN<(img)"},
         {TOVA_BREK2_MIME_MAIL_HTML, "cid:p1@m", false, ">UNKNOWN<(img)"},
         {TOVA_BREK2_MIME_MAIL_HTML, "http://h/a.gif", true, ">UNKNOWN<(img)"},
         {TOVA_BREK2_MIME_MAIL_HTML, "", true, ">UNKNOWN<(img)"},
