@@ -290,6 +290,8 @@ TEST_F(HTTPRequestTest, BodyCompletesTheHeader)
          "Content-Type:  multipart/form-data; boundary=\"a b:c\"\r\n"},
         {4, "--a'b+c_.-d\r\n\r\n--a'b+c_.-d--\r\n", nullptr, TOVA_E_WOULDBLOCK,
          "Content-Type:  multipart/form-data; boundary=a'b+c_.-d\r\n"},
+        {4, "--ab=\r\n\r\n--ab=--\r\n", nullptr, TOVA_E_WOULDBLOCK,
+         "Content-Type:  multipart/form-data; boundary=\"ab=\"\r\n"},
     };
     for (const auto& c : cases) {
         THTTPStream_Close(fStream);

@@ -76,6 +76,9 @@ TEST_F(Tova2MailtoTest, DecodingAMailToTextKeepsItsLengthBound)
     EXPECT_EQ(Text(s), "a+b+cA");
     if (s) tova2::tova_std_vhandle_free(s);
     EXPECT_EQ(BREK2Util_DecodeMailToText(nullptr, 3), tova_vhandle_nil);
+    const TString empty = BREK2Util_DecodeMailToText("", 0);
+    EXPECT_EQ(Text(empty), "");
+    if (empty) tova2::tova_std_vhandle_free(empty);
 }
 
 TEST_F(Tova2MailtoTest, RunningOutOfMemoryEndsTheReaderWithoutLeaks)
