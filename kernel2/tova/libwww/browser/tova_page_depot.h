@@ -423,6 +423,10 @@ void TPageDepot_StartVirusCheck(TPageDepot* depot, tova_bool keep);
 void TPageDepot_EndVirusCheck(TPageDepot* depot, tova_bool keep);
 // 0 clean, a positive virus level, or a negative failure.
 int32_t TPageDepot_CheckInclusionURL(TPageDepot* depot, const TContentRequest* request);
+// The older handsets' check of the page's own data: a block of its main
+// content to the checker; 0 or the checker's answer, -1 once it failed.
+// Without a checker there is nothing to wait for.
+int32_t TPageDepot_WriteVirusData(TPageDepot* depot, const void* bytes, int32_t length, tova_bool final);
 int32_t TPageDepot_PostNextVirus(TPageDepot* depot);
 int32_t TPageDepot_PostVirusLog(TPageDepot* depot);
 void TPageDepot_VirusReply(TPageDepot* depot, TFixedString url, int32_t answer);

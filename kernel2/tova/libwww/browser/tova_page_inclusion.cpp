@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
+#include "tova/libwww/browser/tova_page_save_neighbours.h"
 #include "tova/libtova/util/tova_www_util.h"
 
 namespace tova2 {
@@ -633,6 +634,24 @@ int32_t TPageDepot_CheckInclusionURL(TPageDepot* depot, const TContentRequest* r
     tova_std_handle_unlock(url);
     if (result < 0) {
         PostCheckFailure(depot, result, url);
+        depot->fVirusFlag |= TOVA_DEPOT_VIRUS_FAILED;
+    }
+    return result;
+}
+
+int32_t TPageDepot_WriteVirusData(TPageDepot* depot, const void* bytes, int32_t length, tova_bool final)
+{
+    if (!depot->fChecker) {
+        depot->fVirusFlag |= TOVA_DEPOT_VIRUS_OVER;
+        return 0;
+    }
+    if (depot->fVirusFlag & TOVA_DEPOT_VIRUS_FAILED)
+        return -1;
+    // The data is read in the set the pane's document was received in.
+    TScanChecker_SetCharSet(depot->fChecker, depot->fPane ? TBrowserPane_DocCharSet(depot->fPane, 0) : -1);
+    const int32_t result = TScanChecker_WriteData(depot->fChecker, bytes, length, final, depot);
+    if (result < 0) {
+        PostCheckFailure(depot, result, tova_handle_nil);
         depot->fVirusFlag |= TOVA_DEPOT_VIRUS_FAILED;
     }
     return result;

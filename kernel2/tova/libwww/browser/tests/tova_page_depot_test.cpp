@@ -1301,6 +1301,27 @@ TEST_F(OlderVirusCheckTest, AStopAnswerGivesOneNoticeAndTheDocumentIsDoneMeanwhi
     fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
 }
 
+// The page's own data goes to the checker until it fails; without one the
+// check is over at once.
+TEST_F(OlderVirusCheckTest, ThePagesDataGoesToTheCheckerUntilItFails)
+{
+    Start();
+    ASSERT_NE(fDepot->fChecker, nullptr);
+    EXPECT_EQ(TPageDepot_WriteVirusData(fDepot, "<p>", 3, tova_false), 0);
+    EXPECT_FALSE(fDepot->fVirusFlag & (TOVA_DEPOT_VIRUS_OVER | TOVA_DEPOT_VIRUS_FAILED));
+    fDepot->fVirusFlag |= TOVA_DEPOT_VIRUS_FAILED;
+    EXPECT_EQ(TPageDepot_WriteVirusData(fDepot, "<p>", 3, tova_true), -1);
+    TPageDepot_Tidy(fDepot, tova_false);
+    TContent_Release(fRoot->fContent);
+    fRoot->fContent = nullptr;
+    fBrowser.fVirusCheckerFactory = nullptr;
+    Start();
+    EXPECT_EQ(fDepot->fChecker, nullptr);
+    EXPECT_EQ(TPageDepot_WriteVirusData(fDepot, "<p>", 3, tova_true), 0);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER);
+    TPageDepot_Tidy(fDepot, tova_false);
+}
+
 // Without findings, or after the check failed, the older handsets post
 // nothing and do not call the check over.
 TEST_F(OlderVirusCheckTest, NoFindingsOrAFailedCheckAreNotOver)
