@@ -888,6 +888,10 @@ TEST_F(Brek2PageMakerTest, AnEmbeddedObjectIsNoHigherThanThreeScreens)
 // fits; the newest cut the height to 300 % instead.
 TEST_F(Brek2PageMakerTest, OlderHandsetsEmbedOnlyAnObjectWhoseHeightFits)
 {
+    // A maker without a pane has no browser and takes the newest rules.
+    THTMLPageMaker bare{};
+    EXPECT_FALSE(TBrowser_BREK2_OlderRules(&bare));
+    EXPECT_FALSE(TBrowser_BREK2_OlderRules(nullptr));
     struct Row {
         const char* object;
         bool older;
@@ -901,6 +905,7 @@ TEST_F(Brek2PageMakerTest, OlderHandsetsEmbedOnlyAnObjectWhoseHeightFits)
         {"data=a.swf height=601", true, ""},
         {"data=a.swf height=' 600'", true, "e"},
         {"data=a.swf height=' x'", true, ""},
+        {"data=a.swf height='  '", true, ""},
         {"data=a.swf height=99999999999", true, ""},
         {"data=a.swf", true, ""},
         {"data='' height=100", true, ""},

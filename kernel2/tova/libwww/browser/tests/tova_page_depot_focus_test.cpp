@@ -388,6 +388,11 @@ TEST_F(FocusTest, OlderHandsetsFrameAControlByItsWidestEnabledClass)
     ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PANE));
     TRect_SetXYWH(&expected, 10, 10, 20, 10);
     EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << "no padding in view coordinates";
+    // Without a layout an image has no padding to lose.
+    gTova2DepotLayout = nullptr;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    TRect_SetXYWH(&expected, 11, 11, 18, 8);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
     gTova2DepotLayout = saved_layout;
     fBrowser.fDepotClass.fOlderRules = tova_false;
     fBrowser.fDepotClass.fFeature = 0;
