@@ -5,6 +5,4 @@ const TKernelGeneration gKernel_Generation = {
     .fVersionId = 161,
     .fName = "oldest generation",
     .fFileTitle = "nexasim_0401",
-    .fPageDepotOlder = true,
-    .fOperatorPackageOlder = true,
 };
