@@ -191,6 +191,14 @@ struct TKernelGeneration {
     uint32_t fPageMakerFlags;    // TOVA_PAGEMAKER_CLASS_* the HTML page maker's class adds
     uint32_t fStyleSheetFlags;   // TOVA_CSS_SETTINGS_* the style sheets' settings add
     uint32_t fEditorRules;       // TOVA_EDITOR_RULE_* of the layout trees' formatting and pointer
+
+    // BREK05-1st page depot and operator package; each off keeps the
+    // master's way. Neither links a generation record: the host's browser
+    // set-up copies them into the depot class and the package's record.
+    bool fPageDepotOlder;        // focus frames per control class, no script wake-up, late images
+                                 // re-format their block, no held progress, 75-character boundaries
+    bool fOperatorPackageOlder;  // older object, mail-image, size and authentication hooks,
+                                 // dial-character count and mailto, HTTP class and proxy date
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -13,4 +13,6 @@ const TKernelGeneration gKernel_Generation = {
     .fPageMakerFlags = kBrek051PageMakerFlags,
     .fStyleSheetFlags = kBrek051StyleSheetFlags,
     .fEditorRules = kBrek051EditorRules,
+    .fPageDepotOlder = true,
+    .fOperatorPackageOlder = true,
 };

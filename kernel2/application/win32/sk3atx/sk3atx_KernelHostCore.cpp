@@ -19,6 +19,7 @@
 #include "kernel/generation.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
+#include "kernel/generation.h"
 #include "package/brek2/package/tova_browser_brek2.h"
 #include "platform/sys/codepage.h"
 #include "tova/libssl/cert/tova_cert_roots.h"
@@ -593,8 +594,12 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         TBrowser_HTTPStreamClass(fBrowser)->fCookieJar.fDomainRules = TOVA_HTTPCOOKIE_DOMAINS_OLDEST;
     OperatorClient_UseOldestMailLinks(Kernel_Generation().fMailLinksOldest ? tova_true : tova_false);
     ApplyGeneration(fBrowser);
-    // The operator package attaches before the first page.
-    if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
+    // The depot and the package link no generation record: the build's
+    // rules are copied into them here.
+    fBrowser->fDepotClass.fOlderRules = Kernel_Generation().fPageDepotOlder ? tova_true : tova_false;
+    // The operator package attaches before the first page, by the build's rules.
+    if (!TBrowser_BREK2_SetOlderRules(fBrowser, Kernel_Generation().fOperatorPackageOlder ? tova_true : tova_false) ||
+        !TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();
         return HOSTCORE_BOOT_FAILED;
     }

@@ -3,6 +3,7 @@
 #include "package/brek2/package/tova_brek2_animpage.h"
 
 #include "package/brek2/package/tova_brek2_content.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -166,7 +167,8 @@ int32_t TBrowser_BREK2_PanePredicate(TBrowserPane* pane)
             tova_mem_copy(&answer, TBrowser_LocalParamIn(TTree_LockItem(&browser->fLocalParams, item)),
                           int32_t(sizeof answer));
             TTree_UnlockItem(&browser->fLocalParams, item);
-            return answer.fValue;
+            // The older handsets' pane with an answer of its own never shows its document.
+            return browser->fBrek2 && browser->fBrek2->fOlderRules ? 0 : answer.fValue;
         }
     }
     if ((pane->fWindow != nullptr && (pane->fWindow->fWindowFlag & TOVA_BRWIN_FLAG_VIEWER)) ||

@@ -14,6 +14,7 @@
 #include "tova/libtova/util/tova_inet_header.h"
 #include "package/brek2/package/tova_downloader_brek2.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "tova/libwww/browser/tova_browser_api.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_page_depot.h"
@@ -80,13 +81,14 @@ TContentSpec* LoadOf(const TContentGuess* guess)
     return guess->fContent != nullptr ? guess->fContent->fSpec : nullptr;
 }
 
-void AbortContent(TContentGuess* guess)
+void AbortLoad(TContentSpec* load)
 {
-    TContentSpec* load = LoadOf(guess);
     if (load == nullptr) return;
     TContentSpec_StoreError(load, TOVA_CONTENT_E_TOO_LARGE);
     TContentSpec_Abort(load);
 }
+
+void AbortContent(TContentGuess* guess) { AbortLoad(LoadOf(guess)); }
 
 int32_t HubLimit(const TContentSpec* load, int32_t type)
 {
@@ -107,6 +109,11 @@ void CheckSize(TContentGuess* guess, int32_t type)
     else if (type == TOVA_BREK2_MIME_FLASH) limit = HubLimit(load, type);
     if (limit < 0) return;
     if (TContent_ContentLength(guess->fContent) > limit) AbortContent(guess);
+}
+
+void CheckOlderSize(TContentGuess* guess, int32_t type)
+{
+    if (guess->fContent != nullptr) TBrowser_BREK2_CheckContentSize(guess->fContent, type);
 }
 
 // The extension of the URL's path, nil when it has none.
@@ -263,6 +270,22 @@ int32_t TBrowser_BREK2_DecideType(TContentGuess* guess, tova_bool final)
     return type;
 }
 
+int32_t TBrowser_BREK2_DecideTypeOlder(TContentGuess* guess, tova_bool final)
+{
+    if (guess == nullptr) return TOVA_MIME_NONE;
+    const int32_t type = Decide(guess, final);
+    CheckOlderSize(guess, type);
+    return type;
+}
+
+void TBrowser_BREK2_CheckContentSize(TContent* content, int32_t type)
+{
+    TContentSpec* load = content != nullptr ? content->fSpec : nullptr;
+    if (load == nullptr || type != TOVA_BREK2_MIME_FLASH) return;
+    const int32_t limit = HubLimit(load, type);
+    if (limit >= 0 && TContent_ContentLength(content) > limit) AbortLoad(load);
+}
+
 int32_t TBrowser_BREK2_DecideCharSet(TContentGuess* guess, tova_bool final)
 {
     if (guess == nullptr) return TOVA_CHARSET_NONE;
@@ -383,6 +406,60 @@ bool IsUncounted(int32_t type)
     return type == TOVA_MIME_PDF || type == TOVA_BREK2_MIME_DDEXT || type == TOVA_BREK2_MIME_PDF_PAGE;
 }
 
+// The older handsets' sum of a window's contents: nothing is cut off.
+struct TPageSum {
+    int64_t fTotal = 0;
+    int32_t fCounted = 0;
+};
+
+struct TOlderInclusionWalk {
+    TPageSum* fSum;
+    bool fAnimationPage;
+};
+
+void AddSize(TPageSum* sum, TContent* content, bool animation_page)
+{
+    if (content == nullptr || TContent_ContentType(content) == TOVA_MIME_PDF) return;
+    const int32_t announced = TContent_ContentLength(content);
+    // An animation's page counts what its contents hold so far.
+    sum->fTotal += animation_page || announced < 0 ? TContent_CurrentLength(content) : announced;
+    ++sum->fCounted;
+}
+
+tova_bool AddInclusionSize(tova_pix, const TPageInclusion* incl, void* user)
+{
+    auto* walk = static_cast<TOlderInclusionWalk*>(user);
+    AddSize(walk->fSum, incl->fContent, walk->fAnimationPage);
+    return tova_false;
+}
+
+// The older handsets warn once a page when its window's contents pass the
+// limit, and stop nothing.
+tova_bool OlderPageSizeCheck(TBrowser* browser, TBrowserWindow* window, TBrowserPane* root)
+{
+    TPageSum sum;
+    // The page is the root pane's: nothing of a PDF document's page counts.
+    const int32_t type = root->fContent != nullptr ? TContent_ContentType(root->fContent) : TOVA_MIME_NONE;
+    if (type == TOVA_MIME_PDF) return tova_true;
+    const bool animation_page = type == TOVA_BREK2_MIME_FLASH;
+    (void)TPaneWalk_FindDown(root, [&](TBrowserPane* pane) {
+        TContent* content = pane->fContent;
+        AddSize(&sum, pane->fNextContent, animation_page);
+        AddSize(&sum, content, animation_page);
+        TOlderInclusionWalk walk{&sum, animation_page};
+        if (content != nullptr && TPageDepot_IsStarted(&pane->fPageDepot))
+            (void)TPageDepot_SearchInclusion(&pane->fPageDepot, tova_pix_nil, AddInclusionSize, &walk);
+        return false;
+    });
+    TBrowserBrek2* package = browser != nullptr ? browser->fBrek2 : nullptr;
+    if (package == nullptr || sum.fCounted == 0 || sum.fTotal <= window->fDocumentSizeLimit ||
+        (package->fSizeWarnedPane == root && package->fSizeWarnedContent == root->fContent))
+        return tova_true;
+    package->fSizeWarnedPane = root;
+    package->fSizeWarnedContent = root->fContent;
+    return TBrowser_PostLoadError(browser, 1, 4, window, nullptr, tova_handle_nil, 0);
+}
+
 }  // namespace
 
 tova_bool TBrowser_BREK2_WindowProgress(TBrowserWindow* window)
@@ -393,7 +470,10 @@ tova_bool TBrowser_BREK2_WindowProgress(TBrowserWindow* window)
     TBrowserProgressInfo_SetComplete(&info);
     TBrowserWindow_SumPaneProgress(window, &info);
     TBrowserPane* root = window->fRootPane;
-    if (window->fDocumentSizeLimit >= 0 && root != nullptr && !TBrowser_BREK2_IsDownloadModeOne(root->fContent)) {
+    const bool older = browser != nullptr && browser->fBrek2 != nullptr && browser->fBrek2->fOlderRules;
+    if (older && window->fDocumentSizeLimit >= 0 && root != nullptr) {
+        if (!OlderPageSizeCheck(browser, window, root)) return tova_false;
+    } else if (window->fDocumentSizeLimit >= 0 && root != nullptr && !TBrowser_BREK2_IsDownloadModeOne(root->fContent)) {
         TPageTally tally{window->fDocumentSizeLimit};
         (void)TPaneWalk_FindDown(root, [&](TBrowserPane* pane) {
             tally.Count(pane, pane->fNextContent, false);

@@ -62,6 +62,13 @@ int32_t TBrowser_BREK2_SniffBinary(const char* data, int32_t length, tova_bool f
 // The final type from the declared, named and sniffed types, with the size
 // checks applied to the guess's content.
 int32_t TBrowser_BREK2_DecideType(TContentGuess* guess, tova_bool final);
+// The older handsets' decision: the same type, with their size check.
+int32_t TBrowser_BREK2_DecideTypeOlder(TContentGuess* guess, tova_bool final);
+// The older handsets' size check once a content's length is known: only an
+// animation has a limit (the hub's entry for its type, none without one); a
+// larger one is aborted with TOVA_CONTENT_E_TOO_LARGE. PDF documents and
+// extension files have none.
+void TBrowser_BREK2_CheckContentSize(TContent* content, int32_t type);
 // Shift_JIS, EUC-JP, ISO-2022-JP or UTF-8, else the language's default; -2
 // while more data may decide.
 int32_t TBrowser_BREK2_DecideCharSet(TContentGuess* guess, tova_bool final);

@@ -5,6 +5,9 @@
 
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/util/tova_telno.h"
+#include "kernel/tova/libtova/util/tova_telurl.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -26,8 +29,10 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-tova_bool TBrowser_BREK2_IsPhoneNumber(const char* text, int32_t length, int32_t charset, tova_bool long_form,
-                                       tova_bool allow_video)
+namespace {
+
+tova_bool IsNumber(const char* text, int32_t length, int32_t charset, tova_bool long_form, tova_bool allow_video,
+                   bool older)
 {
     if (text == nullptr || length <= 0) return tova_false;
     while (length > 0 && IsSpace(*text)) ++text, --length;
@@ -42,10 +47,51 @@ tova_bool TBrowser_BREK2_IsPhoneNumber(const char* text, int32_t length, int32_t
     // The scheme is taken above: one the scanner still finds is a second.
     if (length <= 0 || !TelNo_Parse(&telno, charset, 0) || telno.fRest.len != 0 || telno.fPrefix.len != 0)
         return tova_false;
-    const int32_t digits = TelNo_CountDigits(telno.fNumber.s, telno.fNumber.len);
+    const int32_t digits = older ? PkgUtil_CountDialChars(telno.fNumber.s, telno.fNumber.len)
+                                 : TelNo_CountDigits(telno.fNumber.s, telno.fNumber.len);
     if (digits < TOVA_BREK2_PHONE_MIN_DIGITS || digits > TOVA_BREK2_PHONE_MAX_DIGITS) return tova_false;
+    // A service code ("*" or "#" first) dials only with five more behind it.
+    if (older && (telno.fNumber.s[0] == '*' || telno.fNumber.s[0] == '#') &&
+        PkgUtil_CountDialChars(telno.fNumber.s + 1, telno.fNumber.len - 1) < TOVA_BREK2_PHONE_MIN_CODE_DIGITS)
+        return tova_false;
     if (!long_form) return telno.fDial.len == 0 ? tova_true : tova_false;
     return telno.fNumber.len + telno.fDial.len <= TOVA_BREK2_PHONE_LONG_MAX ? tova_true : tova_false;
+}
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_IsPhoneNumber(const char* text, int32_t length, int32_t charset, tova_bool long_form,
+                                       tova_bool allow_video)
+{
+    return IsNumber(text, length, charset, long_form, allow_video, false);
+}
+
+tova_bool TBrowser_BREK2_IsTelURL(const char* text, int32_t length, int32_t charset, tova_bool long_form,
+                                  tova_bool allow_video)
+{
+    return IsNumber(text, length, charset, long_form, allow_video, true);
+}
+
+int32_t PkgUtil_CountDialChars(const char* text, int32_t length)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; text != nullptr && i < length; ++i)
+        count += TelURL_IsDialChar(static_cast<uint8_t>(text[i])) ? 1 : 0;
+    return count;
+}
+
+tova_bool TBrowser_BREK2_OlderRules(const THTMLPageMaker* maker)
+{
+    const TBrowserPane* pane = maker ? maker->fPagePane : nullptr;
+    const TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
+    return browser && browser->fBrek2 && browser->fBrek2->fOlderRules ? tova_true : tova_false;
+}
+
+tova_bool TBrowser_BREK2_IsPagePhoneNumber(const THTMLPageMaker* maker, const char* text, int32_t length,
+                                           tova_bool long_form, tova_bool allow_video)
+{
+    const int32_t charset = TBrowser_BREK2_PageCharSet(const_cast<THTMLPageMaker*>(maker));
+    return IsNumber(text, length, charset, long_form, allow_video, TBrowser_BREK2_OlderRules(maker) != tova_false);
 }
 
 tova_bool TBrowser_BREK2_IsLinkScheme(const char* text, int32_t length, tova_bool relative_ok,
@@ -186,8 +232,7 @@ tova_bool TBrowser_BREK2_CheckLink(THTMLPageMaker* maker, tova_pix element, void
     tova_bool phone = tova_false;
     tova_bool ok = TBrowser_BREK2_IsLinkScheme(text, length, relative_ok ? tova_true : tova_false, &phone);
     if (ok && phone)
-        ok = TBrowser_BREK2_IsPhoneNumber(text, length, TBrowser_BREK2_PageCharSet(maker),
-                                          long_form ? tova_true : tova_false, allow_video);
+        ok = TBrowser_BREK2_IsPagePhoneNumber(maker, text, length, long_form ? tova_true : tova_false, allow_video);
     if (text != stack) tova_std_memory_free(text);
     return ok;
 }

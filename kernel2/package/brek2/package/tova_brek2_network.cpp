@@ -5,6 +5,7 @@
 #include "tova/libinet/http/tova_http_stream.h"
 
 #include "package/brek2/package/tova_brek2_neighbours.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "package/brek2/package/tova_package_util.h"
 #include "tova/libssl/ssl/tova_ssl.h"
 #include "tova/libtova/clib/tova_clib.h"
@@ -22,6 +23,13 @@ namespace tova2 {
 namespace {
 
 constexpr int32_t kDateFlags = TOVA_TIME_YEAR_CORRECT_DYNAMIC | TOVA_TIME_ASSUME_UTC;
+// The older handsets read a two-digit year as 19yy and a date without zone as local time.
+constexpr int32_t kOlderDateFlags = TOVA_TIME_YEAR_CORRECT_1900;
+
+bool OlderRules(const TBrowser* browser)
+{
+    return browser != nullptr && browser->fBrek2 != nullptr && browser->fBrek2->fOlderRules;
+}
 constexpr int32_t kClientKeyData = TOVA_BREK2_CLIENT_KEY_BLOCK - 2;  // below it
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -97,7 +105,8 @@ int32_t TBrowser_BREK2_ConnectResponse(TBrowser* browser, const char* data, int3
     TTimeStamp date{};
     if (tova_ss_prefix_cs(data + at, line - at, "200") && ContainsNoCase(data, line, "Connection Established") &&
         tova_inet_find_http_headerX(&cursor, nullptr, TOVA_HPHDR_DATE) &&
-        tova_time_from_text(cursor.fValue, cursor.fValueLength, kDateFlags, &date)) {
+        tova_time_from_text(cursor.fValue, cursor.fValueLength, OlderRules(browser) ? kOlderDateFlags : kDateFlags,
+                            &date)) {
         proxy->fDate = date;
         (void)TBrowser_PostUserCommandCopy(browser, TOVA_BREK2_CMD_PROXY_DATE, 0, nullptr, ProxyDateArrived, nullptr,
                                            nullptr, &date, int32_t(sizeof(date)));
@@ -163,7 +172,8 @@ int32_t TBrowser_BREK2_AuthPrompt(TBrowser* browser, THTTPChannel* channel, intp
                                   const char* realm, const char* challenge, TURLString url, TURLString url2,
                                   intptr_t value)
 {
-    if (TBrowser_BREK2_IsPPVRequest(browser, url)) return TOVA_E_NOTFOUND;
+    // The older handsets have no managed downloads to answer for.
+    if (!OlderRules(browser) && TBrowser_BREK2_IsPPVRequest(browser, url)) return TOVA_E_NOTFOUND;
     if (retry != 0 || proxy_retry != 0) return TOVA_BREK2_E_AUTH_REPEATED;
     return TBrowser_AuthProc(browser, channel, retry, proxy_retry, realm, challenge, url, url2, value) ? TOVA_E_OK
                                                                                                       : TOVA_E_NOMEM;

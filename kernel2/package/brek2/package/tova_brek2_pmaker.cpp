@@ -428,12 +428,34 @@ bool RefusedAtStart(THTMLPageMaker* maker, tova_pix pix, int32_t id)
     return (id == TOVA_TOKEN_HTEL_table || id == TOVA_TOKEN_HTEL_object) && InsideMarquee(maker, pix);
 }
 
+// Inside a part of a decorated mail: a viewer content's user part of the
+// mail's HTML type.
+bool InsideMailPart(THTMLPageMaker* maker, tova_pix pix)
+{
+    TTree* tree = TreeOf(maker);
+    for (tova_pix up = TTree_Parent(tree, pix); up; up = TTree_Parent(tree, up))
+        if (IsElement(maker, up) && IdOf(maker, up) == TOVA_TOKEN_HTEL_ViewerUser)
+            return TBrowser_BREK2_PartMIMEType(maker, up) == TOVA_BREK2_MIME_MAIL_HTML;
+    return false;
+}
+
+// A mail's image of one of its own parts (a "cid:" source).
+bool IsMailPartImage(THTMLPageMaker* maker, tova_pix image)
+{
+    if (!InsideMailPart(maker, image)) return false;
+    AttrValue src;
+    if (!src.Read(maker, image, "src")) return false;
+    for (int32_t at = 0; at + 4 <= src.fLength; ++at)
+        if (tova_ss_prefix_cs(src.fText + at, src.fLength - at, "cid:")) return true;
+    return false;
+}
+
 // An `a` whose "cti" is a phone number (long form, no video call) dials it.
 int32_t PhoneLink(THTMLPageMaker* maker, tova_pix pix)
 {
     AttrValue cti;
     if (!cti.Read(maker, pix, "cti")) return 0;
-    if (!TBrowser_BREK2_IsPhoneNumber(cti.fText, cti.fLength, TBrowser_BREK2_PageCharSet(maker), tova_true, tova_false)) {
+    if (!TBrowser_BREK2_IsPagePhoneNumber(maker, cti.fText, cti.fLength, tova_true, tova_false)) {
         cti.Release();
         RemoveAttr(maker, pix, "cti");
         return 0;
@@ -453,8 +475,9 @@ int32_t PhoneLink(THTMLPageMaker* maker, tova_pix pix)
     return ok ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
 }
 
-// The `hr` takes a `div` of its own, which stands where it stood.
-int32_t WrapRule(THTMLPageMaker* maker, tova_pix pix)
+// The element takes a `div` of its own, which stands where it stood; the
+// `div` of an `hr` is marked so that it spans the line.
+int32_t WrapInDiv(THTMLPageMaker* maker, tova_pix pix, const char* mark)
 {
     TTree* tree = TreeOf(maker);
     const tova_pix parent = TTree_Parent(tree, pix);
@@ -462,7 +485,7 @@ int32_t WrapRule(THTMLPageMaker* maker, tova_pix pix)
     const tova_pix div =
         TPageOutline_AddHTMLElement(maker->fOutline, HTMLElementInfo_Find(nullptr, TOVA_TOKEN_HTEL_div), tova_pix_nil, -1);
     if (!div) return TOVA_PAGEMAKER_PASS_NOMEM;
-    if (!SetAttr(maker, div, kMarkName, "h", 1)) {
+    if (mark && !SetAttr(maker, div, kMarkName, mark, 1)) {
         TidySubtree(maker, div);
         TTree_Remove(tree, div);
         return TOVA_PAGEMAKER_PASS_NOMEM;
@@ -636,6 +659,43 @@ int32_t EmbedHeight(THTMLPageMaker* maker, tova_pix object)
     return SetAttr(maker, object, "height", "300%", 4) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
 }
 
+// The older handsets embed an object whose height, after white space,
+// starts with a number: up to 300 %, or up to three screens.
+bool OlderHeightFits(THTMLPageMaker* maker, tova_pix object)
+{
+    constexpr int32_t kMostPercent = 300;
+    AttrValue height;
+    if (!height.Read(maker, object, "height")) return false;
+    int32_t at = 0;
+    while (at < height.fLength && IsBlank(height.fText[at])) ++at;
+    if (at >= height.fLength || height.fText[at] < '0' || height.fText[at] > '9') return false;
+    int32_t value = 0;
+    while (at < height.fLength && height.fText[at] >= '0' && height.fText[at] <= '9' && value <= 100000)
+        value = value * 10 + (height.fText[at++] - '0');
+    const bool percent = at < height.fLength && height.fText[at] == '%';
+    const int32_t screen = maker->fPagePane ? maker->fPagePane->fPageLayout.fViewHeight : 0;
+    return percent ? value <= kMostPercent : 3 * screen >= value;
+}
+
+bool IsLocalFilePage(THTMLPageMaker* maker)
+{
+    const TContent* content = maker->fPagePane ? maker->fPagePane->fContent : nullptr;
+    if (!content || !TContent_URL(content)) return false;
+    TURLStringText url(TContent_URL(content));
+    return tova_ss_iprefix_cs(url.Text(), url.Length(), "file:");
+}
+
+// The older handsets embed only an object with data, none in a mail, and
+// one elsewhere only when its height fits; a local page's always.
+bool OlderEmbeds(THTMLPageMaker* maker, tova_pix object)
+{
+    AttrValue data;
+    if (!data.Read(maker, object, "data") || data.fLength == 0) return false;
+    data.Release();
+    if (InsideMailPart(maker, object)) return false;
+    return IsLocalFilePage(maker) || OlderHeightFits(maker, object);
+}
+
 // One animation or document object per page is shown by its plug-in: the
 // first kept one of those types that is not only declared.
 int32_t EmbedObject(THTMLPageMaker* maker, tova_pix object)
@@ -652,7 +712,9 @@ int32_t EmbedObject(THTMLPageMaker* maker, tova_pix object)
         return !earlier && at != object;
     });
     if (earlier) return 0;
-    if (HasAttr(maker, object, "data")) {
+    if (TBrowser_BREK2_OlderRules(maker)) {
+        if (!OlderEmbeds(maker, object)) return 0;
+    } else if (HasAttr(maker, object, "data")) {
         if (const int32_t result = EmbedHeight(maker, object); result != 0) return result;
     }
     return SetAttr(maker, object, kMarkName, "e", 1) ? 0 : TOVA_PAGEMAKER_PASS_NOMEM;
@@ -681,7 +743,9 @@ int32_t TBrowser_BREK2_ElementStart(THTMLPageMaker* maker, tova_pix element, voi
 
     int32_t result = 0;
     if (id == TOVA_TOKEN_HTEL_a) result = PhoneLink(maker, element);
-    if (id == TOVA_TOKEN_HTEL_hr) result = WrapRule(maker, element);
+    if (id == TOVA_TOKEN_HTEL_hr) result = WrapInDiv(maker, element, "h");
+    if (id == TOVA_TOKEN_HTEL_img && TBrowser_BREK2_OlderRules(maker) && IsMailPartImage(maker, element))
+        result = WrapInDiv(maker, element, nullptr);
     if (id == TOVA_TOKEN_HTEL_object) result = EmbedObject(maker, element);
     if (result != 0) return result;
     if (DecidedAtEnd(maker, element, id)) THTMLPageMaker_HoldLoad(maker, tova_true);
@@ -1125,7 +1189,9 @@ int32_t TBrowser_BREK2_StyleRecord(THTMLPageMaker* maker, const THTMLElementData
         Px(edit, TOVA_STYLE_NAME_MARGIN_TOP, 0);
         Px(edit, TOVA_STYLE_NAME_MARGIN_BOTTOM, 0);
     }
-    if (IdOf(maker, data->fElement) == TOVA_TOKEN_HTEL_table) ViewerTableColour(maker, data->fElement, edit);
+    // The older handsets' table writes in the page's colour.
+    if (IdOf(maker, data->fElement) == TOVA_TOKEN_HTEL_table && !TBrowser_BREK2_OlderRules(maker))
+        ViewerTableColour(maker, data->fElement, edit);
     return 1;
 }
 

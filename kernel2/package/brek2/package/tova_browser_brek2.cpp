@@ -100,20 +100,32 @@ void InitializeRecognisers(TBrowserBrek2* package)
 
 }  // namespace
 
-tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOptions* options)
+namespace {
+
+// The package's record of the browser, made on first use; nil without memory.
+TBrowserBrek2* PackageOf(TBrowser* browser)
 {
     if (!browser)
-        return tova_false;
+        return nullptr;
     if (!browser->fBrek2) {
         auto* package = static_cast<TBrowserBrek2*>(tova_std_memory_alloc(int32_t(sizeof(TBrowserBrek2))));
         if (!package)
-            return tova_false;
+            return nullptr;
         tova_mem_fill(package, 0, int32_t(sizeof *package));
         TXXMLSchema_Init(&package->fSchemaRegistry);
         package->fTextLinkLimit = TOVA_BREK2_TEXT_LINK_UNLIMITED;
         browser->fBrek2 = package;
     }
-    TBrowserBrek2* package = browser->fBrek2;
+    return browser->fBrek2;
+}
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOptions* options)
+{
+    TBrowserBrek2* package = PackageOf(browser);
+    if (!package)
+        return tova_false;
 
     // 1. Content types (required).
     if (!TBrowser_BREK2_RegisterContentTypes(&browser->fMIMEInfo, browser->fHandlerTable))
@@ -187,6 +199,14 @@ void TBrowser_BREK2_SetLinkCheckMode(TBrowser* browser, tova_bool allow_video)
 {
     if (browser && browser->fBrek2)
         browser->fBrek2->fAllowVideoLinks = allow_video ? tova_true : tova_false;
+}
+
+tova_bool TBrowser_BREK2_SetOlderRules(TBrowser* browser, tova_bool older)
+{
+    TBrowserBrek2* package = PackageOf(browser);
+    if (package)
+        package->fOlderRules = older ? tova_true : tova_false;
+    return package ? tova_true : tova_false;
 }
 
 void TBrowser_BREK2_SetTextLinkLimit(TBrowser* browser, int32_t limit)

@@ -15,6 +15,8 @@ namespace tova2 {
 
 struct TBrowser;
 struct TBrowserMain;
+struct TBrowserPane;
+struct TContent;
 
 // The package's members of the browser object (its fBrek2).
 struct TBrowserBrek2 {
@@ -28,6 +30,12 @@ struct TBrowserBrek2 {
     int32_t fPageSaveWords[2];
     int32_t fTextLinkLimit;       // the plain-text parser class's link limit
     tova_bool fAllowVideoLinks;   // the link check takes "tel-av:" beside "tel:"
+    // The BREK05-1st handsets' package: their object, mail-image, size and
+    // authentication hooks, phone-number count and mailto decoding.
+    tova_bool fOlderRules;
+    // The page of the older handsets' last page-size notice: its pane and content.
+    const TBrowserPane* fSizeWarnedPane;
+    const TContent* fSizeWarnedContent;
 };
 
 // The block of page-maker options a caller may hand the set-up: the HTML
@@ -61,6 +69,10 @@ tova_bool TBrowser_BREK2_Initialize(TBrowser* browser, const TBrek2PageMakerOpti
 void TBrowser_BREK2_Finalize(TBrowser* browser);
 // Whether the link check takes "tel-av:" links beside "tel:" links.
 void TBrowser_BREK2_SetLinkCheckMode(TBrowser* browser, tova_bool allow_video);
+// The host's choice of the older handsets' package rules (off: the newest's),
+// made before the set-up so that it attaches by them; 0 when the package's
+// record could not be made.
+tova_bool TBrowser_BREK2_SetOlderRules(TBrowser* browser, tova_bool older);
 // The plain-text parser's link limit, when `limit` >= 0.
 void TBrowser_BREK2_SetTextLinkLimit(TBrowser* browser, int32_t limit);
 // The host's teardown of the main loop.

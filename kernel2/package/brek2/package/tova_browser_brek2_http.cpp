@@ -4,6 +4,8 @@
 
 #include "application/win32/net/hostnet_Peers.h"
 #include "package/brek2/package/tova_brek2_network.h"
+#include "package/brek2/package/tova_browser_brek2.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libinet/http/tova_http_channel.h"
 #include "tova/libtova/string/tova_fixed_string.h"
@@ -47,17 +49,12 @@ int32_t TBrowser_BREK2_StreamLength(const TContent* content)
 
 // ---- HTTP stream settings -------------------------------------------------------------
 
-tova_bool TBrowser_BREK2_SetupHTTPStream(http::HTTPStream* klass)
+tova_bool TBrowser_BREK2_SetupHTTPClass(http::HTTPStream* klass)
 {
     if (!klass)
         return tova_false;
-    // The one allocation comes first, so that failing it changes nothing.
-    const TFixedString host = FixedString_NewCS(TOVA_BREK2_GATEWAY_HOST);
-    if (!host)
-        return tova_false;
     klass->fFlags &= ~http::kHTTPClass_ProxyConnection;
     (void)http::HTTPStream_SetDefaultHeaders(klass, "", 0);  // empty: nothing to allocate
-
     http::THTTPHeaderMask request{}, response{};
     http::HTTPStream_FillHeaderMask(request, tova_false);
     http::HTTPStream_FillHeaderMask(response, tova_false);
@@ -66,6 +63,18 @@ tova_bool TBrowser_BREK2_SetupHTTPStream(http::HTTPStream* klass)
     for (const int32_t token : kResponseHeaders)
         http::HTTPStream_SetHeaderMaskBit(response, token, tova_true);
     http::HTTPStream_SetHeaderMasks(klass, request, response);
+    return tova_true;
+}
+
+tova_bool TBrowser_BREK2_SetupHTTPStream(http::HTTPStream* klass)
+{
+    if (!klass)
+        return tova_false;
+    // The one allocation comes first, so that failing it changes nothing.
+    const TFixedString host = FixedString_NewCS(TOVA_BREK2_GATEWAY_HOST);
+    if (!host)
+        return tova_false;
+    (void)TBrowser_BREK2_SetupHTTPClass(klass);
 
     klass->fMaxRequestHeader = TOVA_BREK2_MAX_REQUEST_HEADER;
     klass->fMaxRequestBody = TOVA_BREK2_MAX_POST_DATA;
@@ -88,7 +97,8 @@ tova_bool TBrowser_BREK2_SetupHTTPStream(http::HTTPStream* klass)
 
 tova_bool TBrowser_BREK2_AttachHTTPStream(TBrowser* browser, http::HTTPStream* klass)
 {
-    if (!browser || !TBrowser_BREK2_SetupHTTPStream(klass))
+    const bool older = browser && browser->fBrek2 && browser->fBrek2->fOlderRules;
+    if (!browser || !(older ? TBrowser_BREK2_SetupHTTPClass(klass) : TBrowser_BREK2_SetupHTTPStream(klass)))
         return tova_false;
     http::HTTPStream_SetConnectResponseHook(klass, ConnectResponseHook, browser);
     return tova_true;

@@ -78,6 +78,10 @@ uint32_t TBrowser_BREK2_ConfirmServerCert(TCertList* list, void* user);
 // The operator gateway's settings of the stream class; 0 with the class
 // unchanged when the gateway's name could not be stored.
 tova_bool TBrowser_BREK2_SetupHTTPStream(http::HTTPStream* klass);
+// The older handsets' settings: the operator's header sets, no connection
+// header and no extra lines; the class keeps the stream library's proxy,
+// ports, limits, time-outs and cookie mode.
+tova_bool TBrowser_BREK2_SetupHTTPClass(http::HTTPStream* klass);
 // The set-up's attachment to a stream class the browser uses: the gateway
 // settings, and the proxy's answers to a CONNECT read for their date
 // (TBrowser_BREK2_ConnectResponse). 0 as TBrowser_BREK2_SetupHTTPStream.

@@ -58,16 +58,34 @@ void TNxMailViewer_SetFlag(TNxMailViewer* viewer, int32_t flag) { viewer->fViewe
 
 void TNxMailViewer_Reset(TNxMailViewer* viewer)
 {
+    // An older reset that ran out of memory left no content.
+    if (!viewer->fViewerContent)
+        return;
     TViewerContent_ClearTextItem(viewer->fViewerContent);
     TViewerSlot_RemoveItems(viewer->fViewerContent);
     ForgetItems(viewer);
+}
+
+void TNxMailView_Reset(TNxMailViewer* viewer)
+{
+    // Closing forgets the root document's URL: a reference keeps it.
+    const TURLString root = viewer->fViewerContent ? TViewerContent_RootDocURL(viewer->fViewerContent) : tova_handle_nil;
+    const TURLString kept = root ? FixedString_NewFS(root) : tova_handle_nil;
+    if (viewer->fViewerContent)
+        TUserContent_Close(&viewer->fViewerContent->fBase);
+    ForgetItems(viewer);
+    viewer->fViewerContent = ViewerContent_New(&viewer->fUserContent);
+    if (viewer->fViewerContent && kept)
+        (void)TViewerContent_SetRootDocURL(viewer->fViewerContent, kept);
+    if (kept)
+        TFixedString_Delete(kept);
 }
 
 tova_bool TNxMailViewer_AddTextItem(TNxMailViewer* viewer, int32_t kind, int32_t type, const char* bytes,
                                     int32_t length)
 {
     int32_t* item_id = ItemIdOf(viewer, kind);
-    if (!item_id)
+    if (!item_id || !viewer->fViewerContent)
         return tova_false;
     uint32_t flags = TOVA_NXMAIL_ITEM_TEXT;
     if (kind == TOVA_NXMAIL_KIND_MIDDLE) {
@@ -82,6 +100,8 @@ tova_bool TNxMailViewer_AddTextItem(TNxMailViewer* viewer, int32_t kind, int32_t
 int32_t TNxMailViewer_AddData(TNxMailViewer* viewer, int32_t kind, const char* url, int32_t url_length,
                               int32_t type, const char* bytes, int32_t length, tova_bool final)
 {
+    if (!viewer->fViewerContent)
+        return -1;
     uint32_t flags = 0;
     if (final)
         flags |= TOVA_NXMAIL_DATA_FINAL;
@@ -98,6 +118,8 @@ int32_t TNxMailViewer_AddData(TNxMailViewer* viewer, int32_t kind, const char* u
 tova_bool TNxMailViewer_Show(TNxMailViewer* viewer)
 {
     TViewerContent* content = viewer->fViewerContent;
+    if (!content)
+        return tova_false;
     TViewerContent_ClearTextItem(content);
     TViewerSlot_AppendTextItem(content, viewer->fHeaderItem);
     if (TViewerSlot_AppendTextItem(content, viewer->fMiddleItem)) {

@@ -48,6 +48,9 @@ tova_bool TNxMailViewer_Initialize(TNxMailViewer* viewer, TViewerSlotWindow* win
 void TNxMailViewer_Finalize(TNxMailViewer* viewer);
 void TNxMailViewer_SetFlag(TNxMailViewer* viewer, int32_t flag);
 void TNxMailViewer_Reset(TNxMailViewer* viewer);
+// The older handsets' reset for another mail: the viewer content is closed
+// and made anew (none when memory runs out), its root document's URL kept.
+void TNxMailView_Reset(TNxMailViewer* viewer);
 // 1 added, 0 not (an unknown kind or no memory).
 tova_bool TNxMailViewer_AddTextItem(TNxMailViewer* viewer, int32_t kind, int32_t type, const char* bytes,
                                     int32_t length);

@@ -97,6 +97,18 @@ bool AppendHeader(THTTPStream* s, int32_t token, const char* value, int32_t leng
 
 bool AppendCS(THTTPText* text, const char* s) { return THTTPText_Append(text, s, Len(s)); }
 
+// Whether a parameter value holds a byte that ends a token (a space, a
+// control or one of the MIME specials).
+bool NeedsQuotes(const uint8_t* value, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i) {
+        const uint8_t c = value[i];
+        if (c <= ' ' || c >= 0x7F || std::strchr("()<>@,;:\\\"/[]?=", c) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 bool AppendNumber(THTTPText* text, int32_t n)
 {
     char digits[16];
@@ -645,9 +657,14 @@ int32_t THTTPStream_CompleteRequestHeader(THTTPStream* s)
                     ++line;
                 made = b && line > 1 && s->fBodyLength >= 2 && b[0] == '-' && b[1] == '-';
                 if (made) {
+                    // A boundary with a space or a special character is sent
+                    // quoted: unquoted, the parameter would end at it.
+                    const bool quoted = NeedsQuotes(b + 2, line - 2);
                     THTTPText value{};
                     made = AppendCS(&value, " multipart/form-data; boundary=") &&
+                           (!quoted || THTTPText_Append(&value, "\"", 1)) &&
                            THTTPText_Append(&value, b + 2, line - 2) &&
+                           (!quoted || THTTPText_Append(&value, "\"", 1)) &&
                            AppendHeader(s, kTok_ContentType, value.fData, value.fLength);
                     THTTPText_Free(&value);
                 }

@@ -289,6 +289,12 @@ inline constexpr char kTova_FormDelimiter[] = "-----------------------------3943
 inline constexpr char kTova_FormCloseDelimiter[] = "-----------------------------3943144700513--\r\n";
 
 TString TPageForm_NewBoundary();
+// The older handsets' boundary: 41 characters of 75 (letters, digits and
+// "'()+_,-./:=? "), then one of the first 74, so that it never ends in a
+// space; nil without memory.
+TString TPageForm_NewBoundaryOlder();
+// The boundary of a multipart submission from the depot's page.
+TString TPageDepot_NewFormBoundary(const TPageDepot* depot);
 // The document's conversion word for the kind of text (2 text, 3 values, 4 names).
 int32_t TPageForm_ConversionMode(TPageDepot* depot, int32_t index);
 // The document's character set (the texts' source set).

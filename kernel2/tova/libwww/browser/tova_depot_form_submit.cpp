@@ -16,6 +16,11 @@ namespace tova2 {
 namespace {
 
 constexpr char cTova_bchars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// The older handsets' boundary characters: the letters and digits with the
+// other characters a boundary may hold, the space last (no boundary ends in it).
+constexpr char kOlderBoundaryChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=? ";
+constexpr int32_t kOlderBoundaryCharCount = int32_t(sizeof kOlderBoundaryChars) - 1;
+static_assert(kOlderBoundaryCharCount == 75);
 constexpr uint8_t kNoBreakSpace = 0xA0, kEscape = 0x1B, kShiftOut = 0x0E, kShiftIn = 0x0F;
 constexpr int32_t kFileBlock = 4096;
 
@@ -88,6 +93,21 @@ TString TPageForm_NewBoundary()
     for (char& c : text)
         c = cTova_bchars[tova_random_under(62)];
     return String_NewSS(text, TOVA_PAGEFORM_BOUNDARY_LENGTH);
+}
+
+TString TPageForm_NewBoundaryOlder()
+{
+    char text[TOVA_PAGEFORM_BOUNDARY_LENGTH];
+    for (int32_t i = 0; i < TOVA_PAGEFORM_BOUNDARY_LENGTH; ++i) {
+        const bool last = i == TOVA_PAGEFORM_BOUNDARY_LENGTH - 1;
+        text[i] = kOlderBoundaryChars[tova_random_under(last ? kOlderBoundaryCharCount - 1 : kOlderBoundaryCharCount)];
+    }
+    return String_NewSS(text, TOVA_PAGEFORM_BOUNDARY_LENGTH);
+}
+
+TString TPageDepot_NewFormBoundary(const TPageDepot* depot)
+{
+    return TPageDepot_OlderRules(depot) ? TPageForm_NewBoundaryOlder() : TPageForm_NewBoundary();
 }
 
 int32_t TPageDepot_DocumentCharset(TPageDepot* depot)

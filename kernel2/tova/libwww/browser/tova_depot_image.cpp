@@ -664,13 +664,22 @@ int32_t CheckDecodeSize(TPageDepot* depot, tova_pix inclusion, TPageImageInclusi
 
 void InvalidateUses(TPageDepot* depot, tova_pix inclusion)
 {
+    const bool older = TPageDepot_OlderRules(depot);
+    bool needs_format = false;
     for (tova_pix use = FirstUse(depot, inclusion); use; use = NextUse(depot, use)) {
         TPageImage image;
         if (TPageImage_Read(depot, use, &image) && image.fPageImageType != TOVA_PAGEIMAGE_BACKGROUND) {
             image.fLayoutWidth = image.fLayoutHeight = -1;
             TPageImage_Write(depot, use, &image);
+            // The older handsets format again the blocks of the items whose size was open.
+            const TDepotLayoutProcs* layout = gTova2DepotLayout;
+            if (older && image.fEditorItem && layout && layout->fImageArrived &&
+                layout->fImageArrived(depot->fPane, image.fEditorItem, image.fPageImageType))
+                needs_format = true;
         }
     }
+    if (needs_format)
+        ++depot->fFormatRequests;
 }
 
 }  // namespace

@@ -127,6 +127,13 @@ struct TDepotLayoutProcs {
     tova_pix (*fImageBox)(TBrowserPane* pane, tova_pix item, TRect* out_rect);
     // TPageEditor_ImageFrameRect: the frame and its border width.
     tova_bool (*fImageFrameRect)(TBrowserPane* pane, tova_pix image_box, TRect* out, int32_t* out_border);
+    // The padding of an image box: top, right, bottom, left (none: 0 each).
+    void (*fImagePadding)(TBrowserPane* pane, tova_pix image_box, int32_t out[4]);
+    // An image of the item has its size (the older handsets' late image): for
+    // an item whose size was open (a page image whose size flags hold neither
+    // bit of 0x6, a marker whose size is still 0) the layout clears its
+    // block's formatted bit, marks its tree for formatting and answers 1.
+    tova_bool (*fImageArrived)(TBrowserPane* pane, tova_pix item, int32_t page_image_type);
     int32_t (*fVisibility)(TBrowserPane* pane, tova_pix box);  // the box style's visibility value
     void (*fScrollToRect)(TBrowserPane* pane, const TRect* rect);  // TPageLayout_ScrollToRect
     tova_pix (*fEntryItem)(TBrowserPane* pane, tova_pix item, int32_t level);  // layout items 1-3 steps away

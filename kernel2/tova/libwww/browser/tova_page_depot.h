@@ -238,6 +238,10 @@ struct TPageDepotClass {
     // pane's main content, never the document's own base (the browser's
     // TOVA_BROWSER_RULE_STYLE_BASE_PANE).
     tova_bool fStyleBaseFromPane;
+    // The BREK05-1st handsets' depot: focus frames by control class, no
+    // script wake-up from a dispatch, a late image re-formats its block, no
+    // progress held by the virus check, the older boundary and input types.
+    tova_bool fOlderRules;
 };
 
 void TPageDepotClass_Initialize(TPageDepotClass* cls, uint32_t flag, intptr_t dict_value1, intptr_t dict_value2);
@@ -303,7 +307,16 @@ struct TPageDepot {
     // The network document the page is made from, whose base the page's
     // rules resolve against; its page maker sets it, nil none.
     struct TNetDoc* fNetDoc;
+    // The older handsets' formatting requests of late images, one per image
+    // inclusion whose layout items had an open size.
+    int32_t fFormatRequests;
 };
+
+// Whether the depot's class takes the BREK05-1st handsets' rules.
+inline bool TPageDepot_OlderRules(const TPageDepot* depot)
+{
+    return depot && depot->fClass && depot->fClass->fOlderRules;
+}
 
 void TPageDepot_Bind(TPageDepot* depot, TPageDepotClass* cls, TBrowserPane* pane);
 // keep: the page is built again from the same store (its inclusions stay).
@@ -414,6 +427,10 @@ void TPageDepot_StartVirusCheck(TPageDepot* depot, tova_bool keep);
 void TPageDepot_EndVirusCheck(TPageDepot* depot, tova_bool keep);
 // 0 clean, a positive virus level, or a negative failure.
 int32_t TPageDepot_CheckInclusionURL(TPageDepot* depot, const TContentRequest* request);
+// The older handsets' check of the page's own data: a block of its main
+// content to the checker; 0 or the checker's answer, -1 once it failed.
+// Without a checker there is nothing to wait for.
+int32_t TPageDepot_WriteVirusData(TPageDepot* depot, const void* bytes, int32_t length, tova_bool final);
 int32_t TPageDepot_PostNextVirus(TPageDepot* depot);
 int32_t TPageDepot_PostVirusLog(TPageDepot* depot);
 void TPageDepot_VirusReply(TPageDepot* depot, TFixedString url, int32_t answer);

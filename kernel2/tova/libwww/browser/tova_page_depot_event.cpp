@@ -650,14 +650,26 @@ tova_bool TPageDepot_QueueEvent(TPageDepot* depot, const TPageDepotEvent* in_eve
     return tova_true;
 }
 
+namespace {
+
+// The event's script handlers; the older handsets' report no time at which
+// a handler wants to run again.
+tova_bool RunHandlers(TPageDepot* depot, tova_pix queued, TPageDepotEvent* event, int32_t* out_wait)
+{
+    int32_t ignored = TOVA_DEPOT_NO_WAIT;
+    return TPageDepot_RunEventScript(depot, queued, event, TPageDepot_OlderRules(depot) ? &ignored : out_wait);
+}
+
+}  // namespace
+
 int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotEvent* event, int32_t* out_wait)
 {
     *out_wait = TOVA_DEPOT_NO_WAIT;
     if (event->fType && event->fType->fId == TOVA_PAGEEVENT_SCRIPTTASK) {
-        if (!TPageDepot_RunEventScript(depot, queued, event, out_wait))
+        if (!RunHandlers(depot, queued, event, out_wait))
             return 0;
     } else {
-        if (!TPageDepot_RunEventScript(depot, queued, event, out_wait))
+        if (!RunHandlers(depot, queued, event, out_wait))
             return 0;
         while (event->fCurrentItem && ItemParent(depot, event->fCurrentItem)) {
             const tova_pix target = ItemEventTarget(depot, event->fCurrentItem);
@@ -682,7 +694,7 @@ int32_t TPageDepot_DispatchEvent(TPageDepot* depot, tova_pix queued, TPageDepotE
                     }
                     if ((l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SCRIPT ||
                          (l.fListenerFlag & TOVA_LISTENER_LEFT_TASK)) &&
-                        !TPageDepot_RunEventScript(depot, queued, event, out_wait))
+                        !RunHandlers(depot, queued, event, out_wait))
                         return 0;
                     if (l.fListenerFlag & TOVA_LISTENER_STOP)
                         event->fFlags |= TOVA_PAGEEVENT_FLAG_STOPPED;

@@ -270,28 +270,128 @@ int32_t TPageDepot_FocusFrameWidth(TPageDepot* depot, const TDepotEventTarget* t
     }
 }
 
-tova_bool TPageDepot_TargetBounds(TPageDepot* depot, const TDepotEventTarget* target, TRect* out_rect,
-                                  int32_t* out_frame_width, int32_t mode)
+namespace {
+
+// The target's rectangle: a scrolling box's from the layout (false when it
+// has none), else the one stored.
+bool StoredRect(TPageDepot* depot, const TDepotEventTarget& target, TRect* out)
 {
+    *out = target.fBoundRect;
+    if (!(target.fEventTargetFlag & TOVA_EVENTTARGET_SCROLLING))
+        return true;
+    return Layout() && Layout()->fItemBoxRect &&
+           Layout()->fItemBoxRect(depot->fPane, target.fLayoutItem,
+                                  (target.fEventTargetFlag & TOVA_EVENTTARGET_WHOLE_TREE) != 0, out);
+}
+
+// The areas of the map widen the image's rectangle.
+void JoinAreas(TPageDepot* depot, const TDepotEventTarget& target, TRect* rect)
+{
+    ForEachTarget(depot, [&](tova_pix, const TDepotEventTarget& t) {
+        if ((t.fEventTargetFlag & TOVA_EVENTTARGET_AREA) && t.fLayoutItem == target.fLayoutItem)
+            TRect_UnionRect(rect, &t.fBoundRect, rect);
+        return true;
+    });
+}
+
+// The measured rectangle in the mode's coordinates, and its frame width.
+tova_bool Measured(const TPageDepot* depot, TRect rect, int32_t width, int32_t mode, TRect* out_rect,
+                   int32_t* out_frame_width)
+{
+    if (mode == TOVA_TARGETBOUNDS_PANE)
+        TRect_Offset(&rect, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
+    *out_rect = rect;
+    if (out_frame_width)
+        *out_frame_width = width;
+    return tova_true;
+}
+
+// An image's rectangle less its padding and border, each side by at most
+// half the rectangle.
+void ShrinkImageRect(TPageDepot* depot, const TDepotEventTarget& target, int32_t border, TRect* rect)
+{
+    int32_t padding[4] = {0, 0, 0, 0};  // top, right, bottom, left
+    const tova_pix image =
+        Layout() && Layout()->fImageBox ? Layout()->fImageBox(depot->fPane, target.fLayoutItem, nullptr) : tova_pix_nil;
+    if (image && Layout()->fImagePadding)
+        Layout()->fImagePadding(depot->fPane, image, padding);
+    const auto side = [](int32_t pad, int32_t b, int32_t most) {
+        const int32_t n = pad + b;
+        return n < 0 ? 0 : (n > most ? most : n);
+    };
+    const int32_t half_w = rect->fWidth / 2, half_h = rect->fHeight / 2;
+    TRect_InsetEdges(rect, side(padding[0], border, half_h), side(padding[1], border, half_w),
+                     side(padding[2], border, half_h), side(padding[3], border, half_w));
+}
+
+// The largest frame width of a form control's frame classes (mode 2 only).
+int32_t ControlFrameWidth(const TPageDepot* depot, uint32_t flags)
+{
+    const uint32_t feature = Feature(depot);
     int32_t width = 0;
-    TRect rect = target->fBoundRect;
+    const auto take = [&](bool on, int32_t which) {
+        const int32_t w = FrameWidth(depot, which);
+        if (on && w > width)
+            width = w;
+    };
+    take((flags & TOVA_EVENTTARGET_MAP_HAS_AREAS) != 0, 0);
+    take((flags & TOVA_EVENTTARGET_FRAME_2) && (feature & kFeatureFrame2), 1);
+    take((flags & TOVA_EVENTTARGET_FRAME_3) && (feature & kFeatureFrame3), 2);
+    take((flags & TOVA_EVENTTARGET_FRAME_4) && (feature & kFeatureFrame4), 3);
+    return width;
+}
+
+// The older handsets' bounds: a form control takes the widest frame of its
+// enabled classes and keeps its own rectangle, an image loses its padding
+// and border in page coordinates, and every framed rectangle grows by its
+// border alike.
+tova_bool OlderTargetBounds(TPageDepot* depot, const TDepotEventTarget* target, TRect* out_rect,
+                            int32_t* out_frame_width, int32_t mode)
+{
     const uint32_t flags = target->fEventTargetFlag;
     if (!IsEventTarget(*target) || (flags & TOVA_EVENTTARGET_NO_BOX))
         return tova_false;
-    if (flags & TOVA_EVENTTARGET_SCROLLING) {
-        if (!Layout() || !Layout()->fItemBoxRect ||
-            !Layout()->fItemBoxRect(depot->fPane, target->fLayoutItem, (flags & TOVA_EVENTTARGET_WHOLE_TREE) != 0,
-                                    &rect))
+    TRect rect;
+    if (!StoredRect(depot, *target, &rect))
+        return tova_false;
+    if (mode == TOVA_TARGETBOUNDS_FRAMED && (flags & TOVA_EVENTTARGET_MAP_HAS_AREAS)) {
+        JoinAreas(depot, *target, &rect);
+        if (TRect_IsEmpty(&rect))
             return tova_false;
     }
+    int32_t width = 0;
+    if (!(flags & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED_LINK))) {
+        width = TPageDepot_FocusFrameWidth(depot, target);
+        if ((flags & 0x10) && mode != TOVA_TARGETBOUNDS_PANE)
+            ShrinkImageRect(depot, *target, width, &rect);
+    } else if (mode == TOVA_TARGETBOUNDS_FRAMED) {
+        width = ControlFrameWidth(depot, flags);
+    }
+    if (mode == TOVA_TARGETBOUNDS_FRAMED) {
+        if (width < 0)
+            return tova_false;
+        TRect_Inset(&rect, -width, -width);
+    }
+    return Measured(depot, rect, width, mode, out_rect, out_frame_width);
+}
+
+}  // namespace
+
+tova_bool TPageDepot_TargetBounds(TPageDepot* depot, const TDepotEventTarget* target, TRect* out_rect,
+                                  int32_t* out_frame_width, int32_t mode)
+{
+    if (TPageDepot_OlderRules(depot))
+        return OlderTargetBounds(depot, target, out_rect, out_frame_width, mode);
+    int32_t width = 0;
+    TRect rect;
+    const uint32_t flags = target->fEventTargetFlag;
+    if (!IsEventTarget(*target) || (flags & TOVA_EVENTTARGET_NO_BOX))
+        return tova_false;
+    if (!StoredRect(depot, *target, &rect))
+        return tova_false;
     bool done = false;
     if (mode == TOVA_TARGETBOUNDS_FRAMED && (flags & TOVA_EVENTTARGET_MAP_HAS_AREAS)) {
-        // The areas of the map widen the image's rectangle.
-        ForEachTarget(depot, [&](tova_pix, const TDepotEventTarget& t) {
-            if ((t.fEventTargetFlag & TOVA_EVENTTARGET_AREA) && t.fLayoutItem == target->fLayoutItem)
-                TRect_UnionRect(&rect, &t.fBoundRect, &rect);
-            return true;
-        });
+        JoinAreas(depot, *target, &rect);
         if (!TRect_IsEmpty(&rect)) {
             width = FrameWidth(depot, 0);
             TOVA_ASSERT_MSG(width >= 0, "w >= 0");
@@ -332,12 +432,7 @@ tova_bool TPageDepot_TargetBounds(TPageDepot* depot, const TDepotEventTarget* ta
             TRect_Inset(&rect, -width, -width);
         }
     }
-    if (mode == TOVA_TARGETBOUNDS_PANE)
-        TRect_Offset(&rect, -depot->fPane->fPageLayout.fScrollX, -depot->fPane->fPageLayout.fScrollY);
-    *out_rect = rect;
-    if (out_frame_width)
-        *out_frame_width = width;
-    return tova_true;
+    return Measured(depot, rect, width, mode, out_rect, out_frame_width);
 }
 
 tova_bool TPageDepot_TargetBoundsPix(TPageDepot* depot, tova_pix handle, TRect* out_rect, int32_t* out_frame_width,

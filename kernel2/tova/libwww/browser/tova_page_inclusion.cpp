@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libwww/browser/tova_depot_image.h"
 #include "tova/libwww/browser/tova_page_depot_items.h"
+#include "tova/libwww/browser/tova_page_save_neighbours.h"
 #include "tova/libtova/util/tova_www_util.h"
 
 namespace tova2 {
@@ -597,6 +598,9 @@ void TPageDepot_StartVirusCheck(TPageDepot* depot, tova_bool keep)
         return;
     }
     depot->fChecker = checker;
+    // The older handsets report the document done while a check still runs.
+    if (TPageDepot_OlderRules(depot))
+        return;
     CountProgress(depot, +1, nullptr);
     depot->fVirusFlag |= TOVA_DEPOT_VIRUS_HOLDS_PROGRESS;
 }
@@ -635,14 +639,39 @@ int32_t TPageDepot_CheckInclusionURL(TPageDepot* depot, const TContentRequest* r
     return result;
 }
 
+int32_t TPageDepot_WriteVirusData(TPageDepot* depot, const void* bytes, int32_t length, tova_bool final)
+{
+    if (!depot->fChecker) {
+        depot->fVirusFlag |= TOVA_DEPOT_VIRUS_OVER;
+        return 0;
+    }
+    if (depot->fVirusFlag & TOVA_DEPOT_VIRUS_FAILED)
+        return -1;
+    // The data is read in the set the pane's document was received in.
+    TScanChecker_SetCharSet(depot->fChecker, depot->fPane ? TBrowserPane_DocCharSet(depot->fPane, 0) : -1);
+    const int32_t result = TScanChecker_WriteData(depot->fChecker, bytes, length, final, depot);
+    if (result < 0) {
+        PostCheckFailure(depot, result, tova_handle_nil);
+        depot->fVirusFlag |= TOVA_DEPOT_VIRUS_FAILED;
+    }
+    return result;
+}
+
 int32_t TPageDepot_PostNextVirus(TPageDepot* depot)
 {
     const bool maker_done = depot->fPane && (depot->fPane->fPaneFlag & TOVA_PANE_PAGEMAKER_DONE);
     uint32_t& word = depot->fVirusFlag;
-    if (word & TOVA_DEPOT_VIRUS_FAILED)
-        word |= TOVA_DEPOT_VIRUS_OVER;
-    if (!(word & TOVA_DEPOT_VIRUS_STOPPED) && maker_done)
-        word |= TOVA_DEPOT_VIRUS_OVER;
+    if (TPageDepot_OlderRules(depot)) {
+        // The older handsets post only while findings wait; a failed check
+        // is not over for them, and no progress unit is held.
+        if (!(word & TOVA_DEPOT_VIRUS_STOPPED) || (word & TOVA_DEPOT_VIRUS_OVER))
+            return 1;
+    } else {
+        if (word & TOVA_DEPOT_VIRUS_FAILED)
+            word |= TOVA_DEPOT_VIRUS_OVER;
+        if (!(word & TOVA_DEPOT_VIRUS_STOPPED) && maker_done)
+            word |= TOVA_DEPOT_VIRUS_OVER;
+    }
     if (word & TOVA_DEPOT_VIRUS_OVER) {
         if (!(word & TOVA_DEPOT_VIRUS_STOPPED))
             ReleaseCheckUnit(depot);

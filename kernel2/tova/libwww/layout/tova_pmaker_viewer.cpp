@@ -355,7 +355,10 @@ void ViewerSubmitActivate(TPageDepot* depot, tova_pix handle, TDepotListener*, v
     TBrowser* browser = pane && pane->fClass ? pane->fClass->fBrowser : nullptr;
     if (!browser || !submit.fAction || !TPageDepot_ReadForm(depot, submit.fForm, &form))
         return;
-    const TString boundary = form.fEncType == TOVA_PAGEFORM_ENC_MULTIPART ? TPageForm_NewBoundary() : tova_vhandle_nil;
+    const TString boundary = form.fEncType == TOVA_PAGEFORM_ENC_MULTIPART ? TPageDepot_NewFormBoundary(depot) : tova_vhandle_nil;
+    // The older handsets send nothing without their own boundary.
+    if (!boundary && form.fEncType == TOVA_PAGEFORM_ENC_MULTIPART && TPageDepot_OlderRules(depot))
+        return;
     int32_t length = 0;
     const TString data = TPageForm_BuildData(depot, submit.fForm, tova_pix_nil, form.fEncType, boundary, tova_false,
                                              0, 0, &length);

@@ -370,6 +370,24 @@ TEST_F(KernelHostTest, TheStartGivesTheBrowserItsGenerationRules)
     EndBrowser();
 }
 
+// The start hands the build's depot and package rules to the browser it
+// makes: the newest handsets' by default, the older ones' by their record.
+TEST_F(KernelHostTest, TheStartTakesTheBuildsDepotAndPackageRules)
+{
+    for (const bool older : {false, true}) {
+        TKernelGeneration record = gKernel_Generation;
+        record.fPageDepotOlder = older;
+        record.fOperatorPackageOlder = older;
+        const TKernelGenerationStandIn stand_in(record);
+        Start();
+        TBrowser* browser = KernelHostWnd()->Core()->Browser();
+        ASSERT_NE(browser->fBrek2, nullptr);
+        EXPECT_EQ(browser->fDepotClass.fOlderRules != 0, older);
+        EXPECT_EQ(browser->fBrek2->fOlderRules != 0, older);
+        EndBrowser();
+    }
+}
+
 // The start imports the built-in roots found in the system's trust store
 // into the browser's SSL class.
 TEST_F(KernelHostTest, TheStartImportsTheBuiltInRoots)

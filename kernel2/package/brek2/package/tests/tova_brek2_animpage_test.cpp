@@ -1,6 +1,7 @@
 // The animation parameters into the generated page's object and back out of
 // a saved page, over the real page maker, pane records and saved pages.
 #include "package/brek2/package/tova_brek2_animpage.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "package/brek2/package/tests/tova_brek2_anim_test_support.h"
 
 #include <cstring>
@@ -339,7 +340,20 @@ TEST_F(Brek2SavedParamsTest, ThePanePredicateTakesThePanesAnswerFirst)
         {"the pane's answer over a page", plain, 0, 7, 7},
         {"the pane's answer over a saved page", saved_page, 0, 0, 0},
     };
-    for (const Case& c : cases) {
+    // The older handsets' pane with an answer never shows its document.
+    const Case older_cases[] = {
+        {"older: a page from the network", plain, 0, -1, 0},
+        {"older: a saved page", saved_page, 0, -1, 1},
+        {"older: a viewer window", plain, TOVA_BRWIN_FLAG_VIEWER, -1, 1},
+        {"older: the pane's answer over a page", plain, 0, 7, 0},
+        {"older: the pane's answer in a viewer window", saved_page, TOVA_BRWIN_FLAG_VIEWER, 1, 0},
+    };
+    TBrowserBrek2 package{};
+    for (const bool older : {false, true})
+    for (const Case& c : older ? std::vector<Case>(std::begin(older_cases), std::end(older_cases))
+                               : std::vector<Case>(std::begin(cases), std::end(cases))) {
+        package.fOlderRules = tova_true;
+        fBrowser.fBrek2 = older ? &package : nullptr;
         fPane.fContent = c.fContent;
         fWindow.fWindowFlag = c.fWindowFlag;
         TBrowser_DropLocalParams(&fBrowser, fPane.fPaneLocalParams);
@@ -352,6 +366,7 @@ TEST_F(Brek2SavedParamsTest, ThePanePredicateTakesThePanesAnswerFirst)
         }
         EXPECT_EQ(TBrowser_BREK2_PanePredicate(&fPane), c.fResult) << c.fName;
     }
+    fBrowser.fBrek2 = nullptr;
     fPane.fContent = nullptr;
     TContent_Release(plain);
 }

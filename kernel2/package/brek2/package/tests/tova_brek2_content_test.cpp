@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "package/brek2/package/tova_brek2_content.h"
+#include "package/brek2/package/tova_browser_brek2.h"
+#include "tova/libwww/browser/tova_page_depot.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/testing/tova2_testing.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -327,6 +329,33 @@ TEST_F(Tova2Brek2ContentTest, CutsAnimationsOverTheHubsLimit)
     }
 }
 
+// The older handsets limit animations only: a PDF document of any size stays.
+TEST_F(Tova2Brek2ContentTest, OlderHandsetsCutOnlyOversizedAnimations)
+{
+    TContentHub hub{};
+    TContentHubSizeLimit limits[2] = {{33, 1000}, {29, 10}};
+    hub.fSizeLimits = limits;
+    hub.fSizeLimitCount = 2;
+    struct Row {
+        int32_t fDeclared, fLength;
+        bool fHub, fAborted;
+    };
+    const Row rows[] = {
+        {29, 2097153, true, false}, {29, 99999999, false, false}, {10015, 102401, true, false},
+        {33, 1000, true, false},    {33, 1001, true, true},       {33, 99999999, false, false},
+    };
+    for (const Row& r : rows) {
+        TContentGuess* guess = Guess("http://a/x", nullptr, r.fLength, r.fDeclared, -1);
+        if (r.fHub) fContent->fSpec->fHub = &hub;
+        EXPECT_EQ(TBrowser_BREK2_DecideTypeOlder(guess, true), r.fDeclared);
+        EXPECT_EQ(Aborted(), r.fAborted) << r.fDeclared << " " << r.fLength;
+        if (r.fAborted) {
+            EXPECT_EQ(TContent_ErrorCode(fContent), TOVA_CONTENT_E_TOO_LARGE);
+        }
+        fContent->fSpec->fHub = nullptr;
+    }
+}
+
 TEST_F(Tova2Brek2ContentTest, DecidesTheCharacterSet)
 {
     struct Row {
@@ -513,6 +542,84 @@ TEST_F(Tova2Brek2PageLimitTest, CutsWhatPassesTheLimitAndTellsTheWindowOnce)
     EXPECT_TRUE(fRoot.fPaneFlag & TOVA_PANE_ABORT);
     ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
     EXPECT_EQ(LoadErrors(), 1) << "told once";
+}
+
+// The older handsets let a page past the limit load whole and tell the
+// window once a page.
+TEST_F(Tova2Brek2PageLimitTest, OlderHandsetsLoadAPageWholeAndTellOnce)
+{
+    TBrowserBrek2 package{};
+    package.fOlderRules = tova_true;
+    fBrowser.fBrek2 = &package;
+    fWindow.fDocumentSizeLimit = 1000;
+    fRoot.fContent = Content(600, 600, true, 0);
+    fRoot.fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
+    TContent* image = Content(600, 100, false);
+    fFrame.fNextContent = image;
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_FALSE(TContent_IsAbort(image));
+    EXPECT_EQ(TContent_ContentLength(image), 600) << "nothing is cut";
+    EXPECT_FALSE(fRoot.fPaneFlag & TOVA_PANE_ABORT);
+    EXPECT_EQ(LoadErrors(), 1) << "load error 4";
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_EQ(LoadErrors(), 1) << "told once for the page";
+    // The next page of the pane is told again; a saved page is not exempt.
+    fRoot.fContent = Content(1200, 1200, true, 0);
+    fRoot.fContent->fBrowserWords->fMulti = &fWindow;
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_EQ(LoadErrors(), 2);
+    fBrowser.fBrek2 = nullptr;
+}
+
+TEST_F(Tova2Brek2PageLimitTest, OlderHandsetsCountThePagesInclusions)
+{
+    TBrowserBrek2 package{};
+    package.fOlderRules = tova_true;
+    fBrowser.fBrek2 = &package;
+    fWindow.fDocumentSizeLimit = 1000;
+    fRoot.fContent = Content(600, 600, true, 0);
+    TPageDepot_Bind(&fRoot.fPageDepot, &fBrowser.fDepotClass, &fRoot);
+    ASSERT_TRUE(TPageDepot_Setup(&fRoot.fPageDepot, tova_false));
+    TContent* image = Content(500, 500, true);
+    TContent_AddRef(image);  // the inclusion's own reference
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(&fRoot.fPageDepot, TOVA_PAGEINCL_TYPE_IMAGE, TContent_URL(image), image,
+                                      TOVA_PAGEINCL_FLAG_END_COUNTED, &pix),
+              TOVA_E_OK);
+    ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+    EXPECT_EQ(LoadErrors(), 1) << "600 and the image's 500 pass 1000";
+    TPageDepot_Tidy(&fRoot.fPageDepot, tova_false);
+    fBrowser.fBrek2 = nullptr;
+}
+
+TEST_F(Tova2Brek2PageLimitTest, OlderHandsetsCountAnAnimationsPageByWhatArrivedAndNoPDF)
+{
+    TBrowserBrek2 package{};
+    package.fOlderRules = tova_true;
+    fBrowser.fBrek2 = &package;
+    struct Row {
+        int32_t page_type;
+        int32_t announced, received;  // of the frame's next content
+        int32_t frame_type;
+        int32_t errors;
+    };
+    const Row rows[] = {
+        {0, 1200, 10, 1, 1},     // a page counts what is announced
+        {33, 1200, 10, 1, 0},    // an animation's page what arrived
+        {33, 1200, 1100, 1, 1},
+        {29, 5000, 5000, 1, 0},  // nothing of a PDF document's page
+        {0, 5000, 5000, 29, 0},  // no PDF document
+    };
+    for (const Row& row : rows) {
+        fWindow.fDocumentSizeLimit = 1000;
+        fRoot.fContent = Content(0, 0, true, row.page_type);
+        fFrame.fNextContent = Content(row.announced, row.received, false, row.frame_type);
+        const int32_t before = LoadErrors();
+        ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
+        EXPECT_EQ(LoadErrors() - before, row.errors) << row.page_type << " " << row.received << " " << row.frame_type;
+        EXPECT_FALSE(TContent_IsAbort(fFrame.fNextContent));
+    }
+    fBrowser.fBrek2 = nullptr;
 }
 
 TEST_F(Tova2Brek2PageLimitTest, PDFContentsAndSavedPagesDoNotCount)

@@ -45,6 +45,53 @@ TEST(Tova2Brek2Link, PhoneNumbers)
             << r.fText << (r.fLong ? " long" : "") << (r.fVideo ? " video" : "");
 }
 
+// The older handsets count only digits, '#' and '*', and want five of them
+// behind a leading '*' or '#'.
+TEST(Tova2Brek2Link, OlderHandsetsCountOnlyDialableCharacters)
+{
+    struct Row {
+        const char* fText;
+        bool fMaster, fOlder;
+    };
+    const Row rows[] = {
+        {"tel:*1234", true, false},
+        {"tel:*12345", true, true},
+        {"tel:#1234", true, false},
+        {"tel:#12345", true, true},
+        {"tel:1*23", true, true},
+        {"tel:123", true, true},
+        {"tel:+12", true, false},
+        {"tel:+123", true, true},
+        {"tel:**", false, false},
+        {"tel:*#123", true, false},
+        {"tel:*1234#", true, true},
+        {"tel:+1234567890123456789012345", true, true},
+        {"tel:+12345678901234567890123456", false, true},
+    };
+    for (const Row& r : rows) {
+        const int32_t length = int32_t(std::strlen(r.fText));
+        EXPECT_EQ(TBrowser_BREK2_IsPhoneNumber(r.fText, length, TOVA_CHARSET_SHIFT_JIS, tova_false, tova_false),
+                  r.fMaster ? tova_true : tova_false)
+            << r.fText;
+        EXPECT_EQ(TBrowser_BREK2_IsTelURL(r.fText, length, TOVA_CHARSET_SHIFT_JIS, tova_false, tova_false),
+                  r.fOlder ? tova_true : tova_false)
+            << r.fText << " older";
+    }
+}
+
+TEST(Tova2Brek2Link, DialCharactersAreDigitsHashAndStar)
+{
+    struct Row {
+        const char* fText;
+        int32_t fCount;
+    };
+    const Row rows[] = {{"+12", 2}, {"*#09", 4}, {"03-1234 (5)", 7}, {"+", 0}, {"", 0}, {"a+b", 0}};
+    EXPECT_EQ(PkgUtil_CountDialChars("1234", 2), 2) << "only the length given";
+    for (const Row& r : rows)
+        EXPECT_EQ(PkgUtil_CountDialChars(r.fText, int32_t(std::strlen(r.fText))), r.fCount) << r.fText;
+    EXPECT_EQ(PkgUtil_CountDialChars(nullptr, 3), 0);
+}
+
 TEST(Tova2Brek2Link, LinkSchemes)
 {
     struct Row {

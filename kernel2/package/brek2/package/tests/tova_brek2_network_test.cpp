@@ -9,6 +9,7 @@
 #include "tova/libinet/http/tova_http_stream.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
 #include "package/brek2/package/tova_package_util.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
@@ -52,6 +53,20 @@ protected:
         TBrowserCommand command{};
         EXPECT_TRUE(TBrowser_CommandPeek(&fBrowser, index, &command));
         return command;
+    }
+    // A retry of either kind is refused with -184 and no dialog; a first
+    // request posts the dialog command.
+    void ExpectOneDialogAndRetriesRefused()
+    {
+        THTTPChannel channel{};
+        const TFixedString url = FixedString_NewCS("http://a/private");
+        EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 1, 0, "realm", "Basic", url, url, 0), -184);
+        EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 1, "realm", "Basic", url, url, 0), -184);
+        EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
+        EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 0, "realm", "Basic", url, url, 0), 0);
+        ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+        EXPECT_EQ(Queued(0).fCode, TOVA_BROWSER_CMD_AUTH);
+        TFixedString_Delete(url);
     }
     // Runs the pending commands as the host would.
     void RunCommands()
@@ -266,17 +281,45 @@ TEST_F(Tova2Brek2NetworkTest, RedirectsOnlyToTheWebAndNeverFor303Or307)
     TFixedString_Delete(url);
 }
 
-TEST_F(Tova2Brek2NetworkTest, APasswordIsAskedOnceOnly)
+TEST_F(Tova2Brek2NetworkTest, APasswordIsAskedOnceOnly) { ExpectOneDialogAndRetriesRefused(); }
+
+// The older handsets' package: the package record of the browser with their rules.
+class Tova2Brek2OlderNetworkTest : public Tova2Brek2NetworkTest {
+protected:
+    void SetUp() override
+    {
+        Tova2Brek2NetworkTest::SetUp();
+        fPackage.fOlderRules = tova_true;
+        fBrowser.fBrek2 = &fPackage;
+    }
+    void TearDown() override
+    {
+        fBrowser.fBrek2 = nullptr;
+        Tova2Brek2NetworkTest::TearDown();
+    }
+    // The year of the certificates' clock once the proxy's answer and its command ran.
+    int32_t ProxyYear(const char* date)
+    {
+        const std::string reply = std::string("HTTP/1.0 200 Connection Established\r\nDate: ") + date + "\r\n\r\n";
+        EXPECT_EQ(Connect(reply), 0);
+        RunCommands();
+        TTimeStamp clock{};
+        EXPECT_EQ(TBrowser_BREK2_CertificateTime(&clock, &fBrowser), 1) << date;
+        TTimeFields fields{};
+        tova_time_utcdate(&clock, &fields);
+        return fields.year;
+    }
+    TBrowserBrek2 fPackage{};
+};
+
+TEST_F(Tova2Brek2OlderNetworkTest, APasswordIsRefusedWithoutADialogOnARetry) { ExpectOneDialogAndRetriesRefused(); }
+
+TEST_F(Tova2Brek2OlderNetworkTest, AProxysTwoDigitYearIsOfTheNineteenHundreds)
 {
-    THTTPChannel channel{};
-    const TFixedString url = FixedString_NewCS("http://a/private");
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 1, 0, "realm", "Basic", url, url, 0), -184);
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 1, "realm", "Basic", url, url, 0), -184);
-    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
-    EXPECT_EQ(TBrowser_BREK2_AuthPrompt(&fBrowser, &channel, 0, 0, "realm", "Basic", url, url, 0), 0);
-    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 1);
-    EXPECT_EQ(Queued(0).fCode, TOVA_BROWSER_CMD_AUTH);
-    TFixedString_Delete(url);
+    EXPECT_EQ(ProxyYear("Sun, 06 Nov 10 08:49:37 GMT"), 1910);
+    EXPECT_EQ(ProxyYear("Sun, 06 Nov 2010 08:49:37 GMT"), 2010);
+    fPackage.fOlderRules = tova_false;
+    EXPECT_EQ(ProxyYear("Sun, 06 Nov 10 08:49:37 GMT"), 2010) << "the newest handsets place it near today";
 }
 
 class Tova2Brek2PdtfTest : public Tova2MemoryTest {

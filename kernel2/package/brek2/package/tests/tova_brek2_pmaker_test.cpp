@@ -9,6 +9,7 @@
 #include "package/brek2/package/tova_brek2_content.h"
 #include "package/brek2/package/tova_brek2_elements.h"
 #include "package/brek2/package/tova_brek2_link.h"
+#include "package/brek2/package/tova_browser_brek2.h"
 #include "tova/libwww/netdoc/tova_parser_viewercontent.h"
 #include "tova/libwww/netdoc/tova_viewercontent_standin.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -138,6 +139,31 @@ protected:
         for (int32_t step = 0; step < 8 && result == TOVA_PAGEMAKER_MORE; ++step)
             result = TPageMaker_Progress(&fPage.fMaker);
         return result;
+    }
+    // A fresh page whose browser has the package record (nil: none).
+    void FreshFor(TBrowserBrek2* package)
+    {
+        Unhook(fPage);
+        ASSERT_TRUE(Fresh());
+        Hook(fPage);
+        fPage.fBrowser->fBrek2 = package;
+    }
+    // The pane shows viewer content whose one part is of the type; nil without memory.
+    TContent* ShowViewer(TViewerContent* viewer, int32_t type)
+    {
+        TContent* shown = TContent_New();
+        if (!shown) return nullptr;
+        viewer->fCount = 1;
+        viewer->fItems[0].fMIMEType = type;
+        TViewerContent_Attach(shown, viewer);
+        fPage.fPane->fContent = shown;
+        return shown;
+    }
+    void EndViewer(TContent* shown)
+    {
+        TViewerContent_Attach(shown, nullptr);
+        fPage.fPane->fContent = nullptr;
+        TContent_Release(shown);
     }
     // The body of a fresh page.
     std::string FreshBody(const std::string& html, const std::string& show = "")
@@ -770,20 +796,55 @@ TEST_F(Brek2PageMakerTest, AMailInViewerContentDrawsItsLinksAsPagesDo)
         const tova_pix link = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("a", 1), user, -1);
         ASSERT_TRUE(link);
         SetAttr(fPage, link, "href", "http://h/");
-        TContent* shown = TContent_New();
-        ASSERT_TRUE(shown);
         TViewerContent viewer{};
-        viewer.fCount = 1;
-        viewer.fItems[0].fMIMEType = row.type;
-        TViewerContent_Attach(shown, &viewer);
-        fPage.fPane->fContent = shown;
+        TContent* shown = ShowViewer(&viewer, row.type);
+        ASSERT_TRUE(shown);
         EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
         // Without the rules a visited link keeps the page maker's own link colour.
         EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_LINK), 0x0000FFu) << row.type;
         EXPECT_EQ(PseudoColour(link, TOVA_CSS_PSEUDO_VISITED), row.rules ? 0xFF0000u : 0x0000FFu) << row.type;
-        TViewerContent_Attach(shown, nullptr);
-        fPage.fPane->fContent = nullptr;
-        TContent_Release(shown);
+        EndViewer(shown);
+    }
+}
+
+// The older handsets put a mail's own image ("cid:") in a `div` of its own.
+TEST_F(Brek2PageMakerTest, OlderHandsetsWrapAMailsOwnImageInADiv)
+{
+    struct Row {
+        int32_t type;  // of the viewer part
+        const char* src;
+        bool older;
+        const char* part;
+    };
+    const Row rows[] = {
+        {TOVA_BREK2_MIME_MAIL_HTML, "cid:p1@m", true, ">UNKNOWN<(div(img))"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "x-cid:p1@m", true, ">UNKNOWN<(div(img))"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "xcid:", true, ">UNKNOWN<(div(img))"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "xcid", true, ">UNKNOWN<(img)"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "cid:p1@m", false, ">UNKNOWN<(img)"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "http://h/a.gif", true, ">UNKNOWN<(img)"},
+        {TOVA_BREK2_MIME_MAIL_HTML, "", true, ">UNKNOWN<(img)"},
+        {TOVA_MIME_TEXT_HTML, "cid:p1@m", true, ">UNKNOWN<(img)"},
+    };
+    TBrowserBrek2 package{};
+    for (const Row& row : rows) {
+        package.fOlderRules = row.older ? tova_true : tova_false;
+        FreshFor(&package);
+        ASSERT_TRUE(fPage.Parse("<body>"));
+        TPageOutline* outline = &fPage.fOutline;
+        const tova_pix user = TPageOutline_AddHTMLElement(outline, &cTova_ViewerUserInfo, fPage.Element("body"), -1);
+        ASSERT_TRUE(user);
+        SetAttr(fPage, user, "VwrContentIdx", "0");
+        const tova_pix image = TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("img", 3), user, -1);
+        ASSERT_TRUE(image);
+        if (row.src[0]) SetAttr(fPage, image, "src", row.src);
+        TViewerContent viewer{};
+        TContent* shown = ShowViewer(&viewer, row.type);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
+        EXPECT_EQ(Outline(fPage, user, ""), row.part) << row.src << " " << row.type << (row.older ? " older" : "");
+        EndViewer(shown);
+        fPage.fBrowser->fBrek2 = nullptr;
     }
 }
 
@@ -793,16 +854,20 @@ TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
         bool user;  // else the table is in the viewer's own part
         bool viewer;  // the parts are there
         const char* colour;
+        bool older = false;
     };
     const Row rows[] = {
         {true, true, "colour 1193046"},   // #123456, the user part's
         {false, true, "colour 6636321"},  // #654321, the system part's
         {true, false, "colour 0"},        // the page's text colour
+        // The older handsets' table writes in the page's colour.
+        {true, true, "colour 0", true},
+        {false, true, "colour 0", true},
     };
+    TBrowserBrek2 package{};
+    package.fOlderRules = tova_true;
     for (const Row& row : rows) {
-        Unhook(fPage);
-        ASSERT_TRUE(Fresh());
-        Hook(fPage);
+        FreshFor(row.older ? &package : nullptr);
         ASSERT_TRUE(fPage.Parse(row.viewer ? "<body>" : "<body><div><table><tr><td>t</table></div>"));
         if (row.viewer) {
             TPageOutline* outline = &fPage.fOutline;
@@ -820,7 +885,8 @@ TEST_F(Brek2PageMakerTest, AViewerTableWritesInTheColourOfItsPart)
             ASSERT_TRUE(div && TPageOutline_AddHTMLElement(outline, HTMLElementInfo_Find("table", 5), div, -1));
         }
         EXPECT_EQ(StartParsed(), TOVA_PAGEMAKER_DONE);
-        EXPECT_EQ(Property(Style(fPage.Element("table")), TOVA_STYLE_NAME_COLOR), row.colour) << row.user;
+        EXPECT_EQ(Property(Style(fPage.Element("table")), TOVA_STYLE_NAME_COLOR), row.colour) << row.user << row.older;
+        fPage.fBrowser->fBrek2 = nullptr;
     }
 }
 
@@ -854,6 +920,47 @@ TEST_F(Brek2PageMakerTest, AnEmbeddedObjectIsNoHigherThanThreeScreens)
         EXPECT_EQ(Body(html, "height"),
                   std::string("body(object[") + row.height + "] object[" + row.second + "])")
             << html;
+    }
+}
+
+// The older handsets embed an object only by its data and a height that
+// fits; the newest cut the height to 300 % instead.
+TEST_F(Brek2PageMakerTest, OlderHandsetsEmbedOnlyAnObjectWhoseHeightFits)
+{
+    // A maker without a pane has no browser and takes the newest rules.
+    THTMLPageMaker bare{};
+    EXPECT_FALSE(TBrowser_BREK2_OlderRules(&bare));
+    EXPECT_FALSE(TBrowser_BREK2_OlderRules(nullptr));
+    struct Row {
+        const char* object;
+        bool older;
+        const char* mark;  // the object's embedding mark after the make ("" none)
+    };
+    const Row rows[] = {
+        {"data=a.swf height=300%", true, "e"},
+        {"data=a.swf height=301%", true, ""},
+        {"data=a.swf height=301%", false, "e"},
+        {"data=a.swf height=600", true, "e"},
+        {"data=a.swf height=601", true, ""},
+        {"data=a.swf height=' 600'", true, "e"},
+        {"data=a.swf height=' x'", true, ""},
+        {"data=a.swf height='  '", true, ""},
+        {"data=a.swf height=99999999999", true, ""},
+        {"data=a.swf", true, ""},
+        {"data='' height=100", true, ""},
+        {"height=100", true, ""},
+        {"height=100", false, "e"},
+        {"data=a.swf height=100 declare", true, ""},
+    };
+    TBrowserBrek2 package{};
+    for (const Row& row : rows) {
+        package.fOlderRules = row.older ? tova_true : tova_false;
+        FreshFor(&package);
+        fPage.fPane->fPageLayout.fViewHeight = 200;
+        const std::string html = std::string("<body><object type=application/x-shockwave-flash ") + row.object + ">";
+        const std::string mark = row.mark[0] ? std::string("[") + row.mark + "]" : "";
+        EXPECT_EQ(Body(html, ">mark<"), "body(object" + mark + ")") << html << (row.older ? " older" : "");
+        fPage.fBrowser->fBrek2 = nullptr;
     }
 }
 

@@ -418,6 +418,40 @@ TEST_F(Brek2HTTPStreamTest, TheBrowsersStreamClassReadsTheProxysDate)
     TBrowser_StandardFinalize(&browser);
 }
 
+// The older handsets' class takes the operator's header sets only: the
+// stream library's proxy, ports, limits, time-outs and cookie mode stay.
+TEST_F(Brek2HTTPStreamTest, TheOlderHandsetsKeepTheLibrarysDefaults)
+{
+    const http::HTTPStream before = fClass;
+    fClass.fFlags |= http::kHTTPClass_ProxyConnection;
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    ASSERT_TRUE(TBrowser_BREK2_SetOlderRules(&browser, tova_true));
+    ASSERT_TRUE(TBrowser_BREK2_Initialize(&browser, nullptr));
+    ASSERT_TRUE(TBrowser_BREK2_AttachHTTPStream(&browser, &fClass));
+    EXPECT_EQ(fClass.fFlags, before.fFlags & ~uint32_t(http::kHTTPClass_ProxyConnection));
+    EXPECT_EQ(fClass.fDefaultHeaders, nullptr);
+    EXPECT_EQ(fClass.fProxyHost, before.fProxyHost);
+    EXPECT_EQ(fClass.fHTTPPort, before.fHTTPPort);
+    EXPECT_EQ(fClass.fHTTPSPort, before.fHTTPSPort);
+    EXPECT_EQ(fClass.fProxyHTTPPort, before.fProxyHTTPPort);
+    EXPECT_EQ(fClass.fMaxRequestHeader, before.fMaxRequestHeader);
+    EXPECT_EQ(fClass.fMaxRequestBody, before.fMaxRequestBody);
+    EXPECT_EQ(fClass.fConnectTimeout, before.fConnectTimeout);
+    EXPECT_EQ(fClass.fReadTimeout, before.fReadTimeout);
+    EXPECT_EQ(fClass.fWriteTimeout, before.fWriteTimeout);
+    EXPECT_EQ(fClass.fCookies.fMode, before.fCookies.fMode);
+    const http::THTTPHeaderTokenEntry* user_agent = http::HTTPHeader_LookupToken("User-Agent:", 11);
+    const http::THTTPHeaderTokenEntry* cookie = http::HTTPHeader_LookupToken("Cookie:", 7);
+    ASSERT_TRUE(user_agent && cookie);
+    EXPECT_TRUE(http::HTTPStream_MaskAllows(fClass.fRequestMask, user_agent->fToken.fID));
+    EXPECT_FALSE(http::HTTPStream_MaskAllows(fClass.fRequestMask, cookie->fToken.fID));
+    ASSERT_NE(fClass.fConnectResponseHook, nullptr);
+    EXPECT_FALSE(TBrowser_BREK2_SetupHTTPClass(nullptr));
+    TBrowser_BREK2_Finalize(&browser);
+    TBrowser_StandardFinalize(&browser);
+}
+
 TEST_F(Brek2HTTPStreamTest, OnlyTheOperatorsHeadersPass)
 {
     ASSERT_TRUE(TBrowser_BREK2_SetupHTTPStream(&fClass));

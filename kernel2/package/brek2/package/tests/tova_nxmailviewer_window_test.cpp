@@ -7,6 +7,7 @@
 #include "package/brek2/package/tova_nxmailfilter.h"
 #include "package/brek2/package/tova_nxmailviewer_window.h"
 #include "package/brek2/package/tests/viewer_slot_test_support.h"
+#include "kernel/tova/libtova/testing/tova_testing.h"
 
 namespace {
 
@@ -215,6 +216,51 @@ TEST_F(NxMailViewerTest, ResetRemovesEveryItemButTheRootDocument)
     ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "again"));
     TNxMailViewer_Show(&fViewer);
     EXPECT_EQ(Shown(Content()), "again");
+}
+
+// The older handsets make the viewer content anew for the next mail and
+// keep only its root document's URL.
+TEST_F(NxMailViewerTest, TheOlderResetMakesANewContentWithTheSameRootURL)
+{
+    const TFixedString url = FixedString_NewCS("file:///mail/1.html");
+    ASSERT_TRUE(TViewerContent_SetRootDocURL(Content(), url));
+    ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "b"));
+    ASSERT_GT(TNxMailViewer_AddData(&fViewer, 1, "cid:a", 5, TOVA_MIME_IMAGE_GIF, "G", 1, tova_true), 0);
+    TNxMailView_Reset(&fViewer);
+    ASSERT_NE(Content(), nullptr);
+    EXPECT_EQ(TUserContent_ListLength(&Content()->fBase), 1);
+    EXPECT_EQ(TViewerContent_TextDataItems(Content()), 0);
+    EXPECT_EQ(fViewer.fBodyItem, -1);
+    EXPECT_EQ(TViewerContent_RootDocURL(Content()), url);
+    TFixedString_Delete(url);
+    ASSERT_TRUE(Text(TOVA_NXMAIL_KIND_BODY, "again"));
+    TNxMailViewer_Show(&fViewer);
+    EXPECT_EQ(Shown(Content()), "again");
+    // Without a root URL the new content has none.
+    TNxMailView_Reset(&fViewer);
+    TNxMailView_Reset(&fViewer);
+    ASSERT_NE(Content(), nullptr);
+}
+
+TEST_F(NxMailViewerTest, AnOlderResetWithoutMemoryLeavesTheViewWithoutContent)
+{
+    const TFixedString url = FixedString_NewCS("file:///mail/2.html");
+    ASSERT_TRUE(TViewerContent_SetRootDocURL(Content(), url));
+    TovaFailAllocationAt(1);  // the new viewer content
+    TNxMailView_Reset(&fViewer);
+    EXPECT_TRUE(TovaAllocationFailureDelivered());
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(Content(), nullptr);
+    EXPECT_EQ(fViewer.fBodyItem, -1);
+    // Without a content nothing is added or shown.
+    EXPECT_FALSE(Text(TOVA_NXMAIL_KIND_BODY, "b"));
+    EXPECT_EQ(TNxMailViewer_AddData(&fViewer, 1, "cid:a", 5, TOVA_MIME_IMAGE_GIF, "G", 1, tova_true), -1);
+    EXPECT_FALSE(TNxMailViewer_Show(&fViewer));
+    TNxMailViewer_Reset(&fViewer);
+    TNxMailView_Reset(&fViewer);  // again without a content: one is made
+    ASSERT_NE(Content(), nullptr);
+    EXPECT_EQ(TViewerContent_RootDocURL(Content()), tova_handle_nil) << "the kept URL was dropped";
+    TFixedString_Delete(url);
 }
 
 TEST_F(NxMailViewerTest, AReceivedHTMLMailShowsItsTextItsBodyAndItsCidImages)

@@ -45,6 +45,11 @@ TString Decode(const char* text, int32_t length)
     return s;
 }
 
+TString DecodeField(const TBrek2MailtoReader* reader, const char* text, int32_t length)
+{
+    return reader->fKeepPlus ? BREK2Util_DecodeMailToText(text, length) : Decode(text, length);
+}
+
 int32_t FieldType(TString name)
 {
     static constexpr const char* kNames[] = {"to", "cc", "bcc", "subject", "body"};
@@ -147,6 +152,24 @@ int32_t TBrek2MailtoReader_Begin(TBrek2MailtoReader* reader, TString url)
     return reader->fLength;
 }
 
+int32_t TBrek2MailtoReader_BeginKeepingPlus(TBrek2MailtoReader* reader, TString url)
+{
+    const int32_t length = TBrek2MailtoReader_Begin(reader, url);
+    reader->fKeepPlus = tova_true;
+    return length;
+}
+
+TString BREK2Util_DecodeMailToText(const char* text, int32_t length)
+{
+    if (text == nullptr || length < 0) return tova_vhandle_nil;
+    char* bytes = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (bytes == nullptr) return tova_vhandle_nil;
+    const int32_t decoded = tova_format_unescape(bytes, text, length);
+    const TString s = String_NewSS(bytes, decoded);
+    tova_std_memory_free(bytes);
+    return s;
+}
+
 int32_t TBrek2MailtoReader_Next(TBrek2MailtoReader* reader, TString* out_value, int32_t* out_type)
 {
     TOVA_ASSERT_MSG(out_value != nullptr && out_type != nullptr, "out_value && out_type");
@@ -165,7 +188,7 @@ int32_t TBrek2MailtoReader_Next(TBrek2MailtoReader* reader, TString* out_value, 
             reader->fFields = fields.s, reader->fFieldsLength = fields.len;
             reader->fState = 1;
             if (address.len > 0) {
-                reader->fRecipients = Decode(address.s, address.len);
+                reader->fRecipients = DecodeField(reader, address.s, address.len);
                 if (!reader->fRecipients) return Fail(reader, out_type, TOVA_E_NOMEM);
                 reader->fRecipientType = TOVA_MAILTO_FIELD_TO;
                 reader->fCursor = 0;
@@ -179,12 +202,12 @@ int32_t TBrek2MailtoReader_Next(TBrek2MailtoReader* reader, TString* out_value, 
                 reader->fState = 3;
                 break;
             }
-            const TString decoded_name = Decode(name.s, name.len);
+            const TString decoded_name = DecodeField(reader, name.s, name.len);
             if (!decoded_name) return Fail(reader, out_type, TOVA_E_NOMEM);
             const int32_t type = FieldType(decoded_name);
             tova_std_vhandle_free(decoded_name);
             if (type == TOVA_MAILTO_FIELD_OTHER) return *out_type = type, TOVA_E_OK;
-            const TString decoded = Decode(value.s, value.len);
+            const TString decoded = DecodeField(reader, value.s, value.len);
             if (!decoded) return Fail(reader, out_type, TOVA_E_NOMEM);
             if (type == TOVA_MAILTO_FIELD_SUBJECT || type == TOVA_MAILTO_FIELD_BODY) {
                 *out_value = decoded;

@@ -34,9 +34,15 @@ struct TBrek2MailtoReader {
     int32_t fRecipientType;
     TString fRecipients;  // the decoded list being walked, nil none
     int32_t fCursor;
+    tova_bool fKeepPlus;  // the older handsets': a '+' stays a '+' in names, lists and values
 };
 
 int32_t TBrek2MailtoReader_Begin(TBrek2MailtoReader* reader, TString url);
+// The older handsets' reader: as above, but no '+' becomes a space.
+int32_t TBrek2MailtoReader_BeginKeepingPlus(TBrek2MailtoReader* reader, TString url);
+// The percent escapes of the text decoded into a new string of its length
+// ('+' kept); nil when the string cannot be made.
+TString BREK2Util_DecodeMailToText(const char* text, int32_t length);
 // 0 with the next value (a new string of the caller's, or nil) and its
 // type; -8 for a URL without "mailto:", -6 when memory runs out; after an
 // error the type is 6 and the reader at its end.

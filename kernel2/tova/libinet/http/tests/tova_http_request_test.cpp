@@ -285,6 +285,13 @@ TEST_F(HTTPRequestTest, BodyCompletesTheHeader)
         {4, multipart, nullptr, TOVA_E_WOULDBLOCK, "Content-Type:  multipart/form-data; boundary=XyZ\r\n"},
         {4, "boundary\r\n", nullptr, TOVA_E_NOMEM, nullptr},
         {4, "boundary\r\n", "Content-Type: mine\r\n", TOVA_E_WOULDBLOCK, "Content-Type: mine\r\n"},
+        // A boundary of the older handsets' characters is quoted.
+        {4, "--a b:c\r\n\r\n--a b:c--\r\n", nullptr, TOVA_E_WOULDBLOCK,
+         "Content-Type:  multipart/form-data; boundary=\"a b:c\"\r\n"},
+        {4, "--a'b+c_.-d\r\n\r\n--a'b+c_.-d--\r\n", nullptr, TOVA_E_WOULDBLOCK,
+         "Content-Type:  multipart/form-data; boundary=a'b+c_.-d\r\n"},
+        {4, "--ab=\r\n\r\n--ab=--\r\n", nullptr, TOVA_E_WOULDBLOCK,
+         "Content-Type:  multipart/form-data; boundary=\"ab=\"\r\n"},
     };
     for (const auto& c : cases) {
         THTTPStream_Close(fStream);

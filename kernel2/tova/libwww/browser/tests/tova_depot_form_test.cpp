@@ -9,6 +9,7 @@
 
 #include "tova/libtova/i18n/tova_i18n.h"
 #include "tova/libtova/testing/tova2_testing.h"
+#include "tova/libtova/token/tova_random.h"
 #include "tova/libwww/browser/tova_depot_form.h"
 #include "tova/libwww/browser/tova_page_depot.h"
 
@@ -505,6 +506,53 @@ TEST_F(DepotFormTest, BoundariesAreFortyTwoTableCharacters)
                               "--\r\n");
     tova2::tova_std_vhandle_free(data);
     tova2::tova_std_vhandle_free(boundary);
+}
+
+// The older handsets draw from 75 characters and never end in a space.
+TEST_F(DepotFormTest, OlderBoundariesAreFortyTwoOfSeventyFiveCharacters)
+{
+    const std::string alphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'()+_,-./:=? ";
+    tova_random_seed(20070105);
+    std::string seen, last_seen;
+    for (int32_t i = 0; i < 2000; ++i) {
+        const TString boundary = TPageForm_NewBoundaryOlder();
+        const std::string text = Text(boundary);
+        tova2::tova_std_vhandle_free(boundary);
+        ASSERT_EQ(text.size(), 42u);
+        EXPECT_EQ(text.find_first_not_of(alphabet), std::string::npos) << text;
+        EXPECT_NE(text.back(), ' ') << text;
+        for (const char c : text)
+            if (seen.find(c) == std::string::npos) seen += c;
+        if (last_seen.find(text.back()) == std::string::npos) last_seen += text.back();
+    }
+    EXPECT_EQ(seen.size(), alphabet.size()) << "every character is drawn: " << seen;
+    EXPECT_EQ(last_seen.size(), alphabet.size() - 1) << "the last one is any but the space: " << last_seen;
+}
+
+TEST_F(DepotFormTest, TheDepotsClassChoosesTheBoundary)
+{
+    const std::string newest = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    bool other = false;
+    tova_random_seed(1);
+    TPageDepotClass cls{};
+    TPageDepotClass* const saved = fDepot.fClass;
+    fDepot.fClass = &cls;
+    for (const bool older : {false, true}) {
+        cls.fOlderRules = older ? tova_true : tova_false;
+        for (int32_t i = 0; i < 50; ++i) {
+            const TString boundary = TPageDepot_NewFormBoundary(&fDepot);
+            const std::string text = Text(boundary);
+            tova2::tova_std_vhandle_free(boundary);
+            EXPECT_EQ(text.size(), 42u);
+            const bool outside = text.find_first_not_of(newest) != std::string::npos;
+            if (!older) {
+                EXPECT_FALSE(outside) << text;
+            }
+            other = other || outside;
+        }
+    }
+    fDepot.fClass = saved;
+    EXPECT_TRUE(other) << "the older class draws beyond letters and digits";
 }
 
 TEST_F(DepotFormTest, AllocationFailuresLeaveNothingBehind)

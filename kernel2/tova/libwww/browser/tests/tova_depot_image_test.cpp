@@ -2,6 +2,7 @@
 // the loading step from the content's type to decoded frames, decode sizes
 // and limits, animation steps with their delays and loops, release and
 // decoding again.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -402,6 +403,52 @@ TEST_F(DepotImageTest, AOnePixelImageIsShownLikeAnyOther)
     Run(pix);
     EXPECT_EQ(Image(pix).fFlag & (TOVA_IMAGEINC_ERROR | TOVA_IMAGEINC_HASFRAME), TOVA_IMAGEINC_HASFRAME);
     EXPECT_EQ(Image(pix).fImageWidth, 1);
+}
+
+// The older handsets format again the blocks of the items a late image
+// sizes: one request for the inclusion, none for items of fixed size.
+std::vector<std::pair<tova_pix, int32_t>> gArrivals;
+std::vector<tova_pix> gOpenItems;
+
+TEST_F(DepotImageTest, OlderHandsetsAskOneFormattingForALateImageOfOpenSize)
+{
+    TDepotLayoutProcs layout = page_depot_fake::kFakeLayout;
+    layout.fImageArrived = [](TBrowserPane*, tova_pix item, int32_t type) -> tova_bool {
+        gArrivals.emplace_back(item, type);
+        return std::find(gOpenItems.begin(), gOpenItems.end(), item) != gOpenItems.end() ? tova_true : tova_false;
+    };
+    struct Row {
+        bool older;
+        std::vector<tova_pix> uses;  // the layout items of the page images
+        std::vector<tova_pix> open;
+        int32_t requests;
+        size_t asked;
+    };
+    const Row rows[] = {
+        {true, {21}, {21}, 1, 1},       {true, {22}, {}, 0, 1},   {true, {21, 23}, {21, 23}, 1, 2},
+        {true, {22, 23}, {23}, 1, 2},   {false, {21}, {21}, 0, 0},
+    };
+    gTova2DepotLayout = &layout;
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        fBrowser.fDepotClass.fOlderRules = row.older ? tova_true : tova_false;
+        gArrivals.clear();
+        gOpenItems = row.open;
+        fDepot->fFormatRequests = 0;
+        const tova_pix pix = Request(("http://p.example/late" + std::to_string(n++) + ".gif").c_str());
+        for (const tova_pix item : row.uses)
+            ASSERT_NE(TPageDepot_NewPageImage(fDepot, pix, item, 0), tova_pix_nil);
+        const std::vector<uint8_t> gif = Gif(8, 8);
+        Feed(pix, gif, gif.size(), true);
+        Run(pix);
+        EXPECT_EQ(fDepot->fFormatRequests, row.requests) << n;
+        EXPECT_EQ(gArrivals.size(), row.asked) << n;
+        if (!gArrivals.empty()) {
+            EXPECT_EQ(gArrivals[0], std::make_pair(row.uses[0], int32_t(TOVA_PAGEIMAGE_NORMAL))) << n;
+        }
+    }
+    fBrowser.fDepotClass.fOlderRules = tova_false;
+    gTova2DepotLayout = nullptr;
 }
 
 TEST_F(DepotImageTest, MarkingAShownImageAgainKeepsItsNextStep)

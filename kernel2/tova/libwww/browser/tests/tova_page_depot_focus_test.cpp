@@ -290,6 +290,116 @@ TEST_F(FocusTest, ATargetsRectangleGrowsByItsFrameAndLinksHaveNone)
     EXPECT_EQ(rect.fX, 150);
 }
 
+// The older handsets frame a form control by the widest of its enabled frame
+// classes around its own rectangle, and an image inside its border.
+TEST_F(FocusTest, OlderHandsetsFrameAControlByItsWidestEnabledClass)
+{
+    struct Row {
+        uint32_t flags;
+        uint32_t feature;
+        int32_t mode;
+        bool measured;
+        TRect rect;
+        int32_t width;
+    };
+    constexpr uint32_t kLink = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_LINK;
+    const Row rows[] = {
+        {kLink, 0, TOVA_TARGETBOUNDS_FRAMED, true, {10, 10, 20, 10}, 0},
+        {kLink | TOVA_EVENTTARGET_FRAME_1, 0, TOVA_TARGETBOUNDS_FRAMED, true, {10, 10, 20, 10}, 0},
+        {kLink | TOVA_EVENTTARGET_FRAME_2, 0, TOVA_TARGETBOUNDS_FRAMED, true, {10, 10, 20, 10}, 0},
+        {kLink | TOVA_EVENTTARGET_FRAME_2, 0x10, TOVA_TARGETBOUNDS_FRAMED, true, {-1, -1, 42, 32}, 11},
+        {kLink | TOVA_EVENTTARGET_FRAME_2, 0x10, TOVA_TARGETBOUNDS_PAGE, true, {10, 10, 20, 10}, 0},
+        {kLink | TOVA_EVENTTARGET_FRAME_3 | TOVA_EVENTTARGET_FRAME_4, 0x60, TOVA_TARGETBOUNDS_FRAMED, true,
+         {-3, -3, 46, 36}, 13},
+        {kLink | TOVA_EVENTTARGET_FRAME_3 | TOVA_EVENTTARGET_FRAME_4, 0x20, TOVA_TARGETBOUNDS_FRAMED, true,
+         {-2, -2, 44, 34}, 12},
+        {kLink | TOVA_EVENTTARGET_MAP_HAS_AREAS, 0, TOVA_TARGETBOUNDS_FRAMED, true, {0, 0, 40, 30}, 10},
+        {TOVA_EVENTTARGET_FOCUSABLE | 0x200, 0, TOVA_TARGETBOUNDS_FRAMED, true, {-3, -3, 46, 36}, 13},
+        {TOVA_EVENTTARGET_FOCUSABLE | 0x200, 0, TOVA_TARGETBOUNDS_PAGE, true, {10, 10, 20, 10}, 13},
+        {kLink | TOVA_EVENTTARGET_NO_BOX, 0, TOVA_TARGETBOUNDS_PANE, false, {}, 0},
+        {kLink | TOVA_EVENTTARGET_NO_BOX, 0, TOVA_TARGETBOUNDS_PAGE, false, {}, 0},
+        {kLink | TOVA_EVENTTARGET_NO_BOX, 0, TOVA_TARGETBOUNDS_FRAMED, false, {}, 0},
+    };
+    const tova_pix button = Target(20, 10, 10);
+    const TDepotEventTarget placed = TPageDepot_ReadEventTarget(fDepot, button);
+    for (int32_t i = 0; i < 4; ++i)
+        fBrowser.fDepotClass.fFocusFrameWidths[i] = 10 + i;
+    fBrowser.fDepotClass.fOlderRules = tova_true;
+    for (const Row& row : rows) {
+        TDepotEventTarget t = placed;
+        t.fEventTargetFlag = row.flags;
+        fBrowser.fDepotClass.fFeature = row.feature;
+        TRect rect{};
+        int32_t width = -1;
+        ASSERT_EQ(TPageDepot_TargetBounds(fDepot, &t, &rect, &width, row.mode), row.measured ? tova_true : tova_false)
+            << std::hex << row.flags << " mode " << row.mode;
+        if (!row.measured)
+            continue;
+        EXPECT_TRUE(TRect_IsEqual(&rect, &row.rect))
+            << std::hex << row.flags << std::dec << " mode " << row.mode << ": " << rect.fX << "," << rect.fY << " "
+            << rect.fWidth << "x" << rect.fHeight;
+        EXPECT_EQ(width, row.width) << std::hex << row.flags << " mode " << row.mode;
+    }
+    // An image map whose areas are all empty has no framed rectangle, but
+    // measures in view and page coordinates.
+    TDepotEventTarget map = placed;
+    map.fEventTargetFlag = TOVA_EVENTTARGET_FOCUSABLE | TOVA_EVENTTARGET_MAP_HAS_AREAS;
+    TRect_SetXYWH(&map.fBoundRect, 10, 10, 0, 0);
+    TRect rect{};
+    EXPECT_FALSE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_FRAMED));
+    EXPECT_TRUE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    EXPECT_TRUE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_PANE));
+    // The areas of the map's own image widen it in mode 2, another image's do not.
+    const tova_pix own_area = TPageDepot_NewEventTarget(fDepot, 20, 20, TOVA_EVENTTARGET_AREA);
+    const tova_pix other_area = TPageDepot_NewEventTarget(fDepot, 30, 30, TOVA_EVENTTARGET_AREA);
+    Place(own_area, 10, 30, 5, 5);
+    Place(other_area, 100, 100, 5, 5);
+    TRect_SetXYWH(&gFake.items[20].box.fBox, 10, 10, 20, 10);
+    map.fBoundRect = placed.fBoundRect;
+    fBrowser.fDepotClass.fFocusFrameWidths[0] = 0;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &map, &rect, nullptr, TOVA_TARGETBOUNDS_FRAMED));
+    TRect expected;
+    TRect_SetXYWH(&expected, 10, 10, 20, 25);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth << "x"
+                                                 << rect.fHeight;
+    // An image target loses its padding and border inside its rectangle in
+    // page coordinates, each side by at most half the rectangle.
+    for (int32_t i = 0; i < 4; ++i)
+        fBrowser.fDepotClass.fFocusFrameWidths[i] = 1;
+    TDepotLayoutProcs padded = *gTova2DepotLayout;
+    padded.fImagePadding = [](TBrowserPane*, tova_pix, int32_t out[4]) {
+        const int32_t padding[4] = {1, 2, 3, 40};  // top, right, bottom, left
+        std::memcpy(out, padding, sizeof padding);
+    };
+    const TDepotLayoutProcs* const saved_layout = gTova2DepotLayout;
+    TDepotEventTarget image = placed;
+    image.fEventTargetFlag = TOVA_EVENTTARGET_FOCUSABLE | 0x18;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    TRect_SetXYWH(&expected, 11, 11, 18, 8);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_FRAMED));
+    TRect_SetXYWH(&expected, 10, 10, 20, 10);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
+    gTova2DepotLayout = &padded;
+    TRect_SetXYWH(&gFake.items[20].image, 10, 10, 20, 10);
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    // top 1 + 1, right 2 + 1, bottom 3 + 1 (at most 5), left 40 + 1 (at most 10)
+    TRect_SetXYWH(&expected, 20, 12, 7, 4);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << rect.fX << "," << rect.fY << " " << rect.fWidth << "x"
+                                                 << rect.fHeight;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PANE));
+    TRect_SetXYWH(&expected, 10, 10, 20, 10);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected)) << "no padding in view coordinates";
+    // Without a layout an image has no padding to lose.
+    gTova2DepotLayout = nullptr;
+    ASSERT_TRUE(TPageDepot_TargetBounds(fDepot, &image, &rect, nullptr, TOVA_TARGETBOUNDS_PAGE));
+    TRect_SetXYWH(&expected, 11, 11, 18, 8);
+    EXPECT_TRUE(TRect_IsEqual(&rect, &expected));
+    gTova2DepotLayout = saved_layout;
+    fBrowser.fDepotClass.fOlderRules = tova_false;
+    fBrowser.fDepotClass.fFeature = 0;
+}
+
 // ---- Chains -----------------------------------------------------------------------------------
 
 TEST_F(FocusTest, WithTabOrderTheTargetsOfPositiveIndexComeFirstInIndexOrder)

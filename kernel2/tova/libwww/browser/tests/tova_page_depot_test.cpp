@@ -137,11 +137,12 @@ protected:
     }
     // A queued page event whose URL script takes the task's steps to finish
     // (the task is its code, kept until the fixture ends).
-    tova_pix Queue(const TPageQueuedEvent& task)
+    tova_pix Queue(const TPageQueuedEvent& task, const TPageEventType* type = nullptr)
     {
         gTova2PageScriptClass = &kStepScripts;
         fTasks.push_back(std::make_unique<TPageQueuedEvent>(task));
-        const TPageDepotEvent event{};
+        TPageDepotEvent event{};
+        event.fType = type;
         TPageScript script{};
         script.uScheme.fType = TOVA_PAGESCRIPT_SCHEME;
         script.uScheme.fCode = reinterpret_cast<intptr_t>(fTasks.back().get());
@@ -393,6 +394,27 @@ TEST_F(PageDepotTest, TheStepCountsADoneContentOnceAndDispatchesFinishedEvents)
     EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
     EXPECT_EQ(fWindow->fDocumentProgressCount, before);
     EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
+}
+
+// The older handsets' dispatch reports no wait of a script handler: the
+// depot's step waits for nothing else.
+TEST_F(PageDepotTest, OlderHandsetsDispatchWithoutAScriptsWakeUpTime)
+{
+    static constexpr TPageEventType kTask{TOVA_PAGEEVENT_SCRIPTTASK, "task"};
+    Start();
+    for (const bool older : {false, true}) {
+        fBrowser.fDepotClass.fOlderRules = older ? tova_true : tova_false;
+        for (const TPageEventType* type : {static_cast<const TPageEventType*>(nullptr), &kTask}) {
+            const TPageQueuedEvent events[] = {{2, 40, 0}, {1, 0, 0}};
+            for (const TPageQueuedEvent& e : events)
+                ASSERT_NE(Queue(e, type), tova_pix_nil);
+            EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), older ? TOVA_DEPOT_NO_WAIT : 40) << older;
+            EXPECT_EQ(Count(fDepot->fEventQueueRoot), 2) << "the first still runs";
+            EXPECT_EQ(TPageDepot_Progress(fDepot, tova_false), TOVA_DEPOT_NO_WAIT);
+            EXPECT_EQ(Count(fDepot->fEventQueueRoot), 0);
+        }
+    }
+    fBrowser.fDepotClass.fOlderRules = tova_false;
 }
 
 TEST_F(PageDepotTest, ARefreshStartsOnlyOnceItsDelayHasPassed)
@@ -1215,6 +1237,108 @@ TEST_F(VirusCheckTest, AFailedCheckRefusesEveryLaterRequest)
     EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_FAILED);
     EXPECT_EQ(Request("http://p.example/fine.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), -2);
     EXPECT_EQ(Count(fDepot->fInclusionRoot), 0);
+    TPageDepot_Tidy(fDepot, tova_false);
+}
+
+// The older handsets hold no progress unit for the check.
+class OlderVirusCheckTest : public VirusCheckTest {
+protected:
+    void SetUp() override
+    {
+        VirusCheckTest::SetUp();
+        fBrowser.fDepotClass.fOlderRules = tova_true;
+    }
+    void TearDown() override
+    {
+        fBrowser.fDepotClass.fOlderRules = tova_false;
+        VirusCheckTest::TearDown();
+    }
+    // Answers the one finding the host was shown.
+    void Answer(int32_t code)
+    {
+        int32_t at = 0;
+        TBrowserCommand peeked;
+        while (TBrowser_CommandPeek(&fBrowser, at, &peeked) && peeked.fCode != TOVA_BROWSER_CMD_VIRUS_FOUND)
+            ++at;
+        TBrowserCommand* held = TBrowser_CommandFetch(&fBrowser, at);
+        ASSERT_NE(held, nullptr);
+        TBrowserReply reply{};
+        TBrowserReply_Initialize(&reply, held);
+        reply.fR[0] = code;
+        EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, held, &reply), 1);
+    }
+};
+
+TEST_F(OlderVirusCheckTest, AStopAnswerGivesOneNoticeAndTheDocumentIsDoneMeanwhile)
+{
+    const int32_t base = fWindow->fDocumentProgressCount;
+    Start();
+    EXPECT_NE(fDepot->fChecker, nullptr);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base) << "no unit for the check";
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_HOLDS_PROGRESS);
+    tova_pix pix[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(Request(("http://p.example/bad" + std::to_string(i) + ".gif").c_str(), TOVA_PAGEINCL_TYPE_IMAGE, 0,
+                          &pix[i]),
+                  1);
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 1u);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_REPORT_PENDING);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base) << "the notice holds nothing back";
+    Answer(TOVA_DEPOT_VIRUS_ANSWER_ALL);
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_REPORT_PENDING);
+    fRoot->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 0u) << "the one notice was answered";
+    for (const tova_pix p : pix)
+        EXPECT_TRUE(Inclusion(p).fVirusFlag & TOVA_PAGEINCL_POSTED_DETECTVIRUS);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER);
+    EXPECT_EQ(TPageDepot_PostVirusLog(fDepot), 1);
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_LOG).size(), 1u);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base);
+    TPageDepot_Tidy(fDepot, tova_false);
+    EXPECT_EQ(fWindow->fDocumentProgressCount, base);
+    fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
+}
+
+// The page's own data goes to the checker until it fails; without one the
+// check is over at once.
+TEST_F(OlderVirusCheckTest, ThePagesDataGoesToTheCheckerUntilItFails)
+{
+    Start();
+    ASSERT_NE(fDepot->fChecker, nullptr);
+    EXPECT_EQ(TPageDepot_WriteVirusData(fDepot, "<p>", 3, tova_false), 0);
+    EXPECT_FALSE(fDepot->fVirusFlag & (TOVA_DEPOT_VIRUS_OVER | TOVA_DEPOT_VIRUS_FAILED));
+    fDepot->fVirusFlag |= TOVA_DEPOT_VIRUS_FAILED;
+    EXPECT_EQ(TPageDepot_WriteVirusData(fDepot, "<p>", 3, tova_true), -1);
+    TPageDepot_Tidy(fDepot, tova_false);
+    TContent_Release(fRoot->fContent);
+    fRoot->fContent = nullptr;
+    fBrowser.fVirusCheckerFactory = nullptr;
+    Start();
+    EXPECT_EQ(fDepot->fChecker, nullptr);
+    EXPECT_EQ(TPageDepot_WriteVirusData(fDepot, "<p>", 3, tova_true), 0);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER);
+    TPageDepot_Tidy(fDepot, tova_false);
+}
+
+// Without findings, or after the check failed, the older handsets post
+// nothing and do not call the check over.
+TEST_F(OlderVirusCheckTest, NoFindingsOrAFailedCheckAreNotOver)
+{
+    Start();
+    fRoot->fPaneFlag |= TOVA_PANE_PAGEMAKER_DONE;
+    tova_pix pix = tova_pix_nil;
+    ASSERT_EQ(Request("http://p.example/fine.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), 1);
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER) << "no findings";
+    fFactory.fOutcome = -11;
+    EXPECT_EQ(Request("http://p.example/bad.gif", TOVA_PAGEINCL_TYPE_IMAGE, 0, &pix), -2);
+    EXPECT_TRUE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_FAILED);
+    EXPECT_EQ(TPageDepot_PostNextVirus(fDepot), 1);
+    EXPECT_FALSE(fDepot->fVirusFlag & TOVA_DEPOT_VIRUS_OVER) << "a failed check";
+    EXPECT_EQ(Queued(TOVA_BROWSER_CMD_VIRUS_FOUND).size(), 0u);
+    fRoot->fPaneFlag &= ~TOVA_PANE_PAGEMAKER_DONE;
     TPageDepot_Tidy(fDepot, tova_false);
 }
 

@@ -23,11 +23,12 @@ std::string Text(TString s)
 class Tova2MailtoTest : public Tova2MemoryTest {
 protected:
     // Every (type, value) the reader gives, then its last answer.
-    std::vector<std::string> Read(const std::string& url, int32_t* out_last = nullptr)
+    std::vector<std::string> Read(const std::string& url, int32_t* out_last = nullptr, bool keep_plus = false)
     {
         const TString s = String_NewSS(url.data(), int32_t(url.size()));
         TBrek2MailtoReader reader;
-        EXPECT_EQ(TBrek2MailtoReader_Begin(&reader, s), int32_t(url.size()));
+        EXPECT_EQ(keep_plus ? TBrek2MailtoReader_BeginKeepingPlus(&reader, s) : TBrek2MailtoReader_Begin(&reader, s),
+                  int32_t(url.size()));
         std::vector<std::string> seen;
         int32_t r = 0;
         for (int i = 0; i < 20; ++i) {
@@ -56,6 +57,28 @@ TEST_F(Tova2MailtoTest, ReadsRecipientsAndFieldsInOrder)
     int32_t last = 0;
     EXPECT_EQ(Read("mail:a@b.jp", &last), (std::vector<std::string>{"6:(none)"}));
     EXPECT_EQ(last, TOVA_E_INVAL);
+}
+
+// The older handsets turn no '+' into a space: not in a name, a list or a value.
+TEST_F(Tova2MailtoTest, TheOlderReaderKeepsEveryPlus)
+{
+    EXPECT_EQ(Read("mailto:a+1@b.jp?subject=a+b&body=x+%2By&c+c=z", nullptr, true),
+              (std::vector<std::string>{"0:a+1@b.jp", "3:a+b", "4:x++y", "5:(none)", "6:(none)"}));
+    EXPECT_EQ(Read("mailto:?cc=e+1@f.jp&subject=%41+", nullptr, true),
+              (std::vector<std::string>{"1:e+1@f.jp", "3:A+", "6:(none)"}));
+    EXPECT_EQ(Read("mailto:a@b.jp?subject=a+b"), (std::vector<std::string>{"0:a@b.jp", "3:a b", "6:(none)"}));
+}
+
+TEST_F(Tova2MailtoTest, DecodingAMailToTextKeepsItsLengthBound)
+{
+    const char text[] = "a%2Bb+c%41";
+    const TString s = BREK2Util_DecodeMailToText(text, int32_t(sizeof text - 1));
+    EXPECT_EQ(Text(s), "a+b+cA");
+    if (s) tova2::tova_std_vhandle_free(s);
+    EXPECT_EQ(BREK2Util_DecodeMailToText(nullptr, 3), tova_vhandle_nil);
+    const TString empty = BREK2Util_DecodeMailToText("", 0);
+    EXPECT_EQ(Text(empty), "");
+    if (empty) tova2::tova_std_vhandle_free(empty);
 }
 
 TEST_F(Tova2MailtoTest, RunningOutOfMemoryEndsTheReaderWithoutLeaks)
