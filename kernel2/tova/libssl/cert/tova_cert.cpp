@@ -532,6 +532,16 @@ int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, ui
     return index;
 }
 
+tova_bool TCertList_GetItem(TCertList* list, int32_t index, TCertListItem* out_item)
+{
+    if (!list || index < 0 || index >= list->fCount)
+        return tova_false;
+    *out_item = ItemAt(list, index);
+    return tova_true;
+}
+
+int32_t TCertList_PutItem(TCertList* list, const TCertListItem* item) { return PutItem(list, *item); }
+
 int32_t TCertList_AddRecord(TCertList* list, uint32_t flags, int32_t store_type, int32_t id)
 {
     return PutItem(list, TCertListItem{flags | TOVA_CERTLIST_FLAG_DATABASE, 0, intptr_t(id), store_type});

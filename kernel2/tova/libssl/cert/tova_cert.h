@@ -150,6 +150,7 @@ struct TCertListItem {
 struct TCertList {
     int32_t fType;
     TCertBaseView* fManager;  // browser lists only
+    void* fTreeDB;  // the BREK05-1st build's tree database a browser list was made over, or none
     int32_t fCount;
     int32_t fRoom;
     tova_vhandle fItems;  // TCertListItem[fRoom]
@@ -170,6 +171,10 @@ uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
 void TCertList_EndDecode(TCertList* list, TCert* cert);
 // The index, or -1.
 int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, uint32_t flags);
+// The item as it stands (false for an index out of range), and an item
+// put into the first free place (the index, or -1 without memory).
+tova_bool TCertList_GetItem(TCertList* list, int32_t index, TCertListItem* out_item);
+int32_t TCertList_PutItem(TCertList* list, const TCertListItem* item);
 // A database item {flags + 0x400, store type, id}: the index, or -1.
 int32_t TCertList_AddRecord(TCertList* list, uint32_t flags, int32_t store_type, int32_t id);
 uint32_t TCertList_RecFlag(TCertList* list, int32_t index);
