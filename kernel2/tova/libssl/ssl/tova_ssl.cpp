@@ -204,6 +204,11 @@ const char* iTSSL_HostName(TSSL* self)
 
 void iTSSL_RemoveSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        klass->fOwnCacheProcs->fForget(klass->fOwnCache, self);
+        return;
+    }
     const TSSLSessionDB* db = &self->fClass->fSessionDB;
     if (!db->fForget)
         return;
@@ -215,6 +220,9 @@ void iTSSL_RemoveSession(TSSL* self)
 
 void iTSSL_DropSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs)
+        klass->fOwnCacheProcs->fRefused(klass->fOwnCache, self);
     self->fSessionIdLength = 0;
     self->fFlag &= ~TOVA_SSL_FLAG_RESUMING;
     self->fAcceptedProblems = 0;
@@ -234,8 +242,25 @@ tova_bool iTSSL_Random(TSSL* self, uint8_t* out, int32_t length)
     return made;
 }
 
+void iTSSL_CountReuse(TSSL* self)
+{
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        klass->fOwnCacheProcs->fReused(klass->fOwnCache, self);
+        return;
+    }
+    const TSSLSessionKey key = {iTSSL_HostName(self), self->fPort};
+    if (klass->fSessionDB.fUser == &klass->fSessionCache)
+        TSSLSessionCache_CountReuse(&klass->fSessionCache, &key);
+}
+
 int32_t iTSSL_LoadSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        (void)klass->fOwnCacheProcs->fLoad(klass->fOwnCache, self);
+        return TOVA_E_OK;
+    }
     const TSSLSessionDB* db = &self->fClass->fSessionDB;
     if (!db->fLoad)
         return TOVA_E_OK;
@@ -290,6 +315,12 @@ int32_t iTSSL_LoadSession(TSSL* self)
 
 int32_t iTSSL_SaveSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        // A session that cannot be cached leaves the handshake as it is.
+        (void)klass->fOwnCacheProcs->fSave(klass->fOwnCache, self);
+        return TOVA_E_OK;
+    }
     const TSSLSessionDB* db = &self->fClass->fSessionDB;
     if (!db->fStore)
         return TOVA_E_OK;
@@ -610,6 +641,8 @@ void TSSL_Delete(TSSL* self)
     if (klass->fProcs.fConnectionDelete)
         klass->fProcs.fConnectionDelete(self, klass->fUser[TOVA_SSL_PROC_CONNECTION_DELETE]);
     RemoveInstance(klass, self);
+    if (klass->fOwnCacheProcs)
+        klass->fOwnCacheProcs->fRelease(klass->fOwnCache, self);
     if (self->fStateFlag & TOVA_SSL_ST_FLAG_DB_OPEN)
         TCertBaseView_Close(&self->fCertView);
     TCertBaseView_Tidy(&self->fCertView);
@@ -708,7 +741,9 @@ int32_t TSSL_ConnectProgress(TSSL* self)
         return self->fPendingResult;
     if (self->fStateFlag & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG)
         return TOVA_E_WOULDBLOCK;
-    if (self->fTimerEvent != TOVA_SSL_TIMER_EVENT_NOTHING && TSSL_Timeout(self) <= 0) {
+    // The BREK05-1st build lets a handshake run for exactly its limit.
+    const int32_t left_at_expiry = self->fClass->fTimeoutAfterLimit ? -1 : 0;
+    if (self->fTimerEvent != TOVA_SSL_TIMER_EVENT_NOTHING && TSSL_Timeout(self) <= left_at_expiry) {
         iTSSL_Event(self, TOVA_SSL_EVENT_TIMER_EXPIRED, self->fTimerEvent, 0);
         return TOVA_E_TIMEOUT;
     }

@@ -248,6 +248,17 @@ struct TSSLProcs {
     TSSLConnectionDeleteProc fConnectionDelete;
 };
 
+// A build's own session cache in place of the session store; each
+// procedure gets the cache and the connection.
+struct TSSLSessionCacheProcs {
+    tova_bool (*fLoad)(void* cache, TSSL* ssl);   // a new connection
+    tova_bool (*fSave)(void* cache, TSSL* ssl);   // a full handshake ended
+    void (*fRefused)(void* cache, TSSL* ssl);     // the server did not take the session back
+    void (*fReused)(void* cache, TSSL* ssl);      // the server took it back
+    void (*fForget)(void* cache, TSSL* ssl);      // the session must not be resumed
+    void (*fRelease)(void* cache, TSSL* ssl);     // the connection goes
+};
+
 struct TSSLLibrary {
     TSSLSessionDB fSessionDB;
     TCertBaseView fCertView;
@@ -275,6 +286,10 @@ struct TSSLLibrary {
     TSSLConnectionEventProc fConnectionEventProc;
     TSSLSessionEventProc fSessionEventProc;
     TSSLAlertEventProc fAlertEventProc;
+    // The BREK05-1st build's ways; nil and false keep the master's.
+    const TSSLSessionCacheProcs* fOwnCacheProcs;
+    void* fOwnCache;
+    tova_bool fTimeoutAfterLimit;  // a handshake times out only once its limit is passed
 };
 
 struct TSSLVersion {
@@ -339,6 +354,7 @@ struct TSSL {
     uint8_t fMasterKey[32];
     int32_t fCertChallengeLength;
     uint8_t fCertChallenge[32];
+    void* fSessionEntry;  // the entry of a build's own cache it is bound to, or none
 };
 
 // ---- SSL class ------------------------------------------------------------------------------

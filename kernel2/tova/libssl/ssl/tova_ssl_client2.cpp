@@ -156,9 +156,7 @@ int32_t iTSSL2_ServerHello_Receive(TSSL* self)
         if (self->fSessionIdLength <= 0 || self->fSessionIdLength > kMaxId || self->fMasterKeyLength <= 0)
             return TOVA_E_SSL_MALFORMED;
         iTSSL_Log(klass, "iTSSL2_ServerHello_Receive: Sessoin reuse");
-        const TSSLSessionKey key = {iTSSL_HostName(self), self->fPort};
-        if (klass->fSessionDB.fUser == &klass->fSessionCache)
-            TSSLSessionCache_CountReuse(&klass->fSessionCache, &key);
+        iTSSL_CountReuse(self);
         self->fFlag |= TOVA_SSL_FLAG_RESUMING;
     } else {
         iTSSL_Log(klass, "iTSSL2_ServerHello_Receive: Start Full-Handshake");

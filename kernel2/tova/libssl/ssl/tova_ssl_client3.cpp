@@ -265,9 +265,7 @@ int32_t iTSSL3_ServerHello_Unpack(TSSL* self)
         std::memcpy(self->fSessionId, id, size_t(id_length));
     } else {
         iTSSL_Log(self->fClass, "SSL handshake state : Session reuse");
-        const TSSLSessionKey key = {iTSSL_HostName(self), self->fPort};
-        if (self->fClass->fSessionDB.fUser == &self->fClass->fSessionCache)
-            TSSLSessionCache_CountReuse(&self->fClass->fSessionCache, &key);
+        iTSSL_CountReuse(self);
     }
     const uint8_t* q = id + id_length;
     const int32_t suite = TSSLCipherSuitePref_FindSSL3(&self->fClass->fPref, q);

@@ -90,6 +90,8 @@ int32_t iTSSL_SelectClientCert(TSSL* self);
 int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t length, uint8_t* out_signature,
                                   int32_t* out_length);
 int32_t iTSSL_SaveSession(TSSL* self);
+// The server took the offered session back.
+void iTSSL_CountReuse(TSSL* self);
 
 // ---- Socket access -------------------------------------------------------------------------
 int32_t iTSSL_SocketWrite(TSSL* self, const uint8_t* bytes, int32_t length);
