@@ -148,6 +148,8 @@ enum : uint32_t {
     kHTTPRules_IdentityOnly = 0x1,  // no Accept-Encoding; a coded body is passed on as received
     kHTTPRules_NoTraces = 0x2,      // no debug-log procedure and no state trace, the pool's none either
     kHTTPRules_SmallBuffers = 0x4,  // each connection reads through 1,024 bytes of its buffer
+    kHTTPRules_AuthInMemory = 0x8,  // the authentication cache in memory only (THTTPAuthCache::fInMemoryOnly)
+    kHTTPRules_Brek051 = 0xF,
 };
 
 // One exchange.

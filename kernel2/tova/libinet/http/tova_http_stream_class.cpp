@@ -368,6 +368,7 @@ void HTTPStream_SetRules(HTTPStream* self, uint32_t rules)
 {
     self->fRules = rules;
     self->fPool.fBufSize = (rules & kHTTPRules_SmallBuffers) ? TOVA_HTTP_READ_BUFFER_SMALL : TOVA_HTTP_READ_BUFFER;
+    self->fAuthCache.fInMemoryOnly = (rules & kHTTPRules_AuthInMemory) ? tova_true : tova_false;
     if (rules & kHTTPRules_NoTraces) {
         self->fDebugPrint = nullptr;
         self->fStateTrace = nullptr;
