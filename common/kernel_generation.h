@@ -149,6 +149,19 @@ struct TKernelGeneration {
     // generation record: the browser set-up copies these into their classes.
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
+
+    // BREK05-1st SSL library and HTTP streams. Neither module links a
+    // generation record: the host core hands the browser's SSL library to
+    // fSSLBuild after the browser's set-up, and whoever sets up an HTTP
+    // channel class gives it fHTTPStreamRules (THTTPChannelClass_SetRules).
+    const struct TKernelSSLBuild* fSSLBuild;  // its session cache and time-outs (none: the master's)
+    uint32_t fHTTPStreamRules;  // kHTTPRules_* bits (0: the master's streams)
+};
+
+// A build's own SSL ways, set up over the browser's SSL library (a
+// tova2::TSSLLibrary); false when they cannot be had.
+struct TKernelSSLBuild {
+    bool (*fSetUp)(void* ssl_library);
 };
 
 // A build's own virus-checker factory: made when the check is first

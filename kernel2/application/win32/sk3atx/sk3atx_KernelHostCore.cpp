@@ -16,6 +16,7 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_ClockTimer.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
+#include "kernel/generation.h"
 #include "package/brek2/package/tova_browser_brek2.h"
 #include "platform/sys/codepage.h"
 #include "tova/libssl/cert/tova_cert_roots.h"
@@ -530,6 +531,11 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         return HOSTCORE_BOOT_FAILED;
     }
     fBrowserUp = true;
+    // A build's own SSL ways go in before the first connection.
+    if (const TKernelSSLBuild* ssl = Kernel_Generation().fSSLBuild; ssl && !ssl->fSetUp(&fBrowser->fSSL)) {
+        Stop();
+        return HOSTCORE_BOOT_FAILED;
+    }
     // The operator package attaches before the first page.
     if (!TBrowser_BREK2_Setup(fBrowser, nullptr)) {
         Stop();

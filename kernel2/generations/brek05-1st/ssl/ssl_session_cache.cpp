@@ -349,17 +349,41 @@ void ProcRelease(void* cache, TSSL* ssl)
     Unbind(CacheOf(cache), ssl);
 }
 
-}  // namespace
+void ProcFinalize(void* cache) { TSSLSessionCache_Finalize(CacheOf(cache)); }
 
-const TSSLSessionCacheProcs gSSLSessionCacheProcs = {ProcLoad, ProcSave, ProcRefused, ProcReused, ProcForget,
-                                                     ProcRelease};
+void ProcFinalizeOwned(void* cache)
+{
+    TSSLSessionCache_Finalize(CacheOf(cache));
+    tova_std_memory_free(cache);
+}
+
+const TSSLSessionCacheProcs kCallersCacheProcs = {ProcLoad,   ProcSave,    ProcRefused, ProcReused,
+                                                  ProcForget, ProcRelease, ProcFinalize};
+const TSSLSessionCacheProcs kOwnedCacheProcs = {ProcLoad,   ProcSave,    ProcRefused,      ProcReused,
+                                                ProcForget, ProcRelease, ProcFinalizeOwned};
+
+void Install(TSSLLibrary* library, TSSLSessionCache* cache, const TSSLSessionCacheProcs* procs)
+{
+    TSSLSessionCache_Initialize(cache, library);
+    library->fOwnCacheProcs = procs;
+    library->fOwnCache = cache;
+    library->fTimeoutAfterLimit = tova_true;
+}
+
+}  // namespace
 
 void SSL_UseSessionCache(TSSLLibrary* library, TSSLSessionCache* cache)
 {
-    TSSLSessionCache_Initialize(cache, library);
-    library->fOwnCacheProcs = &gSSLSessionCacheProcs;
-    library->fOwnCache = cache;
-    library->fTimeoutAfterLimit = tova_true;
+    Install(library, cache, &kCallersCacheProcs);
+}
+
+tova_bool SSL_SetUpBrek051(TSSLLibrary* library)
+{
+    auto* cache = static_cast<TSSLSessionCache*>(tova_std_memory_zeroalloc(int32_t(sizeof(TSSLSessionCache))));
+    if (!cache)
+        return tova_false;
+    Install(library, cache, &kOwnedCacheProcs);
+    return tova_true;
 }
 
 }  // namespace tova2::brek051

@@ -73,11 +73,12 @@ void TSSLSessionCache_CountLoad(TSSLSessionCache* cache, TSSLSessionEntry* entry
 void TSSLSessionCache_CountReuse(TSSLSessionCache* cache, TSSLSessionEntry* entry);
 void TSSLSessionCache_Notify(TSSLSessionCache* cache, TSSLSessionEntry* entry, int32_t event);
 
-// What the master's connection asks of the build's cache (see
-// TSSLSessionCacheProcs): the library's cache is the one of this build.
-extern const TSSLSessionCacheProcs gSSLSessionCacheProcs;
-// Sets the library up with this build's cache in place of the session store
-// and with its time-outs; connections made before stay unbound.
+// Sets the library up with the caller's cache of this build in place of the
+// session store, and with its time-outs; connections made before stay
+// unbound. SSL_Finalize empties the cache.
 void SSL_UseSessionCache(TSSLLibrary* library, TSSLSessionCache* cache);
+// The same with a cache of the library's own, freed by SSL_Finalize: false
+// without memory (the library keeps the master's ways).
+tova_bool SSL_SetUpBrek051(TSSLLibrary* library);
 
 }  // namespace tova2::brek051

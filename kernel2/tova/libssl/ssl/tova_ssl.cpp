@@ -405,6 +405,10 @@ void SSL_Finalize(TSSLLibrary* klass)
     klass->fMutex = {};
     TCertBaseView_Tidy(&klass->fCertView);
     SSL_DeleteInstances(klass);
+    if (klass->fOwnCacheProcs)
+        klass->fOwnCacheProcs->fFinalize(klass->fOwnCache);
+    klass->fOwnCacheProcs = nullptr;
+    klass->fOwnCache = nullptr;
     (void)TSSLSessionDB_Register(&klass->fSessionDB, nullptr);
     TSSLSessionCache_Finalize(&klass->fSessionCache);
     TRamCertStore_Tidy(&klass->fRamStore);

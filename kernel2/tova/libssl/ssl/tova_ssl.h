@@ -257,6 +257,7 @@ struct TSSLSessionCacheProcs {
     void (*fReused)(void* cache, TSSL* ssl);      // the server took it back
     void (*fForget)(void* cache, TSSL* ssl);      // the session must not be resumed
     void (*fRelease)(void* cache, TSSL* ssl);     // the connection goes
+    void (*fFinalize)(void* cache);               // SSL_Finalize, once no connection is left
 };
 
 struct TSSLLibrary {

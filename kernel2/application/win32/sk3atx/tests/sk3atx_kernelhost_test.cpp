@@ -21,8 +21,10 @@
 #include "common/kernel_exports.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_HostWindow.h"
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
+#include "kernel/generation.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
+#include "generations/brek05-1st/ssl_build.h"
 #include "platform/com/bstr.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/keys.h"
@@ -329,6 +331,21 @@ TEST_F(KernelHostTest, TheStartImportsTheBuiltInRoots)
     ASSERT_EQ(TBrowser_SSLClass(browser), &browser->fSSL);
     EXPECT_GE(browser->fSSL.fRomStore.fCurrentItems, 1) << "one of the seven at least is in the trust store";
     EndBrowser();
+}
+
+TEST_F(KernelHostTest, TheStartGivesTheBrowsersSSLLibraryTheBuildsOwnWays)
+{
+    for (bool older : {false, true}) {
+        TKernelGeneration record = gKernel_Generation;
+        record.fSSLBuild = older ? &gBrek051SSLBuild : nullptr;
+        TKernelGenerationStandIn stand_in(record);
+        Start();
+        TBrowser* browser = KernelHostWnd()->Core()->Browser();
+        EXPECT_EQ(browser->fSSL.fOwnCacheProcs != nullptr, older);
+        EXPECT_EQ(browser->fSSL.fTimeoutAfterLimit != 0, older);
+        EndBrowser();
+        EXPECT_TRUE(NothingLeft());
+    }
 }
 
 TEST_F(KernelHostTest, SSLLogLinesReachTheContainersLog)
