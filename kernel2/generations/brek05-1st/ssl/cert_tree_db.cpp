@@ -645,6 +645,17 @@ int32_t TCertTreeDB_Remove(TCertTreeDB* db, TCertTreeEntry* entry)
 }
 
 // ---- Lists over the database ---------------------------------------------------------------
+namespace {
+
+const TCertListTreeProcs kTreeListProcs = {TCertList_BeginDecode, TCertList_EndDecode, TCertList_ImportCert};
+
+void OverDatabase(TCertList* list, TCertTreeDB* db)
+{
+    list->fTreeDB = db;
+    list->fTreeProcs = &kTreeListProcs;
+}
+
+}  // namespace
 
 TCertList* TCertTreeDB_MakeBrowserList(TCertTreeDB* db, uint32_t category_mask)
 {
@@ -652,7 +663,7 @@ TCertList* TCertTreeDB_MakeBrowserList(TCertTreeDB* db, uint32_t category_mask)
     TCertList* list = CertList_New(TOVA_CERTLIST_TYPE_BROWSER);
     if (!list)
         return nullptr;
-    list->fTreeDB = db;
+    OverDatabase(list, db);
     for (int32_t c = 0; c < TOVA_CERTTREE_CATEGORIES; ++c) {
         if (!(category_mask & (1u << c)))
             continue;
@@ -673,7 +684,7 @@ TCertList* TCertTreeDB_MakeChainList(TCertTreeDB* db, TCertTreeEntry* entry, uin
     TCertList* list = CertList_New(TOVA_CERTLIST_TYPE_CLIENT);
     if (!list)
         return nullptr;
-    list->fTreeDB = db;
+    OverDatabase(list, db);
     for (; entry && entry->fCategory >= 0 && entry->fCategory <= TOVA_CERTTREE_CATEGORY_CLIENT;
          entry = entry->fIssuer) {
         uint32_t bits = uint32_t(entry->fCategory) | TOVA_CERTLIST_FLAG_DATABASE;
@@ -768,15 +779,17 @@ void TCertList_EndDecode(TCertList* list, TCert* cert)
 
 int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace)
 {
-    if (!list || list->fType != TOVA_CERTLIST_TYPE_BROWSER || !list->fTreeDB || !info->fDER || info->fDERLen <= 0)
+    if (!list || list->fType != TOVA_CERTLIST_TYPE_BROWSER || !list->fTreeDB || !info->fDERCert ||
+        info->fDERCertLen <= 0)
         return -1;
     auto* db = static_cast<TCertTreeDB*>(list->fTreeDB);
     TCertTreeEntry* entry = nullptr;
-    const int32_t code = TCertTreeDB_AddCert(db, info->fLabel, info->fDER, info->fDERLen, info->fKey, info->fKeyLen,
-                                             info->fCategory, info->fFlags, info->fSlot, replace, &entry);
+    const int32_t code =
+        TCertTreeDB_AddCert(db, info->fLabel, info->fDERCert, info->fDERCertLen, info->fPrivateKey,
+                            info->fPrivateKeyLen, info->fKind, info->fFlags, info->fStoreType, replace, &entry);
     switch (code) {
     case TOVA_E_OK: {
-        const TCertListItem item{uint32_t(info->fCategory) | TOVA_CERTLIST_FLAG_DATABASE, 0, intptr_t(entry), 0};
+        const TCertListItem item{uint32_t(info->fKind) | TOVA_CERTLIST_FLAG_DATABASE, 0, intptr_t(entry), 0};
         const int32_t index = TCertList_PutItem(list, &item);
         if (index < 0) {
             (void)TCertTreeDB_Remove(db, entry);

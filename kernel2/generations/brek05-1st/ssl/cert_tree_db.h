@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tova/libssl/cert/tova_cert.h"
+#include "tova/libssl/cert/tova_cert_db.h"
 #include "tova/libtova/tova_base.h"
 
 namespace tova2::brek051 {
@@ -170,18 +171,9 @@ inline constexpr uint32_t TOVA_CERTLIST_FLAG_NOT_TRUSTED = 0x10000000;
 // decoded) or 0x1000000 (no memory).
 uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert);
 void TCertList_EndDecode(TCertList* list, TCert* cert);
-struct TCertImportInfo {
-    int32_t fSlot;
-    int32_t fCategory;
-    uint32_t fFlags;
-    const char* fLabel;
-    const uint8_t* fDER;
-    int32_t fDERLen;
-    const uint8_t* fKey;
-    int32_t fKeyLen;
-};
 // The item's index, or -1 (failure), -2 (no room in the list), -4 (already
-// there), -5 (does not decode), -6 (store full).
+// there), -5 (does not decode), -6 (store full). The info's store type is the
+// store slot, its kind the category.
 int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace);
 // The packed form in a new handle: 0, -6 without memory or -1.
 int32_t TCertList_Pack(TCertList* list, tova_handle* out_packed, int32_t* out_length);

@@ -408,6 +408,8 @@ TCertList* TCertList_Clone(const TCertList* in_list)
     TCertList* copy = CertList_New(list->fType);
     if (!copy)
         return nullptr;
+    copy->fTreeDB = list->fTreeDB;
+    copy->fTreeProcs = list->fTreeProcs;
     for (int32_t i = 0; i < list->fCount; ++i) {
         TCertListItem item = ItemAt(list, i);
         if ((item.fFlag & (TOVA_CERTLIST_FLAG_HANDLE | TOVA_CERTLIST_FLAG_REMOVED)) == TOVA_CERTLIST_FLAG_HANDLE) {
@@ -464,6 +466,8 @@ void TCertList_SetResult(TCertList* list, int32_t index, uint32_t result)
 
 uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
 {
+    if (list && list->fTreeProcs)
+        return list->fTreeProcs->fBeginDecode(list, index, out_cert);
     *out_cert = nullptr;
     if (!InRange(list, index))
         return TOVA_CERT_STATUS_DECODE;
@@ -504,6 +508,10 @@ uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
 
 void TCertList_EndDecode(TCertList* list, TCert* cert)
 {
+    if (list && list->fTreeProcs) {
+        list->fTreeProcs->fEndDecode(list, cert);
+        return;
+    }
     if (!cert)
         return;
     if (InRange(list, cert->fIndex)) {
@@ -650,6 +658,8 @@ int32_t Import(TCertList* list, const TCertImportInfo* info, tova_bool replace)
 
 int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace)
 {
+    if (list && list->fTreeProcs)
+        return list->fTreeProcs->fImportCert(list, info, replace);
     return Import(list, info, replace);
 }
 

@@ -150,12 +150,20 @@ struct TCertListItem {
 struct TCertList {
     int32_t fType;
     TCertBaseView* fManager;  // browser lists only
-    void* fTreeDB;  // the BREK05-1st build's tree database a browser list was made over, or none
+    // A list over the BREK05-1st build's tree database: the database and the
+    // procedures that decode its items (none: the master's lists).
+    void* fTreeDB;
+    const struct TCertListTreeProcs* fTreeProcs;
     int32_t fCount;
     int32_t fRoom;
     tova_vhandle fItems;  // TCertListItem[fRoom]
 };
 
+struct TCertListTreeProcs {
+    uint32_t (*fBeginDecode)(TCertList* list, int32_t index, TCert** out_cert);
+    void (*fEndDecode)(TCertList* list, TCert* cert);
+    int32_t (*fImportCert)(TCertList* list, const TCertImportInfo* info, tova_bool replace);
+};
 TCertList* CertList_New(int32_t type);
 TCertList* TCertList_Clone(const TCertList* list);
 void TCertList_Delete(TCertList* list);

@@ -242,6 +242,46 @@ tova_bool iTSSL_Random(TSSL* self, uint8_t* out, int32_t length)
     return made;
 }
 
+int32_t iTSSL_OpenCertDB(TSSL* self)
+{
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCertDBProcs) {
+        ClassLock lock(klass);
+        if (!klass->fOwnCertDBProcs->fBeginUse(klass->fOwnCertDB, tova_false))
+            return TOVA_E_WOULDBLOCK;  // opened for editing: tried again on the next step
+    } else {
+        const int32_t code = TCertBaseView_Open(&self->fCertView, TOVA_CERTDB_ACCESS_READ);
+        if (code != TOVA_E_OK)
+            return code;
+    }
+    self->fStateFlag |= TOVA_SSL_ST_FLAG_DB_OPEN;
+    return TOVA_E_OK;
+}
+
+void iTSSL_CloseCertDB(TSSL* self)
+{
+    if (!(self->fStateFlag & TOVA_SSL_ST_FLAG_DB_OPEN))
+        return;
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCertDBProcs) {
+        ClassLock lock(klass);
+        klass->fOwnCertDBProcs->fEndUse(klass->fOwnCertDB);
+    } else {
+        TCertBaseView_Close(&self->fCertView);
+    }
+    self->fStateFlag &= ~TOVA_SSL_ST_FLAG_DB_OPEN;
+}
+
+int32_t iTSSL_MakeClientCertList(TSSL* self)
+{
+    TSSLLibrary* klass = self->fClass;
+    if (!klass->fOwnCertDBProcs)
+        return TCertBaseView_MakeClientCertList(&self->fCertView, &self->fClientCandidates);
+    TClientCertList_Delete(self->fClientCandidates);
+    self->fClientCandidates = klass->fOwnCertDBProcs->fMakeClientCertList(klass->fOwnCertDB);
+    return self->fClientCandidates ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
 void iTSSL_CountReuse(TSSL* self)
 {
     TSSLLibrary* klass = self->fClass;
@@ -409,6 +449,10 @@ void SSL_Finalize(TSSLLibrary* klass)
         klass->fOwnCacheProcs->fFinalize(klass->fOwnCache);
     klass->fOwnCacheProcs = nullptr;
     klass->fOwnCache = nullptr;
+    if (klass->fOwnCertDBProcs)
+        klass->fOwnCertDBProcs->fFinalize(klass->fOwnCertDB);
+    klass->fOwnCertDBProcs = nullptr;
+    klass->fOwnCertDB = nullptr;
     (void)TSSLSessionDB_Register(&klass->fSessionDB, nullptr);
     TSSLSessionCache_Finalize(&klass->fSessionCache);
     TRamCertStore_Tidy(&klass->fRamStore);
@@ -549,6 +593,13 @@ int32_t SSL_OpenCertDB(TSSLLibrary* klass, TCertList** out_list)
         return TOVA_E_GENERIC;
     *out_list = nullptr;
     ClassLock lock(klass);
+    if (const TSSLCertDBProcs* own = klass->fOwnCertDBProcs) {
+        // Connections between their hello and the end of their handshake hold it.
+        if (!own->fBeginUse(klass->fOwnCertDB, tova_true))
+            return TOVA_E_WOULDBLOCK;
+        *out_list = own->fEditList(klass->fOwnCertDB);
+        return TOVA_E_OK;
+    }
     int32_t code = TCertBaseView_Open(&klass->fCertView, TOVA_CERTDB_ACCESS_READ | TOVA_CERTDB_ACCESS_WRITE);
     if (code != TOVA_E_OK)
         return code;
@@ -563,6 +614,10 @@ int32_t SSL_OpenCertDB(TSSLLibrary* klass, TCertList** out_list)
 int32_t SSL_CloseCertDB(TSSLLibrary* klass, TCertList* list)
 {
     ClassLock lock(klass);
+    if (const TSSLCertDBProcs* own = klass->fOwnCertDBProcs) {
+        own->fEndUse(klass->fOwnCertDB);  // the list stays with the database
+        return TOVA_E_OK;
+    }
     TCertList_Delete(list);
     TCertBaseView_Close(&klass->fCertView);
     return TOVA_E_OK;
@@ -647,8 +702,7 @@ void TSSL_Delete(TSSL* self)
     RemoveInstance(klass, self);
     if (klass->fOwnCacheProcs)
         klass->fOwnCacheProcs->fRelease(klass->fOwnCache, self);
-    if (self->fStateFlag & TOVA_SSL_ST_FLAG_DB_OPEN)
-        TCertBaseView_Close(&self->fCertView);
+    iTSSL_CloseCertDB(self);
     TCertBaseView_Tidy(&self->fCertView);
     iTSSL_Event(self, TOVA_SSL_EVENT_DELETED, 0, 0);
     FreeConnection(self);
@@ -801,10 +855,9 @@ int32_t State_NotInitialized(TSSL* self)
 
 int32_t State_Initialized(TSSL* self)
 {
-    const int32_t code = TCertBaseView_Open(&self->fCertView, TOVA_CERTDB_ACCESS_READ);
+    const int32_t code = iTSSL_OpenCertDB(self);
     if (code != TOVA_E_OK)
         return code;
-    self->fStateFlag |= TOVA_SSL_ST_FLAG_DB_OPEN;
     if (self->fVersion.fMajor == 2)
         iTSSL_SetState(self, TOVA_SSL2_ST_CLIENT_HELLO_PACK);
     else if (self->fFlag & TOVA_SSL_FLAG_SSL2)
@@ -823,10 +876,7 @@ int32_t State_Done(TSSL* self)
     }
     iTSSL_ResetBuf(&self->fReadBuf);
     iTSSL_ResetBuf(&self->fWriteBuf);
-    if (self->fStateFlag & TOVA_SSL_ST_FLAG_DB_OPEN) {
-        TCertBaseView_Close(&self->fCertView);
-        self->fStateFlag &= ~TOVA_SSL_ST_FLAG_DB_OPEN;
-    }
+    iTSSL_CloseCertDB(self);
     if (self->fFlag & TOVA_SSL_FLAG_EMPTY_RECORD)
         self->fStateFlag |= TOVA_SSL_ST_FLAG_EMPTY_DUE;
     iTSSL_SetState(self, TOVA_SSL_ST_DORMANT);

@@ -260,6 +260,25 @@ struct TSSLSessionCacheProcs {
     void (*fFinalize)(void* cache);               // SSL_Finalize, once no connection is left
 };
 
+// A build's own certificate database in place of the store manager; each
+// procedure gets the database.
+struct TSSLCertDBProcs {
+    // A shared use for a handshake, the exclusive one for editing: false when not to be had now.
+    tova_bool (*fBeginUse)(void* db, tova_bool exclusive);
+    void (*fEndUse)(void* db);
+    // The list SSL_OpenCertDB hands out; it stays with the database.
+    TCertList* (*fEditList)(void* db);
+    // The received chain verified and completed with its root: the result bits.
+    uint32_t (*fCompleteChain)(void* db, TCertList* chain, const TCertCheck* check);
+    TClientCertList* (*fMakeClientCertList)(void* db);
+    // The private key stored with entry 0 of a client chain: true with the
+    // key and whether it is held here (else the host signs), kept until fReleaseKey.
+    tova_bool (*fFindKey)(void* db, TCertList* chain, const uint8_t** out_key, int32_t* out_length,
+                          tova_bool* out_local, void** out_hold);
+    void (*fReleaseKey)(void* db, void* hold);
+    void (*fFinalize)(void* db);  // SSL_Finalize, once no connection is left
+};
+
 struct TSSLLibrary {
     TSSLSessionDB fSessionDB;
     TCertBaseView fCertView;
@@ -291,6 +310,8 @@ struct TSSLLibrary {
     const TSSLSessionCacheProcs* fOwnCacheProcs;
     void* fOwnCache;
     tova_bool fTimeoutAfterLimit;  // a handshake times out only once its limit is passed
+    const TSSLCertDBProcs* fOwnCertDBProcs;
+    void* fOwnCertDB;
 };
 
 struct TSSLVersion {

@@ -396,7 +396,7 @@ int32_t ClientCert_Select(TSSL* self)
         iTSSL_Log(self->fClass, "SSL handshake state : Not allow to send client certificate");
         return TOVA_E_WOULDBLOCK;
     }
-    if (TCertBaseView_MakeClientCertList(&self->fCertView, &self->fClientCandidates) != TOVA_E_OK)
+    if (iTSSL_MakeClientCertList(self) != TOVA_E_OK)
         return TOVA_E_NOMEM;
     TCert* server = nullptr;
     if (!self->fServerCertList || TCertList_BeginDecode(self->fServerCertList, 0, &server) != 0)

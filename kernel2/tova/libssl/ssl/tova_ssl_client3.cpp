@@ -495,7 +495,7 @@ int32_t ClientCert_Select(TSSL* self)
         iTSSL_Log(self->fClass, "SSL handshake state : Not allow to send client certificate");
         return TOVA_E_WOULDBLOCK;
     }
-    if (TCertBaseView_MakeClientCertList(&self->fCertView, &self->fClientCandidates) != TOVA_E_OK)
+    if (iTSSL_MakeClientCertList(self) != TOVA_E_OK)
         return Alert(self, TOVA_TLS1_AD_INTERNAL_ERROR, TOVA_E_NOMEM);
     // Only chains whose last issuer the server named.
     if (self->fCANames) {

@@ -92,6 +92,12 @@ int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t lengt
 int32_t iTSSL_SaveSession(TSSL* self);
 // The server took the offered session back.
 void iTSSL_CountReuse(TSSL* self);
+// The handshake's read use of the certificate database: 0, or -2 while it
+// is opened for editing.
+int32_t iTSSL_OpenCertDB(TSSL* self);
+void iTSSL_CloseCertDB(TSSL* self);
+// The client certificates to choose from (in fClientCandidates): 0, or -6.
+int32_t iTSSL_MakeClientCertList(TSSL* self);
 
 // ---- Socket access -------------------------------------------------------------------------
 int32_t iTSSL_SocketWrite(TSSL* self, const uint8_t* bytes, int32_t length);

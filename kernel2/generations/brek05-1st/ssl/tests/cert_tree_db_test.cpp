@@ -291,21 +291,21 @@ TEST_F(CertTreeDBTest, ABrowserListImportsDecodesAndPacksDatabaseItems)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(TCertList_Length(list), 1);
     const TCertImportInfo inter{1, 1, 0, "inter", kInter, int32_t(sizeof kInter), nullptr, 0};
-    EXPECT_EQ(TCertList_ImportCert(list, &inter, tova_false), 1);
-    EXPECT_EQ(TCertList_ImportCert(list, &inter, tova_false), -4);
-    EXPECT_EQ(TCertList_ImportCert(list, &inter, tova_true), 1);
+    EXPECT_EQ(tova2::TCertList_ImportCert(list, &inter, tova_false), 1);
+    EXPECT_EQ(tova2::TCertList_ImportCert(list, &inter, tova_false), -4);
+    EXPECT_EQ(tova2::TCertList_ImportCert(list, &inter, tova_true), 1);
     const uint8_t junk[] = {0x30, 0x01, 0x00};
     const TCertImportInfo bad{1, 1, 0, "bad", junk, 3, nullptr, 0};
-    EXPECT_EQ(TCertList_ImportCert(list, &bad, tova_false), -5);
+    EXPECT_EQ(tova2::TCertList_ImportCert(list, &bad, tova_false), -5);
 
     TCert* cert = nullptr;
-    ASSERT_EQ(brek051::TCertList_BeginDecode(list, 1, &cert), 0u);
+    ASSERT_EQ(tova2::TCertList_BeginDecode(list, 1, &cert), 0u);
     EXPECT_EQ(cert->fDERLen, uint32_t(sizeof kInter));
     auto* entry = static_cast<TCertTreeEntry*>(cert->fRecord);
     EXPECT_EQ(entry->fBorrow, 1) << "read while decoded";
-    brek051::TCertList_EndDecode(list, cert);
+    tova2::TCertList_EndDecode(list, cert);
     EXPECT_EQ(entry->fBorrow, 0);
-    EXPECT_EQ(brek051::TCertList_BeginDecode(list, 2, &cert), TOVA_CERT_STATUS_DECODE);
+    EXPECT_EQ(tova2::TCertList_BeginDecode(list, 2, &cert), TOVA_CERT_STATUS_DECODE);
 
     tova_handle packed{};
     int32_t length = 0;
@@ -315,9 +315,9 @@ TEST_F(CertTreeDBTest, ABrowserListImportsDecodesAndPacksDatabaseItems)
     const auto* bytes = static_cast<const uint8_t*>(tova2::tova_std_handle_lock(packed));
     EXPECT_EQ(TCertList_Unpack(copy, bytes, length), length);
     ASSERT_EQ(TCertList_Length(copy), 2);
-    ASSERT_EQ(brek051::TCertList_BeginDecode(copy, 1, &cert), 0u);
+    ASSERT_EQ(tova2::TCertList_BeginDecode(copy, 1, &cert), 0u);
     EXPECT_EQ(std::memcmp(cert->fDER, kInter, sizeof kInter), 0) << "the DER read from the database";
-    brek051::TCertList_EndDecode(copy, cert);
+    tova2::TCertList_EndDecode(copy, cert);
     TCertList* spoiled = CertList_New(TOVA_CERTLIST_TYPE_SERVER);
     Bytes wrong(bytes, bytes + length);
     wrong[6] = 0;
