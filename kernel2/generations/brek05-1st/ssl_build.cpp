@@ -1,7 +1,7 @@
 // The BREK05-1st build's SSL ways over the browser's SSL library.
 #include "ssl_build.h"
 
-#include "generations/brek05-1st/ssl/ssl_session_cache.h"
+#include "generations/brek05-1st/ssl/ssl_library.h"
 
 namespace {
 

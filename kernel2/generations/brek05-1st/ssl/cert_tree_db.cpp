@@ -647,7 +647,12 @@ int32_t TCertTreeDB_Remove(TCertTreeDB* db, TCertTreeEntry* entry)
 // ---- Lists over the database ---------------------------------------------------------------
 namespace {
 
-const TCertListTreeProcs kTreeListProcs = {TCertList_BeginDecode, TCertList_EndDecode, TCertList_ImportCert};
+uint32_t TreeList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert);
+void TreeList_EndDecode(TCertList* list, TCert* cert);
+int32_t TreeList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace);
+
+// What the master's list operations take for a list over the database.
+const TCertListTreeProcs kTreeListProcs = {TreeList_BeginDecode, TreeList_EndDecode, TreeList_ImportCert};
 
 void OverDatabase(TCertList* list, TCertTreeDB* db)
 {
@@ -716,9 +721,63 @@ TClientCertList* TCertTreeDB_MakeClientCertList(TCertTreeDB* db)
     return clients;
 }
 
-// ---- Certificate lists of this build ---------------------------------------------------------
+// ---- Server chains ---------------------------------------------------------------------------
 
-uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
+uint32_t TCertTreeDB_CompleteChain(TCertTreeDB* db, TCertList* chain, const TCertCheck* check)
+{
+    uint32_t result = TCertList_Verify(chain, check);
+    if (result & (TOVA_CERT_STATUS_NO_TRUSTED_ISSUER | TOVA_CERT_STATUS_NOMEM | TOVA_CERT_STATUS_DECODE |
+                  TOVA_CERT_STATUS_DATABASE))
+        return result;
+    const int32_t last = TCertList_Length(chain) - 1;
+    TCert* cert = nullptr;
+    if (last < 0 || tova2::TCertList_BeginDecode(chain, last, &cert) != 0)
+        return result | TOVA_CERT_STATUS_DECODE;
+    const bool self_issued = TCert_SelfIssued(cert) != 0;
+    TCertTreeEntry* root = nullptr;
+    {
+        Locked locked(db);
+        root = FindName(db, 1u << TOVA_CERTTREE_CATEGORY_ROOT, cert->fIssuer);
+    }
+    if (!root) {
+        tova2::TCertList_EndDecode(chain, cert);
+        return result | TOVA_CERT_STATUS_DATABASE;
+    }
+    TCertStoreItem stored;
+    TCert* root_cert = Cert_NewX(tova_false);
+    if (!root_cert || TCertTreeDB_ReadEntry(db, root, &stored) != 0) {
+        TCert_Delete(root_cert);
+        tova2::TCertList_EndDecode(chain, cert);
+        return result | TOVA_CERT_STATUS_NOMEM;
+    }
+    uint32_t bits = TCert_Decode(root_cert, stored.fDER, uint32_t(stored.fDERLen));
+    if (bits == 0) {
+        TCertCheck c = *check;
+        c.fKind = TCertList_Type(chain);
+        if (self_issued)
+            c.fMask &= ~TOVA_CERT_CHECK_BASIC_CONSTRAINTS;
+        // Found by its name alone: the root must also have signed the chain's end.
+        bits = TCert_CheckSignature(cert, root_cert, c.fMask & ~TOVA_CERT_CHECK_LOOP) |
+               TCert_CheckSignature(root_cert, root_cert, c.fMask) | TCert_Check(root_cert, last + 1, &c);
+    }
+    tova2::TCertList_EndDecode(chain, cert);
+    if (!self_issued && !(bits & TOVA_CERT_STATUS_DECODE)) {
+        // A copy: the chain may outlive the root's entry in a cached session.
+        const int32_t index = TCertList_AddDER(chain, stored.fDER, stored.fDERLen, TOVA_CERTTREE_CATEGORY_ROOT);
+        if (index < 0)
+            bits |= TOVA_CERT_STATUS_NOMEM;
+        else
+            TCertList_SetResult(chain, index, bits);
+    }
+    TCert_Delete(root_cert);
+    TCertTreeDB_ReleaseEntry(db, root);
+    return result | bits;
+}
+
+// ---- Certificate lists of this build ---------------------------------------------------------
+namespace {
+
+uint32_t TreeList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
 {
     *out_cert = nullptr;
     TCertListItem item;
@@ -761,7 +820,7 @@ uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
     return 0;
 }
 
-void TCertList_EndDecode(TCertList* list, TCert* cert)
+void TreeList_EndDecode(TCertList* list, TCert* cert)
 {
     if (!cert)
         return;
@@ -777,7 +836,7 @@ void TCertList_EndDecode(TCertList* list, TCert* cert)
     TCert_Delete(cert);
 }
 
-int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace)
+int32_t TreeList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace)
 {
     if (!list || list->fType != TOVA_CERTLIST_TYPE_BROWSER || !list->fTreeDB || !info->fDERCert ||
         info->fDERCertLen <= 0)
@@ -815,6 +874,8 @@ int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_
         return -1;
     }
 }
+
+}  // namespace
 
 // ---- Packed form -------------------------------------------------------------------------------
 namespace {

@@ -165,16 +165,21 @@ TCertList* TCertTreeDB_MakeBrowserList(TCertTreeDB* db, uint32_t category_mask);
 TCertList* TCertTreeDB_MakeChainList(TCertTreeDB* db, TCertTreeEntry* entry, uint32_t flags);
 TClientCertList* TCertTreeDB_MakeClientCertList(TCertTreeDB* db);
 
+// The received server chain verified for the check and completed with its
+// root from category 0 (appended as a database item carrying the root's own
+// check bits): the chain's result bits. The last certificate must have been
+// signed by the root found for its issuer's name.
+uint32_t TCertTreeDB_CompleteChain(TCertTreeDB* db, TCertList* chain, const TCertCheck* check);
+
 // ---- Certificate lists over the database ------------------------------------------------
+// Lists made here decode, and a browser list imports, through the master's
+// TCertList_BeginDecode, TCertList_EndDecode and TCertList_ImportCert: a
+// database item is read (borrowed) from the database while decoded; an
+// import goes through TCertTreeDB_AddCert (the info's store type is the
+// store slot, its kind the category) and answers the item's index, or -1
+// (failure), -2 (no room in the list), -4 (already there), -5 (does not
+// decode), -6 (store full).
 inline constexpr uint32_t TOVA_CERTLIST_FLAG_NOT_TRUSTED = 0x10000000;
-// 0 with the certificate, or 0x2000000 (no such item, removed or not
-// decoded) or 0x1000000 (no memory).
-uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert);
-void TCertList_EndDecode(TCertList* list, TCert* cert);
-// The item's index, or -1 (failure), -2 (no room in the list), -4 (already
-// there), -5 (does not decode), -6 (store full). The info's store type is the
-// store slot, its kind the category.
-int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace);
 // The packed form in a new handle: 0, -6 without memory or -1.
 int32_t TCertList_Pack(TCertList* list, tova_handle* out_packed, int32_t* out_length);
 // Fills an empty list: the bytes read, or -1.

@@ -351,39 +351,17 @@ void ProcRelease(void* cache, TSSL* ssl)
 
 void ProcFinalize(void* cache) { TSSLSessionCache_Finalize(CacheOf(cache)); }
 
-void ProcFinalizeOwned(void* cache)
-{
-    TSSLSessionCache_Finalize(CacheOf(cache));
-    tova_std_memory_free(cache);
-}
-
-const TSSLSessionCacheProcs kCallersCacheProcs = {ProcLoad,   ProcSave,    ProcRefused, ProcReused,
-                                                  ProcForget, ProcRelease, ProcFinalize};
-const TSSLSessionCacheProcs kOwnedCacheProcs = {ProcLoad,   ProcSave,    ProcRefused,      ProcReused,
-                                                ProcForget, ProcRelease, ProcFinalizeOwned};
-
-void Install(TSSLLibrary* library, TSSLSessionCache* cache, const TSSLSessionCacheProcs* procs)
-{
-    TSSLSessionCache_Initialize(cache, library);
-    library->fOwnCacheProcs = procs;
-    library->fOwnCache = cache;
-    library->fTimeoutAfterLimit = tova_true;
-}
+const TSSLSessionCacheProcs kCacheProcs = {ProcLoad,   ProcSave,    ProcRefused, ProcReused,
+                                           ProcForget, ProcRelease, ProcFinalize};
 
 }  // namespace
 
 void SSL_UseSessionCache(TSSLLibrary* library, TSSLSessionCache* cache)
 {
-    Install(library, cache, &kCallersCacheProcs);
-}
-
-tova_bool SSL_SetUpBrek051(TSSLLibrary* library)
-{
-    auto* cache = static_cast<TSSLSessionCache*>(tova_std_memory_zeroalloc(int32_t(sizeof(TSSLSessionCache))));
-    if (!cache)
-        return tova_false;
-    Install(library, cache, &kOwnedCacheProcs);
-    return tova_true;
+    TSSLSessionCache_Initialize(cache, library);
+    library->fOwnCacheProcs = &kCacheProcs;
+    library->fOwnCache = cache;
+    library->fTimeoutAfterLimit = tova_true;
 }
 
 }  // namespace tova2::brek051

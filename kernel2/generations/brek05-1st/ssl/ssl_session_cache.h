@@ -77,8 +77,5 @@ void TSSLSessionCache_Notify(TSSLSessionCache* cache, TSSLSessionEntry* entry, i
 // session store, and with its time-outs; connections made before stay
 // unbound. SSL_Finalize empties the cache.
 void SSL_UseSessionCache(TSSLLibrary* library, TSSLSessionCache* cache);
-// The same with a cache of the library's own, freed by SSL_Finalize: false
-// without memory (the library keeps the master's ways).
-tova_bool SSL_SetUpBrek051(TSSLLibrary* library);
 
 }  // namespace tova2::brek051
