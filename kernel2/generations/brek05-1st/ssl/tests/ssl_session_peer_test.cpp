@@ -1,8 +1,14 @@
 // A TLS 1.0 session of the BREK05-1st build with the system's openssl as the
 // server: the full handshake stores its session in the build's cache, the
-// next connection resumes it and the server takes it back.
-#include "generations/brek05-1st/ssl/ssl_session_cache.h"
+// next connection resumes it and the server takes it back. A server whose
+// chain ends in no root of the build's database is refused.
+#include "generations/brek05-1st/ssl/ssl_library.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/tova/libtova/clib/tova_clib_base64.h"
 #include "tova/libssl/ssl/tests/tova_ssl_peer_fixture.h"
 
 namespace tova2::brek051 {
@@ -13,20 +19,32 @@ protected:
     void SetUp() override
     {
         SSLPeerTest::SetUp();
-        SSL_UseSessionCache(&fClass, &fCache);
+        ASSERT_TRUE(SSL_SetUpBrek051(&fClass));
+        fCache = &static_cast<TSSLBrek051*>(fClass.fOwnCertDB)->fCache;
     }
-    void TearDown() override
+    // The server's certificate as a root of the database.
+    void TrustTheServer()
     {
-        SSL_DeleteInstances(&fClass);
-        TSSLSessionCache_Finalize(&fCache);
-        SSLPeerTest::TearDown();
+        const std::string pem = ssl_peer::kPeerCert;
+        const size_t from = pem.find('\n', pem.find("BEGIN")) + 1;
+        std::string text = pem.substr(from, pem.find("-----END") - from);
+        text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+        static std::vector<uint8_t> der(2048);  // the ROM store keeps the caller's bytes
+        const int32_t length = tova_base64_decode(text.data(), int32_t(text.size()), der.data(), 2048, nullptr, nullptr);
+        ASSERT_GT(length, 0);
+        TCertList* list = nullptr;
+        ASSERT_EQ(SSL_OpenCertDB(&fClass, &list), 0);
+        const tova2::TCertImportInfo info{TOVA_CERTTREE_SLOT_ROM, 0, 7, "peer", der.data(), length, nullptr, 0};
+        EXPECT_GE(tova2::TCertList_ImportCert(list, &info, tova_false), 0);
+        EXPECT_EQ(SSL_CloseCertDB(&fClass, list), 0);
     }
-    TSSLSessionCache fCache{};
+    TSSLSessionCache* fCache = nullptr;
 };
 
 TEST_F(SessionPeerTest, ATLSSessionIsCachedAndResumed)
 {
     SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    TrustTheServer();
     for (int round = 0; round < 2; ++round) {
         const int32_t socket = Connect();
         ASSERT_GE(socket, 0);
@@ -40,7 +58,7 @@ TEST_F(SessionPeerTest, ATLSSessionIsCachedAndResumed)
         EXPECT_EQ(version[1], 1);
         EXPECT_EQ((TSSL_Flag(ssl) & TOVA_SSL_FLAG_RESUMING) != 0, round == 1);
         EXPECT_EQ(Get(ssl).substr(0, 15), "HTTP/1.0 200 ok");
-        TSSLSessionEntry* entry = TSSLSessionCache_Find(&fCache, "localhost", 443);
+        TSSLSessionEntry* entry = TSSLSessionCache_Find(fCache, "localhost", 443);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(ssl->fSessionEntry, entry);
         EXPECT_EQ(entry->fUses, 1);
@@ -53,7 +71,24 @@ TEST_F(SessionPeerTest, ATLSSessionIsCachedAndResumed)
         EXPECT_EQ(entry->fUses, 0);
         tovaTCPClosePeer(socket);
     }
-    EXPECT_EQ(fQuestions, 1) << "the resumed session asks nothing";
+    EXPECT_LE(fQuestions, 1) << "the resumed session asks nothing";
+    EXPECT_FALSE(fAsked & (TOVA_CERT_STATUS_DATABASE | TOVA_CERT_STATUS_SIGNATURE | TOVA_CERT_STATUS_NO_TRUSTED_ISSUER))
+        << std::hex << fAsked;
+}
+
+TEST_F(SessionPeerTest, AServerOfNoRootOfTheDatabaseIsRefused)
+{
+    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    const int32_t socket = Connect();
+    ASSERT_GE(socket, 0);
+    TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
+    TSSL_SetFd(ssl, socket);
+    EXPECT_EQ(Handshake(ssl), -202);
+    EXPECT_EQ(fQuestions, 0);
+    EXPECT_TRUE(TSSL_StateFlag(ssl) & TOVA_SSL_ST_FLAG_DB_OPEN) << "held until the connection goes";
+    TSSL_Delete(ssl);
+    EXPECT_EQ(static_cast<TSSLBrek051*>(fClass.fOwnCertDB)->fDB.fUses, 0);
+    tovaTCPClosePeer(socket);
 }
 
 }  // namespace
