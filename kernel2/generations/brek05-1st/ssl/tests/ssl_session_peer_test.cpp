@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/tova/libtova/clib/tova_clib_base64.h"
+#include "tova/libssl/cert/tests/cert_fixtures.h"
 #include "tova/libssl/ssl/tests/tova_ssl_peer_fixture.h"
 
 namespace tova2::brek051 {
@@ -89,6 +90,46 @@ TEST_F(SessionPeerTest, AServerOfNoRootOfTheDatabaseIsRefused)
     TSSL_Delete(ssl);
     EXPECT_EQ(static_cast<TSSLBrek051*>(fClass.fOwnCertDB)->fDB.fUses, 0);
     tovaTCPClosePeer(socket);
+}
+
+}  // namespace
+}  // namespace tova2::brek051
+
+namespace tova2::brek051 {
+namespace {
+
+TEST_F(SessionPeerTest, AServerThatAsksGetsTheClientCertificateSignedWithItsStoredKey)
+{
+    SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
+    TrustTheServer();
+    TCertList* list = nullptr;
+    ASSERT_EQ(SSL_OpenCertDB(&fClass, &list), 0);
+    const tova2::TCertImportInfo identity{TOVA_CERTTREE_SLOT_MEMORY,
+                                          TOVA_CERTTREE_CATEGORY_CLIENT,
+                                          TOVA_CERTTREE_FLAG_PRIVATE_KEY,
+                                          "me",
+                                          cert_fixtures::kLeaf,
+                                          int32_t(sizeof cert_fixtures::kLeaf),
+                                          cert_fixtures::kLeafKey,
+                                          int32_t(sizeof cert_fixtures::kLeafKey)};
+    ASSERT_GE(tova2::TCertList_ImportCert(list, &identity, tova_false), 0);
+    ASSERT_EQ(SSL_CloseCertDB(&fClass, list), 0);
+    const int32_t socket = Connect();
+    ASSERT_GE(socket, 0);
+    TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
+    TSSL_SetFd(ssl, socket);
+    EXPECT_EQ(Handshake(ssl), 0) << "the server took the certificate and its signature";
+    ASSERT_NE(ssl->fClientCertList, nullptr);
+    TCertListItem item;
+    ASSERT_TRUE(TCertList_GetItem(ssl->fClientCertList, 0, &item));
+    EXPECT_TRUE(item.fFlag & TOVA_CERTLIST_FLAG_DATABASE) << "the chain refers to the database";
+    EXPECT_EQ(Get(ssl).substr(0, 15), "HTTP/1.0 200 ok");
+    TSSL_Delete(ssl);
+    tovaTCPClosePeer(socket);
+    const TCertTreeFind mine{1u << TOVA_CERTTREE_CATEGORY_CLIENT, TOVA_CERTTREE_FIND_LABEL, "me", 2};
+    TCertTreeEntry* entry = TCertTreeDB_Find(&static_cast<TSSLBrek051*>(fClass.fOwnCertDB)->fDB, &mine);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->fBorrow, 0) << "every read of the key was released";
 }
 
 }  // namespace
