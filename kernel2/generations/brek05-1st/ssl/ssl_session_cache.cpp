@@ -49,9 +49,10 @@ void RemoveAt(TSSLSessionCache* cache, int32_t index)
 
 uint32_t ProtocolBit(const TSSLSessionEntry* entry)
 {
-    if (entry->fMajorVersion == 3)
-        return entry->fMinorVersion != 0 ? uint32_t(TOVA_SSL_FLAG_TLS1) : uint32_t(TOVA_SSL_FLAG_SSL3);
-    return entry->fMajorVersion == 2 ? uint32_t(TOVA_SSL_FLAG_SSL2) : 0u;
+    const TSSLSessionRecord& r = entry->fRecord;
+    if (r.fMajorVersion == 3)
+        return r.fMinorVersion != 0 ? uint32_t(TOVA_SSL_FLAG_TLS1) : uint32_t(TOVA_SSL_FLAG_SSL3);
+    return r.fMajorVersion == 2 ? uint32_t(TOVA_SSL_FLAG_SSL2) : 0u;
 }
 
 TSSLSessionEntry* Bound(TSSL* ssl) { return static_cast<TSSLSessionEntry*>(ssl->fSessionEntry); }
@@ -86,10 +87,11 @@ void TSSLSessionCache_Notify(TSSLSessionCache* cache, TSSLSessionEntry* entry, i
         proc(event, entry, 0, 0);
         break;
     case TOVA_SSL_SESSION_EVENT_VERSION:
-        proc(event, entry, intptr_t(uint32_t(entry->fMajorVersion) << 16 | entry->fMinorVersion), 0);
+        proc(event, entry, intptr_t(uint32_t(entry->fRecord.fMajorVersion) << 16 | uint32_t(entry->fRecord.fMinorVersion)),
+             0);
         break;
     case TOVA_SSL_SESSION_EVENT_SUITE:
-        proc(event, entry, entry->fCipherSuite, 0);
+        proc(event, entry, entry->fRecord.fCipherSuite, 0);
         break;
     case TOVA_SSL_SESSION_EVENT_USES:
         proc(event, entry, entry->fUses, 0);
@@ -101,7 +103,7 @@ void TSSLSessionCache_Notify(TSSLSessionCache* cache, TSSLSessionEntry* entry, i
         proc(event, entry, entry->fLoads, entry->fReuses);
         break;
     case TOVA_SSL_SESSION_EVENT_VERIFIED:
-        proc(event, entry, intptr_t(entry->fVerifyResult), 0);
+        proc(event, entry, intptr_t(entry->fRecord.fAccepted), 0);
         break;
     default:
         break;
@@ -224,31 +226,17 @@ tova_bool TSSLSessionCache_Load(TSSLSessionCache* cache, TSSL* ssl)
         return tova_false;
     }
     const uint32_t bit = ProtocolBit(entry);
-    if (!(ssl->fFlag & bit) || entry->fSessionIdLength <= 0)
+    if (!(ssl->fFlag & bit) || entry->fRecord.fSessionIdLength <= 0 || entry->fRecord.fSessionIdLength > 32)
         return tova_false;
     // What the handshake shows of the server comes from the session.
     TCertList* chain = nullptr;
     if (entry->fServerChain && !(chain = TCertList_Clone(entry->fServerChain)))
         return tova_false;
-    if (bit == TOVA_SSL_FLAG_SSL2) {
-        ssl->fMasterKeyLength = entry->fSSL2.fMasterKeyLength;
-        std::memcpy(ssl->fMasterKey, entry->fSSL2.fMasterKey, sizeof ssl->fMasterKey);
-        for (TSSLCipherSpec* spec : {&ssl->fPendingReadSpec, &ssl->fPendingWriteSpec, &ssl->fReadSpec,
-                                     &ssl->fWriteSpec}) {
-            spec->fIVLength = entry->fSSL2.fKeyArgLength;
-            std::memcpy(spec->fIV, entry->fSSL2.fKeyArg, sizeof spec->fIV);
-        }
-    } else {
-        std::memcpy(ssl->fMasterSecret, entry->fMasterSecret, 48);
-    }
     Log(cache, "TSSLSessionCache_Load() : load session data to ssl socket");
-    ssl->fSessionIdLength = entry->fSessionIdLength;
-    std::memcpy(ssl->fSessionId, entry->fSessionId, sizeof ssl->fSessionId);
-    ssl->fPendingReadSpec.fSuite = ssl->fPendingWriteSpec.fSuite = entry->fCipherSuite;
-    ssl->fFlag = (ssl->fFlag & ~TOVA_SSL_FLAG_VERSIONS) | bit | TOVA_SSL_FLAG_RESUMING;
+    iTSSL_SessionFromRecord(ssl, &entry->fRecord, bit, tova_true);
     TCertList_Delete(ssl->fServerCertList);
     ssl->fServerCertList = chain;
-    ssl->fAcceptedProblems = entry->fVerifyResult;
+    ssl->fAcceptedProblems = entry->fRecord.fAccepted;
     TSSLSessionCache_AddUse(cache, entry, 1);
     TSSLSessionCache_CountLoad(cache, entry);
     ssl->fSessionEntry = entry;
@@ -285,22 +273,9 @@ tova_bool TSSLSessionCache_Save(TSSLSessionCache* cache, TSSL* ssl)
     } else {
         entry->fFlags &= ~TOVA_SSL_SESSION_FLAG_RESUMABLE;
     }
-    entry->fMajorVersion = ssl->fVersion.fMajor;
-    entry->fMinorVersion = ssl->fVersion.fMinor;
-    entry->fSessionIdLength = ssl->fSessionIdLength;
-    std::memcpy(entry->fSessionId, ssl->fSessionId, sizeof entry->fSessionId);
-    entry->fCipherSuite = ssl->fReadSpec.fSuite;
-    if (ssl->fVersion.fMajor == 2) {
-        entry->fSSL2.fMasterKeyLength = ssl->fMasterKeyLength;
-        std::memcpy(entry->fSSL2.fMasterKey, ssl->fMasterKey, sizeof entry->fSSL2.fMasterKey);
-        entry->fSSL2.fKeyArgLength = ssl->fReadSpec.fIVLength;
-        std::memcpy(entry->fSSL2.fKeyArg, ssl->fReadSpec.fIV, sizeof entry->fSSL2.fKeyArg);
-    } else {
-        std::memcpy(entry->fMasterSecret, ssl->fMasterSecret, 48);
-    }
+    iTSSL_SessionToRecord(ssl, &entry->fRecord);
     TCertList_Delete(entry->fServerChain);
     entry->fServerChain = chain;
-    entry->fVerifyResult = ssl->fAcceptedProblems;
     for (int32_t event : {TOVA_SSL_SESSION_EVENT_VERSION, TOVA_SSL_SESSION_EVENT_SUITE, TOVA_SSL_SESSION_EVENT_USES,
                           TOVA_SSL_SESSION_EVENT_RESUMABLE, TOVA_SSL_SESSION_EVENT_VERIFIED})
         TSSLSessionCache_Notify(cache, entry, event);

@@ -28,25 +28,12 @@ struct TSSLSessionEntry {
     uint32_t fFlags;
     int32_t fUses;
     uint32_t fResumableTime;  // tick count when it last became resumable
-    uint32_t fVerifyResult;
     int32_t fPort;
     char* fHost;  // NUL-ended copy
-    uint16_t fMajorVersion;
-    uint16_t fMinorVersion;
-    int32_t fSessionIdLength;
-    uint8_t fSessionId[32];
-    int32_t fCipherSuite;
+    // Version, session id, cipher suite and keys; fAccepted is the
+    // verification result of the session (no chain in stored form: fCertList unused).
+    TSSLSessionRecord fRecord;
     TCertList* fServerChain;
-    // SSL 3.0/TLS: the master secret; SSL 2.0: the master key and the key argument.
-    union {
-        uint8_t fMasterSecret[48];
-        struct {
-            int32_t fMasterKeyLength;
-            uint8_t fMasterKey[32];
-            int32_t fKeyArgLength;
-            uint8_t fKeyArg[16];
-        } fSSL2;
-    };
     int32_t fLoads;
     int32_t fReuses;
 };

@@ -294,6 +294,49 @@ void iTSSL_CountReuse(TSSL* self)
         TSSLSessionCache_CountReuse(&klass->fSessionCache, &key);
 }
 
+void iTSSL_SessionFromRecord(TSSL* self, const TSSLSessionRecord* record, uint32_t bit, tova_bool current_key_arg)
+{
+    self->fSessionIdLength = record->fSessionIdLength;
+    std::memcpy(self->fSessionId, record->fSessionId, size_t(record->fSessionIdLength));
+    TSSLCipherSpec* specs[] = {&self->fPendingReadSpec, &self->fPendingWriteSpec, &self->fReadSpec, &self->fWriteSpec};
+    for (int32_t i = 0; i < (current_key_arg ? 4 : 2); ++i) {
+        TSSLCipherSpec* spec = specs[i];
+        if (i < 2)
+            spec->fSuite = record->fCipherSuite;
+        if (bit == TOVA_SSL_FLAG_SSL2) {
+            const int32_t n = record->fSSL2.fKeyArgLength;
+            spec->fIVLength = n >= 0 && n <= 16 ? n : 0;
+            std::memcpy(spec->fIV, record->fSSL2.fKeyArg, size_t(spec->fIVLength));
+        }
+    }
+    if (bit == TOVA_SSL_FLAG_SSL2) {
+        const int32_t n = record->fSSL2.fMasterKeyLength;
+        self->fMasterKeyLength = n >= 0 && n <= 32 ? n : 0;
+        std::memcpy(self->fMasterKey, record->fSSL2.fMasterKey, size_t(self->fMasterKeyLength));
+    } else {
+        std::memcpy(self->fMasterSecret, record->fMasterSecret, 48);
+    }
+    self->fFlag = (self->fFlag & ~TOVA_SSL_FLAG_VERSIONS) | bit | TOVA_SSL_FLAG_RESUMING;
+}
+
+void iTSSL_SessionToRecord(const TSSL* self, TSSLSessionRecord* record)
+{
+    record->fMajorVersion = self->fVersion.fMajor;
+    record->fMinorVersion = self->fVersion.fMinor;
+    record->fSessionIdLength = self->fSessionIdLength;
+    std::memcpy(record->fSessionId, self->fSessionId, sizeof record->fSessionId);
+    record->fCipherSuite = self->fReadSpec.fSuite;
+    if (self->fVersion.fMajor == 2) {
+        record->fSSL2.fMasterKeyLength = self->fMasterKeyLength;
+        std::memcpy(record->fSSL2.fMasterKey, self->fMasterKey, sizeof record->fSSL2.fMasterKey);
+        record->fSSL2.fKeyArgLength = self->fReadSpec.fIVLength;
+        std::memcpy(record->fSSL2.fKeyArg, self->fReadSpec.fIV, sizeof record->fSSL2.fKeyArg);
+    } else {
+        std::memcpy(record->fMasterSecret, self->fMasterSecret, 48);
+    }
+    record->fAccepted = self->fAcceptedProblems;
+}
+
 int32_t iTSSL_LoadSession(TSSL* self)
 {
     TSSLLibrary* klass = self->fClass;
@@ -324,26 +367,8 @@ int32_t iTSSL_LoadSession(TSSL* self)
                     result = TOVA_E_NOMEM;
                 tova_std_handle_unlock(record->fCertList);
             }
-            if (result == TOVA_E_OK) {
-                self->fSessionIdLength = record->fSessionIdLength;
-                std::memcpy(self->fSessionId, record->fSessionId, size_t(record->fSessionIdLength));
-                for (TSSLCipherSpec* spec : {&self->fPendingReadSpec, &self->fPendingWriteSpec}) {
-                    spec->fSuite = record->fCipherSuite;
-                    if (bit == TOVA_SSL_FLAG_SSL2) {
-                        const int32_t n = record->fSSL2.fKeyArgLength;
-                        spec->fIVLength = n >= 0 && n <= 16 ? n : 0;
-                        std::memcpy(spec->fIV, record->fSSL2.fKeyArg, size_t(spec->fIVLength));
-                    }
-                }
-                if (bit == TOVA_SSL_FLAG_SSL2) {
-                    const int32_t n = record->fSSL2.fMasterKeyLength;
-                    self->fMasterKeyLength = n >= 0 && n <= 32 ? n : 0;
-                    std::memcpy(self->fMasterKey, record->fSSL2.fMasterKey, size_t(self->fMasterKeyLength));
-                } else {
-                    std::memcpy(self->fMasterSecret, record->fMasterSecret, 48);
-                }
-                self->fFlag = (self->fFlag & ~TOVA_SSL_FLAG_VERSIONS) | bit | TOVA_SSL_FLAG_RESUMING;
-            }
+            if (result == TOVA_E_OK)
+                iTSSL_SessionFromRecord(self, record, bit, tova_false);
         }
     }
     if (record->fCertList)
@@ -367,20 +392,7 @@ int32_t iTSSL_SaveSession(TSSL* self)
     TSSLSessionRecord* record = static_cast<TSSLSessionRecord*>(tova_std_memory_zeroalloc(int32_t(sizeof *record)));
     if (!record)
         return TOVA_E_NOMEM;
-    record->fMajorVersion = self->fVersion.fMajor;
-    record->fMinorVersion = self->fVersion.fMinor;
-    record->fSessionIdLength = self->fSessionIdLength;
-    std::memcpy(record->fSessionId, self->fSessionId, sizeof record->fSessionId);
-    record->fCipherSuite = self->fReadSpec.fSuite;
-    if (self->fVersion.fMajor == 2) {
-        record->fSSL2.fMasterKeyLength = self->fMasterKeyLength;
-        std::memcpy(record->fSSL2.fMasterKey, self->fMasterKey, sizeof record->fSSL2.fMasterKey);
-        record->fSSL2.fKeyArgLength = self->fReadSpec.fIVLength;
-        std::memcpy(record->fSSL2.fKeyArg, self->fReadSpec.fIV, sizeof record->fSSL2.fKeyArg);
-    } else {
-        std::memcpy(record->fMasterSecret, self->fMasterSecret, 48);
-    }
-    record->fAccepted = self->fAcceptedProblems;
+    iTSSL_SessionToRecord(self, record);
     int32_t result = TOVA_E_OK;
     if (self->fServerCertList) {
         TovaMemoryFromScope from(TOVA_MEMFROM_SSL);

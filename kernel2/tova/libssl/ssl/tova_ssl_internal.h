@@ -90,6 +90,12 @@ int32_t iTSSL_SelectClientCert(TSSL* self);
 int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t length, uint8_t* out_signature,
                                   int32_t* out_length);
 int32_t iTSSL_SaveSession(TSSL* self);
+// The connection's session in the record form every store shares (its
+// chain left out), and a record's session into the connection, which then
+// resumes it over the protocol bit (an SSL 2.0 key argument into the current
+// cipher states too when asked).
+void iTSSL_SessionToRecord(const TSSL* self, TSSLSessionRecord* record);
+void iTSSL_SessionFromRecord(TSSL* self, const TSSLSessionRecord* record, uint32_t bit, tova_bool current_key_arg);
 // The server took the offered session back.
 void iTSSL_CountReuse(TSSL* self);
 // The handshake's read use of the certificate database: 0, or -2 while it

@@ -15,16 +15,8 @@
 namespace tova2::brek051 {
 namespace {
 
-std::string gLog;
-void Log(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    char text[300];
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    gLog += text;
-}
+using SSLTestLog::gLog;
+using SSLTestLog::Log;
 
 class SessionCacheTest : public SSLConnectionTest {
 protected:

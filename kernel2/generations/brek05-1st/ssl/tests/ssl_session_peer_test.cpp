@@ -66,8 +66,8 @@ TEST_F(SessionPeerTest, ATLSSessionIsCachedAndResumed)
         EXPECT_TRUE(entry->fFlags & TOVA_SSL_SESSION_FLAG_RESUMABLE);
         EXPECT_EQ(entry->fLoads, round);
         EXPECT_EQ(entry->fReuses, round) << "the server took the session back";
-        EXPECT_EQ(entry->fMajorVersion, 3);
-        EXPECT_EQ(entry->fMinorVersion, 1);
+        EXPECT_EQ(entry->fRecord.fMajorVersion, 3);
+        EXPECT_EQ(entry->fRecord.fMinorVersion, 1);
         TSSL_Delete(ssl);
         EXPECT_EQ(entry->fUses, 0);
         tovaTCPClosePeer(socket);
