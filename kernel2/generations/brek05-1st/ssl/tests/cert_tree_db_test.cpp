@@ -331,6 +331,33 @@ TEST_F(CertTreeDBTest, ABrowserListImportsDecodesAndPacksDatabaseItems)
     TCertList_Delete(list);
 }
 
+TEST_F(CertTreeDBTest, TheMemoryStoreKeepsCopiesAndItsLabelsChange)
+{
+    Bytes der(kRoot, kRoot + sizeof kRoot);
+    TCertTreeEntry* root = nullptr;
+    ASSERT_EQ(Add(der, 0, &root), 0);
+    der.assign(der.size(), 0);  // the caller's bytes may go
+    TCertStore* store = &fMem.fStore;
+    for (const char* label : {"renamed", ""}) {
+        ASSERT_EQ(store->fProcs->fSetLabel(store, root->fItemId, label), 0);
+        TCertStoreItem item;
+        ASSERT_EQ(TCertTreeDB_ReadEntry(&fDB, root, &item), 0);
+        if (label[0]) {
+            ASSERT_NE(item.fLabel, nullptr);
+            EXPECT_EQ(std::string(item.fLabel), label);
+        } else {
+            EXPECT_EQ(item.fLabel, nullptr) << "an empty label removes it";
+        }
+        EXPECT_EQ(std::memcmp(item.fDER, kRoot, sizeof kRoot), 0);
+        TCert cert{};
+        ASSERT_EQ(TCert_Decode(&cert, kRoot, sizeof kRoot), 0u);
+        EXPECT_EQ(item.fSubjectLen, int32_t(cert.fSubject.fLength));
+        EXPECT_EQ(std::memcmp(item.fSubject, cert.fSubject.fData, cert.fSubject.fLength), 0);
+        TCertTreeDB_ReleaseEntry(&fDB, root);
+    }
+    EXPECT_EQ(fRom.fStore.fProcs->fSetLabel(&fRom.fStore, 0, "x"), 0) << "the ROM store keeps no labels";
+}
+
 TEST_F(CertTreeDBTest, AddingWithoutMemoryLeavesTheDatabaseAsItWas)
 {
     ASSERT_EQ(Add(kInter, sizeof kInter, 1), 0);

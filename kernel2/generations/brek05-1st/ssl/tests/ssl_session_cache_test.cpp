@@ -146,6 +146,9 @@ TEST_F(SessionCacheTest, AFullCacheOfSessionsInUseKeepsNoThirdOne)
     EXPECT_NE(gLog.find("TSSLSessionCache_NewSession() : no more space"), std::string::npos);
     EXPECT_NE(gLog.find("TSSLSessionCache_Save() : fail to save session"), std::string::npos);
     EXPECT_EQ(c->fSessionEntry, nullptr);
+    EXPECT_EQ(fCache.fCount, 2);
+    EXPECT_EQ(TSSLSessionCache_Find(&fCache, "a.example", 443), a->fSessionEntry) << "both kept";
+    EXPECT_EQ(TSSLSessionCache_Find(&fCache, "b.example", 443), b->fSessionEntry);
     TSSL_Delete(a);
     EXPECT_TRUE(TSSLSessionCache_Save(&fCache, c)) << "a's session has no user now";
     EXPECT_EQ(TSSLSessionCache_Find(&fCache, "a.example", 443), nullptr);
@@ -162,6 +165,8 @@ TEST_F(SessionCacheTest, ASessionTheServerRefusesOrThatEndsInAnAlertIsNotResumed
         TSSL* again = SSL_New(&fClass, TOVA_SSL_FLAG_VERSIONS, "a.example", 443);
         TSSLSessionEntry* entry = static_cast<TSSLSessionEntry*>(again->fSessionEntry);
         ASSERT_NE(entry, nullptr);
+        iTSSL_CountReuse(again);
+        EXPECT_EQ(entry->fReuses, 1) << "the server took it back first";
         if (alert) {
             iTSSL_RemoveSession(again);
             EXPECT_EQ(again->fSessionEntry, entry) << "still bound";
