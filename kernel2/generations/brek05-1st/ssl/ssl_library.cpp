@@ -17,23 +17,15 @@ uint32_t CompleteChain(void* db, TCertList* chain, const TCertCheck* check)
 }
 TClientCertList* MakeClientCertList(void* db) { return TCertTreeDB_MakeClientCertList(&Own(db)->fDB); }
 
-// The database entry behind entry 0 of a client chain: the chain's own
-// reference, or the client certificate of the same bytes.
+// The database entry behind entry 0 of a client chain (the chains offered
+// to choose from are the database's).
 TCertTreeEntry* ClientEntry(TCertTreeDB* db, TCertList* chain)
 {
     TCertListItem item;
-    if (!TCertList_GetItem(chain, 0, &item) || (item.fFlag & TOVA_CERTLIST_FLAG_REMOVED))
+    if (!TCertList_GetItem(chain, 0, &item) || (item.fFlag & TOVA_CERTLIST_FLAG_REMOVED) ||
+        !(item.fFlag & TOVA_CERTLIST_FLAG_DATABASE) || chain->fTreeDB != db)
         return nullptr;
-    if ((item.fFlag & TOVA_CERTLIST_FLAG_DATABASE) && chain->fTreeDB == db)
-        return reinterpret_cast<TCertTreeEntry*>(item.fData);
-    TCert* cert = nullptr;
-    if (tova2::TCertList_BeginDecode(chain, 0, &cert) != 0)
-        return nullptr;
-    const TCertTreeFind find{1u << TOVA_CERTTREE_CATEGORY_CLIENT, TOVA_CERTTREE_FIND_DER, cert->fDER,
-                             int32_t(cert->fDERLen)};
-    TCertTreeEntry* entry = TCertTreeDB_Find(db, &find);
-    tova2::TCertList_EndDecode(chain, cert);
-    return entry;
+    return reinterpret_cast<TCertTreeEntry*>(item.fData);
 }
 
 tova_bool FindKey(void* db, TCertList* chain, const uint8_t** out_key, int32_t* out_length, tova_bool* out_local,

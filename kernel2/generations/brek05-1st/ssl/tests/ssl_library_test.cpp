@@ -107,5 +107,50 @@ TEST_F(SSLLibraryTest, AServerChainEndsInARootOfTheDatabase)
     EXPECT_EQ(fDB->fCategories[0].fFirst->fBorrow, 0);
 }
 
+TEST_F(SSLLibraryTest, ASetUpWithoutMemoryLeavesTheMastersWays)
+{
+    TSSLLibrary library{};
+    ASSERT_TRUE(SSL_Initialize(&library, 2));
+    const int runs = Tova2FailEachAllocation([&] { return SSL_SetUpBrek051(&library) != 0; },
+                                             [&] {
+                                                 EXPECT_EQ(library.fOwnCertDBProcs, nullptr);
+                                                 EXPECT_EQ(library.fOwnCacheProcs, nullptr);
+                                             });
+    EXPECT_GE(runs, 4) << "the record, both stores, the database and its list";
+    EXPECT_NE(SSL_Brek051CertDB(&library), nullptr);
+    SSL_Finalize(&library);
+}
+
+TEST_F(SSLLibraryTest, OnlyADatabaseChainFindsItsKey)
+{
+    const tova2::TCertImportInfo identity{TOVA_CERTTREE_SLOT_MEMORY, TOVA_CERTTREE_CATEGORY_CLIENT,
+                                          TOVA_CERTTREE_FLAG_PRIVATE_KEY, "me", kLeaf, int32_t(sizeof kLeaf),
+                                          kLeafKey, int32_t(sizeof kLeafKey)};
+    TCertList* list = nullptr;
+    ASSERT_EQ(SSL_OpenCertDB(&fClass, &list), 0);
+    ASSERT_GE(tova2::TCertList_ImportCert(list, &identity, tova_false), 0);
+    ASSERT_EQ(SSL_CloseCertDB(&fClass, list), 0);
+    TClientCertList* clients = TCertTreeDB_MakeClientCertList(fDB);
+    ASSERT_EQ(TClientCertList_Length(clients), 1);
+    TCertList* chain = TClientCertList_CertPath(clients, 0);
+    TCertList* copy = CertList_New(TOVA_CERTLIST_TYPE_CLIENT);
+    ASSERT_GE(TCertList_AddDER(copy, kLeaf, int32_t(sizeof kLeaf), TOVA_CERTTREE_CATEGORY_CLIENT), 0);
+    for (TCertList* c : {chain, copy}) {
+        const uint8_t* key = nullptr;
+        int32_t length = 0;
+        tova_bool local = tova_false;
+        void* hold = nullptr;
+        const bool found = fClass.fOwnCertDBProcs->fFindKey(fClass.fOwnCertDB, c, &key, &length, &local, &hold);
+        EXPECT_EQ(found, c == chain);
+        if (found) {
+            EXPECT_EQ(length, int32_t(sizeof kLeafKey));
+            EXPECT_TRUE(local);
+            fClass.fOwnCertDBProcs->fReleaseKey(fClass.fOwnCertDB, hold);
+        }
+    }
+    TCertList_Delete(copy);
+    TClientCertList_Delete(clients);
+}
+
 }  // namespace
 }  // namespace tova2::brek051
