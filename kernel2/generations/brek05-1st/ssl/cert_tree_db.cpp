@@ -650,9 +650,11 @@ namespace {
 uint32_t TreeList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert);
 void TreeList_EndDecode(TCertList* list, TCert* cert);
 int32_t TreeList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace);
+int32_t TreeList_Remove(TCertList* list, int32_t index);
 
 // What the master's list operations take for a list over the database.
-const TCertListTreeProcs kTreeListProcs = {TreeList_BeginDecode, TreeList_EndDecode, TreeList_ImportCert};
+const TCertListTreeProcs kTreeListProcs = {TreeList_BeginDecode, TreeList_EndDecode, TreeList_ImportCert,
+                                           TreeList_Remove};
 
 void OverDatabase(TCertList* list, TCertTreeDB* db)
 {
@@ -873,6 +875,26 @@ int32_t TreeList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_b
     default:
         return -1;
     }
+}
+
+// A database item goes with its entry (1); an entry in use or a database
+// not opened for editing keeps it (0).
+int32_t TreeList_Remove(TCertList* list, int32_t index)
+{
+    TCertListItem item;
+    if (!TCertList_GetItem(list, index, &item) || (item.fFlag & TOVA_CERTLIST_FLAG_REMOVED))
+        return 0;
+    if (item.fFlag & TOVA_CERTLIST_FLAG_DATABASE) {
+        if (!list->fTreeDB ||
+            TCertTreeDB_Remove(static_cast<TCertTreeDB*>(list->fTreeDB), reinterpret_cast<TCertTreeEntry*>(item.fData)) !=
+                TOVA_E_OK)
+            return 0;
+    } else if (item.fFlag & TOVA_CERTLIST_FLAG_HANDLE) {
+        tova_std_handle_free(tova_handle{uint32_t(item.fData)});
+    }
+    const TCertListItem removed{TOVA_CERTLIST_FLAG_REMOVED, 0, 0, 0};
+    TCertList_SetItem(list, index, &removed);
+    return 1;
 }
 
 }  // namespace

@@ -550,6 +550,12 @@ tova_bool TCertList_GetItem(TCertList* list, int32_t index, TCertListItem* out_i
 
 int32_t TCertList_PutItem(TCertList* list, const TCertListItem* item) { return PutItem(list, *item); }
 
+void TCertList_SetItem(TCertList* list, int32_t index, const TCertListItem* item)
+{
+    if (list && index >= 0 && index < list->fCount)
+        SetItemAt(list, index, *item);
+}
+
 int32_t TCertList_AddRecord(TCertList* list, uint32_t flags, int32_t store_type, int32_t id)
 {
     return PutItem(list, TCertListItem{flags | TOVA_CERTLIST_FLAG_DATABASE, 0, intptr_t(id), store_type});
@@ -670,6 +676,8 @@ int32_t TCertList_ImportCRL(TCertList* list, const TCertImportInfo* info, tova_b
 
 int32_t TCertList_Remove(TCertList* list, int32_t index)
 {
+    if (list && list->fTreeProcs)
+        return list->fTreeProcs->fRemove(list, index);
     int32_t store = 0, id = 0;
     if (!RecordOf(list, index, &store, &id))
         return 0;

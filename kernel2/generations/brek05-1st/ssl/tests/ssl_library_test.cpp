@@ -107,6 +107,25 @@ TEST_F(SSLLibraryTest, AServerChainEndsInARootOfTheDatabase)
     EXPECT_EQ(fDB->fCategories[0].fFirst->fBorrow, 0);
 }
 
+TEST_F(SSLLibraryTest, ACertificateRemovedFromTheEditedListLeavesTheDatabase)
+{
+    Import(kRoot, sizeof kRoot, 0);
+    TCertList* list = nullptr;
+    ASSERT_EQ(SSL_OpenCertDB(&fClass, &list), 0);
+    ASSERT_EQ(TCertList_Length(list), 1);
+    TCert* cert = nullptr;
+    ASSERT_EQ(TCertList_BeginDecode(list, 0, &cert), 0u);
+    EXPECT_EQ(TCertList_Remove(list, 0), 0) << "read by the caller";
+    TCertList_EndDecode(list, cert);
+    EXPECT_EQ(TCertList_Remove(list, 0), 1);
+    EXPECT_EQ(TCertTreeDB_Count(fDB, 0), 0);
+    EXPECT_TRUE(TCertList_Flag(list, 0) & TOVA_CERTLIST_FLAG_REMOVED);
+    EXPECT_EQ(TCertList_Remove(list, 0), 0) << "once";
+    EXPECT_EQ(SSL_CloseCertDB(&fClass, list), 0);
+    Import(kInter, sizeof kInter, 1);
+    EXPECT_EQ(TCertList_Flag(list, 0) & 0xFF, 1u) << "the freed place is taken again";
+}
+
 TEST_F(SSLLibraryTest, ASetUpWithoutMemoryLeavesTheMastersWays)
 {
     TSSLLibrary library{};
