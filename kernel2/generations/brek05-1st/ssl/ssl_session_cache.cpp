@@ -74,6 +74,18 @@ void TSSLSessionCache_Finalize(TSSLSessionCache* cache)
         RemoveAt(cache, cache->fCount - 1);
 }
 
+int32_t TSSLSessionCache_Clear(TSSLSessionCache* cache)
+{
+    Locked locked(cache);
+    for (int32_t i = cache->fCount - 1; i >= 0; --i) {
+        if (cache->fEntries[i]->fUses <= 0)
+            RemoveAt(cache, i);
+        else if (cache->fEntries[i]->fFlags & TOVA_SSL_SESSION_FLAG_RESUMABLE)
+            TSSLSessionCache_SetResumable(cache, cache->fEntries[i], tova_false);
+    }
+    return TOVA_E_OK;
+}
+
 void TSSLSessionCache_Notify(TSSLSessionCache* cache, TSSLSessionEntry* entry, int32_t event)
 {
     TSSLSessionEventProc proc = cache->fLibrary ? cache->fLibrary->fSessionEventProc : nullptr;
@@ -325,9 +337,10 @@ void ProcRelease(void* cache, TSSL* ssl)
 }
 
 void ProcFinalize(void* cache) { TSSLSessionCache_Finalize(CacheOf(cache)); }
+int32_t ProcClear(void* cache) { return TSSLSessionCache_Clear(CacheOf(cache)); }
 
 const TSSLSessionCacheProcs kCacheProcs = {ProcLoad,   ProcSave,    ProcRefused, ProcReused,
-                                           ProcForget, ProcRelease, ProcFinalize};
+                                           ProcForget, ProcRelease, ProcFinalize, ProcClear};
 
 }  // namespace
 

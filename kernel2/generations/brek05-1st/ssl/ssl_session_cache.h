@@ -50,6 +50,9 @@ struct TSSLSessionCache {
 void TSSLSessionCache_Initialize(TSSLSessionCache* cache, TSSLLibrary* library);
 // Removes every entry.
 void TSSLSessionCache_Finalize(TSSLSessionCache* cache);
+// Removes every entry no connection uses; those in use stay, no longer
+// resumable, until a new session needs their place. 0.
+int32_t TSSLSessionCache_Clear(TSSLSessionCache* cache);
 TSSLSessionEntry* TSSLSessionCache_Find(TSSLSessionCache* cache, const char* host, int32_t port);
 TSSLSessionEntry* TSSLSessionCache_NewSession(TSSLSessionCache* cache, const char* host, int32_t port);
 tova_bool TSSLSessionCache_Load(TSSLSessionCache* cache, TSSL* ssl);

@@ -541,7 +541,12 @@ int32_t SSL_RegisterSessionDB(TSSLLibrary* klass, const TSSLSessionDB* table)
     return TSSLSessionDB_Register(&klass->fSessionDB, table);
 }
 
-int32_t SSL_ClearSessionCache(TSSLLibrary* klass) { return TSSLSessionDB_Clear(&klass->fSessionDB); }
+int32_t SSL_ClearSessionCache(TSSLLibrary* klass)
+{
+    if (klass->fOwnCacheProcs)
+        return klass->fOwnCacheProcs->fClear(klass->fOwnCache);
+    return TSSLSessionDB_Clear(&klass->fSessionDB);
+}
 
 void SSL_SetHandleStateProc(TSSLLibrary* klass, TSSLHandleStateProc proc)
 {

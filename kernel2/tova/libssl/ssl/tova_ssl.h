@@ -258,6 +258,7 @@ struct TSSLSessionCacheProcs {
     void (*fForget)(void* cache, TSSL* ssl);      // the session must not be resumed
     void (*fRelease)(void* cache, TSSL* ssl);     // the connection goes
     void (*fFinalize)(void* cache);               // SSL_Finalize, once no connection is left
+    int32_t (*fClear)(void* cache);               // SSL_ClearSessionCache
 };
 
 // A build's own certificate database in place of the store manager; each

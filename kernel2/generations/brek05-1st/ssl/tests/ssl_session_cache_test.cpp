@@ -186,6 +186,23 @@ TEST_F(SessionCacheTest, ASessionTheServerRefusesOrThatEndsInAnAlertIsNotResumed
     }
 }
 
+TEST_F(SessionCacheTest, ClearingTheCacheKeepsOnlyWhatConnectionsStillUse)
+{
+    TSSL* a = Handshaken("a.example", 3, 1);
+    TSSL* b = Handshaken("b.example", 3, 1);
+    ASSERT_TRUE(TSSLSessionCache_Save(&fCache, a));
+    ASSERT_TRUE(TSSLSessionCache_Save(&fCache, b));
+    TSSL_Delete(a);
+    EXPECT_EQ(SSL_ClearSessionCache(&fClass), 0);
+    EXPECT_EQ(TSSLSessionCache_Find(&fCache, "a.example", 443), nullptr);
+    TSSLSessionEntry* kept = TSSLSessionCache_Find(&fCache, "b.example", 443);
+    ASSERT_EQ(kept, b->fSessionEntry) << "b still holds it";
+    EXPECT_FALSE(kept->fFlags & TOVA_SSL_SESSION_FLAG_RESUMABLE);
+    TSSL_Delete(b);
+    TSSL* again = SSL_New(&fClass, TOVA_SSL_FLAG_VERSIONS, "b.example", 443);
+    EXPECT_FALSE(TSSL_Flag(again) & TOVA_SSL_FLAG_RESUMING);
+}
+
 int32_t Waits(TSSL*) { return TOVA_E_WOULDBLOCK; }
 
 TEST_F(SessionCacheTest, AHandshakeTimesOutOnlyAfterItsLimit)
