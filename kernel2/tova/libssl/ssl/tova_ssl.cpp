@@ -282,6 +282,15 @@ int32_t iTSSL_MakeClientCertList(TSSL* self)
     return self->fClientCandidates ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
+void iTSSL_BeginFullHandshake(TSSL* self)
+{
+    if (self->fClass->fOwnCacheProcs) {
+        iTSSL_Log(self->fClass, "SSL handshake state : New FullHandshakeData");
+        return;
+    }
+    iTSSL_RemoveSession(self);
+}
+
 void iTSSL_CountReuse(TSSL* self)
 {
     TSSLLibrary* klass = self->fClass;

@@ -166,7 +166,7 @@ int32_t iTSSL2_ServerHello_Receive(TSSL* self)
             return Alert(self, kUnsupportedCertificateType, TOVA_E_SSL_MALFORMED);
         }
         iTSSL_DropSession(self);
-        iTSSL_RemoveSession(self);
+        iTSSL_BeginFullHandshake(self);
     }
     const int32_t version = Get16(m + 3);
     if (version != 2) {

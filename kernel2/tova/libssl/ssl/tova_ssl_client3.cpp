@@ -282,7 +282,7 @@ int32_t iTSSL3_ServerHello_Unpack(TSSL* self)
         iTSSL_SetState(self, 21);
         return TOVA_E_WOULDBLOCK;
     }
-    iTSSL_RemoveSession(self);
+    iTSSL_BeginFullHandshake(self);
     if (major != 3)
         return Alert(self, kIllegalParameter, TOVA_E_GENERIC);
     if (minor == 1) {

@@ -98,6 +98,9 @@ void iTSSL_SessionToRecord(const TSSL* self, TSSLSessionRecord* record);
 void iTSSL_SessionFromRecord(TSSL* self, const TSSLSessionRecord* record, uint32_t bit, tova_bool current_key_arg);
 // The server took the offered session back.
 void iTSSL_CountReuse(TSSL* self);
+// The server's hello began a full handshake: the session store forgets the
+// host's session (a build's own cache keeps it until the handshake saves).
+void iTSSL_BeginFullHandshake(TSSL* self);
 // The handshake's read use of the certificate database: 0, or -2 while it
 // is opened for editing.
 int32_t iTSSL_OpenCertDB(TSSL* self);

@@ -10,6 +10,7 @@
 
 #include "kernel/tova/libtova/clib/tova_clib_base64.h"
 #include "tova/libssl/cert/tests/cert_fixtures.h"
+#include "tova/libssl/ssl/tests/tova_ssl_fixture.h"
 #include "tova/libssl/ssl/tests/tova_ssl_peer_fixture.h"
 
 namespace tova2::brek051 {
@@ -46,7 +47,9 @@ TEST_F(SessionPeerTest, ATLSSessionIsCachedAndResumed)
 {
     SSL_SetServerCertConfirmProc(&fClass, Confirm, this);
     TrustTheServer();
+    SSL_SetDebugProc(&fClass, SSLTestLog::Log, nullptr, nullptr, nullptr);
     for (int round = 0; round < 2; ++round) {
+        SSLTestLog::gLog.clear();
         const int32_t socket = Connect();
         ASSERT_GE(socket, 0);
         TSSL* ssl = SSL_New(&fClass, TOVA_SSL_FLAG_TLS1, "localhost", 443);
@@ -58,6 +61,11 @@ TEST_F(SessionPeerTest, ATLSSessionIsCachedAndResumed)
         EXPECT_EQ(version[0], 3);
         EXPECT_EQ(version[1], 1);
         EXPECT_EQ((TSSL_Flag(ssl) & TOVA_SSL_FLAG_RESUMING) != 0, round == 1);
+        const std::string& log = SSLTestLog::gLog;
+        EXPECT_EQ(log.find("SSL handshake state : New FullHandshakeData") != std::string::npos, round == 0);
+        EXPECT_EQ(log.find("SSL handshake state : Session reuse") != std::string::npos, round == 1);
+        EXPECT_EQ(log.find("TSSLSessionCache_Save() : save session") != std::string::npos, round == 0);
+        EXPECT_EQ(log.find("TSSLSessionCache_Load() : load session data to ssl socket") != std::string::npos, round == 1);
         EXPECT_EQ(Get(ssl).substr(0, 15), "HTTP/1.0 200 ok");
         TSSLSessionEntry* entry = TSSLSessionCache_Find(fCache, "localhost", 443);
         ASSERT_NE(entry, nullptr);
