@@ -166,9 +166,10 @@ TCertList* TCertTreeDB_MakeChainList(TCertTreeDB* db, TCertTreeEntry* entry, uin
 TClientCertList* TCertTreeDB_MakeClientCertList(TCertTreeDB* db);
 
 // The received server chain verified for the check and completed with its
-// root from category 0 (appended as a database item carrying the root's own
-// check bits): the chain's result bits. The last certificate must have been
-// signed by the root found for its issuer's name.
+// root from category 0 (a copy of its DER appended, carrying the root's own
+// check bits): the chain's result bits, 0x4000000 when no root is known.
+// The last certificate must have been signed by the root found for its
+// issuer's name.
 uint32_t TCertTreeDB_CompleteChain(TCertTreeDB* db, TCertList* chain, const TCertCheck* check);
 
 // ---- Certificate lists over the database ------------------------------------------------
@@ -178,7 +179,8 @@ uint32_t TCertTreeDB_CompleteChain(TCertTreeDB* db, TCertList* chain, const TCer
 // import goes through TCertTreeDB_AddCert (the info's store type is the
 // store slot, its kind the category) and answers the item's index, or -1
 // (failure), -2 (no room in the list), -4 (already there), -5 (does not
-// decode), -6 (store full).
+// decode), -6 (store full); TCertList_Remove takes an item's entry out of
+// the database (1, or 0 while it is read or not opened for editing).
 inline constexpr uint32_t TOVA_CERTLIST_FLAG_NOT_TRUSTED = 0x10000000;
 // The packed form in a new handle: 0, -6 without memory or -1.
 int32_t TCertList_Pack(TCertList* list, tova_handle* out_packed, int32_t* out_length);
