@@ -199,6 +199,19 @@ struct TKernelGeneration {
                                  // re-format their block, no held progress, 75-character boundaries
     bool fOperatorPackageOlder;  // older object, mail-image, size and authentication hooks,
                                  // dial-character count and mailto, HTTP class and proxy date
+
+    // BREK05-1st SSL library and HTTP streams. Neither module links a
+    // generation record: the host core hands the browser's SSL library to
+    // fSSLBuild after the browser's set-up, and whoever sets up an HTTP
+    // channel class gives it fHTTPStreamRules (THTTPChannelClass_SetRules).
+    const struct TKernelSSLBuild* fSSLBuild;  // its session cache and time-outs (none: the master's)
+    uint32_t fHTTPStreamRules;  // kHTTPRules_* bits (0: the master's streams)
+};
+
+// A build's own SSL ways, set up over the browser's SSL library (a
+// tova2::TSSLLibrary); false when they cannot be had.
+struct TKernelSSLBuild {
+    bool (*fSetUp)(void* ssl_library);
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -1,6 +1,8 @@
 // Generation descriptor of the BREK05-1st kernel build.
 #include "generation.h"
 #include "generations/brek05-1st/page_core.h"
+#include "ssl_build.h"
+#include "tova/libinet/http/tova_http_stream.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 162,
@@ -15,4 +17,6 @@ const TKernelGeneration gKernel_Generation = {
     .fEditorRules = kBrek051EditorRules,
     .fPageDepotOlder = true,
     .fOperatorPackageOlder = true,
+    .fSSLBuild = &gBrek051SSLBuild,
+    .fHTTPStreamRules = tova2::http::kHTTPRules_Brek051,
 };

@@ -594,6 +594,11 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
         TBrowser_HTTPStreamClass(fBrowser)->fCookieJar.fDomainRules = TOVA_HTTPCOOKIE_DOMAINS_OLDEST;
     OperatorClient_UseOldestMailLinks(Kernel_Generation().fMailLinksOldest ? tova_true : tova_false);
     ApplyGeneration(fBrowser);
+    // A build's own SSL ways go in before the first connection.
+    if (const TKernelSSLBuild* ssl = Kernel_Generation().fSSLBuild; ssl && !ssl->fSetUp(&fBrowser->fSSL)) {
+        Stop();
+        return HOSTCORE_BOOT_FAILED;
+    }
     // The depot and the package link no generation record: the build's
     // rules are copied into them here.
     fBrowser->fDepotClass.fOlderRules = Kernel_Generation().fPageDepotOlder ? tova_true : tova_false;

@@ -50,7 +50,7 @@ bool Replace(char** into, const char* s)
 void Trace(THTTPAuthCache* cache, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void Trace(THTTPAuthCache* cache, const char* fmt, ...)
 {
-    if (!cache->fTrace)
+    if (!cache->fTrace || cache->fInMemoryOnly)
         return;
     char line[256];
     va_list args;
@@ -62,7 +62,7 @@ void Trace(THTTPAuthCache* cache, const char* fmt, ...)
 
 void Changed(THTTPAuthCache* cache)
 {
-    if (cache->fChange)
+    if (cache->fChange && !cache->fInMemoryOnly)
         cache->fChange(cache->fProcData);
 }
 
@@ -846,6 +846,8 @@ char* Decode(THTTPAuthCache* cache, const void* key, const uint8_t* p, int32_t n
 
 int32_t THTTPAuthCache_Save(THTTPAuthCache* cache, uint8_t* buffer, int32_t size, const void* key)
 {
+    if (cache->fInMemoryOnly)
+        return 0;
     const bool coded = cache->fKeyBlock && cache->fEncode;
     const int32_t c = coded ? cache->fKeyBlock(cache->fProcData, key, nullptr, 0) : 0;
     if (c < 0)
@@ -870,7 +872,7 @@ int32_t THTTPAuthCache_Save(THTTPAuthCache* cache, uint8_t* buffer, int32_t size
 
 int32_t THTTPAuthCache_Load(THTTPAuthCache* cache, const uint8_t* block, int32_t length, const void* key)
 {
-    if (!block || length < 12 || std::memcmp(block, kMagic, 8) != 0)
+    if (cache->fInMemoryOnly || !block || length < 12 || std::memcmp(block, kMagic, 8) != 0)
         return -1;
     THTTPAuthCache_Clear(cache);
     int32_t pos = 8;

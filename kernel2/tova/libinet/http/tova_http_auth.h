@@ -78,6 +78,9 @@ struct THTTPAuthCache {
     THTTPAuthTraceProc fTrace;
     THTTPAuthChangeProc fChange;
     void* fProcData;
+    // The BREK05-1st build's cache: credentials in memory only, no saved
+    // form, and nobody told of changes or traced.
+    tova_bool fInMemoryOnly;
 };
 
 // A stream's handle on an info; kHTTPAuthInfoNone none.
@@ -132,10 +135,11 @@ char* THTTPAuthCache_MakeAuthorization(THTTPAuthCache* cache, int32_t target, co
                                        const char* path, const char* method, const char* url, int32_t url_length,
                                        THTTPAuthInfoId* out_id);
 
-// Bytes needed (nil buffer) or written; 0 when even the header does not fit.
+// Bytes needed (nil buffer) or written; 0 when even the header does not fit
+// or the cache is kept in memory only.
 int32_t THTTPAuthCache_Save(THTTPAuthCache* cache, uint8_t* buffer, int32_t size, const void* key);
-// 0, -1 (not a block of this kind or damaged), -6 (out of memory), -8 (key
-// block refused).
+// 0, -1 (not a block of this kind or damaged, or a cache kept in memory
+// only), -6 (out of memory), -8 (key block refused).
 int32_t THTTPAuthCache_Load(THTTPAuthCache* cache, const uint8_t* block, int32_t length, const void* key);
 
 }  // namespace tova2::http

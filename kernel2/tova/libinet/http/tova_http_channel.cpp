@@ -325,6 +325,15 @@ void THTTPChannelClass_Finalize(THTTPChannelClass* klass)
     FreeString(&klass->fExtraHeaders);
 }
 
+void THTTPChannelClass_SetRules(THTTPChannelClass* klass, uint32_t rules)
+{
+    HTTPStream_SetRules(&klass->fHTTPStream, rules);
+    if (rules & kHTTPRules_NoTraces) {
+        klass->fDebugPrint = nullptr;
+        THTTPCacheStore_SetTraceProc(&klass->fCache, nullptr);
+    }
+}
+
 int32_t THTTPChannelClass_SetExtraHeaders(THTTPChannelClass* klass, const char* lines, int32_t length)
 {
     TString made = tova_vhandle_nil;

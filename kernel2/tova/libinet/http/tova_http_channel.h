@@ -183,6 +183,9 @@ struct THTTPChannel {
 
 tova_bool THTTPChannelClass_Initialize(THTTPChannelClass* klass, intptr_t browser_a, intptr_t browser_b);
 void THTTPChannelClass_Finalize(THTTPChannelClass* klass);
+// A build's stream rules (kHTTPRules_*) for the class's streams; with
+// kHTTPRules_NoTraces the channel and both cache levels trace nothing either.
+void THTTPChannelClass_SetRules(THTTPChannelClass* klass, uint32_t rules);
 // 0, or -6 without memory (the old lines stay).
 int32_t THTTPChannelClass_SetExtraHeaders(THTTPChannelClass* klass, const char* lines, int32_t length);
 

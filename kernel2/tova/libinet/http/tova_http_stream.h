@@ -140,6 +140,16 @@ struct HTTPStream {
     void* fNotifyData;
     THTTPDebugPrintProc fDebugPrint;
     THTTPStateTraceProc fStateTrace;
+    uint32_t fRules;  // kHTTPRules_*, 0 the master's
+};
+
+// The BREK05-1st build's streams (HTTPStream_SetRules).
+enum : uint32_t {
+    kHTTPRules_IdentityOnly = 0x1,  // no Accept-Encoding; a coded body is passed on as received
+    kHTTPRules_NoTraces = 0x2,      // no debug-log procedure and no state trace, the pool's none either
+    kHTTPRules_SmallBuffers = 0x4,  // each connection reads through 1,024 bytes of its buffer
+    kHTTPRules_AuthInMemory = 0x8,  // the authentication cache in memory only (THTTPAuthCache::fInMemoryOnly)
+    kHTTPRules_Brek051 = 0xF,
 };
 
 // One exchange.
@@ -242,7 +252,10 @@ int32_t HTTPStream_KeepAliveTimeout(HTTPStream* self);
 void HTTPStream_CloseAllKeepAlive(HTTPStream* self);
 void HTTPStream_SetWakeUpCallback(HTTPStream* self, THTTPWakeUpProc proc, void* data);
 void HTTPStream_SetNotifyStateProc(HTTPStream* self, THTTPNotifyProc proc, void* data);
+// Ignored under kHTTPRules_NoTraces.
 void HTTPStream_SetDebugProc(HTTPStream* self, THTTPDebugPrintProc print, THTTPStateTraceProc trace);
+// Takes a build's rules; set before the first stream.
+void HTTPStream_SetRules(HTTPStream* self, uint32_t rules);
 void HTTPStream_SetRequestReadyHook(HTTPStream* self, THTTPRequestReadyHook hook);
 void HTTPStream_SetConnectResponseHook(HTTPStream* self, THTTPConnectResponseHook hook, void* data);
 void HTTPStream_SetSSLServerCertConfirmProc(HTTPStream* self, THTTPSSLProc proc, void* data);

@@ -358,8 +358,23 @@ void HTTPStream_SetNotifyStateProc(HTTPStream* self, THTTPNotifyProc proc, void*
 
 void HTTPStream_SetDebugProc(HTTPStream* self, THTTPDebugPrintProc print, THTTPStateTraceProc trace)
 {
+    if (self->fRules & kHTTPRules_NoTraces)
+        return;
     self->fDebugPrint = print;
     self->fStateTrace = trace;
+}
+
+void HTTPStream_SetRules(HTTPStream* self, uint32_t rules)
+{
+    self->fRules = rules;
+    self->fPool.fBufSize = (rules & kHTTPRules_SmallBuffers) ? TOVA_HTTP_READ_BUFFER_SMALL : TOVA_HTTP_READ_BUFFER;
+    self->fAuthCache.fInMemoryOnly = (rules & kHTTPRules_AuthInMemory) ? tova_true : tova_false;
+    if (rules & kHTTPRules_NoTraces) {
+        self->fDebugPrint = nullptr;
+        self->fStateTrace = nullptr;
+        self->fPool.fTrace = nullptr;
+        self->fPool.fEvent = nullptr;
+    }
 }
 
 void HTTPStream_SetRequestReadyHook(HTTPStream* self, THTTPRequestReadyHook hook) { self->fRequestReadyHook = hook; }

@@ -24,7 +24,6 @@ enum : int32_t {
 enum : int32_t { kKw_Timeout = 0, kKw_MaxReq = 2, kKw_Close = 5, kKw_KeepAlive = 6, kKw_NextNonce = 21 };
 
 constexpr int32_t kNoWait = 0x7FFFFFFF;
-constexpr int32_t kReadSize = TOVA_HTTP_READ_BUFFER;
 
 using TStep = int32_t (*)(THTTPStream* s);
 
@@ -36,6 +35,8 @@ bool IEqualsCS(const char* a, int32_t n, const char* b)
 }
 
 THTTPStreamPool* Pool(THTTPStream* s) { return &s->fClass->fPool; }
+// What one read asks for: the room of a connection's buffer.
+int32_t ReadSize(THTTPStream* s) { return Pool(s)->fBufSize; }
 
 // The earliest end of a header: CR LF CR LF, CR CR or LF LF; its length, 0 none.
 int32_t FindHeaderEnd(const char* p, int32_t n, int32_t from)
@@ -187,7 +188,7 @@ int32_t StepHandshaked(THTTPStream* s)
 bool MayWriteBody(THTTPStream* s)
 {
     uint8_t* p = nullptr;
-    const int32_t r = THTTPStreamPool_Read(Pool(s), s->fPoolDesc, &p, kReadSize, 0);
+    const int32_t r = THTTPStreamPool_Read(Pool(s), s->fPoolDesc, &p, ReadSize(s), 0);
     if (Waiting(r))
         return true;
     if (r <= 0)
@@ -262,7 +263,7 @@ int32_t StepSent(THTTPStream* s)
 int32_t StepHeaderWaiting(THTTPStream* s)
 {
     uint8_t* p = nullptr;
-    const int32_t r = THTTPStreamPool_Read(Pool(s), s->fPoolDesc, &p, kReadSize, 0);
+    const int32_t r = THTTPStreamPool_Read(Pool(s), s->fPoolDesc, &p, ReadSize(s), 0);
     if (r < 0)
         return r;
     if (r == 0)
@@ -276,7 +277,7 @@ int32_t StepHeaderReceiving(THTTPStream* s)
     HTTPStream* c = s->fClass;
     THTTPStreamPool* pool = Pool(s);
     uint8_t* p = nullptr;
-    const int32_t r = THTTPStreamPool_Read(pool, s->fPoolDesc, &p, kReadSize, s->fHeaderPasses > 0 ? kPoolRead_FromSocket : 0);
+    const int32_t r = THTTPStreamPool_Read(pool, s->fPoolDesc, &p, ReadSize(s), s->fHeaderPasses > 0 ? kPoolRead_FromSocket : 0);
     ++s->fHeaderPasses;
     if (r < 0)
         return r;
@@ -537,7 +538,7 @@ int32_t StepHeaderReceived(THTTPStream* s)
             break;
         }
         case kTok_ContentEncoding: {
-            if (s->fFlags & kHTTPStream_Identity)
+            if ((s->fFlags & kHTTPStream_Identity) || (s->fClass->fRules & kHTTPRules_IdentityOnly))
                 break;
             int32_t kind = -1;
             if (IEqualsCS(v, vn, "gzip") || IEqualsCS(v, vn, "x-gzip"))
@@ -612,7 +613,7 @@ int32_t StepContinue(THTTPStream* s)
     const bool has_body = s->fContentLength > 0 || (s->fFlags & (kHTTPStream_Chunked | kHTTPStream_Gzip | kHTTPStream_Deflate));
     if (has_body) {
         int32_t count = 0;
-        const int32_t r = THTTPStream_ReadRawBody(s, nullptr, kReadSize, &count);
+        const int32_t r = THTTPStream_ReadRawBody(s, nullptr, ReadSize(s), &count);
         if (s->fState != TOVA_HTTP_STREAM_ST_RSP_ENTITY_RECEIVED)
             return r;
         s->fState = TOVA_HTTP_STREAM_ST_RSP_CONTINUE;
@@ -851,7 +852,7 @@ int32_t TakeLine(THTTPStream* s, const uint8_t** out_line)
 {
     THTTPStreamPool* pool = Pool(s);
     uint8_t* p = nullptr;
-    int32_t r = THTTPStreamPool_Read(pool, s->fPoolDesc, &p, kReadSize, 0);
+    int32_t r = THTTPStreamPool_Read(pool, s->fPoolDesc, &p, ReadSize(s), 0);
     for (int pass = 0;; ++pass) {
         if (r < 0)
             return r;
@@ -862,11 +863,11 @@ int32_t TakeLine(THTTPStream* s, const uint8_t** out_line)
                 *out_line = p;
                 return i + 1;
             }
-        if (r >= kReadSize)
+        if (r >= ReadSize(s))
             return TOVA_E_GENERIC;
         if (pass > 0)
             return TOVA_E_WOULDBLOCK;
-        r = THTTPStreamPool_Read(pool, s->fPoolDesc, &p, kReadSize, kPoolRead_FromSocket);
+        r = THTTPStreamPool_Read(pool, s->fPoolDesc, &p, ReadSize(s), kPoolRead_FromSocket);
         if (Waiting(r))
             return r;
     }

@@ -530,7 +530,9 @@ int32_t THTTPStream_CreateSimpleRequest(THTTPStream* s, int32_t method, TURLStri
         made = AppendHeader(s, kTok_Connection, "Keep-Alive", 10);
     else if (made && (c->fFlags & kHTTPClass_ProxyConnection))
         made = AppendHeader(s, kTok_ProxyConnection, "Keep-Alive", 10);
-    made = made && AppendHeader(s, kTok_AcceptEncoding, "deflate, gzip", 13) && THTTPText_Append(t, extra, extra_length);
+    if (made && !(c->fRules & kHTTPRules_IdentityOnly))
+        made = AppendHeader(s, kTok_AcceptEncoding, "deflate, gzip", 13);
+    made = made && THTTPText_Append(t, extra, extra_length);
     if (!made)
         return TOVA_E_NOMEM;
     if (!https) {

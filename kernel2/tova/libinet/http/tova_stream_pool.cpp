@@ -167,11 +167,11 @@ bool IsDead(THTTPStreamPool* pool, THTTPTCPStream* s)
         return !TSSL_IsAlive(s->fSSL);
     if (s->fFlags & kTCPStream_ClosedByServer)
         return true;
-    if (s->fBufLen >= TOVA_HTTP_READ_BUFFER)
+    if (s->fBufLen >= pool->fBufSize)
         return false;
     if (s->fBufLen == 0)
         s->fBufOfs = 0;
-    else if (s->fBufOfs + s->fBufLen >= TOVA_HTTP_READ_BUFFER)
+    else if (s->fBufOfs + s->fBufLen >= pool->fBufSize)
         MoveToStart(s);
     const int32_t r = pool->fPeers.fRead(s->fTCPDesc, s->fBuf + s->fBufOfs + s->fBufLen, 1);
     if (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP)
@@ -299,6 +299,7 @@ void THTTPStreamPool_Initialize(THTTPStreamPool* pool)
     for (THTTPStreamPoolEntry& e : pool->fEntries)
         ResetEntry(&e);
     pool->fFlags = kPool_SuspendableTimers;
+    pool->fBufSize = TOVA_HTTP_READ_BUFFER;
     pool->fSSLClass = nullptr;
     pool->fTrace = nullptr;
     pool->fEvent = nullptr;
@@ -484,13 +485,13 @@ int32_t THTTPStreamPool_IsProxyConnected(THTTPStreamPool* pool, int32_t desc, co
         return TOVA_E_OK;
     if (s->fTunnelState != kTunnel_ConnectSent)
         return TOVA_HTTP_E_TUNNEL;
-    if (s->fBufLen >= TOVA_HTTP_READ_BUFFER)
+    if (s->fBufLen >= pool->fBufSize)
         return TOVA_HTTP_E_TUNNEL;
-    if (s->fBufOfs + s->fBufLen >= TOVA_HTTP_READ_BUFFER) {
+    if (s->fBufOfs + s->fBufLen >= pool->fBufSize) {
         MoveToStart(s);
     }
     uint8_t* room = s->fBuf + s->fBufOfs + s->fBufLen;
-    const int32_t r = pool->fPeers.fRead(s->fTCPDesc, room, TOVA_HTTP_READ_BUFFER - s->fBufOfs - s->fBufLen);
+    const int32_t r = pool->fPeers.fRead(s->fTCPDesc, room, pool->fBufSize - s->fBufOfs - s->fBufLen);
     if (r == 0) {
         s->fFlags |= kTCPStream_ClosedByServer;
         return TOVA_HTTP_E_READ;
@@ -662,11 +663,11 @@ int32_t THTTPStreamPool_Read(THTTPStreamPool* pool, int32_t desc, uint8_t** io_p
     } else {
         if (s->fBufLen == 0)
             s->fBufOfs = 0;
-        if (s->fBufOfs + s->fBufLen >= TOVA_HTTP_READ_BUFFER && s->fBufOfs > 0) {
+        if (s->fBufOfs + s->fBufLen >= pool->fBufSize && s->fBufOfs > 0) {
             MoveToStart(s);
         }
         into = s->fBuf + s->fBufOfs + s->fBufLen;
-        room = TOVA_HTTP_READ_BUFFER - s->fBufOfs - s->fBufLen;
+        room = pool->fBufSize - s->fBufOfs - s->fBufLen;
     }
     int32_t r = 0;
     if (!(s->fFlags & kTCPStream_ClosedByServer) && room > 0) {
@@ -714,7 +715,7 @@ void THTTPStreamPool_SkipReadBuf(THTTPStreamPool* pool, int32_t desc, int32_t le
           s->fBufLen);
     if (s->fBufLen == 0) {
         s->fBufOfs = 0;
-    } else if (s->fBufOfs >= TOVA_HTTP_READ_BUFFER - 15) {
+    } else if (s->fBufOfs >= pool->fBufSize - 15) {
         Trace(pool, "memmove len = %d", s->fBufLen);
         MoveToStart(s);
     }

@@ -44,6 +44,7 @@ enum : int32_t {
 inline constexpr int32_t TOVA_HTTP_STREAM_MAX_ENTRIES = 16;
 inline constexpr int32_t TOVA_HTTP_TCP_STREAMS = 4;
 inline constexpr int32_t TOVA_HTTP_READ_BUFFER = 16384;
+inline constexpr int32_t TOVA_HTTP_READ_BUFFER_SMALL = 1024;  // the BREK05-1st build's
 
 // Timer events.
 enum : int16_t {
@@ -132,6 +133,7 @@ struct THTTPStreamPool {
     THTTPStreamPoolEntry fEntries[TOVA_HTTP_STREAM_MAX_ENTRIES];
     TSSLLibrary* fSSLClass;
     uint32_t fFlags;
+    int32_t fBufSize;  // the part of each connection's buffer in use, at most TOVA_HTTP_READ_BUFFER
     THTTPPoolTraceProc fTrace;
     THTTPPoolEventProc fEvent;
     void* fProcData;

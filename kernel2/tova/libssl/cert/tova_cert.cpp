@@ -408,6 +408,8 @@ TCertList* TCertList_Clone(const TCertList* in_list)
     TCertList* copy = CertList_New(list->fType);
     if (!copy)
         return nullptr;
+    copy->fTreeDB = list->fTreeDB;
+    copy->fTreeProcs = list->fTreeProcs;
     for (int32_t i = 0; i < list->fCount; ++i) {
         TCertListItem item = ItemAt(list, i);
         if ((item.fFlag & (TOVA_CERTLIST_FLAG_HANDLE | TOVA_CERTLIST_FLAG_REMOVED)) == TOVA_CERTLIST_FLAG_HANDLE) {
@@ -464,6 +466,8 @@ void TCertList_SetResult(TCertList* list, int32_t index, uint32_t result)
 
 uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
 {
+    if (list && list->fTreeProcs)
+        return list->fTreeProcs->fBeginDecode(list, index, out_cert);
     *out_cert = nullptr;
     if (!InRange(list, index))
         return TOVA_CERT_STATUS_DECODE;
@@ -504,6 +508,10 @@ uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
 
 void TCertList_EndDecode(TCertList* list, TCert* cert)
 {
+    if (list && list->fTreeProcs) {
+        list->fTreeProcs->fEndDecode(list, cert);
+        return;
+    }
     if (!cert)
         return;
     if (InRange(list, cert->fIndex)) {
@@ -530,6 +538,22 @@ int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, ui
     if (index < 0)
         tova_std_handle_free(handle);
     return index;
+}
+
+tova_bool TCertList_GetItem(TCertList* list, int32_t index, TCertListItem* out_item)
+{
+    if (!list || index < 0 || index >= list->fCount)
+        return tova_false;
+    *out_item = ItemAt(list, index);
+    return tova_true;
+}
+
+int32_t TCertList_PutItem(TCertList* list, const TCertListItem* item) { return PutItem(list, *item); }
+
+void TCertList_SetItem(TCertList* list, int32_t index, const TCertListItem* item)
+{
+    if (list && index >= 0 && index < list->fCount)
+        SetItemAt(list, index, *item);
 }
 
 int32_t TCertList_AddRecord(TCertList* list, uint32_t flags, int32_t store_type, int32_t id)
@@ -640,6 +664,8 @@ int32_t Import(TCertList* list, const TCertImportInfo* info, tova_bool replace)
 
 int32_t TCertList_ImportCert(TCertList* list, const TCertImportInfo* info, tova_bool replace)
 {
+    if (list && list->fTreeProcs)
+        return list->fTreeProcs->fImportCert(list, info, replace);
     return Import(list, info, replace);
 }
 
@@ -650,6 +676,8 @@ int32_t TCertList_ImportCRL(TCertList* list, const TCertImportInfo* info, tova_b
 
 int32_t TCertList_Remove(TCertList* list, int32_t index)
 {
+    if (list && list->fTreeProcs)
+        return list->fTreeProcs->fRemove(list, index);
     int32_t store = 0, id = 0;
     if (!RecordOf(list, index, &store, &id))
         return 0;

@@ -150,11 +150,21 @@ struct TCertListItem {
 struct TCertList {
     int32_t fType;
     TCertBaseView* fManager;  // browser lists only
+    // A list over the BREK05-1st build's tree database: the database and the
+    // procedures that decode its items (none: the master's lists).
+    void* fTreeDB;
+    const struct TCertListTreeProcs* fTreeProcs;
     int32_t fCount;
     int32_t fRoom;
     tova_vhandle fItems;  // TCertListItem[fRoom]
 };
 
+struct TCertListTreeProcs {
+    uint32_t (*fBeginDecode)(TCertList* list, int32_t index, TCert** out_cert);
+    void (*fEndDecode)(TCertList* list, TCert* cert);
+    int32_t (*fImportCert)(TCertList* list, const TCertImportInfo* info, tova_bool replace);
+    int32_t (*fRemove)(TCertList* list, int32_t index);
+};
 TCertList* CertList_New(int32_t type);
 TCertList* TCertList_Clone(const TCertList* list);
 void TCertList_Delete(TCertList* list);
@@ -170,6 +180,12 @@ uint32_t TCertList_BeginDecode(TCertList* list, int32_t index, TCert** out_cert)
 void TCertList_EndDecode(TCertList* list, TCert* cert);
 // The index, or -1.
 int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, uint32_t flags);
+// The item as it stands (false for an index out of range), and an item
+// put into the first free place (the index, or -1 without memory).
+tova_bool TCertList_GetItem(TCertList* list, int32_t index, TCertListItem* out_item);
+int32_t TCertList_PutItem(TCertList* list, const TCertListItem* item);
+// An item out of range changes nothing.
+void TCertList_SetItem(TCertList* list, int32_t index, const TCertListItem* item);
 // A database item {flags + 0x400, store type, id}: the index, or -1.
 int32_t TCertList_AddRecord(TCertList* list, uint32_t flags, int32_t store_type, int32_t id);
 uint32_t TCertList_RecFlag(TCertList* list, int32_t index);

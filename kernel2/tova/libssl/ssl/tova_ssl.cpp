@@ -204,6 +204,11 @@ const char* iTSSL_HostName(TSSL* self)
 
 void iTSSL_RemoveSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        klass->fOwnCacheProcs->fForget(klass->fOwnCache, self);
+        return;
+    }
     const TSSLSessionDB* db = &self->fClass->fSessionDB;
     if (!db->fForget)
         return;
@@ -215,6 +220,9 @@ void iTSSL_RemoveSession(TSSL* self)
 
 void iTSSL_DropSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs)
+        klass->fOwnCacheProcs->fRefused(klass->fOwnCache, self);
     self->fSessionIdLength = 0;
     self->fFlag &= ~TOVA_SSL_FLAG_RESUMING;
     self->fAcceptedProblems = 0;
@@ -234,8 +242,117 @@ tova_bool iTSSL_Random(TSSL* self, uint8_t* out, int32_t length)
     return made;
 }
 
+int32_t iTSSL_OpenCertDB(TSSL* self)
+{
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCertDBProcs) {
+        ClassLock lock(klass);
+        if (!klass->fOwnCertDBProcs->fBeginUse(klass->fOwnCertDB, tova_false))
+            return TOVA_E_WOULDBLOCK;  // opened for editing: tried again on the next step
+    } else {
+        const int32_t code = TCertBaseView_Open(&self->fCertView, TOVA_CERTDB_ACCESS_READ);
+        if (code != TOVA_E_OK)
+            return code;
+    }
+    self->fStateFlag |= TOVA_SSL_ST_FLAG_DB_OPEN;
+    return TOVA_E_OK;
+}
+
+void iTSSL_CloseCertDB(TSSL* self)
+{
+    if (!(self->fStateFlag & TOVA_SSL_ST_FLAG_DB_OPEN))
+        return;
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCertDBProcs) {
+        ClassLock lock(klass);
+        klass->fOwnCertDBProcs->fEndUse(klass->fOwnCertDB);
+    } else {
+        TCertBaseView_Close(&self->fCertView);
+    }
+    self->fStateFlag &= ~TOVA_SSL_ST_FLAG_DB_OPEN;
+}
+
+int32_t iTSSL_MakeClientCertList(TSSL* self)
+{
+    TSSLLibrary* klass = self->fClass;
+    if (!klass->fOwnCertDBProcs)
+        return TCertBaseView_MakeClientCertList(&self->fCertView, &self->fClientCandidates);
+    TClientCertList_Delete(self->fClientCandidates);
+    self->fClientCandidates = klass->fOwnCertDBProcs->fMakeClientCertList(klass->fOwnCertDB);
+    return self->fClientCandidates ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+void iTSSL_BeginFullHandshake(TSSL* self)
+{
+    if (self->fClass->fOwnCacheProcs) {
+        iTSSL_Log(self->fClass, "SSL handshake state : New FullHandshakeData");
+        return;
+    }
+    iTSSL_RemoveSession(self);
+}
+
+void iTSSL_CountReuse(TSSL* self)
+{
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        klass->fOwnCacheProcs->fReused(klass->fOwnCache, self);
+        return;
+    }
+    const TSSLSessionKey key = {iTSSL_HostName(self), self->fPort};
+    if (klass->fSessionDB.fUser == &klass->fSessionCache)
+        TSSLSessionCache_CountReuse(&klass->fSessionCache, &key);
+}
+
+void iTSSL_SessionFromRecord(TSSL* self, const TSSLSessionRecord* record, uint32_t bit, tova_bool current_key_arg)
+{
+    self->fSessionIdLength = record->fSessionIdLength;
+    std::memcpy(self->fSessionId, record->fSessionId, size_t(record->fSessionIdLength));
+    TSSLCipherSpec* specs[] = {&self->fPendingReadSpec, &self->fPendingWriteSpec, &self->fReadSpec, &self->fWriteSpec};
+    for (int32_t i = 0; i < (current_key_arg ? 4 : 2); ++i) {
+        TSSLCipherSpec* spec = specs[i];
+        if (i < 2)
+            spec->fSuite = record->fCipherSuite;
+        if (bit == TOVA_SSL_FLAG_SSL2) {
+            const int32_t n = record->fSSL2.fKeyArgLength;
+            spec->fIVLength = n >= 0 && n <= 16 ? n : 0;
+            std::memcpy(spec->fIV, record->fSSL2.fKeyArg, size_t(spec->fIVLength));
+        }
+    }
+    if (bit == TOVA_SSL_FLAG_SSL2) {
+        const int32_t n = record->fSSL2.fMasterKeyLength;
+        self->fMasterKeyLength = n >= 0 && n <= 32 ? n : 0;
+        std::memcpy(self->fMasterKey, record->fSSL2.fMasterKey, size_t(self->fMasterKeyLength));
+    } else {
+        std::memcpy(self->fMasterSecret, record->fMasterSecret, 48);
+    }
+    self->fFlag = (self->fFlag & ~TOVA_SSL_FLAG_VERSIONS) | bit | TOVA_SSL_FLAG_RESUMING;
+}
+
+void iTSSL_SessionToRecord(const TSSL* self, TSSLSessionRecord* record)
+{
+    record->fMajorVersion = self->fVersion.fMajor;
+    record->fMinorVersion = self->fVersion.fMinor;
+    record->fSessionIdLength = self->fSessionIdLength;
+    std::memcpy(record->fSessionId, self->fSessionId, sizeof record->fSessionId);
+    record->fCipherSuite = self->fReadSpec.fSuite;
+    if (self->fVersion.fMajor == 2) {
+        record->fSSL2.fMasterKeyLength = self->fMasterKeyLength;
+        std::memcpy(record->fSSL2.fMasterKey, self->fMasterKey, sizeof record->fSSL2.fMasterKey);
+        record->fSSL2.fKeyArgLength = self->fReadSpec.fIVLength;
+        std::memcpy(record->fSSL2.fKeyArg, self->fReadSpec.fIV, sizeof record->fSSL2.fKeyArg);
+    } else {
+        std::memcpy(record->fMasterSecret, self->fMasterSecret, 48);
+    }
+    record->fAccepted = self->fAcceptedProblems;
+}
+
 int32_t iTSSL_LoadSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        (void)klass->fOwnCacheProcs->fLoad(klass->fOwnCache, self);
+        return TOVA_E_OK;
+    }
     const TSSLSessionDB* db = &self->fClass->fSessionDB;
     if (!db->fLoad)
         return TOVA_E_OK;
@@ -259,26 +376,8 @@ int32_t iTSSL_LoadSession(TSSL* self)
                     result = TOVA_E_NOMEM;
                 tova_std_handle_unlock(record->fCertList);
             }
-            if (result == TOVA_E_OK) {
-                self->fSessionIdLength = record->fSessionIdLength;
-                std::memcpy(self->fSessionId, record->fSessionId, size_t(record->fSessionIdLength));
-                for (TSSLCipherSpec* spec : {&self->fPendingReadSpec, &self->fPendingWriteSpec}) {
-                    spec->fSuite = record->fCipherSuite;
-                    if (bit == TOVA_SSL_FLAG_SSL2) {
-                        const int32_t n = record->fSSL2.fKeyArgLength;
-                        spec->fIVLength = n >= 0 && n <= 16 ? n : 0;
-                        std::memcpy(spec->fIV, record->fSSL2.fKeyArg, size_t(spec->fIVLength));
-                    }
-                }
-                if (bit == TOVA_SSL_FLAG_SSL2) {
-                    const int32_t n = record->fSSL2.fMasterKeyLength;
-                    self->fMasterKeyLength = n >= 0 && n <= 32 ? n : 0;
-                    std::memcpy(self->fMasterKey, record->fSSL2.fMasterKey, size_t(self->fMasterKeyLength));
-                } else {
-                    std::memcpy(self->fMasterSecret, record->fMasterSecret, 48);
-                }
-                self->fFlag = (self->fFlag & ~TOVA_SSL_FLAG_VERSIONS) | bit | TOVA_SSL_FLAG_RESUMING;
-            }
+            if (result == TOVA_E_OK)
+                iTSSL_SessionFromRecord(self, record, bit, tova_false);
         }
     }
     if (record->fCertList)
@@ -290,26 +389,19 @@ int32_t iTSSL_LoadSession(TSSL* self)
 
 int32_t iTSSL_SaveSession(TSSL* self)
 {
+    TSSLLibrary* klass = self->fClass;
+    if (klass->fOwnCacheProcs) {
+        // A session that cannot be cached leaves the handshake as it is.
+        (void)klass->fOwnCacheProcs->fSave(klass->fOwnCache, self);
+        return TOVA_E_OK;
+    }
     const TSSLSessionDB* db = &self->fClass->fSessionDB;
     if (!db->fStore)
         return TOVA_E_OK;
     TSSLSessionRecord* record = static_cast<TSSLSessionRecord*>(tova_std_memory_zeroalloc(int32_t(sizeof *record)));
     if (!record)
         return TOVA_E_NOMEM;
-    record->fMajorVersion = self->fVersion.fMajor;
-    record->fMinorVersion = self->fVersion.fMinor;
-    record->fSessionIdLength = self->fSessionIdLength;
-    std::memcpy(record->fSessionId, self->fSessionId, sizeof record->fSessionId);
-    record->fCipherSuite = self->fReadSpec.fSuite;
-    if (self->fVersion.fMajor == 2) {
-        record->fSSL2.fMasterKeyLength = self->fMasterKeyLength;
-        std::memcpy(record->fSSL2.fMasterKey, self->fMasterKey, sizeof record->fSSL2.fMasterKey);
-        record->fSSL2.fKeyArgLength = self->fReadSpec.fIVLength;
-        std::memcpy(record->fSSL2.fKeyArg, self->fReadSpec.fIV, sizeof record->fSSL2.fKeyArg);
-    } else {
-        std::memcpy(record->fMasterSecret, self->fMasterSecret, 48);
-    }
-    record->fAccepted = self->fAcceptedProblems;
+    iTSSL_SessionToRecord(self, record);
     int32_t result = TOVA_E_OK;
     if (self->fServerCertList) {
         TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
@@ -374,6 +466,14 @@ void SSL_Finalize(TSSLLibrary* klass)
     klass->fMutex = {};
     TCertBaseView_Tidy(&klass->fCertView);
     SSL_DeleteInstances(klass);
+    if (klass->fOwnCacheProcs)
+        klass->fOwnCacheProcs->fFinalize(klass->fOwnCache);
+    klass->fOwnCacheProcs = nullptr;
+    klass->fOwnCache = nullptr;
+    if (klass->fOwnCertDBProcs)
+        klass->fOwnCertDBProcs->fFinalize(klass->fOwnCertDB);
+    klass->fOwnCertDBProcs = nullptr;
+    klass->fOwnCertDB = nullptr;
     (void)TSSLSessionDB_Register(&klass->fSessionDB, nullptr);
     TSSLSessionCache_Finalize(&klass->fSessionCache);
     TRamCertStore_Tidy(&klass->fRamStore);
@@ -450,7 +550,12 @@ int32_t SSL_RegisterSessionDB(TSSLLibrary* klass, const TSSLSessionDB* table)
     return TSSLSessionDB_Register(&klass->fSessionDB, table);
 }
 
-int32_t SSL_ClearSessionCache(TSSLLibrary* klass) { return TSSLSessionDB_Clear(&klass->fSessionDB); }
+int32_t SSL_ClearSessionCache(TSSLLibrary* klass)
+{
+    if (klass->fOwnCacheProcs)
+        return klass->fOwnCacheProcs->fClear(klass->fOwnCache);
+    return TSSLSessionDB_Clear(&klass->fSessionDB);
+}
 
 void SSL_SetHandleStateProc(TSSLLibrary* klass, TSSLHandleStateProc proc)
 {
@@ -514,6 +619,13 @@ int32_t SSL_OpenCertDB(TSSLLibrary* klass, TCertList** out_list)
         return TOVA_E_GENERIC;
     *out_list = nullptr;
     ClassLock lock(klass);
+    if (const TSSLCertDBProcs* own = klass->fOwnCertDBProcs) {
+        // Connections between their hello and the end of their handshake hold it.
+        if (!own->fBeginUse(klass->fOwnCertDB, tova_true))
+            return TOVA_E_WOULDBLOCK;
+        *out_list = own->fEditList(klass->fOwnCertDB);
+        return TOVA_E_OK;
+    }
     int32_t code = TCertBaseView_Open(&klass->fCertView, TOVA_CERTDB_ACCESS_READ | TOVA_CERTDB_ACCESS_WRITE);
     if (code != TOVA_E_OK)
         return code;
@@ -528,6 +640,10 @@ int32_t SSL_OpenCertDB(TSSLLibrary* klass, TCertList** out_list)
 int32_t SSL_CloseCertDB(TSSLLibrary* klass, TCertList* list)
 {
     ClassLock lock(klass);
+    if (const TSSLCertDBProcs* own = klass->fOwnCertDBProcs) {
+        own->fEndUse(klass->fOwnCertDB);  // the list stays with the database
+        return TOVA_E_OK;
+    }
     TCertList_Delete(list);
     TCertBaseView_Close(&klass->fCertView);
     return TOVA_E_OK;
@@ -610,8 +726,9 @@ void TSSL_Delete(TSSL* self)
     if (klass->fProcs.fConnectionDelete)
         klass->fProcs.fConnectionDelete(self, klass->fUser[TOVA_SSL_PROC_CONNECTION_DELETE]);
     RemoveInstance(klass, self);
-    if (self->fStateFlag & TOVA_SSL_ST_FLAG_DB_OPEN)
-        TCertBaseView_Close(&self->fCertView);
+    if (klass->fOwnCacheProcs)
+        klass->fOwnCacheProcs->fRelease(klass->fOwnCache, self);
+    iTSSL_CloseCertDB(self);
     TCertBaseView_Tidy(&self->fCertView);
     iTSSL_Event(self, TOVA_SSL_EVENT_DELETED, 0, 0);
     FreeConnection(self);
@@ -708,7 +825,9 @@ int32_t TSSL_ConnectProgress(TSSL* self)
         return self->fPendingResult;
     if (self->fStateFlag & TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG)
         return TOVA_E_WOULDBLOCK;
-    if (self->fTimerEvent != TOVA_SSL_TIMER_EVENT_NOTHING && TSSL_Timeout(self) <= 0) {
+    // The BREK05-1st build lets a handshake run for exactly its limit.
+    const int32_t left_at_expiry = self->fClass->fTimeoutAfterLimit ? -1 : 0;
+    if (self->fTimerEvent != TOVA_SSL_TIMER_EVENT_NOTHING && TSSL_Timeout(self) <= left_at_expiry) {
         iTSSL_Event(self, TOVA_SSL_EVENT_TIMER_EXPIRED, self->fTimerEvent, 0);
         return TOVA_E_TIMEOUT;
     }
@@ -762,10 +881,9 @@ int32_t State_NotInitialized(TSSL* self)
 
 int32_t State_Initialized(TSSL* self)
 {
-    const int32_t code = TCertBaseView_Open(&self->fCertView, TOVA_CERTDB_ACCESS_READ);
+    const int32_t code = iTSSL_OpenCertDB(self);
     if (code != TOVA_E_OK)
         return code;
-    self->fStateFlag |= TOVA_SSL_ST_FLAG_DB_OPEN;
     if (self->fVersion.fMajor == 2)
         iTSSL_SetState(self, TOVA_SSL2_ST_CLIENT_HELLO_PACK);
     else if (self->fFlag & TOVA_SSL_FLAG_SSL2)
@@ -784,10 +902,7 @@ int32_t State_Done(TSSL* self)
     }
     iTSSL_ResetBuf(&self->fReadBuf);
     iTSSL_ResetBuf(&self->fWriteBuf);
-    if (self->fStateFlag & TOVA_SSL_ST_FLAG_DB_OPEN) {
-        TCertBaseView_Close(&self->fCertView);
-        self->fStateFlag &= ~TOVA_SSL_ST_FLAG_DB_OPEN;
-    }
+    iTSSL_CloseCertDB(self);
     if (self->fFlag & TOVA_SSL_FLAG_EMPTY_RECORD)
         self->fStateFlag |= TOVA_SSL_ST_FLAG_EMPTY_DUE;
     iTSSL_SetState(self, TOVA_SSL_ST_DORMANT);

@@ -248,6 +248,38 @@ struct TSSLProcs {
     TSSLConnectionDeleteProc fConnectionDelete;
 };
 
+// A build's own session cache in place of the session store; each
+// procedure gets the cache and the connection.
+struct TSSLSessionCacheProcs {
+    tova_bool (*fLoad)(void* cache, TSSL* ssl);   // a new connection
+    tova_bool (*fSave)(void* cache, TSSL* ssl);   // a full handshake ended
+    void (*fRefused)(void* cache, TSSL* ssl);     // the server did not take the session back
+    void (*fReused)(void* cache, TSSL* ssl);      // the server took it back
+    void (*fForget)(void* cache, TSSL* ssl);      // the session must not be resumed
+    void (*fRelease)(void* cache, TSSL* ssl);     // the connection goes
+    void (*fFinalize)(void* cache);               // SSL_Finalize, once no connection is left
+    int32_t (*fClear)(void* cache);               // SSL_ClearSessionCache
+};
+
+// A build's own certificate database in place of the store manager; each
+// procedure gets the database.
+struct TSSLCertDBProcs {
+    // A shared use for a handshake, the exclusive one for editing: false when not to be had now.
+    tova_bool (*fBeginUse)(void* db, tova_bool exclusive);
+    void (*fEndUse)(void* db);
+    // The list SSL_OpenCertDB hands out; it stays with the database.
+    TCertList* (*fEditList)(void* db);
+    // The received chain verified and completed with its root: the result bits.
+    uint32_t (*fCompleteChain)(void* db, TCertList* chain, const TCertCheck* check);
+    TClientCertList* (*fMakeClientCertList)(void* db);
+    // The private key stored with entry 0 of a client chain: true with the
+    // key and whether it is held here (else the host signs), kept until fReleaseKey.
+    tova_bool (*fFindKey)(void* db, TCertList* chain, const uint8_t** out_key, int32_t* out_length,
+                          tova_bool* out_local, void** out_hold);
+    void (*fReleaseKey)(void* db, void* hold);
+    void (*fFinalize)(void* db);  // SSL_Finalize, once no connection is left
+};
+
 struct TSSLLibrary {
     TSSLSessionDB fSessionDB;
     TCertBaseView fCertView;
@@ -275,6 +307,12 @@ struct TSSLLibrary {
     TSSLConnectionEventProc fConnectionEventProc;
     TSSLSessionEventProc fSessionEventProc;
     TSSLAlertEventProc fAlertEventProc;
+    // The BREK05-1st build's ways; nil and false keep the master's.
+    const TSSLSessionCacheProcs* fOwnCacheProcs;
+    void* fOwnCache;
+    tova_bool fTimeoutAfterLimit;  // a handshake times out only once its limit is passed
+    const TSSLCertDBProcs* fOwnCertDBProcs;
+    void* fOwnCertDB;
 };
 
 struct TSSLVersion {
@@ -339,6 +377,7 @@ struct TSSL {
     uint8_t fMasterKey[32];
     int32_t fCertChallengeLength;
     uint8_t fCertChallenge[32];
+    void* fSessionEntry;  // the entry of a build's own cache it is bound to, or none
 };
 
 // ---- SSL class ------------------------------------------------------------------------------

@@ -156,9 +156,7 @@ int32_t iTSSL2_ServerHello_Receive(TSSL* self)
         if (self->fSessionIdLength <= 0 || self->fSessionIdLength > kMaxId || self->fMasterKeyLength <= 0)
             return TOVA_E_SSL_MALFORMED;
         iTSSL_Log(klass, "iTSSL2_ServerHello_Receive: Sessoin reuse");
-        const TSSLSessionKey key = {iTSSL_HostName(self), self->fPort};
-        if (klass->fSessionDB.fUser == &klass->fSessionCache)
-            TSSLSessionCache_CountReuse(&klass->fSessionCache, &key);
+        iTSSL_CountReuse(self);
         self->fFlag |= TOVA_SSL_FLAG_RESUMING;
     } else {
         iTSSL_Log(klass, "iTSSL2_ServerHello_Receive: Start Full-Handshake");
@@ -168,7 +166,7 @@ int32_t iTSSL2_ServerHello_Receive(TSSL* self)
             return Alert(self, kUnsupportedCertificateType, TOVA_E_SSL_MALFORMED);
         }
         iTSSL_DropSession(self);
-        iTSSL_RemoveSession(self);
+        iTSSL_BeginFullHandshake(self);
     }
     const int32_t version = Get16(m + 3);
     if (version != 2) {
@@ -398,7 +396,7 @@ int32_t ClientCert_Select(TSSL* self)
         iTSSL_Log(self->fClass, "SSL handshake state : Not allow to send client certificate");
         return TOVA_E_WOULDBLOCK;
     }
-    if (TCertBaseView_MakeClientCertList(&self->fCertView, &self->fClientCandidates) != TOVA_E_OK)
+    if (iTSSL_MakeClientCertList(self) != TOVA_E_OK)
         return TOVA_E_NOMEM;
     TCert* server = nullptr;
     if (!self->fServerCertList || TCertList_BeginDecode(self->fServerCertList, 0, &server) != 0)

@@ -265,9 +265,7 @@ int32_t iTSSL3_ServerHello_Unpack(TSSL* self)
         std::memcpy(self->fSessionId, id, size_t(id_length));
     } else {
         iTSSL_Log(self->fClass, "SSL handshake state : Session reuse");
-        const TSSLSessionKey key = {iTSSL_HostName(self), self->fPort};
-        if (self->fClass->fSessionDB.fUser == &self->fClass->fSessionCache)
-            TSSLSessionCache_CountReuse(&self->fClass->fSessionCache, &key);
+        iTSSL_CountReuse(self);
     }
     const uint8_t* q = id + id_length;
     const int32_t suite = TSSLCipherSuitePref_FindSSL3(&self->fClass->fPref, q);
@@ -284,7 +282,7 @@ int32_t iTSSL3_ServerHello_Unpack(TSSL* self)
         iTSSL_SetState(self, 21);
         return TOVA_E_WOULDBLOCK;
     }
-    iTSSL_RemoveSession(self);
+    iTSSL_BeginFullHandshake(self);
     if (major != 3)
         return Alert(self, kIllegalParameter, TOVA_E_GENERIC);
     if (minor == 1) {
@@ -497,7 +495,7 @@ int32_t ClientCert_Select(TSSL* self)
         iTSSL_Log(self->fClass, "SSL handshake state : Not allow to send client certificate");
         return TOVA_E_WOULDBLOCK;
     }
-    if (TCertBaseView_MakeClientCertList(&self->fCertView, &self->fClientCandidates) != TOVA_E_OK)
+    if (iTSSL_MakeClientCertList(self) != TOVA_E_OK)
         return Alert(self, TOVA_TLS1_AD_INTERNAL_ERROR, TOVA_E_NOMEM);
     // Only chains whose last issuer the server named.
     if (self->fCANames) {

@@ -48,7 +48,9 @@ uint32_t iTSSL_VerifyServerCertList(TSSL* self)
     const TCertCheck check = {1,           klass->fCertCheckFlag,          known ? &now : nullptr,
                               host,        int32_t(std::strlen(host)),     klass->fCertNameLimitLen,
                               &self->fCertView};
-    uint32_t bits = TCertBaseView_CompleteChain(&self->fCertView, self->fServerCertList, &check);
+    const TSSLCertDBProcs* own = klass->fOwnCertDBProcs;
+    uint32_t bits = own ? own->fCompleteChain(klass->fOwnCertDB, self->fServerCertList, &check)
+                        : TCertBaseView_CompleteChain(&self->fCertView, self->fServerCertList, &check);
     if (klass->fProcs.fServerCertCheck)
         bits |= klass->fProcs.fServerCertCheck(self->fServerCertList, klass->fUser[TOVA_SSL_PROC_SERVER_CERT_CHECK]);
     self->fProblems = bits;
@@ -174,9 +176,83 @@ void AddToDigests(TSSL* self, const uint8_t* bytes, int32_t length)
 
 }  // namespace
 
+namespace {
+
+// The texts a signature's failures log: the master's, and the BREK05-1st build's.
+struct TSignTexts {
+    const char* fNoKey;
+    const char* fBadKey;
+    const char* fNotSigned;
+    const char* fNoCallback;
+    const char* fCallbackFailed;
+};
+constexpr TSignTexts kMasterSignTexts = {
+    "iTSSL_EncryptByPrivateKey: no private key", "iTSSL_EncryptByPrivateKey: fail to decode private key",
+    "iTSSL_EncryptByPrivateKey: fail to encrypt by private key", "iTSSL_EncryptByPrivateKey: no callback set...",
+    "iTSSL_EncryptByPrivateKey: fail to callback"};
+constexpr TSignTexts kOwnSignTexts = {
+    "iTSSL3_CertificateVerify_Pack: no private key", "iTSSL_EncryptByPrivateKey: fail to decode private key",
+    "iTSSL3_CertificateVerify_Pack: fail to encrypt by private key", "iTSSL3_CertificateVerify_Pack: no callback set...",
+    "iTSSL3_CertificateVerify_Pack: fail to callback"};
+
+// Signs with a key held here, or asks the host to.
+int32_t Sign(TSSL* self, const TSignTexts& texts, const uint8_t* key_blob, int32_t key_length, tova_bool local,
+             const uint8_t* data, int32_t length, uint8_t* out_signature, int32_t* out_length)
+{
+    if (!key_blob || key_length <= 0) {
+        iTSSL_Log(self->fClass, "%s", texts.fNoKey);
+        return TOVA_E_GENERIC;
+    }
+    if (local) {
+        TRSAPrivateKey key;
+        TRSAKey_Initialize(&key, 0);
+        uint32_t signed_length = 0;
+        int32_t result = TOVA_E_OK;
+        if (!TRSAPrivateKey_Decode(&key, key_blob, uint32_t(key_length))) {
+            iTSSL_Log(self->fClass, "%s", texts.fBadKey);
+            result = TOVA_E_GENERIC;
+        } else if (TRSAPrivateKey_Encrypt(&key, data, uint32_t(length), out_signature, &signed_length) != 0) {
+            iTSSL_Log(self->fClass, "%s", texts.fNotSigned);
+            result = TOVA_E_SSL_RSA;
+        } else {
+            *out_length = int32_t(signed_length);
+        }
+        TRSAKey_Tidy(&key);
+        return result;
+    }
+    if (!self->fProcs.fPrivateKeyEncrypt) {
+        iTSSL_Log(self->fClass, "%s", texts.fNoCallback);
+        return TOVA_E_GENERIC;
+    }
+    if (self->fProcs.fPrivateKeyEncrypt(self, reinterpret_cast<intptr_t>(key_blob), key_length, data, length,
+                                        self->fUser[TOVA_SSL_PROC_PRIVATE_KEY_ENCRYPT]) == 0) {
+        iTSSL_Log(self->fClass, "%s", texts.fCallbackFailed);
+        return TOVA_E_NOMEM;
+    }
+    self->fStateFlag |= TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
+    return TOVA_E_WOULDBLOCK;
+}
+
+}  // namespace
+
 int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t length, uint8_t* out_signature,
                                   int32_t* out_length)
 {
+    if (const TSSLCertDBProcs* own = self->fClass->fOwnCertDBProcs) {
+        const uint8_t* key = nullptr;
+        int32_t key_length = 0;
+        tova_bool local = tova_false;
+        void* hold = nullptr;
+        if (!self->fClientCertList ||
+            !own->fFindKey(self->fClass->fOwnCertDB, self->fClientCertList, &key, &key_length, &local, &hold)) {
+            iTSSL_Log(self->fClass, "%s", kOwnSignTexts.fNoKey);
+            return TOVA_E_GENERIC;
+        }
+        const int32_t result = Sign(self, kOwnSignTexts, key, key_length, local, data, length, out_signature,
+                                    out_length);
+        own->fReleaseKey(self->fClass->fOwnCertDB, hold);
+        return result;
+    }
     TCertList* chain = self->fClientCertList;
     TCert* cert = nullptr;
     if (!chain || TCertList_Type(chain) != TOVA_CERTLIST_TYPE_CLIENT || TCertList_Length(chain) < 1 ||
@@ -199,36 +275,9 @@ int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t lengt
     code = TCertBaseView_GetItem(&self->fCertView, store, id, &item);
     if (code != TOVA_E_OK)
         return code;
-    int32_t result = TOVA_E_OK;
-    if (!item.fPrivateKey || item.fPrivateKeyLen <= 0) {
-        iTSSL_Log(self->fClass, "iTSSL_EncryptByPrivateKey: no private key");
-        result = TOVA_E_GENERIC;
-    } else if (item.fFlags & TOVA_CERT_FLAG_PRIVATE_KEY) {
-        TRSAPrivateKey key;
-        TRSAKey_Initialize(&key, 0);
-        uint32_t signed_length = 0;
-        if (!TRSAPrivateKey_Decode(&key, item.fPrivateKey, uint32_t(item.fPrivateKeyLen))) {
-            iTSSL_Log(self->fClass, "iTSSL_EncryptByPrivateKey: fail to decode private key");
-            result = TOVA_E_GENERIC;
-        } else if (TRSAPrivateKey_Encrypt(&key, data, uint32_t(length), out_signature, &signed_length) != 0) {
-            iTSSL_Log(self->fClass, "iTSSL_EncryptByPrivateKey: fail to encrypt by private key");
-            result = TOVA_E_SSL_RSA;
-        } else {
-            *out_length = int32_t(signed_length);
-        }
-        TRSAKey_Tidy(&key);
-    } else if (!self->fProcs.fPrivateKeyEncrypt) {
-        iTSSL_Log(self->fClass, "iTSSL_EncryptByPrivateKey: no callback set...");
-        result = TOVA_E_GENERIC;
-    } else if (self->fProcs.fPrivateKeyEncrypt(self, reinterpret_cast<intptr_t>(item.fPrivateKey),
-                                               item.fPrivateKeyLen, data, length,
-                                               self->fUser[TOVA_SSL_PROC_PRIVATE_KEY_ENCRYPT]) == 0) {
-        iTSSL_Log(self->fClass, "iTSSL_EncryptByPrivateKey: fail to callback");
-        result = TOVA_E_NOMEM;
-    } else {
-        self->fStateFlag |= TOVA_SSL_ST_FLAG_WAIT_FOR_DIALOG;
-        result = TOVA_E_WOULDBLOCK;
-    }
+    const int32_t result = Sign(self, kMasterSignTexts, item.fPrivateKey, item.fPrivateKeyLen,
+                                (item.fFlags & TOVA_CERT_FLAG_PRIVATE_KEY) != 0, data, length, out_signature,
+                                out_length);
     TCertBaseView_ReleaseItem(&self->fCertView, store, id, &item);
     return result;
 }

@@ -90,6 +90,23 @@ int32_t iTSSL_SelectClientCert(TSSL* self);
 int32_t iTSSL_EncryptByPrivateKey(TSSL* self, const uint8_t* data, int32_t length, uint8_t* out_signature,
                                   int32_t* out_length);
 int32_t iTSSL_SaveSession(TSSL* self);
+// The connection's session in the record form every store shares (its
+// chain left out), and a record's session into the connection, which then
+// resumes it over the protocol bit (an SSL 2.0 key argument into the current
+// cipher states too when asked).
+void iTSSL_SessionToRecord(const TSSL* self, TSSLSessionRecord* record);
+void iTSSL_SessionFromRecord(TSSL* self, const TSSLSessionRecord* record, uint32_t bit, tova_bool current_key_arg);
+// The server took the offered session back.
+void iTSSL_CountReuse(TSSL* self);
+// The server's hello began a full handshake: the session store forgets the
+// host's session (a build's own cache keeps it until the handshake saves).
+void iTSSL_BeginFullHandshake(TSSL* self);
+// The handshake's read use of the certificate database: 0, or -2 while it
+// is opened for editing.
+int32_t iTSSL_OpenCertDB(TSSL* self);
+void iTSSL_CloseCertDB(TSSL* self);
+// The client certificates to choose from (in fClientCandidates): 0, or -6.
+int32_t iTSSL_MakeClientCertList(TSSL* self);
 
 // ---- Socket access -------------------------------------------------------------------------
 int32_t iTSSL_SocketWrite(TSSL* self, const uint8_t* bytes, int32_t length);

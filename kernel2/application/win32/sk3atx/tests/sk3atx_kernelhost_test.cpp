@@ -29,6 +29,8 @@
 #include "kernel/generation.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
+#include "generations/brek05-1st/ssl/ssl_library.h"
+#include "generations/brek05-1st/ssl_build.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/files.h"
 #include "platform/loop/loop.h"
@@ -397,6 +399,26 @@ TEST_F(KernelHostTest, TheStartImportsTheBuiltInRoots)
     ASSERT_EQ(TBrowser_SSLClass(browser), &browser->fSSL);
     EXPECT_GE(browser->fSSL.fRomStore.fCurrentItems, 1) << "one of the seven at least is in the trust store";
     EndBrowser();
+}
+
+TEST_F(KernelHostTest, TheStartGivesTheBrowsersSSLLibraryTheBuildsOwnWays)
+{
+    for (bool older : {false, true}) {
+        TKernelGeneration record = gKernel_Generation;
+        record.fSSLBuild = older ? &gBrek051SSLBuild : nullptr;
+        TKernelGenerationStandIn stand_in(record);
+        Start();
+        TBrowser* browser = KernelHostWnd()->Core()->Browser();
+        EXPECT_EQ(browser->fSSL.fOwnCacheProcs != nullptr, older);
+        EXPECT_EQ(browser->fSSL.fTimeoutAfterLimit != 0, older);
+        if (older) {
+            const tova2::brek051::TCertTreeDB* db = tova2::brek051::SSL_Brek051CertDB(&browser->fSSL);
+            ASSERT_NE(db, nullptr);
+            EXPECT_GE(db->fCategories[0].fCount, 1) << "the built-in roots went into the build's database";
+        }
+        EndBrowser();
+        EXPECT_TRUE(NothingLeft());
+    }
 }
 
 TEST_F(KernelHostTest, SSLLogLinesReachTheContainersLog)

@@ -320,3 +320,30 @@ TEST_F(HTTPAuthCacheTest, OutOfMemoryLeavesNoLeak)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HTTPAuthCacheTest, ACacheInMemoryOnlyKeepsCredentialsForTheRunAlone)
+{
+    const std::vector<uint8_t> saved = Save();  // a block of the master's form
+    int changes = 0;
+    std::string trace;
+    fCache.fChange = [](void* data) { ++static_cast<int*>(static_cast<void**>(data)[0])[0]; };
+    fCache.fTrace = [](void* data, const char* text) { *static_cast<std::string*>(static_cast<void**>(data)[1]) += text; };
+    void* data[2] = {&changes, &trace};
+    fCache.fProcData = data;
+    fCache.fInMemoryOnly = tova_true;
+
+    THTTPAuthInfo* info = Store("h", 80, "/a/", "r", TOVA_HTTP_AUTH_SCHEME_DIGEST, "realm=\"r\", nonce=\"n1\"");
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(Value(TOVA_HTTP_AUTH_TARGET_SERVER, "h", 80, "/a/b"), "") << "used again in the same run";
+    EXPECT_TRUE(THTTPAuthCache_UpdateNextNonce(&fCache, info, "nextnonce=\"n2\"", 14));
+    EXPECT_NE(Value(TOVA_HTTP_AUTH_TARGET_SERVER, "h", 80, "/a/b").find("nonce=\"n2\""), std::string::npos);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(trace, "");
+    EXPECT_EQ(THTTPAuthCache_Save(&fCache, nullptr, 0, nullptr), 0) << "nothing outlives the kernel";
+    EXPECT_EQ(THTTPAuthCache_Load(&fCache, saved.data(), int32_t(saved.size()), nullptr), -1);
+    EXPECT_EQ(fCache.fCurEntries, 1) << "a refused block leaves the cache as it was";
+}
+
+}  // namespace

@@ -762,3 +762,52 @@ TEST_F(HTTPExchangeTest, AllocationFailuresLeaveNoLeak)
 }
 
 }  // namespace
+
+namespace {
+
+// The largest read the pool asked of its peer.
+int32_t gLargestRead = 0;
+int32_t MeasuringRead(int32_t socket, void* buffer, int32_t size)
+{
+    gLargestRead = size > gLargestRead ? size : gLargestRead;
+    return tovaTCPReadPeer(socket, buffer, size);
+}
+
+TEST_F(HTTPExchangeTest, TheOlderRulesPassACodedBodyOnAndReadInSmallPieces)
+{
+    const std::string coded = Gzip("abc", 0, "");
+    const std::string long_line = "X-Long: " + std::string(3000, 'l') + "\r\n";
+    struct Case {
+        uint32_t fRules;
+        bool fAcceptEncoding;
+        std::string fBody;
+        int32_t fLargestRead;
+        bool fTraced;
+    } cases[] = {
+        {0, true, "abc", TOVA_HTTP_READ_BUFFER, true},
+        {kHTTPRules_IdentityOnly | kHTTPRules_NoTraces | kHTTPRules_SmallBuffers, false, coded, 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fRules);
+        HTTPStream_SetRules(&fClass, c.fRules);
+        TovaHTTPTest::ClearTrace();
+        HTTPStream_SetDebugProc(&fClass, KeepTrace, nullptr);
+        fClass.fPool.fPeers.fRead = MeasuringRead;
+        gLargestRead = 0;
+        THTTPStream* s = Start(Address("/"));
+        std::string request;
+        const std::string response = "HTTP/1.1 200 OK\r\n" + long_line + "Content-Encoding: gzip\r\nContent-Length: " +
+                                     std::to_string(coded.size()) + "\r\n\r\n" + coded;
+        ASSERT_EQ(Exchange(s, response, true, &request), TOVA_E_OK);
+        EXPECT_EQ(request.find("Accept-Encoding") != std::string::npos, c.fAcceptEncoding);
+        EXPECT_TRUE(fBody == c.fBody);
+        EXPECT_NE(Header(s).find(long_line), std::string::npos) << "a long header assembled from its pieces";
+        EXPECT_LE(gLargestRead, c.fLargestRead);
+        EXPECT_GT(gLargestRead, c.fLargestRead / 2);
+        EXPECT_EQ(Traced("\tneed to read more"), c.fTraced);
+        THTTPStream_Close(s);
+        HTTPStream_CloseAllKeepAlive(&fClass);
+    }
+}
+
+}  // namespace

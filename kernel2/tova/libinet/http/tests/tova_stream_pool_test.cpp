@@ -194,3 +194,46 @@ TEST_F(StreamPoolTest, OutOfRangeDescriptorsAreReported)
 }
 
 }  // namespace
+
+namespace {
+
+// Fills whatever room it is given with the letters of the alphabet in turn.
+int32_t gLetter = 0;
+int32_t LetterRead(int32_t, void* buffer, int32_t size)
+{
+    for (int32_t i = 0; i < size; ++i)
+        static_cast<uint8_t*>(buffer)[i] = uint8_t('a' + gLetter++ % 26);
+    return size;
+}
+
+TEST_F(StreamPoolTest, ASmallBufferMovesItsUnreadBytesForward)
+{
+    struct Case {
+        int32_t fSkip;
+        int32_t fOffsetAfter;  // where the unread bytes begin
+    } cases[] = {{1008, 1008}, {1009, 0}};
+    for (const Case& c : cases) {
+        HTTPStream_SetRules(&fClass, kHTTPRules_SmallBuffers);
+        fPool->fPeers.fRead = LetterRead;
+        gLetter = 0;
+        const int32_t desc = Bind(1);
+        ASSERT_EQ(THTTPStreamPool_IsConnected(fPool, desc), TOVA_E_OK);
+        uint8_t* p = nullptr;
+        EXPECT_EQ(THTTPStreamPool_Read(fPool, desc, &p, 4096, 0), 1024) << "at most the buffer";
+        THTTPStreamPool_SkipReadBuf(fPool, desc, c.fSkip);
+        THTTPTCPStream* s = THTTPStreamPool_Connection(fPool, desc);
+        EXPECT_EQ(s->fBufOfs, c.fOffsetAfter) << c.fSkip;
+        EXPECT_EQ(s->fBufLen, 1024 - c.fSkip);
+        EXPECT_EQ(s->fBuf[s->fBufOfs], uint8_t('a' + c.fSkip % 26)) << "the unread bytes kept";
+        // A read that needs more finds the room the moved bytes left.
+        EXPECT_EQ(THTTPStreamPool_Read(fPool, desc, &p, 4096, kPoolRead_FromSocket), 1024);
+        EXPECT_EQ(s->fBufOfs, 0);
+        EXPECT_EQ(p[0], uint8_t('a' + c.fSkip % 26));
+        EXPECT_EQ(p[1023], uint8_t('a' + (c.fSkip + 1023) % 26));
+        THTTPStreamPool_SkipReadBuf(fPool, desc, 1024);
+        THTTPStreamPool_Close(fPool, desc);
+        THTTPStreamPool_CloseAll(fPool);
+    }
+}
+
+}  // namespace

@@ -17,16 +17,8 @@ using namespace tova2;
 
 namespace {
 
-std::string gLog;
-void Log(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    char text[300];
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    gLog += text;
-}
+using SSLTestLog::gLog;
+using SSLTestLog::Log;
 
 class SSLClassTest : public SSLConnectionTest {
 protected:

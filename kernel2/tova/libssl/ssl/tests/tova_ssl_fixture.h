@@ -5,11 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tova/libssl/ssl/tova_ssl_internal.h"
 #include "tova/libtova/testing/tova2_testing.h"
+
+// A class's debug-log procedure that collects its lines.
+namespace SSLTestLog {
+inline std::string gLog;
+inline void Log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char text[300];
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    gLog += text;
+}
+}  // namespace SSLTestLog
 
 struct SSLScriptedSocket {
     std::string fIn;
