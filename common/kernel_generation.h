@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace tova2 {
+struct TKernelMemoryManager;
+}
+
 // A field left 0 (or false) gives the newest build's behaviour; each older
 // build's generation.cpp sets the fields of its own differences, and of the
 // variants it takes from another build.
@@ -149,6 +153,14 @@ struct TKernelGeneration {
     // generation record: the browser set-up copies these into their classes.
     bool fLayoutInputOlder;    // the layout clicks on a release without a drag; arrow or hand pointer only
     bool fPageMutationOlder;   // fresh nodes appended to the page's frame while it is made; fewer attributes
+
+    // BREK05-1st memory manager, character-set guess and JPEG glue.
+    // The build's own memory manager, started in place of the master's
+    // before anything allocates (none: the master's manager).
+    const tova2::TKernelMemoryManager* fMemoryManager;
+    bool fGuessCommaStop;     // the Japanese guess weighs the ideographic comma and full stop 3
+    bool fJPEGHeaderProbe;    // a JPEG's size probe reads its header through the decoder
+    bool fJPEGScaleRoundUp;   // the JPEG scale is the largest whose rounded-up size meets the request
 };
 
 // A build's own virus-checker factory: made when the check is first

@@ -4,6 +4,8 @@
 
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
+#include "kernel/generation.h"
+#include "tova/libtova/memory/tova_memory.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/pages/hostpages_Text.h"
@@ -489,7 +491,9 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fRunning = 1;
     fKernelWindow = kernel_window;
     // The area and the memory manager over it come up together: nothing of
-    // the engine runs before the manager, so the order does not show.
+    // the engine runs before the manager, so the order does not show. The
+    // build's own manager, where it has one, is chosen before that start.
+    tova_std_memory_use_manager(Kernel_Generation().fMemoryManager);
     if (!HostMemory_Start()) {
         Stop();
         return HOSTCORE_NO_HEAP;
