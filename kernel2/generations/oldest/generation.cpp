@@ -1,6 +1,7 @@
 // Generation descriptor of the oldest generation kernel build.
 #include "generation.h"
 #include "generations/brek05-1st/memory/tova_memory_lean.h"
+#include "generations/shared/charset_hooks_export.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 161,

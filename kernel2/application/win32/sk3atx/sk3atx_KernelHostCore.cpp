@@ -5,7 +5,9 @@
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
 #include "kernel/generation.h"
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "package/brek2/package/tova_custom_i18nguess_brek.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/pages/hostpages_Text.h"
@@ -482,6 +484,18 @@ void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverlo
 
 }  // namespace
 
+// What the build does otherwise than the master in modules that link no
+// generation record: its memory manager, JPEG glue and character-set guess,
+// all fixed before the engine's first allocation.
+static void ApplyGenerationRules()
+{
+    const TKernelGeneration& generation = Kernel_Generation();
+    tova_std_memory_use_manager(generation.fMemoryManager);
+    IJGJPEGDecoder_SetRules((generation.fJPEGHeaderProbe ? TOVA_JPEG_RULE_HEADER_PROBE : 0u) |
+                            (generation.fJPEGScaleRoundUp ? TOVA_JPEG_RULE_SCALE_ROUND_UP : 0u));
+    TJapaneseGuess_WeighCommaStop(generation.fGuessCommaStop ? tova_true : tova_false);
+}
+
 void CKernelHostCore::EndHTTPLog() { fHTTPLog.EndHTTPLog(AddLog, nullptr); }
 
 int32_t CKernelHostCore::Start(uint32_t kernel_window)
@@ -493,7 +507,7 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     // The area and the memory manager over it come up together: nothing of
     // the engine runs before the manager, so the order does not show. The
     // build's own manager, where it has one, is chosen before that start.
-    tova_std_memory_use_manager(Kernel_Generation().fMemoryManager);
+    ApplyGenerationRules();
     if (!HostMemory_Start()) {
         Stop();
         return HOSTCORE_NO_HEAP;
