@@ -283,6 +283,7 @@ protected:
 TEST_F(JPEGRulesTest, TheScaleRuleDecidesTheSizeByEitherProbeAndTheDecodedImage)
 {
     const std::vector<uint8_t> f640 = MakeJpeg(640, 480, false);
+    const std::vector<uint8_t> f641 = MakeJpeg(641, 480, false);
     const std::vector<uint8_t> f642 = MakeJpeg(642, 480, false);
     struct Row {
         const char* fName;
@@ -295,6 +296,7 @@ TEST_F(JPEGRulesTest, TheScaleRuleDecidesTheSizeByEitherProbeAndTheDecodedImage)
         {"640x480 at 80x60", &f640, 80, 60, 80, 60, 80, 60},
         {"640x480 at 81x60", &f640, 81, 60, 160, 120, 160, 120},
         {"642x480 at 81x60", &f642, 81, 60, 161, 120, 81, 60},
+        {"641x480 at 81x60, just rounded up to 648", &f641, 81, 60, 161, 120, 81, 60},
         {"only the width asked", &f640, 200, -1, 320, 240, 640, 480},
         {"only the height asked", &f640, -1, 60, 80, 60, 640, 480},
         {"nothing asked", &f640, -1, -1, 640, 480, 640, 480},
