@@ -174,6 +174,8 @@ TEST_F(Tova2OlderGuess, TheCommaAndFullStopWeighThreeInEveryEncoding)
         {"euc-jp full-width latin letters", "\xA3\xC1\xA3\xFA", 2, 2, 0},
         {"iso-2022-jp full-width latin letter", "\x1B$B#A\x1B(B", 3, 21, 20},
         {"shift_jis first-level kanji", "\x88\x9F", 1, 0, 1},
+        {"shift_jis kanji with a letter's trail", "\x89\x60", 1, 0, 1},
+        {"euc-jp kanji with a letter's and a comma's trail", "\xB0\xC1\xB0\xA2", 2, 0, 2},
         {"shift_jis hiragana and katakana", "\x82\xA0\x83\x41", 1, 4, 4},
         {"shift_jis full-width digit", "\x82\x4F", 1, 1, 1},
     };
