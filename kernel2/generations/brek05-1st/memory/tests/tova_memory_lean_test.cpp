@@ -337,6 +337,12 @@ TEST_F(Brek051MemoryTest, RecordsNoCategoriesAndLockingAFragmentChangesNothing)
     EXPECT_EQ(tova_std_handle_size(c), 4096);
     tova_std_handle_free(c);
     EXPECT_EQ(tova_std_handle_calloc(-1, 4).fId, 0u);
+    EXPECT_EQ(tova_std_vhandle_calloc(4, -1).fId, 0u);
+    // An empty product is a request of 0 bytes: the smallest fragment.
+    for (const tova_vhandle empty : {tova_std_vhandle_calloc(0, 4), tova_std_vhandle_calloc(5, 0)}) {
+        EXPECT_EQ(tova_std_vhandle_size(empty), 4);
+        tova_std_vhandle_free(empty);
+    }
     EXPECT_TRUE(tova_std_memory_finalize());
 }
 
