@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "generations/brek08-2nd/memory/tova_heap_compact.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
 
 
@@ -476,87 +477,42 @@ bool MakeMptrBlock(int32_t* out_index)
     return true;
 }
 
+// This heap as the master-pointer chain sees it.
+struct ChainHeap {
+    TMptrBlock* Block(int32_t index) { return MptrBlock(index); }
+    int32_t BlockOf(const void* p) { return brek082::BlockOf(p); }
+    bool Make(int32_t* out_index) { return MakeMptrBlock(out_index); }
+    void Free(int32_t index)
+    {
+        E(index).uAllocBlock.fLockCount = 0;
+        FreeRun(index, true);
+        Notify(EV_MPTR_FREED, uintptr_t(MptrBlock(index)), MptrBlock(index), 0, 0, 0);
+    }
+    void Inconsistent() { MEM_CHECK(tova_false); }
+};
+
 // A free master pointer, or none when no block can be made for one.
 uint32_t* GetMptr()
 {
-    for (;;) {
-        for (int32_t b = gState.fCursorBlock; b != -1; b = MptrBlock(b)->fNext) {
-            TMptrBlock* block = MptrBlock(b);
-            if (block->fFree == 0)
-                continue;
-            const int32_t from = b == gState.fCursorBlock ? gState.fCursorSlot : 0;
-            for (int32_t k = 0; k < TOVA_MEMORY_MPTRS_PER_BLK; ++k) {
-                const int32_t slot = (from + k) % TOVA_MEMORY_MPTRS_PER_BLK;
-                if (block->fMptr[slot] == 0) {
-                    --block->fFree;
-                    gState.fCursorBlock = b;
-                    gState.fCursorSlot = slot + 1;
-                    return &block->fMptr[slot];
-                }
-            }
-            MEM_CHECK(tova_false);
-            return nullptr;
-        }
-        int32_t index;
-        if (!MakeMptrBlock(&index))
-            return nullptr;
-        int32_t prev = -1;
-        for (int32_t b = gState.fMptrHead; b != -1 && b > index; b = MptrBlock(b)->fNext)
-            prev = b;
-        if (prev == -1) {
-            MptrBlock(index)->fNext = int16_t(gState.fMptrHead);
-            gState.fMptrHead = index;
-        } else {
-            MptrBlock(index)->fNext = MptrBlock(prev)->fNext;
-            MptrBlock(prev)->fNext = int16_t(index);
-        }
-        gState.fCursorBlock = index;
-        gState.fCursorSlot = 0;
-    }
+    ChainHeap heap;
+    return MptrChain_Get(gState, heap);
 }
 
 void ReleaseMptr(uint32_t* mptr)
 {
-    *mptr = 0;
-    const int32_t b = BlockOf(mptr);
-    TMptrBlock* block = MptrBlock(b);
-    ++block->fFree;
-    if (block->fFree == TOVA_MEMORY_MPTRS_PER_BLK && b < gState.fMptrLastDefault) {
-        int32_t prev = gState.fMptrHead;
-        while (MptrBlock(prev)->fNext != b)
-            prev = MptrBlock(prev)->fNext;
-        MptrBlock(prev)->fNext = block->fNext;
-        E(b).uAllocBlock.fLockCount = 0;
-        FreeRun(b, true);
-        gState.fCursorBlock = gState.fMptrHead;
-        gState.fCursorSlot = 0;
-        Notify(EV_MPTR_FREED, uintptr_t(block), block, 0, 0, 0);
-        return;
-    }
-    if (gState.fCursorBlock < b) {
-        gState.fCursorBlock = b;
-        gState.fCursorSlot = int32_t(mptr - block->fMptr);
-    }
+    ChainHeap heap;
+    MptrChain_Release(gState, heap, mptr);
 }
 
 // The master pointer a handle names, or none (with a report) for a word that
 // is not a live master pointer.
 uint32_t* MptrOf(uint32_t handle)
 {
-    if (gState.fReady && handle >= uint32_t(gState.fMapBlocks) * TOVA_MEMORY_BSIZE &&
-        handle < uint32_t(gState.fBlocks) * TOVA_MEMORY_BSIZE) {
-        const int32_t b = int32_t(handle >> TOVA_MEMORY_BSHIFT);
-        const int32_t offset = int32_t(handle & (TOVA_MEMORY_BSIZE - 1));
-        for (int32_t m = gState.fMptrHead; m != -1; m = MptrBlock(m)->fNext) {
-            if (m != b)
-                continue;
-            if (offset >= 4 && offset % 4 == 0 && *reinterpret_cast<uint32_t*>(BlockAddress(b) + offset) != 0)
-                return reinterpret_cast<uint32_t*>(BlockAddress(b) + offset);
-            break;
-        }
-    }
-    MEM_REFUSE("invalid handle");
-    return nullptr;
+    ChainHeap heap;
+    uint32_t* mptr = gState.fReady ? MptrChain_Find(gState, heap, handle, gState.fMapBlocks, gState.fBlocks) : nullptr;
+    if (!mptr)
+        MEM_REFUSE("invalid handle");
+    return mptr;
 }
 
 void* BlockOfMptr(const uint32_t* mptr) { return gState.fBase + *mptr; }
@@ -696,96 +652,36 @@ bool MoveRun(int32_t index)
 
 bool Movable(const TMemMapEntry& e) { return e.uAllocBlock.fLockCount == 0 && e.uAllocBlock.fMptr != 0; }
 
+// This heap as the compaction walk sees it.
+struct CompactHeap {
+    int32_t Blocks() { return gState.fBlocks; }
+    int32_t Next(int32_t f) { return E(f).uFree.fNext; }
+    int32_t Prev(int32_t f) { return E(f).uFree.fPrev; }
+    int32_t Length(int32_t f) { return E(f).uFree.fSize; }
+    int32_t Scratch(int32_t f) { return E(f).uFree.fMemo; }
+    void SetScratch(int32_t f, int32_t value) { E(f).uFree.fMemo = int16_t(value); }
+    bool IsFrag(int32_t i) { return IsFragBlock(i); }
+    int32_t RunLength(int32_t i) { return E(i).uAllocBlock.fSize; }
+    void CheckRunStart(int32_t start, int32_t length)
+    {
+        const TMemMapEntry& alloc_mp = E(start);
+        const int32_t alloc_size = length;
+        MEM_CHECK(alloc_mp.uAllocBlock.fSize == alloc_size);
+        MEM_CHECK(alloc_mp.uAllocBlock.fType == 0);
+    }
+    bool Movable(int32_t start) { return brek082::Movable(E(start)); }
+    bool MoveRun(int32_t start) { return brek082::MoveRun(start); }
+    int32_t FreeRunHolding(int32_t i) { return brek082::FreeRunHolding(i); }
+};
+
 void Compact()
 {
     MEM_CHECK(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
     tovaDebugPrintfPeer("Memory Compaction");
     if (gState.fCompactDisabled || !gState.fReady || E(-1).uFree.fNext == E(-1).uFree.fPrev)
         return;
-    const int32_t limit = gState.fBlocks;
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext)
-        E(f).uFree.fMemo = 0;
-    int32_t d = -1;
-    int32_t e = limit;
-    for (;;) {
-        const int32_t highest = E(-1).uFree.fPrev;
-        const int32_t second = highest == -1 ? -1 : E(highest).uFree.fPrev;
-        if (!(d < e && second != -1 && d < second))
-            return;
-        int32_t h = E(-1).uFree.fNext;
-        while (h != -1 && h <= d)
-            h = E(h).uFree.fNext;
-        if (h == -1)
-            return;
-        E(h).uFree.fMemo = 0;
-        const int32_t hs = E(h).uFree.fSize;
-
-        // Look for one movable run that fits into h, window by window from the top.
-        bool moved = false;
-        int32_t upper = e;
-        int32_t g = E(-1).uFree.fPrev;
-        while (g != -1 && g >= e)
-            g = E(g).uFree.fPrev;
-        for (; g != -1 && g > d && !moved; g = E(g).uFree.fPrev) {
-            const int32_t bottom = g + E(g).uFree.fSize;
-            const int32_t memo = E(g).uFree.fMemo;
-            if (memo == 0 || memo <= hs) {
-                int32_t smallest = limit;
-                for (int32_t i = upper - 1; i >= bottom;) {
-                    if (IsFragBlock(i)) {
-                        --i;
-                        continue;
-                    }
-                    const int32_t alloc_size = E(i).uAllocBlock.fSize;
-                    const int32_t start = i - alloc_size + 1;
-                    const TMemMapEntry& alloc_mp = E(start);
-                    MEM_CHECK(alloc_mp.uAllocBlock.fSize == alloc_size);
-                    MEM_CHECK(alloc_mp.uAllocBlock.fType == 0);
-                    if (alloc_size <= 0 || start < bottom)
-                        break;
-                    if (Movable(alloc_mp)) {
-                        if (alloc_size <= hs && MoveRun(start)) {
-                            const int32_t old = FreeRunHolding(start);
-                            if (old >= 0)
-                                E(old).uFree.fMemo = 0;
-                            moved = true;
-                            break;
-                        }
-                        if (alloc_size < smallest)
-                            smallest = alloc_size;
-                    }
-                    i = start - 1;
-                }
-                if (moved)
-                    break;
-                E(g).uFree.fMemo = int16_t(smallest);
-                if (smallest == limit && upper == e)
-                    e = g;
-            }
-            upper = g;
-        }
-        if (moved)
-            continue;
-
-        // Nothing fits: slide the runs above h down until a fixed one stops them.
-        const int32_t next = E(h).uFree.fNext == -1 ? gState.fBlocks : E(h).uFree.fNext;
-        int32_t i = h + hs;
-        bool blocked = false;
-        while (i < next) {
-            if (IsFragBlock(i) || !Movable(E(i))) {
-                blocked = true;
-                break;
-            }
-            const int32_t blocks = E(i).uAllocBlock.fSize;
-            if (!MoveRun(i)) {
-                blocked = true;
-                break;
-            }
-            i += blocks;
-        }
-        if (blocked)
-            d = h;
-    }
+    CompactHeap heap;
+    HeapCompactWalk(heap);
 }
 
 }  // namespace
@@ -873,22 +769,9 @@ tova_bool tova_std_memory_initialize(void* area, int32_t length)
                         m * TOVA_MEMORY_BSIZE, m * 100 / n, int32_t(int64_t(m) * 10000 / n % 100));
     tovaDebugPrintfPeer("%d K bytes free.", (n - m) * TOVA_MEMORY_BSIZE / 1024);
 
-    int32_t prev = -1;
-    for (int32_t k = 0; k < TOVA_MEMORY_DEF_MPTRBLKS; ++k) {
-        int32_t index;
-        const bool made = MakeMptrBlock(&index);
-        if (k == 0)
-            Check(made, "mptrblk", __LINE__);
-        if (!made)
-            break;
-        if (prev == -1) {
-            gState.fMptrHead = gState.fCursorBlock = index;
-            gState.fCursorSlot = 0;
-        } else {
-            MptrBlock(prev)->fNext = int16_t(index);
-        }
-        gState.fMptrLastDefault = prev = index;
-    }
+    ChainHeap heap;
+    static_assert(kMptrChainDefaultBlocks == TOVA_MEMORY_DEF_MPTRBLKS);
+    Check(MptrChain_MakeDefaults(gState, heap) > 0, "mptrblk", __LINE__);
     return tova_true;
 }
 

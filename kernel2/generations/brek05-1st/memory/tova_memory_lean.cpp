@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "kernel/generations/brek08-2nd/memory/tova_heap_compact.h"
 #include "kernel/tova/libtova/tank/tova_memory.h"
 
 namespace brek051 {
@@ -18,11 +19,8 @@ constexpr int32_t kLockShift = 27;
 constexpr uint32_t kOffsetMask = (1u << kLockShift) - 1;
 constexpr uint32_t kMaxFragLocks = 31;
 
-struct TMptrBlock {
-    int16_t fNext;  // block index of the next master-pointer block, -1 ends the chain
-    int16_t fFree;
-    uint32_t fMptr[LEAN_MPTRS_PER_BLK];  // block offsets (and fragment locks), 0 free
-};
+// The master pointers hold block offsets (and a fragment's locks), 0 free.
+using brek082::TMptrBlock;
 static_assert(sizeof(TMptrBlock) == LEAN_BSIZE);
 
 struct TState {
@@ -39,10 +37,7 @@ struct TState {
     } fNewHandlers[2];
     int32_t fClassHead[12];
     int32_t fClassFirst[12];  // the block to try first
-    int32_t fMptrHead;
-    int32_t fMptrLastDefault;
-    int32_t fCursorBlock;
-    int32_t fCursorSlot;
+    brek082::TMptrChainState fChain;
 };
 TState gState;
 
@@ -376,82 +371,37 @@ bool MakeMptrBlock(int32_t* out_index)
     return true;
 }
 
+// This heap as the master-pointer chain sees it.
+struct ChainHeap {
+    TMptrBlock* Block(int32_t index) { return MptrBlock(index); }
+    int32_t BlockOf(const void* p) { return brek051::BlockOf(p); }
+    bool Make(int32_t* out_index) { return MakeMptrBlock(out_index); }
+    void Free(int32_t index)
+    {
+        E(index).uRun.fLockCount = 0;
+        FreeRun(index);
+    }
+    void Inconsistent() {}
+};
+
 uint32_t* GetMptr()
 {
-    for (;;) {
-        for (int32_t b = gState.fCursorBlock; b != -1; b = MptrBlock(b)->fNext) {
-            TMptrBlock* block = MptrBlock(b);
-            if (block->fFree == 0)
-                continue;
-            const int32_t from = b == gState.fCursorBlock ? gState.fCursorSlot : 0;
-            for (int32_t k = 0; k < LEAN_MPTRS_PER_BLK; ++k) {
-                const int32_t slot = (from + k) % LEAN_MPTRS_PER_BLK;
-                if (block->fMptr[slot] == 0) {
-                    --block->fFree;
-                    gState.fCursorBlock = b;
-                    gState.fCursorSlot = slot + 1;
-                    return &block->fMptr[slot];
-                }
-            }
-            return nullptr;
-        }
-        int32_t index;
-        if (!MakeMptrBlock(&index))
-            return nullptr;
-        int32_t prev = -1;
-        for (int32_t b = gState.fMptrHead; b != -1 && b > index; b = MptrBlock(b)->fNext)
-            prev = b;
-        if (prev == -1) {
-            MptrBlock(index)->fNext = int16_t(gState.fMptrHead);
-            gState.fMptrHead = index;
-        } else {
-            MptrBlock(index)->fNext = MptrBlock(prev)->fNext;
-            MptrBlock(prev)->fNext = int16_t(index);
-        }
-        gState.fCursorBlock = index;
-        gState.fCursorSlot = 0;
-    }
+    ChainHeap heap;
+    return brek082::MptrChain_Get(gState.fChain, heap);
 }
 
-// Empty master-pointer blocks beyond the first five go back to the heap.
 void ReleaseMptr(uint32_t* mptr)
 {
-    *mptr = 0;
-    const int32_t b = BlockOf(mptr);
-    TMptrBlock* block = MptrBlock(b);
-    ++block->fFree;
-    if (block->fFree == LEAN_MPTRS_PER_BLK && b < gState.fMptrLastDefault) {
-        int32_t prev = gState.fMptrHead;
-        while (MptrBlock(prev)->fNext != b)
-            prev = MptrBlock(prev)->fNext;
-        MptrBlock(prev)->fNext = block->fNext;
-        E(b).uRun.fLockCount = 0;
-        FreeRun(b);
-        gState.fCursorBlock = gState.fMptrHead;
-        gState.fCursorSlot = 0;
-        return;
-    }
-    if (gState.fCursorBlock < b) {
-        gState.fCursorBlock = b;
-        gState.fCursorSlot = int32_t(mptr - block->fMptr);
-    }
+    ChainHeap heap;
+    brek082::MptrChain_Release(gState.fChain, heap, mptr);
 }
 
 // The live master pointer a handle names, or none.
 uint32_t* MptrOf(uint32_t handle)
 {
-    if (!gState.fReady || handle < uint32_t(gState.fTableBlocks) * LEAN_BSIZE ||
-        handle >= uint32_t(gState.fBlocks) * LEAN_BSIZE)
-        return nullptr;
-    const int32_t b = int32_t(handle >> LEAN_BSHIFT);
-    const int32_t offset = int32_t(handle & (LEAN_BSIZE - 1));
-    for (int32_t m = gState.fMptrHead; m != -1; m = MptrBlock(m)->fNext) {
-        if (m != b)
-            continue;
-        auto* word = reinterpret_cast<uint32_t*>(BlockAddress(b) + offset);
-        return offset >= 4 && offset % 4 == 0 && *word != 0 ? word : nullptr;
-    }
-    return nullptr;
+    ChainHeap heap;
+    return gState.fReady ? brek082::MptrChain_Find(gState.fChain, heap, handle, gState.fTableBlocks, gState.fBlocks)
+                         : nullptr;
 }
 
 void* BlockOfMptr(const uint32_t* mptr) { return gState.fBase + (*mptr & kOffsetMask); }
@@ -558,91 +508,29 @@ bool MoveRun(int32_t index)
     return true;
 }
 
+// This heap as the compaction walk sees it.
+struct CompactHeap {
+    int32_t Blocks() { return gState.fBlocks; }
+    int32_t Next(int32_t f) { return E(f).uFree.fNext; }
+    int32_t Prev(int32_t f) { return E(f).uFree.fPrev; }
+    int32_t Length(int32_t f) { return E(f).uFree.fLength; }
+    int32_t Scratch(int32_t f) { return E(f).uFree.fScratch; }
+    void SetScratch(int32_t f, int32_t value) { E(f).uFree.fScratch = int16_t(value); }
+    bool IsFrag(int32_t i) { return IsFragBlock(i); }
+    int32_t RunLength(int32_t i) { return E(i).uRun.fLength; }
+    void CheckRunStart(int32_t, int32_t) {}
+    bool Movable(int32_t start) { return brek051::Movable(E(start).uRun); }
+    bool MoveRun(int32_t start) { return brek051::MoveRun(start); }
+    int32_t FreeRunHolding(int32_t i) { return brek051::FreeRunHolding(i); }
+};
+
+// Prints nothing.
 void Compact()
 {
     if (gState.fCompactDisabled || !gState.fReady || E(-1).uFree.fNext == E(-1).uFree.fPrev)
         return;
-    const int32_t limit = gState.fBlocks;
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext)
-        E(f).uFree.fScratch = 0;
-    int32_t done = -1;  // free runs up to here can take nothing more
-    int32_t top = limit;  // nothing movable lies above here
-    for (;;) {
-        const int32_t highest = E(-1).uFree.fPrev;
-        const int32_t second = highest == -1 ? -1 : E(highest).uFree.fPrev;
-        if (!(done < top && second != -1 && done < second))
-            return;
-        int32_t h = E(-1).uFree.fNext;
-        while (h != -1 && h <= done)
-            h = E(h).uFree.fNext;
-        if (h == -1)
-            return;
-        E(h).uFree.fScratch = 0;
-        const int32_t hs = E(h).uFree.fLength;
-
-        // One movable run that fits into h, looked for window by window from the top.
-        bool moved = false;
-        int32_t upper = top;
-        int32_t g = E(-1).uFree.fPrev;
-        while (g != -1 && g >= top)
-            g = E(g).uFree.fPrev;
-        for (; g != -1 && g > done && !moved; g = E(g).uFree.fPrev) {
-            const int32_t bottom = g + E(g).uFree.fLength;
-            const int32_t memo = E(g).uFree.fScratch;
-            if (memo == 0 || memo <= hs) {
-                int32_t smallest = limit;
-                for (int32_t i = upper - 1; i >= bottom;) {
-                    if (IsFragBlock(i)) {
-                        --i;
-                        continue;
-                    }
-                    const int32_t length = E(i).uRun.fLength;
-                    const int32_t start = i - length + 1;
-                    if (length <= 0 || start < bottom)
-                        break;
-                    if (Movable(E(start).uRun)) {
-                        if (length <= hs && MoveRun(start)) {
-                            const int32_t old = FreeRunHolding(start);
-                            if (old >= 0)
-                                E(old).uFree.fScratch = 0;
-                            moved = true;
-                            break;
-                        }
-                        if (length < smallest)
-                            smallest = length;
-                    }
-                    i = start - 1;
-                }
-                if (moved)
-                    break;
-                E(g).uFree.fScratch = int16_t(smallest);
-                if (smallest == limit && upper == top)
-                    top = g;
-            }
-            upper = g;
-        }
-        if (moved)
-            continue;
-
-        // Nothing fits: slide the runs above h down until one that cannot move stops them.
-        const int32_t next = E(h).uFree.fNext == -1 ? gState.fBlocks : E(h).uFree.fNext;
-        int32_t i = h + hs;
-        bool blocked = false;
-        while (i < next) {
-            if (IsFragBlock(i) || !Movable(E(i).uRun)) {
-                blocked = true;
-                break;
-            }
-            const int32_t length = E(i).uRun.fLength;
-            if (!MoveRun(i)) {
-                blocked = true;
-                break;
-            }
-            i += length;
-        }
-        if (blocked)
-            done = h;
-    }
+    CompactHeap heap;
+    brek082::HeapCompactWalk(heap);
 }
 
 // ---- Operations -----------------------------------------------------------------
@@ -651,7 +539,7 @@ tova_bool Initialize(void* area, int32_t length)
 {
     const uintptr_t start = reinterpret_cast<uintptr_t>(area);
     gState = TState{};
-    gState.fMptrHead = gState.fMptrLastDefault = gState.fCursorBlock = -1;
+    gState.fChain = brek082::TMptrChainState{-1, -1, -1, 0};
     for (int32_t k = 0; k < 12; ++k)
         gState.fClassHead[k] = gState.fClassFirst[k] = -1;
     const uintptr_t base = (start + LEAN_BSIZE - 1) & ~uintptr_t(LEAN_BSIZE - 1);
@@ -671,19 +559,9 @@ tova_bool Initialize(void* area, int32_t length)
     E(int32_t(m)).uFree = TLeanFree{int16_t(n - m), 0, -1, -1};
     gState.fFreeBlocks = int32_t(n - m);
     gState.fReady = true;
-    int32_t prev = -1;
-    for (int32_t k = 0; k < LEAN_DEF_MPTRBLKS; ++k) {
-        int32_t index;
-        if (!MakeMptrBlock(&index))
-            break;
-        if (prev == -1) {
-            gState.fMptrHead = gState.fCursorBlock = index;
-            gState.fCursorSlot = 0;
-        } else {
-            MptrBlock(prev)->fNext = int16_t(index);
-        }
-        gState.fMptrLastDefault = prev = index;
-    }
+    ChainHeap heap;
+    static_assert(brek082::kMptrChainDefaultBlocks == LEAN_DEF_MPTRBLKS);
+    (void)brek082::MptrChain_MakeDefaults(gState.fChain, heap);
     return tova_true;
 }
 
@@ -890,7 +768,7 @@ TLeanMemoryView Brek051Memory_View()
         return view;
     for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext)
         ++view.fFreeRuns;
-    for (int32_t b = gState.fMptrHead; b != -1; b = MptrBlock(b)->fNext)
+    for (int32_t b = gState.fChain.fMptrHead; b != -1; b = MptrBlock(b)->fNext)
         ++view.fMptrBlocks;
     return view;
 }
