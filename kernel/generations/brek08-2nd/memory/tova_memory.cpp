@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "generations/brek08-2nd/memory/tova_heap_compact.h"
+#include "generations/brek08-2nd/memory/tova_heap_runs.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
 
 
@@ -108,23 +109,6 @@ public:
 
 // ---- Free-run list: circular through the sentinel at index -1 ----------------------
 
-void Unlink(int32_t f)
-{
-    const int32_t next = E(f).uFree.fNext;
-    const int32_t prev = E(f).uFree.fPrev;
-    E(prev).uFree.fNext = next;
-    E(next).uFree.fPrev = prev;
-}
-
-void LinkAfter(int32_t prev, int32_t f)
-{
-    const int32_t next = E(prev).uFree.fNext;
-    E(f).uFree.fPrev = prev;
-    E(f).uFree.fNext = next;
-    E(prev).uFree.fNext = f;
-    E(next).uFree.fPrev = f;
-}
-
 // A run's first and last entries: its length can then be read from either end.
 void MarkRun(int32_t index, int32_t blocks)
 {
@@ -138,39 +122,29 @@ void MarkRun(int32_t index, int32_t blocks)
     E(index + blocks - 1).uAllocBlock.fSize = int16_t(blocks);
 }
 
+// The table as the free-run list and the compaction walk see it.
+struct RunsHeap {
+    int32_t Next(int32_t f) { return E(f).uFree.fNext; }
+    int32_t Prev(int32_t f) { return E(f).uFree.fPrev; }
+    void SetNext(int32_t f, int32_t v) { E(f).uFree.fNext = v; }
+    void SetPrev(int32_t f, int32_t v) { E(f).uFree.fPrev = v; }
+    int32_t Length(int32_t f) { return E(f).uFree.fSize; }
+    void SetLength(int32_t f, int32_t n) { E(f).uFree.fSize = int16_t(n); }
+    void MakeFree(int32_t index, int32_t length)
+    {
+        E(index).uFree.fType = -1;
+        E(index).uFree.fSize = int16_t(length);
+        E(index).uFree.fMemo = 0;
+    }
+    int32_t RunLength(int32_t index) { return E(index).uAllocBlock.fSize; }
+    void MarkRun(int32_t index, int32_t blocks) { brek082::MarkRun(index, blocks); }
+    void AddFreeBlocks(int32_t delta) { gState.fRemainingBlocks += delta; }
+};
+
 int32_t SearchRun(int32_t required, bool fixed)
 {
-    if (fixed) {
-        for (int32_t f = E(-1).uFree.fPrev; f != -1; f = E(f).uFree.fPrev) {
-            const int32_t size = E(f).uFree.fSize;
-            if (size < required)
-                continue;
-            if (size == required)
-                Unlink(f);
-            else
-                E(f).uFree.fSize = int16_t(size - required);
-            return f + size - required;
-        }
-        return -1;
-    }
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext) {
-        const int32_t size = E(f).uFree.fSize;
-        if (size < required)
-            continue;
-        if (size == required) {
-            Unlink(f);
-        } else {
-            const int32_t rest = f + required;
-            const int32_t prev = E(f).uFree.fPrev;
-            Unlink(f);
-            E(rest).uFree.fType = -1;
-            E(rest).uFree.fSize = int16_t(size - required);
-            E(rest).uFree.fMemo = 0;
-            LinkAfter(prev, rest);
-        }
-        return f;
-    }
-    return -1;
+    RunsHeap heap;
+    return HeapRuns_Search(heap, required, fixed);
 }
 
 // A run of whole blocks for n bytes; -1 when none can be had.
@@ -199,31 +173,12 @@ int32_t AllocRun(int64_t n, bool fixed, bool compaction)
 // Frees the run at `index`: joins its free neighbours. A locked run stays.
 void FreeRun(int32_t index, bool fill)
 {
-    TMemMapEntry& mp = E(index);
-    if (mp.uAllocBlock.fLockCount != 0) {
+    if (E(index).uAllocBlock.fLockCount != 0) {
         MEM_REFUSE("mp->uAllocBlock.fLockCount == 0");
         return;
     }
-    const int32_t blocks = mp.uAllocBlock.fSize;
-    gState.fRemainingBlocks += blocks;
-    int32_t prev = -1;
-    while (E(prev).uFree.fNext != -1 && E(prev).uFree.fNext < index)
-        prev = E(prev).uFree.fNext;
-    const int32_t next = E(prev).uFree.fNext;
-    mp.uFree.fType = -1;
-    mp.uFree.fSize = int16_t(blocks);
-    mp.uFree.fMemo = 0;
-    int32_t run = index;
-    if (prev != -1 && prev + E(prev).uFree.fSize == index) {
-        E(prev).uFree.fSize = int16_t(E(prev).uFree.fSize + blocks);
-        run = prev;
-    } else {
-        LinkAfter(prev, index);
-    }
-    if (next != -1 && run + E(run).uFree.fSize == next) {
-        E(run).uFree.fSize = int16_t(E(run).uFree.fSize + E(next).uFree.fSize);
-        Unlink(next);
-    }
+    RunsHeap heap;
+    HeapRuns_Free(heap, index);
     if (fill)
         std::memset(BlockAddress(index), TOVA_MEMORY_FILL, TOVA_MEMORY_BSIZE);
 }
@@ -231,25 +186,8 @@ void FreeRun(int32_t index, bool fill)
 // Takes exactly the blocks [index, index + blocks) out of the free run that holds them.
 void TakeBack(int32_t index, int32_t blocks)
 {
-    int32_t f = E(-1).uFree.fNext;
-    while (f != -1 && f + E(f).uFree.fSize <= index)
-        f = E(f).uFree.fNext;
-    const int32_t end = f + E(f).uFree.fSize;
-    const int32_t prev = E(f).uFree.fPrev;
-    if (f < index) {
-        E(f).uFree.fSize = int16_t(index - f);
-    } else {
-        Unlink(f);
-    }
-    if (index + blocks < end) {
-        const int32_t rest = index + blocks;
-        E(rest).uFree.fType = -1;
-        E(rest).uFree.fSize = int16_t(end - rest);
-        E(rest).uFree.fMemo = 0;
-        LinkAfter(f < index ? f : prev, rest);
-    }
-    MarkRun(index, blocks);
-    gState.fRemainingBlocks -= blocks;
+    RunsHeap heap;
+    HeapRuns_TakeBack(heap, index, blocks);
 }
 
 // ---- Fragments -------------------------------------------------------------------
@@ -606,11 +544,8 @@ void* Resize(void* p, int32_t size, bool fixed)
 // The free run holding block i.
 int32_t FreeRunHolding(int32_t i)
 {
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext) {
-        if (f <= i && i < f + E(f).uFree.fSize)
-            return f;
-    }
-    return -1;
+    RunsHeap heap;
+    return HeapRuns_Holding(heap, i);
 }
 
 // Moves the unlocked relocatable run at `index` lower; false when it cannot move.
@@ -653,15 +588,11 @@ bool MoveRun(int32_t index)
 bool Movable(const TMemMapEntry& e) { return e.uAllocBlock.fLockCount == 0 && e.uAllocBlock.fMptr != 0; }
 
 // This heap as the compaction walk sees it.
-struct CompactHeap {
+struct CompactHeap : RunsHeap {
     int32_t Blocks() { return gState.fBlocks; }
-    int32_t Next(int32_t f) { return E(f).uFree.fNext; }
-    int32_t Prev(int32_t f) { return E(f).uFree.fPrev; }
-    int32_t Length(int32_t f) { return E(f).uFree.fSize; }
     int32_t Scratch(int32_t f) { return E(f).uFree.fMemo; }
     void SetScratch(int32_t f, int32_t value) { E(f).uFree.fMemo = int16_t(value); }
     bool IsFrag(int32_t i) { return IsFragBlock(i); }
-    int32_t RunLength(int32_t i) { return E(i).uAllocBlock.fSize; }
     void CheckRunStart(int32_t start, int32_t length)
     {
         const TMemMapEntry& alloc_mp = E(start);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/generations/brek08-2nd/memory/tova_heap_compact.h"
+#include "kernel/generations/brek08-2nd/memory/tova_heap_runs.h"
 #include "kernel/tova/libtova/tank/tova_memory.h"
 
 namespace brek051 {
@@ -73,29 +74,6 @@ void Compact();
 
 // ---- Free runs: one list in block order through the sentinel at index -1 ----------
 
-void Unlink(int32_t f)
-{
-    const int32_t next = E(f).uFree.fNext;
-    const int32_t prev = E(f).uFree.fPrev;
-    E(prev).uFree.fNext = next;
-    E(next).uFree.fPrev = prev;
-}
-
-void LinkAfter(int32_t prev, int32_t f)
-{
-    const int32_t next = E(prev).uFree.fNext;
-    E(f).uFree.fPrev = prev;
-    E(f).uFree.fNext = next;
-    E(prev).uFree.fNext = f;
-    E(next).uFree.fPrev = f;
-}
-
-void MakeFree(int32_t index, int32_t blocks)
-{
-    E(index).uFree.fLength = int16_t(blocks);
-    E(index).uFree.fScratch = 0;
-}
-
 // First and last entries of an allocated run, so that it is found from either end.
 void MarkRun(int32_t index, int32_t blocks)
 {
@@ -105,34 +83,28 @@ void MarkRun(int32_t index, int32_t blocks)
     E(index + blocks - 1).uRun.fLength = int16_t(blocks);
 }
 
+// The table as the free-run list and the compaction walk see it.
+struct RunsHeap {
+    int32_t Next(int32_t f) { return E(f).uFree.fNext; }
+    int32_t Prev(int32_t f) { return E(f).uFree.fPrev; }
+    void SetNext(int32_t f, int32_t v) { E(f).uFree.fNext = v; }
+    void SetPrev(int32_t f, int32_t v) { E(f).uFree.fPrev = v; }
+    int32_t Length(int32_t f) { return E(f).uFree.fLength; }
+    void SetLength(int32_t f, int32_t n) { E(f).uFree.fLength = int16_t(n); }
+    void MakeFree(int32_t index, int32_t length)
+    {
+        E(index).uFree.fLength = int16_t(length);
+        E(index).uFree.fScratch = 0;
+    }
+    int32_t RunLength(int32_t index) { return E(index).uRun.fLength; }
+    void MarkRun(int32_t index, int32_t blocks) { brek051::MarkRun(index, blocks); }
+    void AddFreeBlocks(int32_t delta) { gState.fFreeBlocks += delta; }
+};
+
 int32_t SearchRun(int32_t required, bool fixed)
 {
-    if (fixed) {
-        for (int32_t f = E(-1).uFree.fPrev; f != -1; f = E(f).uFree.fPrev) {
-            const int32_t length = E(f).uFree.fLength;
-            if (length < required)
-                continue;
-            if (length == required)
-                Unlink(f);
-            else
-                E(f).uFree.fLength = int16_t(length - required);
-            return f + length - required;
-        }
-        return -1;
-    }
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext) {
-        const int32_t length = E(f).uFree.fLength;
-        if (length < required)
-            continue;
-        const int32_t prev = E(f).uFree.fPrev;
-        Unlink(f);
-        if (length > required) {
-            MakeFree(f + required, length - required);
-            LinkAfter(prev, f + required);
-        }
-        return f;
-    }
-    return -1;
+    RunsHeap heap;
+    return brek082::HeapRuns_Search(heap, required, fixed);
 }
 
 // A run of `blocks` blocks; -1 when none can be had. More than the blocks
@@ -155,53 +127,22 @@ int32_t AllocRun(int32_t blocks, bool fixed, bool compaction)
 
 void FreeRun(int32_t index)
 {
-    const int32_t blocks = E(index).uRun.fLength;
-    gState.fFreeBlocks += blocks;
-    int32_t prev = -1;
-    while (E(prev).uFree.fNext != -1 && E(prev).uFree.fNext < index)
-        prev = E(prev).uFree.fNext;
-    const int32_t next = E(prev).uFree.fNext;
-    int32_t run = index;
-    if (prev != -1 && prev + E(prev).uFree.fLength == index) {
-        E(prev).uFree.fLength = int16_t(E(prev).uFree.fLength + blocks);
-        run = prev;
-    } else {
-        MakeFree(index, blocks);
-        LinkAfter(prev, index);
-    }
-    if (next != -1 && run + E(run).uFree.fLength == next) {
-        E(run).uFree.fLength = int16_t(E(run).uFree.fLength + E(next).uFree.fLength);
-        Unlink(next);
-    }
+    RunsHeap heap;
+    brek082::HeapRuns_Free(heap, index);
 }
 
 // Takes exactly the blocks [index, index + blocks) out of the free run holding them.
 void TakeBack(int32_t index, int32_t blocks)
 {
-    int32_t f = E(-1).uFree.fNext;
-    while (f != -1 && f + E(f).uFree.fLength <= index)
-        f = E(f).uFree.fNext;
-    const int32_t end = f + E(f).uFree.fLength;
-    const int32_t prev = E(f).uFree.fPrev;
-    if (f < index)
-        E(f).uFree.fLength = int16_t(index - f);
-    else
-        Unlink(f);
-    if (index + blocks < end) {
-        MakeFree(index + blocks, end - index - blocks);
-        LinkAfter(f < index ? f : prev, index + blocks);
-    }
-    MarkRun(index, blocks);
-    gState.fFreeBlocks -= blocks;
+    RunsHeap heap;
+    brek082::HeapRuns_TakeBack(heap, index, blocks);
 }
 
 // The free run holding block i, or -1.
 int32_t FreeRunHolding(int32_t i)
 {
-    for (int32_t f = E(-1).uFree.fNext; f != -1 && f <= i; f = E(f).uFree.fNext)
-        if (i < f + E(f).uFree.fLength)
-            return f;
-    return -1;
+    RunsHeap heap;
+    return brek082::HeapRuns_Holding(heap, i);
 }
 
 // ---- Fragments ------------------------------------------------------------------
@@ -509,15 +450,11 @@ bool MoveRun(int32_t index)
 }
 
 // This heap as the compaction walk sees it.
-struct CompactHeap {
+struct CompactHeap : RunsHeap {
     int32_t Blocks() { return gState.fBlocks; }
-    int32_t Next(int32_t f) { return E(f).uFree.fNext; }
-    int32_t Prev(int32_t f) { return E(f).uFree.fPrev; }
-    int32_t Length(int32_t f) { return E(f).uFree.fLength; }
     int32_t Scratch(int32_t f) { return E(f).uFree.fScratch; }
     void SetScratch(int32_t f, int32_t value) { E(f).uFree.fScratch = int16_t(value); }
     bool IsFrag(int32_t i) { return IsFragBlock(i); }
-    int32_t RunLength(int32_t i) { return E(i).uRun.fLength; }
     void CheckRunStart(int32_t, int32_t) {}
     bool Movable(int32_t start) { return brek051::Movable(E(start).uRun); }
     bool MoveRun(int32_t start) { return brek051::MoveRun(start); }
