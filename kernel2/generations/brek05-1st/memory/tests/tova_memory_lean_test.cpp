@@ -69,6 +69,10 @@ TEST(Brek051MemoryStart, AnUnalignedAreaIsRoundedAndATooSmallOneRefused)
     EXPECT_EQ(Brek051Memory_View().fTableBlocks, 1);
     EXPECT_FALSE(tova2::tova_std_memory_initialize(gArea, 6 * 4096));  // table and five master-pointer blocks fill it
     EXPECT_FALSE(tova2::tova_std_memory_initialize(nullptr, 4096 * 100));
+    // A refused start hands nothing out.
+    EXPECT_EQ(tova_std_memory_alloc(16), nullptr);
+    EXPECT_EQ(tova_std_memory_realloc(nullptr, 16), nullptr);
+    EXPECT_EQ(tova_std_handle_alloc(16).fId, 0u);
     tova_std_memory_use_manager(nullptr);
 }
 
@@ -93,6 +97,12 @@ TEST_F(Brek051MemoryTest, RequestsTakeHeaderlessFragmentsUpTo2048Bytes)
         EXPECT_EQ(FreeBlocks(), before) << r.fRequest;
     }
     EXPECT_EQ(tova_std_vhandle_alloc(-1).fId, 0u);
+    EXPECT_EQ(tova_std_memory_alloc(-1), nullptr);
+    EXPECT_EQ(tova_std_memory_zeroalloc(-1), nullptr);
+    void* p = tova_std_memory_alloc(8);
+    EXPECT_EQ(tova_std_memory_realloc(p, -1), nullptr);
+    EXPECT_EQ(tova_std_memory_realloc(p, 8), p);  // still held where it was
+    tova_std_memory_free(p);
 }
 
 TEST_F(Brek051MemoryTest, AFragmentHoldsAllOfItsClassAndItsNeighbourIsAdjacent)
