@@ -332,6 +332,27 @@ TEST_F(Brek051MemoryTest, AddressesThatAreNoLiveFixedBlockAreLeftAlone)
     tova_std_handle_free(h);
 }
 
+TEST_F(Brek051MemoryTest, WordsThatNameNoLiveMasterPointerAreNoHandles)
+{
+    auto* fixed = static_cast<uint8_t*>(tova_std_memory_alloc(5000));
+    tova_handle live = tova_std_handle_alloc(16);
+    const int32_t freeBefore = FreeBlocks();
+    const uint32_t fixedWord = uint32_t(fixed - gArea) + 4;
+    const uint32_t words[] = {0,          4,          100,         fixedWord, live.fId + 4,  // a free slot
+                              live.fId + 2, 2048u << 12, 0xFFFFFFFCu};
+    for (const uint32_t word : words) {
+        const tova_handle h{word};
+        EXPECT_EQ(tova_std_handle_size(h), 0) << word;
+        EXPECT_EQ(tova_std_handle_lock(h), nullptr) << word;
+        tova_std_handle_free(h);
+        EXPECT_FALSE(tova_std_vhandle_realloc(tova_vhandle{word}, 10)) << word;
+    }
+    EXPECT_EQ(FreeBlocks(), freeBefore);
+    EXPECT_EQ(tova_std_handle_size(live), 16);
+    tova_std_handle_free(live);
+    tova_std_memory_free(fixed);
+}
+
 TEST_F(Brek051MemoryTest, RecordsNoCategoriesAndLockingAFragmentChangesNothing)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_TVARBAG);
