@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "generations/brek08-2nd/memory/tova_heap_compact.h"
+#include "generations/brek08-2nd/memory/tova_heap_mutex.h"
 #include "generations/brek08-2nd/memory/tova_heap_runs.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
 
@@ -91,20 +92,9 @@ bool TestFails()
     return gState.fFailProc && gState.fFailProc();
 }
 
-class MutexScope {
+class MutexScope : public THeapMutexScope {
 public:
-    MutexScope()
-    {
-        if (gState.fMutex)
-            tovaMemoryMutexLockPeer(gState.fMutex);
-    }
-    ~MutexScope()
-    {
-        if (gState.fMutex)
-            tovaMemoryMutexUnlockPeer(gState.fMutex);
-    }
-    MutexScope(const MutexScope&) = delete;
-    MutexScope& operator=(const MutexScope&) = delete;
+    MutexScope() : THeapMutexScope(gState.fMutex) {}
 };
 
 // ---- Free-run list: circular through the sentinel at index -1 ----------------------
@@ -457,19 +447,7 @@ void* BlockOfMptr(const uint32_t* mptr) { return gState.fBase + *mptr; }
 
 // ---- New-handlers -----------------------------------------------------------------
 
-bool CallNewHandlers(int32_t size)
-{
-    if (gState.fMutex)
-        tovaMemoryMutexUnlockPeer(gState.fMutex);
-    bool released = false;
-    for (auto& slot : gState.fNewHandlers) {
-        if (slot.fProc && slot.fProc(slot.fUser, size))
-            released = true;
-    }
-    if (gState.fMutex)
-        tovaMemoryMutexLockPeer(gState.fMutex);
-    return released;
-}
+bool CallNewHandlers(int32_t size) { return HeapCallNewHandlers(gState.fMutex, gState.fNewHandlers, size); }
 
 // ---- Resizing --------------------------------------------------------------------
 

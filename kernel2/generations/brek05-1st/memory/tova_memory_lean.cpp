@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/generations/brek08-2nd/memory/tova_heap_compact.h"
+#include "kernel/generations/brek08-2nd/memory/tova_heap_mutex.h"
 #include "kernel/generations/brek08-2nd/memory/tova_heap_runs.h"
 #include "kernel/tova/libtova/tank/tova_memory.h"
 
@@ -54,20 +55,9 @@ TMptrBlock* MptrBlock(int32_t index) { return reinterpret_cast<TMptrBlock*>(Bloc
 // Only live blocks are asked: a free run's length may look like a class.
 bool IsFragBlock(int32_t index) { return E(index).uFrag.fClass >= LEAN_MIN_CLASS && E(index).uFrag.fClass <= LEAN_MAX_CLASS; }
 
-class MutexScope {
+class MutexScope : public brek082::THeapMutexScope {
 public:
-    MutexScope()
-    {
-        if (gState.fMutex)
-            tovaMemoryMutexLockPeer(gState.fMutex);
-    }
-    ~MutexScope()
-    {
-        if (gState.fMutex)
-            tovaMemoryMutexUnlockPeer(gState.fMutex);
-    }
-    MutexScope(const MutexScope&) = delete;
-    MutexScope& operator=(const MutexScope&) = delete;
+    MutexScope() : brek082::THeapMutexScope(gState.fMutex) {}
 };
 
 void Compact();
@@ -350,15 +340,7 @@ uint32_t FragLocks(const uint32_t* mptr) { return *mptr >> kLockShift; }
 
 bool CallNewHandlers(int32_t size)
 {
-    if (gState.fMutex)
-        tovaMemoryMutexUnlockPeer(gState.fMutex);
-    bool released = false;
-    for (auto& slot : gState.fNewHandlers)
-        if (slot.fProc && slot.fProc(slot.fUser, size))
-            released = true;
-    if (gState.fMutex)
-        tovaMemoryMutexLockPeer(gState.fMutex);
-    return released;
+    return brek082::HeapCallNewHandlers(gState.fMutex, gState.fNewHandlers, size);
 }
 
 // ---- Resizing -------------------------------------------------------------------
