@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace tova2 {
+struct TKernelMemoryManager;
+}
+
 // A field left 0 (or false) gives the newest build's behaviour; each older
 // build's generation.cpp sets the fields of its own differences, and of the
 // variants it takes from another build.
@@ -206,6 +210,14 @@ struct TKernelGeneration {
     // channel class gives it fHTTPStreamRules (THTTPChannelClass_SetRules).
     const struct TKernelSSLBuild* fSSLBuild;  // its session cache and time-outs (none: the master's)
     uint32_t fHTTPStreamRules;  // kHTTPRules_* bits (0: the master's streams)
+
+    // BREK05-1st memory manager, character-set guess and JPEG glue.
+    // The build's own memory manager, started in place of the master's
+    // before anything allocates (none: the master's manager).
+    const tova2::TKernelMemoryManager* fMemoryManager;
+    bool fGuessCommaStop;     // the Japanese guess weighs the ideographic comma and full stop 3
+    bool fJPEGHeaderProbe;    // a JPEG's size probe reads its header through the decoder
+    bool fJPEGScaleRoundUp;   // the JPEG scale is the largest whose rounded-up size meets the request
 };
 
 // A build's own SSL ways, set up over the browser's SSL library (a

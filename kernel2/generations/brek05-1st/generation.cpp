@@ -3,6 +3,8 @@
 #include "generations/brek05-1st/page_core.h"
 #include "ssl_build.h"
 #include "tova/libinet/http/tova_http_stream.h"
+#include "generations/brek05-1st/memory/tova_memory_lean.h"
+#include "generations/shared/charset_hooks_export.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 162,
@@ -19,4 +21,8 @@ const TKernelGeneration gKernel_Generation = {
     .fOperatorPackageOlder = true,
     .fSSLBuild = &gBrek051SSLBuild,
     .fHTTPStreamRules = tova2::http::kHTTPRules_Brek051,
+    .fMemoryManager = &gBrek051_Memory,
+    .fGuessCommaStop = true,
+    .fJPEGHeaderProbe = true,
+    .fJPEGScaleRoundUp = true,
 };

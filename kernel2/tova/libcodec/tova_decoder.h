@@ -128,5 +128,14 @@ void LIBPNGDecoder_Initialize(TImageDecoderClass* out_class);
 void LIBPNGDecoder_Finalize(TImageDecoderClass* io_class);
 void IJGJPEGDecoder_Initialize(TImageDecoderClass* out_class);
 void IJGJPEGDecoder_Finalize(TImageDecoderClass* io_class);
+// How a build's JPEG glue differs from the master's: the size probe reads
+// the header through the library, and the downscaling divisor is the
+// largest whose rounded-up output still meets the request. Set once when a
+// kernel starts (0: the master's marker scan and divisor).
+enum : uint32_t {
+    TOVA_JPEG_RULE_HEADER_PROBE = 1,
+    TOVA_JPEG_RULE_SCALE_ROUND_UP = 2,
+};
+void IJGJPEGDecoder_SetRules(uint32_t rules);
 
 }  // namespace tova2

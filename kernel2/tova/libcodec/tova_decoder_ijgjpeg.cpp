@@ -99,13 +99,24 @@ void SkipInput(j_decompress_ptr info, long count)
     }
 }
 
+uint32_t gRules = 0;  // TOVA_JPEG_RULE_* of the running build
+
 // The divisor for a requested size: the largest of 8, 4, 2 that keeps the
-// output at least as large as asked for.
+// output at least as large as asked for (a negative request asks nothing of
+// its side). With TOVA_JPEG_RULE_SCALE_ROUND_UP the output is measured
+// rounded up, and a single negative request fails every divisor, as the
+// older handsets compare unsigned.
 int32_t Divisor(int64_t w, int64_t h, int32_t rw, int32_t rh)
 {
     if (rw < 0 && rh < 0)
         return 1;
     static constexpr int32_t kDivisors[] = {8, 4, 2};
+    if (gRules & TOVA_JPEG_RULE_SCALE_ROUND_UP) {
+        for (int32_t s : kDivisors)
+            if (w + s - 1 >= int64_t{s} * uint32_t(rw) && h + s - 1 >= int64_t{s} * uint32_t(rh))
+                return s;
+        return 1;
+    }
     for (int32_t s : kDivisors)
         if ((rw < 0 || w >= int64_t{s} * rw) && (rh < 0 || h >= int64_t{s} * rh))
             return s;
@@ -299,9 +310,14 @@ bool Start(JPEGDecoder* d)
 }
 
 // ---- Class procedures ----------------------------------------------------------------
+int32_t ProbeSizeByHeader(const uint8_t* in_data, int32_t in_avail, int32_t in_total, int32_t in_req_width,
+                          int32_t in_req_height, int32_t* out_width, int32_t* out_height);
+
 int32_t GetSize(const uint8_t* in_data, int32_t in_avail, int32_t in_total, int32_t in_req_width,
                 int32_t in_req_height, int32_t* out_width, int32_t* out_height)
 {
+    if (gRules & TOVA_JPEG_RULE_HEADER_PROBE)
+        return ProbeSizeByHeader(in_data, in_avail, in_total, in_req_width, in_req_height, out_width, out_height);
     const int32_t lacking = in_avail == in_total ? TOVA_DECODER_SIZE_NOTMINE : TOVA_DECODER_SIZE_MOREDATA;
     int32_t width = 0, height = 0;
     int64_t pos = 0;
@@ -336,6 +352,62 @@ int32_t GetSize(const uint8_t* in_data, int32_t in_avail, int32_t in_total, int3
     const int32_t s = Divisor(width, height, in_req_width, in_req_height);
     *out_width = (width + s - 1) / s;
     *out_height = (height + s - 1) / s;
+    return TOVA_DECODER_SIZE_KNOWN;
+}
+
+// The size probe of TOVA_JPEG_RULE_HEADER_PROBE: the library reads the header
+// over the window of the bytes received so far.
+int32_t ProbeSizeByHeader(const uint8_t* in_data, int32_t in_avail, int32_t in_total, int32_t in_req_width,
+                          int32_t in_req_height, int32_t* out_width, int32_t* out_height)
+{
+    // On the stack, as nothing here outlives the call; no object with a
+    // destructor lives between the setjmp and the library's calls.
+    JPEGRecord r;
+    tova_mem_fill(&r, 0, int32_t(sizeof r));
+    r.fInfo.err = jpeg_std_error(&r.fError);
+    r.fError.error_exit = ErrorExit;
+    r.fError.output_message = OutputMessage;
+    if (setjmp(r.fJump)) {
+        jpeg_destroy_decompress(&r.fInfo);
+        return TOVA_DECODER_SIZE_NOTMINE;
+    }
+    jpeg_CreateDecompress(&r.fInfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
+    r.fSource.init_source = InitSource;
+    r.fSource.fill_input_buffer = FillInput;
+    r.fSource.skip_input_data = SkipInput;
+    r.fSource.resync_to_restart = jpeg_resync_to_restart;
+    r.fSource.term_source = TermSource;
+    r.fSource.next_input_byte = r.fWindow;
+    r.fInfo.src = &r.fSource;
+    const int32_t avail = in_data && in_avail > 0 ? in_avail : 0;
+    r.fAvail = avail;
+    r.fAllData = in_total >= 0 && avail >= in_total ? tova_true : tova_false;
+    int32_t fed = Feed(&r, in_data, avail);
+    int read = JPEG_SUSPENDED;
+    while (fed != kFailed) {
+        read = jpeg_read_header(&r.fInfo, TRUE);
+        if (read != JPEG_SUSPENDED)
+            break;
+        fed = Feed(&r, in_data, avail);
+        if (fed == kRunning)
+            break;
+    }
+    if (fed == kFailed || (read != JPEG_SUSPENDED && read != JPEG_HEADER_OK)) {
+        jpeg_destroy_decompress(&r.fInfo);
+        return TOVA_DECODER_SIZE_NOTMINE;
+    }
+    if (read == JPEG_SUSPENDED) {
+        const bool more = r.fHanded < avail || in_total < 0 || avail < in_total;
+        jpeg_destroy_decompress(&r.fInfo);
+        return more ? TOVA_DECODER_SIZE_MOREDATA : TOVA_DECODER_SIZE_NOTMINE;
+    }
+    r.fInfo.scale_num = 1;
+    r.fInfo.scale_denom = static_cast<unsigned int>(
+        Divisor(r.fInfo.image_width, r.fInfo.image_height, in_req_width, in_req_height));
+    jpeg_calc_output_dimensions(&r.fInfo);
+    *out_width = static_cast<int32_t>(r.fInfo.output_width);
+    *out_height = static_cast<int32_t>(r.fInfo.output_height);
+    jpeg_destroy_decompress(&r.fInfo);
     return TOVA_DECODER_SIZE_KNOWN;
 }
 
@@ -421,5 +493,7 @@ void IJGJPEGDecoder_Initialize(TImageDecoderClass* out_class)
 }
 
 void IJGJPEGDecoder_Finalize(TImageDecoderClass*) {}
+
+void IJGJPEGDecoder_SetRules(uint32_t rules) { gRules = rules; }
 
 }  // namespace tova2

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "generations/brek08-2nd/memory/tova_heap_compact.h"
+#include "generations/brek08-2nd/memory/tova_heap_mutex.h"
+#include "generations/brek08-2nd/memory/tova_heap_runs.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
 
 
@@ -89,40 +92,12 @@ bool TestFails()
     return gState.fFailProc && gState.fFailProc();
 }
 
-class MutexScope {
+class MutexScope : public THeapMutexScope {
 public:
-    MutexScope()
-    {
-        if (gState.fMutex)
-            tovaMemoryMutexLockPeer(gState.fMutex);
-    }
-    ~MutexScope()
-    {
-        if (gState.fMutex)
-            tovaMemoryMutexUnlockPeer(gState.fMutex);
-    }
-    MutexScope(const MutexScope&) = delete;
-    MutexScope& operator=(const MutexScope&) = delete;
+    MutexScope() : THeapMutexScope(gState.fMutex) {}
 };
 
 // ---- Free-run list: circular through the sentinel at index -1 ----------------------
-
-void Unlink(int32_t f)
-{
-    const int32_t next = E(f).uFree.fNext;
-    const int32_t prev = E(f).uFree.fPrev;
-    E(prev).uFree.fNext = next;
-    E(next).uFree.fPrev = prev;
-}
-
-void LinkAfter(int32_t prev, int32_t f)
-{
-    const int32_t next = E(prev).uFree.fNext;
-    E(f).uFree.fPrev = prev;
-    E(f).uFree.fNext = next;
-    E(prev).uFree.fNext = f;
-    E(next).uFree.fPrev = f;
-}
 
 // A run's first and last entries: its length can then be read from either end.
 void MarkRun(int32_t index, int32_t blocks)
@@ -137,39 +112,29 @@ void MarkRun(int32_t index, int32_t blocks)
     E(index + blocks - 1).uAllocBlock.fSize = int16_t(blocks);
 }
 
+// The table as the free-run list and the compaction walk see it.
+struct RunsHeap {
+    int32_t Next(int32_t f) { return E(f).uFree.fNext; }
+    int32_t Prev(int32_t f) { return E(f).uFree.fPrev; }
+    void SetNext(int32_t f, int32_t v) { E(f).uFree.fNext = v; }
+    void SetPrev(int32_t f, int32_t v) { E(f).uFree.fPrev = v; }
+    int32_t Length(int32_t f) { return E(f).uFree.fSize; }
+    void SetLength(int32_t f, int32_t n) { E(f).uFree.fSize = int16_t(n); }
+    void MakeFree(int32_t index, int32_t length)
+    {
+        E(index).uFree.fType = -1;
+        E(index).uFree.fSize = int16_t(length);
+        E(index).uFree.fMemo = 0;
+    }
+    int32_t RunLength(int32_t index) { return E(index).uAllocBlock.fSize; }
+    void MarkRun(int32_t index, int32_t blocks) { brek082::MarkRun(index, blocks); }
+    void AddFreeBlocks(int32_t delta) { gState.fRemainingBlocks += delta; }
+};
+
 int32_t SearchRun(int32_t required, bool fixed)
 {
-    if (fixed) {
-        for (int32_t f = E(-1).uFree.fPrev; f != -1; f = E(f).uFree.fPrev) {
-            const int32_t size = E(f).uFree.fSize;
-            if (size < required)
-                continue;
-            if (size == required)
-                Unlink(f);
-            else
-                E(f).uFree.fSize = int16_t(size - required);
-            return f + size - required;
-        }
-        return -1;
-    }
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext) {
-        const int32_t size = E(f).uFree.fSize;
-        if (size < required)
-            continue;
-        if (size == required) {
-            Unlink(f);
-        } else {
-            const int32_t rest = f + required;
-            const int32_t prev = E(f).uFree.fPrev;
-            Unlink(f);
-            E(rest).uFree.fType = -1;
-            E(rest).uFree.fSize = int16_t(size - required);
-            E(rest).uFree.fMemo = 0;
-            LinkAfter(prev, rest);
-        }
-        return f;
-    }
-    return -1;
+    RunsHeap heap;
+    return HeapRuns_Search(heap, required, fixed);
 }
 
 // A run of whole blocks for n bytes; -1 when none can be had.
@@ -198,31 +163,12 @@ int32_t AllocRun(int64_t n, bool fixed, bool compaction)
 // Frees the run at `index`: joins its free neighbours. A locked run stays.
 void FreeRun(int32_t index, bool fill)
 {
-    TMemMapEntry& mp = E(index);
-    if (mp.uAllocBlock.fLockCount != 0) {
+    if (E(index).uAllocBlock.fLockCount != 0) {
         MEM_REFUSE("mp->uAllocBlock.fLockCount == 0");
         return;
     }
-    const int32_t blocks = mp.uAllocBlock.fSize;
-    gState.fRemainingBlocks += blocks;
-    int32_t prev = -1;
-    while (E(prev).uFree.fNext != -1 && E(prev).uFree.fNext < index)
-        prev = E(prev).uFree.fNext;
-    const int32_t next = E(prev).uFree.fNext;
-    mp.uFree.fType = -1;
-    mp.uFree.fSize = int16_t(blocks);
-    mp.uFree.fMemo = 0;
-    int32_t run = index;
-    if (prev != -1 && prev + E(prev).uFree.fSize == index) {
-        E(prev).uFree.fSize = int16_t(E(prev).uFree.fSize + blocks);
-        run = prev;
-    } else {
-        LinkAfter(prev, index);
-    }
-    if (next != -1 && run + E(run).uFree.fSize == next) {
-        E(run).uFree.fSize = int16_t(E(run).uFree.fSize + E(next).uFree.fSize);
-        Unlink(next);
-    }
+    RunsHeap heap;
+    HeapRuns_Free(heap, index);
     if (fill)
         std::memset(BlockAddress(index), TOVA_MEMORY_FILL, TOVA_MEMORY_BSIZE);
 }
@@ -230,25 +176,8 @@ void FreeRun(int32_t index, bool fill)
 // Takes exactly the blocks [index, index + blocks) out of the free run that holds them.
 void TakeBack(int32_t index, int32_t blocks)
 {
-    int32_t f = E(-1).uFree.fNext;
-    while (f != -1 && f + E(f).uFree.fSize <= index)
-        f = E(f).uFree.fNext;
-    const int32_t end = f + E(f).uFree.fSize;
-    const int32_t prev = E(f).uFree.fPrev;
-    if (f < index) {
-        E(f).uFree.fSize = int16_t(index - f);
-    } else {
-        Unlink(f);
-    }
-    if (index + blocks < end) {
-        const int32_t rest = index + blocks;
-        E(rest).uFree.fType = -1;
-        E(rest).uFree.fSize = int16_t(end - rest);
-        E(rest).uFree.fMemo = 0;
-        LinkAfter(f < index ? f : prev, rest);
-    }
-    MarkRun(index, blocks);
-    gState.fRemainingBlocks -= blocks;
+    RunsHeap heap;
+    HeapRuns_TakeBack(heap, index, blocks);
 }
 
 // ---- Fragments -------------------------------------------------------------------
@@ -476,106 +405,49 @@ bool MakeMptrBlock(int32_t* out_index)
     return true;
 }
 
+// This heap as the master-pointer chain sees it.
+struct ChainHeap {
+    TMptrBlock* Block(int32_t index) { return MptrBlock(index); }
+    int32_t BlockOf(const void* p) { return brek082::BlockOf(p); }
+    bool Make(int32_t* out_index) { return MakeMptrBlock(out_index); }
+    void Free(int32_t index)
+    {
+        E(index).uAllocBlock.fLockCount = 0;
+        FreeRun(index, true);
+        Notify(EV_MPTR_FREED, uintptr_t(MptrBlock(index)), MptrBlock(index), 0, 0, 0);
+    }
+    void Inconsistent() { MEM_CHECK(tova_false); }
+};
+
 // A free master pointer, or none when no block can be made for one.
 uint32_t* GetMptr()
 {
-    for (;;) {
-        for (int32_t b = gState.fCursorBlock; b != -1; b = MptrBlock(b)->fNext) {
-            TMptrBlock* block = MptrBlock(b);
-            if (block->fFree == 0)
-                continue;
-            const int32_t from = b == gState.fCursorBlock ? gState.fCursorSlot : 0;
-            for (int32_t k = 0; k < TOVA_MEMORY_MPTRS_PER_BLK; ++k) {
-                const int32_t slot = (from + k) % TOVA_MEMORY_MPTRS_PER_BLK;
-                if (block->fMptr[slot] == 0) {
-                    --block->fFree;
-                    gState.fCursorBlock = b;
-                    gState.fCursorSlot = slot + 1;
-                    return &block->fMptr[slot];
-                }
-            }
-            MEM_CHECK(tova_false);
-            return nullptr;
-        }
-        int32_t index;
-        if (!MakeMptrBlock(&index))
-            return nullptr;
-        int32_t prev = -1;
-        for (int32_t b = gState.fMptrHead; b != -1 && b > index; b = MptrBlock(b)->fNext)
-            prev = b;
-        if (prev == -1) {
-            MptrBlock(index)->fNext = int16_t(gState.fMptrHead);
-            gState.fMptrHead = index;
-        } else {
-            MptrBlock(index)->fNext = MptrBlock(prev)->fNext;
-            MptrBlock(prev)->fNext = int16_t(index);
-        }
-        gState.fCursorBlock = index;
-        gState.fCursorSlot = 0;
-    }
+    ChainHeap heap;
+    return MptrChain_Get(gState, heap);
 }
 
 void ReleaseMptr(uint32_t* mptr)
 {
-    *mptr = 0;
-    const int32_t b = BlockOf(mptr);
-    TMptrBlock* block = MptrBlock(b);
-    ++block->fFree;
-    if (block->fFree == TOVA_MEMORY_MPTRS_PER_BLK && b < gState.fMptrLastDefault) {
-        int32_t prev = gState.fMptrHead;
-        while (MptrBlock(prev)->fNext != b)
-            prev = MptrBlock(prev)->fNext;
-        MptrBlock(prev)->fNext = block->fNext;
-        E(b).uAllocBlock.fLockCount = 0;
-        FreeRun(b, true);
-        gState.fCursorBlock = gState.fMptrHead;
-        gState.fCursorSlot = 0;
-        Notify(EV_MPTR_FREED, uintptr_t(block), block, 0, 0, 0);
-        return;
-    }
-    if (gState.fCursorBlock < b) {
-        gState.fCursorBlock = b;
-        gState.fCursorSlot = int32_t(mptr - block->fMptr);
-    }
+    ChainHeap heap;
+    MptrChain_Release(gState, heap, mptr);
 }
 
 // The master pointer a handle names, or none (with a report) for a word that
 // is not a live master pointer.
 uint32_t* MptrOf(uint32_t handle)
 {
-    if (gState.fReady && handle >= uint32_t(gState.fMapBlocks) * TOVA_MEMORY_BSIZE &&
-        handle < uint32_t(gState.fBlocks) * TOVA_MEMORY_BSIZE) {
-        const int32_t b = int32_t(handle >> TOVA_MEMORY_BSHIFT);
-        const int32_t offset = int32_t(handle & (TOVA_MEMORY_BSIZE - 1));
-        for (int32_t m = gState.fMptrHead; m != -1; m = MptrBlock(m)->fNext) {
-            if (m != b)
-                continue;
-            if (offset >= 4 && offset % 4 == 0 && *reinterpret_cast<uint32_t*>(BlockAddress(b) + offset) != 0)
-                return reinterpret_cast<uint32_t*>(BlockAddress(b) + offset);
-            break;
-        }
-    }
-    MEM_REFUSE("invalid handle");
-    return nullptr;
+    ChainHeap heap;
+    uint32_t* mptr = gState.fReady ? MptrChain_Find(gState, heap, handle, gState.fMapBlocks, gState.fBlocks) : nullptr;
+    if (!mptr)
+        MEM_REFUSE("invalid handle");
+    return mptr;
 }
 
 void* BlockOfMptr(const uint32_t* mptr) { return gState.fBase + *mptr; }
 
 // ---- New-handlers -----------------------------------------------------------------
 
-bool CallNewHandlers(int32_t size)
-{
-    if (gState.fMutex)
-        tovaMemoryMutexUnlockPeer(gState.fMutex);
-    bool released = false;
-    for (auto& slot : gState.fNewHandlers) {
-        if (slot.fProc && slot.fProc(slot.fUser, size))
-            released = true;
-    }
-    if (gState.fMutex)
-        tovaMemoryMutexLockPeer(gState.fMutex);
-    return released;
-}
+bool CallNewHandlers(int32_t size) { return HeapCallNewHandlers(gState.fMutex, gState.fNewHandlers, size); }
 
 // ---- Resizing --------------------------------------------------------------------
 
@@ -650,11 +522,8 @@ void* Resize(void* p, int32_t size, bool fixed)
 // The free run holding block i.
 int32_t FreeRunHolding(int32_t i)
 {
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext) {
-        if (f <= i && i < f + E(f).uFree.fSize)
-            return f;
-    }
-    return -1;
+    RunsHeap heap;
+    return HeapRuns_Holding(heap, i);
 }
 
 // Moves the unlocked relocatable run at `index` lower; false when it cannot move.
@@ -696,96 +565,32 @@ bool MoveRun(int32_t index)
 
 bool Movable(const TMemMapEntry& e) { return e.uAllocBlock.fLockCount == 0 && e.uAllocBlock.fMptr != 0; }
 
+// This heap as the compaction walk sees it.
+struct CompactHeap : RunsHeap {
+    int32_t Blocks() { return gState.fBlocks; }
+    int32_t Scratch(int32_t f) { return E(f).uFree.fMemo; }
+    void SetScratch(int32_t f, int32_t value) { E(f).uFree.fMemo = int16_t(value); }
+    bool IsFrag(int32_t i) { return IsFragBlock(i); }
+    void CheckRunStart(int32_t start, int32_t length)
+    {
+        const TMemMapEntry& alloc_mp = E(start);
+        const int32_t alloc_size = length;
+        MEM_CHECK(alloc_mp.uAllocBlock.fSize == alloc_size);
+        MEM_CHECK(alloc_mp.uAllocBlock.fType == 0);
+    }
+    bool Movable(int32_t start) { return brek082::Movable(E(start)); }
+    bool MoveRun(int32_t start) { return brek082::MoveRun(start); }
+    int32_t FreeRunHolding(int32_t i) { return brek082::FreeRunHolding(i); }
+};
+
 void Compact()
 {
     MEM_CHECK(TOVA_RESOLVE_GLOBAL_VAR(gTova_MemoryLocateCount) == 0);
     tovaDebugPrintfPeer("Memory Compaction");
     if (gState.fCompactDisabled || !gState.fReady || E(-1).uFree.fNext == E(-1).uFree.fPrev)
         return;
-    const int32_t limit = gState.fBlocks;
-    for (int32_t f = E(-1).uFree.fNext; f != -1; f = E(f).uFree.fNext)
-        E(f).uFree.fMemo = 0;
-    int32_t d = -1;
-    int32_t e = limit;
-    for (;;) {
-        const int32_t highest = E(-1).uFree.fPrev;
-        const int32_t second = highest == -1 ? -1 : E(highest).uFree.fPrev;
-        if (!(d < e && second != -1 && d < second))
-            return;
-        int32_t h = E(-1).uFree.fNext;
-        while (h != -1 && h <= d)
-            h = E(h).uFree.fNext;
-        if (h == -1)
-            return;
-        E(h).uFree.fMemo = 0;
-        const int32_t hs = E(h).uFree.fSize;
-
-        // Look for one movable run that fits into h, window by window from the top.
-        bool moved = false;
-        int32_t upper = e;
-        int32_t g = E(-1).uFree.fPrev;
-        while (g != -1 && g >= e)
-            g = E(g).uFree.fPrev;
-        for (; g != -1 && g > d && !moved; g = E(g).uFree.fPrev) {
-            const int32_t bottom = g + E(g).uFree.fSize;
-            const int32_t memo = E(g).uFree.fMemo;
-            if (memo == 0 || memo <= hs) {
-                int32_t smallest = limit;
-                for (int32_t i = upper - 1; i >= bottom;) {
-                    if (IsFragBlock(i)) {
-                        --i;
-                        continue;
-                    }
-                    const int32_t alloc_size = E(i).uAllocBlock.fSize;
-                    const int32_t start = i - alloc_size + 1;
-                    const TMemMapEntry& alloc_mp = E(start);
-                    MEM_CHECK(alloc_mp.uAllocBlock.fSize == alloc_size);
-                    MEM_CHECK(alloc_mp.uAllocBlock.fType == 0);
-                    if (alloc_size <= 0 || start < bottom)
-                        break;
-                    if (Movable(alloc_mp)) {
-                        if (alloc_size <= hs && MoveRun(start)) {
-                            const int32_t old = FreeRunHolding(start);
-                            if (old >= 0)
-                                E(old).uFree.fMemo = 0;
-                            moved = true;
-                            break;
-                        }
-                        if (alloc_size < smallest)
-                            smallest = alloc_size;
-                    }
-                    i = start - 1;
-                }
-                if (moved)
-                    break;
-                E(g).uFree.fMemo = int16_t(smallest);
-                if (smallest == limit && upper == e)
-                    e = g;
-            }
-            upper = g;
-        }
-        if (moved)
-            continue;
-
-        // Nothing fits: slide the runs above h down until a fixed one stops them.
-        const int32_t next = E(h).uFree.fNext == -1 ? gState.fBlocks : E(h).uFree.fNext;
-        int32_t i = h + hs;
-        bool blocked = false;
-        while (i < next) {
-            if (IsFragBlock(i) || !Movable(E(i))) {
-                blocked = true;
-                break;
-            }
-            const int32_t blocks = E(i).uAllocBlock.fSize;
-            if (!MoveRun(i)) {
-                blocked = true;
-                break;
-            }
-            i += blocks;
-        }
-        if (blocked)
-            d = h;
-    }
+    CompactHeap heap;
+    HeapCompactWalk(heap);
 }
 
 }  // namespace
@@ -873,22 +678,9 @@ tova_bool tova_std_memory_initialize(void* area, int32_t length)
                         m * TOVA_MEMORY_BSIZE, m * 100 / n, int32_t(int64_t(m) * 10000 / n % 100));
     tovaDebugPrintfPeer("%d K bytes free.", (n - m) * TOVA_MEMORY_BSIZE / 1024);
 
-    int32_t prev = -1;
-    for (int32_t k = 0; k < TOVA_MEMORY_DEF_MPTRBLKS; ++k) {
-        int32_t index;
-        const bool made = MakeMptrBlock(&index);
-        if (k == 0)
-            Check(made, "mptrblk", __LINE__);
-        if (!made)
-            break;
-        if (prev == -1) {
-            gState.fMptrHead = gState.fCursorBlock = index;
-            gState.fCursorSlot = 0;
-        } else {
-            MptrBlock(prev)->fNext = int16_t(index);
-        }
-        gState.fMptrLastDefault = prev = index;
-    }
+    ChainHeap heap;
+    static_assert(kMptrChainDefaultBlocks == TOVA_MEMORY_DEF_MPTRBLKS);
+    Check(MptrChain_MakeDefaults(gState, heap) > 0, "mptrblk", __LINE__);
     return tova_true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "tova_mptr_chain.h"
 #include "tova/libtova/tova_base.h"
 
 namespace brek082 {
@@ -123,7 +124,7 @@ struct TMemLineForm {
 };
 
 // The manager's state; one per kernel.
-struct TMemoryState {
+struct TMemoryState : TMptrChainState {
     uint8_t* fBase;
     uint8_t* fEnd;
     TMemMapEntry* fMap;  // entry 0; the sentinel is fMap[-1]
@@ -147,10 +148,6 @@ struct TMemoryState {
     } fNewHandlers[TOVA_STD_MEMORY_MAX_NEW_HANDLERS];
     int32_t fFragHead[12];
     int32_t fFragHint[12];
-    int32_t fMptrHead;
-    int32_t fMptrLastDefault;
-    int32_t fCursorBlock;
-    int32_t fCursorSlot;
 };
 // The category word that allocations record and start-up clears: nil is the
 // core library's gTova_MemoryFrom, which this build's allocation sites push.

@@ -4,6 +4,10 @@
 
 #include "application/win32/hostlayer_MelodyLib.h"
 #include "application/win32/hostlayer_MemoryArea.h"
+#include "kernel/generation.h"
+#include "tova/libcodec/tova_decoder.h"
+#include "tova/libtova/memory/tova_memory.h"
+#include "package/brek2/package/tova_custom_i18nguess_brek.h"
 #include "application/win32/hostlayer_PeerLog.h"
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Links.h"
@@ -528,6 +532,15 @@ void OverloadEnd(void*, int32_t state) { KernelHostWnd()->NotifyAdjustCommOverlo
 
 }  // namespace
 
+static void ApplyGenerationRules()
+{
+    const TKernelGeneration& generation = Kernel_Generation();
+    tova_std_memory_use_manager(generation.fMemoryManager);
+    IJGJPEGDecoder_SetRules((generation.fJPEGHeaderProbe ? TOVA_JPEG_RULE_HEADER_PROBE : 0u) |
+                            (generation.fJPEGScaleRoundUp ? TOVA_JPEG_RULE_SCALE_ROUND_UP : 0u));
+    TJapaneseGuess_WeighCommaStop(generation.fGuessCommaStop ? tova_true : tova_false);
+}
+
 void CKernelHostCore::EndHTTPLog()
 {
     fHTTPLog.EndHTTPLog(AddLog, nullptr);
@@ -541,7 +554,9 @@ int32_t CKernelHostCore::Start(uint32_t kernel_window)
     fRunning = 1;
     fKernelWindow = kernel_window;
     // The area and the memory manager over it come up together: nothing of
-    // the engine runs before the manager, so the order does not show.
+    // the engine runs before the manager, so the order does not show. The
+    // build's own manager, where it has one, is chosen before that start.
+    ApplyGenerationRules();
     if (!HostMemory_Start()) {
         Stop();
         return HOSTCORE_NO_HEAP;

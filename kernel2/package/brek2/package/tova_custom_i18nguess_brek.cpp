@@ -31,8 +31,32 @@ bool IsHiragana(const TI18NChar& ch)
     return TI18NChar_IsHiragana(&ch) != 0;
 }
 
+bool gCommaStopWeighs = false;  // the running build's guess weighs the comma and full stop
+
+// A full-width Latin letter (JIS row 3, upper and lower case).
+bool IsFullWidthLatin(const TI18NChar& ch)
+{
+    if (ch.fKind != TOVA_CHARKIND_JIS_X0208 || ch.fBytes != 2) return false;
+    const uint32_t lead = ch.fData[0], trail = ch.fData[1];
+    if (ch.fCharSet == TOVA_CHARSET_SHIFT_JIS) return lead == 0x82 && (In(trail, 0x60, 0x79) || In(trail, 0x81, 0x9A));
+    const uint32_t high = ch.fCharSet == TOVA_CHARSET_ISO_2022_JP ? 0x80 : 0;
+    return (lead | high) == 0xA3 && (In(trail | high, 0xC1, 0xDA) || In(trail | high, 0xE1, 0xFA));
+}
+
+// The older handsets' weights: the comma and full stop weigh most, and
+// Latin letters count where first-level kanji do not.
+int32_t OlderPointsOf(const TI18NChar& ch)
+{
+    if (IsHiragana(ch)) return 2;
+    if (TJapaneseGuess_IsCommaOrStop(&ch)) return 3;
+    if (TI18NChar_IsKatakana(&ch)) return 2;
+    if (TI18NChar_IsJapaneseSymbol(&ch) || TI18NChar_IsFullWidthDigit(&ch) || IsFullWidthLatin(ch)) return 1;
+    return 0;
+}
+
 int32_t PointsOf(const TI18NChar& ch)
 {
+    if (gCommaStopWeighs) return OlderPointsOf(ch);
     if (IsHiragana(ch) || TI18NChar_IsKatakana(&ch)) return 2;
     if (TI18NChar_IsJapaneseSymbol(&ch) || TI18NChar_IsFullWidthDigit(&ch) || TI18NChar_IsFirstLevelKanji(&ch)) return 1;
     return 0;
@@ -54,6 +78,22 @@ bool Better(const TBrek2CharSetScore& b, const TBrek2CharSetScore& a)
 }
 
 }  // namespace
+
+void TJapaneseGuess_WeighCommaStop(tova_bool on) { gCommaStopWeighs = on != 0; }
+
+tova_bool TJapaneseGuess_IsCommaOrStop(const TI18NChar* ch)
+{
+    if (ch->fKind != TOVA_CHARKIND_JIS_X0208 || ch->fBytes != 2) return tova_false;
+    const uint32_t lead = ch->fData[0], trail = ch->fData[1];
+    if (ch->fCharSet == TOVA_CHARSET_SHIFT_JIS) return lead == 0x81 && In(trail, 0x41, 0x42) ? tova_true : tova_false;
+    const uint32_t high = ch->fCharSet == TOVA_CHARSET_ISO_2022_JP ? 0x80 : 0;
+    return (lead | high) == 0xA1 && In(trail | high, 0xA2, 0xA3) ? tova_true : tova_false;
+}
+
+int32_t tovaI18NGuessCustom(int32_t kind, const char* text, int32_t length, tova_bool weak, int32_t* out_confidence)
+{
+    return TBrek2CharSet_Guess(kind, text, length, weak, out_confidence);
+}
 
 int32_t TBrek2CharSet_Guess(int32_t langset, const char* text, int32_t length, tova_bool complete,
                             int32_t* out_confidence)

@@ -29,6 +29,16 @@ void TBrek2CharSet_Score(const char* text, int32_t length, TBrek2CharSetScore* s
 // One EUC-JP character; length 0 when the text ends inside it (or is empty).
 void TBrek2CharSet_ReadEUCJP(const char* text, int32_t length, TI18NChar* out);
 
+// The Japanese guess of the BREK05-1st and oldest builds: the ideographic
+// comma and full stop weigh 3 (after hiragana, before katakana), and a
+// full-width Latin letter 1 where a first-level kanji weighs nothing. Set
+// once when a kernel starts (false: the master's weights).
+void TJapaneseGuess_WeighCommaStop(tova_bool on);
+tova_bool TJapaneseGuess_IsCommaOrStop(const TI18NChar* ch);
+// The custom guess hook those builds export: TBrek2CharSet_Guess by the
+// hook's name (kind 1 Japanese, 15 Unicode, -1 any other kind).
+int32_t tovaI18NGuessCustom(int32_t kind, const char* text, int32_t length, tova_bool weak, int32_t* out_confidence);
+
 // 2 with the two Shift_JIS bytes (high first), -1 for another target set or
 // a code point outside the pictograms.
 int32_t TBrek2Pictogram_UnicodeToSJIS(int32_t code, uint8_t* out, int32_t target);

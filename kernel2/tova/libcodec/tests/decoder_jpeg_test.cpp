@@ -267,3 +267,103 @@ TEST_F(JPEGTest, BrokenFilesFailAndStayFailed)
 }
 
 }  // namespace
+
+namespace {
+
+// The glue of the older builds: the rules are the kernel's, set at its start.
+class JPEGRulesTest : public JPEGTest {
+protected:
+    void TearDown() override
+    {
+        IJGJPEGDecoder_SetRules(0);
+        JPEGTest::TearDown();
+    }
+};
+
+TEST_F(JPEGRulesTest, TheScaleRuleDecidesTheSizeByEitherProbeAndTheDecodedImage)
+{
+    const std::vector<uint8_t> f640 = MakeJpeg(640, 480, false);
+    const std::vector<uint8_t> f641 = MakeJpeg(641, 480, false);
+    const std::vector<uint8_t> f642 = MakeJpeg(642, 480, false);
+    struct Row {
+        const char* fName;
+        const std::vector<uint8_t>* fFile;
+        int32_t fReqW, fReqH;
+        int32_t fMasterW, fMasterH;  // the master's divisor
+        int32_t fRoundW, fRoundH;    // rounded-up sizes against the request
+    };
+    const Row rows[] = {
+        {"640x480 at 80x60", &f640, 80, 60, 80, 60, 80, 60},
+        {"640x480 at 81x60", &f640, 81, 60, 160, 120, 160, 120},
+        {"642x480 at 81x60", &f642, 81, 60, 161, 120, 81, 60},
+        {"641x480 at 81x60, just rounded up to 648", &f641, 81, 60, 161, 120, 81, 60},
+        {"only the width asked", &f640, 200, -1, 320, 240, 640, 480},
+        {"only the height asked", &f640, -1, 60, 80, 60, 640, 480},
+        {"nothing asked", &f640, -1, -1, 640, 480, 640, 480},
+    };
+    for (const uint32_t probe : {0u, uint32_t{TOVA_JPEG_RULE_HEADER_PROBE}}) {
+        for (const bool roundUp : {false, true}) {
+            IJGJPEGDecoder_SetRules(probe | (roundUp ? uint32_t{TOVA_JPEG_RULE_SCALE_ROUND_UP} : 0u));
+            for (const Row& r : rows) {
+                const std::string name = std::string(r.fName) + (probe ? ", header probe" : "") +
+                                         (roundUp ? ", rounded up" : "");
+                const auto n = static_cast<int32_t>(r.fFile->size());
+                int32_t w = 0, h = 0;
+                EXPECT_EQ(ImageDecoder_GetSize(&fClass, r.fFile->data(), n, n, r.fReqW, r.fReqH, &w, &h), 1) << name;
+                EXPECT_EQ(w, roundUp ? r.fRoundW : r.fMasterW) << name;
+                EXPECT_EQ(h, roundUp ? r.fRoundH : r.fMasterH) << name;
+                // Made and deleted here: full-size frames of every row would not fit the area.
+                const tova_handle image = WWWImage_New(&fSettings);
+                EXPECT_EQ(DecodeAll(image, *r.fFile, 4096, r.fReqW, r.fReqH), 5) << name;
+                EXPECT_EQ(TWWWImage_Width(image), w) << name;
+                EXPECT_EQ(TWWWImage_Height(image), h) << name;
+                TWWWImage_Delete(image);
+            }
+        }
+    }
+}
+
+TEST_F(JPEGRulesTest, TheHeaderProbeWaitsForDataThatMayStillCome)
+{
+    IJGJPEGDecoder_SetRules(TOVA_JPEG_RULE_HEADER_PROBE);
+    const std::vector<uint8_t> file = MakeJpeg(40, 30, false);
+    const auto whole = static_cast<int32_t>(file.size());
+    // Start of image and the quantisation tables alone: no frame, nothing more.
+    std::vector<uint8_t> tablesOnly;
+    for (size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+            tablesOnly.assign(file.begin(), file.begin() + static_cast<long>(i));
+            break;
+        }
+    tablesOnly.insert(tablesOnly.end(), {0xFF, 0xD9});
+    const std::vector<uint8_t> notJpeg(100, 0x47);
+    struct Row {
+        const char* fName;
+        const std::vector<uint8_t>* fData;
+        int32_t fAvail, fTotal, fWant;
+    };
+    const Row rows[] = {
+        {"first 100 bytes of 5,000", &file, 100, 5000, 0},
+        {"first 100 bytes, total unknown", &file, 100, -1, 0},
+        {"100 bytes as the whole file", &file, 100, 100, 3},
+        {"nothing yet", &file, 0, 5000, 0},
+        {"nothing at all", &file, 0, 0, 3},
+        {"the whole file, total unknown", &file, whole, -1, 1},
+        {"the whole file", &file, whole, whole, 1},
+        {"tables only", &tablesOnly, int32_t(tablesOnly.size()), int32_t(tablesOnly.size()), 3},
+        {"not a JPEG", &notJpeg, 100, 100, 3},
+    };
+    for (const Row& r : rows) {
+        int32_t w = -7, h = -7;
+        EXPECT_EQ(ImageDecoder_GetSize(&fClass, r.fData->data(), r.fAvail, r.fTotal, -1, -1, &w, &h), r.fWant)
+            << r.fName;
+        if (r.fWant == 1) {
+            EXPECT_EQ(w, 40) << r.fName;
+            EXPECT_EQ(h, 30) << r.fName;
+        } else {
+            EXPECT_EQ(w, -7) << r.fName;
+        }
+    }
+}
+
+}  // namespace

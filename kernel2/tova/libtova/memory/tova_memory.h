@@ -19,36 +19,7 @@ using brek082::TMemoryState;
 using brek082::tova_memory_new_handler;
 using brek082::tova_memory_notify_proc;
 using brek082::tova_memory_state;
-using brek082::tova_std_handle_alloc;
-using brek082::tova_std_handle_calloc;
-using brek082::tova_std_handle_free;
-using brek082::tova_std_handle_lock;
-using brek082::tova_std_handle_locate_d;
-using brek082::tova_std_handle_size;
-using brek082::tova_std_handle_unlock;
-using brek082::tova_std_handle_unlocate_d;
-using brek082::tova_std_handle_zeroalloc;
-using brek082::tova_std_memory_alloc;
-using brek082::tova_std_memory_clear_new_handler;
-using brek082::tova_std_memory_compact;
 using brek082::tova_std_memory_debug_set_notify_proc;
-using brek082::tova_std_memory_disable_compact;
-using brek082::tova_std_memory_finalize;
-using brek082::tova_std_memory_free;
-using brek082::tova_std_memory_realloc;
-using brek082::tova_std_memory_set_mutex;
-using brek082::tova_std_memory_set_new_handler;
-using brek082::tova_std_memory_zeroalloc;
-using brek082::tova_std_vhandle_alloc;
-using brek082::tova_std_vhandle_calloc;
-using brek082::tova_std_vhandle_free;
-using brek082::tova_std_vhandle_lock;
-using brek082::tova_std_vhandle_locate_d;
-using brek082::tova_std_vhandle_realloc;
-using brek082::tova_std_vhandle_size;
-using brek082::tova_std_vhandle_unlock;
-using brek082::tova_std_vhandle_unlocate_d;
-using brek082::tova_std_vhandle_zeroalloc;
 using brek082::TOVA_MEMORY_AREA_BYTES;
 using brek082::TOVA_MEMORY_BSIZE;
 using brek082::TOVA_MEMORY_FROM_FREED;
@@ -143,11 +114,67 @@ inline constexpr uint32_t TOVA_MEMFROM_COUNT = 62;
 // the table is "[]".
 const char* tova_memory_from_name(uint32_t id);
 
+// ---- A build's own manager ----------------------------------------------------------
+// The operations of a build whose manager differs from the master's: the
+// operations below forward to it from the start that chose it to the next
+// start. Handles cross as their 32-bit words.
+struct TKernelMemoryManager {
+    tova_bool (*fInitialize)(void* area, int32_t length);
+    tova_bool (*fFinalize)();
+    void* (*fSetMutex)(void* mutex);
+    tova_bool (*fSetNewHandler)(tova_memory_new_handler proc, void* user);
+    tova_bool (*fClearNewHandler)(tova_memory_new_handler proc, void* user);
+    void* (*fAlloc)(int32_t size, tova_bool zero);
+    void (*fFree)(void* address);
+    void* (*fRealloc)(void* address, int32_t size);
+    uint32_t (*fHandleAlloc)(int32_t size, tova_bool zero);
+    void (*fHandleFree)(uint32_t handle);
+    int32_t (*fHandleSize)(uint32_t handle);
+    // delta 1 locks, -1 unlocks, 0 only answers the address.
+    void* (*fHandleLock)(uint32_t handle, int32_t delta);
+    tova_bool (*fHandleRealloc)(uint32_t handle, int32_t size);
+    void (*fCompact)();
+    void (*fDisableCompact)(tova_bool flag);
+};
+
+// The manager the next start runs: a build's own, or nil for the master's.
+// A kernel names its build's (Kernel_Generation().fMemoryManager) before it
+// starts the manager; nothing may allocate across the change.
+void tova_std_memory_use_manager(const TKernelMemoryManager* manager);
+// The manager the running start chose (nil: the master's).
+const TKernelMemoryManager* tova_std_memory_manager();
+
 // ---- Start and end -----------------------------------------------------------------
 // Starts the manager on the host's area with the second line's category word
 // (cleared, as the manager clears it at every start); false when the area
 // cannot hold its own table and master-pointer blocks.
 [[nodiscard]] tova_bool tova_std_memory_initialize(void* area, int32_t length);
+tova_bool tova_std_memory_finalize();
+void* tova_std_memory_set_mutex(void* mutex);
+tova_bool tova_std_memory_set_new_handler(tova_memory_new_handler proc, void* user);
+tova_bool tova_std_memory_clear_new_handler(tova_memory_new_handler proc, void* user);
+
+// ---- Blocks and handles ------------------------------------------------------------
+[[nodiscard]] void* tova_std_memory_alloc(int32_t size);
+[[nodiscard]] void* tova_std_memory_zeroalloc(int32_t size);
+void tova_std_memory_free(void* address);
+[[nodiscard]] void* tova_std_memory_realloc(void* address, int32_t size);
+#define TOVA2_HANDLE_OPERATIONS(kind, Handle)                                  \
+    [[nodiscard]] Handle tova_std_##kind##_alloc(int32_t size);                \
+    [[nodiscard]] Handle tova_std_##kind##_zeroalloc(int32_t size);            \
+    [[nodiscard]] Handle tova_std_##kind##_calloc(int32_t count, int32_t size); \
+    void tova_std_##kind##_free(Handle handle);                                \
+    int32_t tova_std_##kind##_size(Handle handle);                             \
+    void* tova_std_##kind##_lock(Handle handle);                               \
+    void tova_std_##kind##_unlock(Handle handle);                              \
+    void* tova_std_##kind##_locate_d(Handle handle);                           \
+    void tova_std_##kind##_unlocate_d(Handle handle);
+TOVA2_HANDLE_OPERATIONS(handle, tova_handle)
+TOVA2_HANDLE_OPERATIONS(vhandle, tova_vhandle)
+#undef TOVA2_HANDLE_OPERATIONS
+[[nodiscard]] tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size);
+void tova_std_memory_compact();
+void tova_std_memory_disable_compact(tova_bool flag);
 
 // ---- Memory procedures of the compression and image libraries ----------------------
 // count x size zero-filled bytes as a fixed block; nil when either is negative,

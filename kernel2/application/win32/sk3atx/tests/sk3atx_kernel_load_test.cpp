@@ -141,3 +141,48 @@ TEST(KernelLoad, TheOldestKernelExportsNeitherPDFNorPeers)
 }
 
 }  // namespace
+
+namespace {
+
+// The BREK05-1st and oldest builds export their character-set and pictogram
+// hooks; the master has none.
+TEST(KernelLoad, TheOlderBuildsExportTheirCharacterSetHooks)
+{
+    const char* const hooks[] = {"tovaI18NGuessCustom",          "tovaI18NConvertCustom",
+                                 "tovaUCSGetPreferredEncodingCustom", "tovaUCSSupportedEncodingCustom",
+                                 "tovaUCSConvToUCSCustom",       "tovaUCSConvFromUCSCustom",
+                                 "tovaUCSPUAConvCharFromPUACustom", "tovaUCSPUAConvCharToPUACustom"};
+    const struct {
+        const char* fKernel;
+        bool fHooks;
+    } rows[] = {{"nexasim_0502", false}, {"nexasim_0501", true}, {"nexasim_0401", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fKernel);
+        plat::Library kernel;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + row.fKernel + ".so")) << kernel.error();
+        for (const char* name : hooks)
+            EXPECT_EQ(kernel.symbol(name) != nullptr, row.fHooks) << name;
+        if (!row.fHooks)
+            continue;
+        const auto fromPUA = Export<int32_t (*)(int32_t, uint8_t*, int32_t)>(kernel, "tovaUCSPUAConvCharFromPUACustom");
+        const auto toPUA = Export<int32_t (*)(const uint8_t*, int32_t, int32_t)>(kernel, "tovaUCSPUAConvCharToPUACustom");
+        const auto guess = Export<int32_t (*)(int32_t, const char*, int32_t, int32_t, int32_t*)>(kernel, "tovaI18NGuessCustom");
+        const auto preferred = Export<int32_t (*)()>(kernel, "tovaUCSGetPreferredEncodingCustom");
+        ASSERT_TRUE(fromPUA && toPUA && guess && preferred);
+        uint8_t bytes[2] = {};
+        EXPECT_EQ(fromPUA(0xE63E, bytes, 1), 2);
+        EXPECT_EQ(bytes[0], 0xF8);
+        EXPECT_EQ(bytes[1], 0x9F);
+        EXPECT_EQ(toPUA(bytes, 2, 1), 0xE63E);
+        EXPECT_EQ(fromPUA(0xE758, bytes, 1), -1);
+        EXPECT_EQ(fromPUA(0xE63E, bytes, 2), -1);
+        EXPECT_EQ(preferred(), 33);
+        // A comma and a half-width kana: decided by the build's weight of the comma.
+        int32_t confidence = 0;
+        EXPECT_EQ(guess(1, "\x81\x41\xA1x", 4, 0, &confidence), 1);
+        EXPECT_EQ(confidence, 100);
+        EXPECT_EQ(guess(1, "plain", 5, 1, &confidence), -2);
+    }
+}
+
+}  // namespace

@@ -28,6 +28,10 @@
 #include "kernel/application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "kernel/generation.h"
 #include "kernel/generations/brek08-2nd/memory/tova_memory.h"
+#include "generations/brek05-1st/memory/tova_memory_lean.h"
+#include "kernel/generation.h"
+#include "package/brek2/package/tova_custom_i18nguess_brek.h"
+#include "tova/libcodec/tova_decoder.h"
 #include "kernel/tova/libtova/testing/tova_testing.h"
 #include "generations/brek05-1st/ssl/ssl_library.h"
 #include "generations/brek05-1st/ssl_build.h"
@@ -278,6 +282,42 @@ TEST_F(KernelHostTest, StartEndAndStartAgain)
 // The colour mode the host set before the start picks the display's header
 // and the browser's native pixel-map types; the start hands the browser the
 // host's character fallback.
+// What a build does otherwise in modules that link no generation record comes
+// up with the start: the BREK05-1st build's memory manager runs the browser,
+// its JPEG glue and its guess weights are in force; the master's come back.
+TEST_F(KernelHostTest, TheStartTakesTheBuildsOwnManagerAndRules)
+{
+    TKernelGeneration older = gKernel_Generation;
+    older.fMemoryManager = &gBrek051_Memory;
+    older.fGuessCommaStop = true;
+    older.fJPEGHeaderProbe = true;
+    older.fJPEGScaleRoundUp = true;
+    // A frame header of 642 x 480 that only a marker scan takes (its scan header is short).
+    const uint8_t fake[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x01, 0xE0, 0x02, 0x82,
+                            0x01, 0x01, 0x11, 0x00, 0xFF, 0xDA, 0x00, 0x02};
+    TImageDecoderClass jpeg{};
+    IJGJPEGDecoder_Initialize(&jpeg);
+    const struct {
+        const TKernelGeneration* fRecord;
+        const TKernelMemoryManager* fManager;
+        int32_t fCommaGuess;  // a comma and a half-width kana, weak answers refused
+        int32_t fProbe;       // the fake header's size probe
+    } rows[] = {{&older, &gBrek051_Memory, 1, 3}, {&gKernel_Generation, nullptr, -2, 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.fRecord->fName ? r.fRecord->fName : "older");
+        TKernelGenerationStandIn standIn(*r.fRecord);
+        Start();
+        EXPECT_EQ(tova_std_memory_manager(), r.fManager);
+        EXPECT_TRUE(KernelHostWnd()->Core()->Running());
+        EXPECT_EQ(TBrek2CharSet_Guess(1, "\x81\x41\xA1x", 4, tova_false, nullptr), r.fCommaGuess);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(ImageDecoder_GetSize(&jpeg, fake, int32_t(sizeof fake), int32_t(sizeof fake), 81, 60, &w, &h),
+                  r.fProbe);
+        EndBrowser();
+        EXPECT_TRUE(NothingLeft());
+    }
+}
+
 TEST_F(KernelHostTest, TheStartTakesTheDisplayFormatOfTheColourMode)
 {
     struct Case {

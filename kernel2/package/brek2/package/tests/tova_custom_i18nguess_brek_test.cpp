@@ -147,3 +147,106 @@ TEST(Tova2Brek2Pictogram, MapsTheThreeRanges)
 }
 
 }  // namespace
+
+namespace {
+
+// The weights of the BREK05-1st and oldest builds, switched on for a test.
+class Tova2OlderGuess : public ::testing::Test {
+protected:
+    void SetUp() override { TJapaneseGuess_WeighCommaStop(tova_true); }
+    void TearDown() override { TJapaneseGuess_WeighCommaStop(tova_false); }
+};
+
+TEST_F(Tova2OlderGuess, TheCommaAndFullStopWeighThreeInEveryEncoding)
+{
+    struct Row {
+        const char* fName;
+        std::string fText;
+        int32_t fCharSet;
+        int32_t fOlder, fMaster;  // points
+    };
+    const Row rows[] = {
+        {"shift_jis comma and full stop", "\x81\x41\x81\x42", 1, 6, 2},
+        {"euc-jp comma and full stop", "\xA1\xA2\xA1\xA3", 2, 6, 2},
+        {"iso-2022-jp comma and full stop", "\x1B$B!\"!#\x1B(B", 3, 26, 22},
+        {"shift_jis other row-1 symbol", "\x81\x40", 1, 1, 1},
+        {"shift_jis full-width latin letters", "\x82\x60\x82\x81", 1, 2, 0},
+        {"euc-jp full-width latin letters", "\xA3\xC1\xA3\xFA", 2, 2, 0},
+        {"iso-2022-jp full-width latin letter", "\x1B$B#A\x1B(B", 3, 21, 20},
+        {"shift_jis first-level kanji", "\x88\x9F", 1, 0, 1},
+        {"shift_jis kanji with a letter's trail", "\x89\x60", 1, 0, 1},
+        {"euc-jp kanji with a letter's and a comma's trail", "\xB0\xC1\xB0\xA2", 2, 0, 2},
+        {"shift_jis hiragana and katakana", "\x82\xA0\x83\x41", 1, 4, 4},
+        {"shift_jis full-width digit", "\x82\x4F", 1, 1, 1},
+    };
+    for (const Row& r : rows) {
+        for (const bool older : {true, false}) {
+            TJapaneseGuess_WeighCommaStop(older ? tova_true : tova_false);
+            TBrek2CharSetScore s{r.fCharSet, 0, 0, 0, 0};
+            TBrek2CharSet_Score(r.fText.data(), int32_t(r.fText.size()), &s);
+            EXPECT_EQ(s.fPoints, older ? r.fOlder : r.fMaster) << r.fName << (older ? "" : ", master");
+        }
+    }
+}
+
+TEST_F(Tova2OlderGuess, TheCustomHookDecidesByTheOlderWeights)
+{
+    // Clean in Shift_JIS only (a comma and a half-width kana): its weight of
+    // 3 decides without the accept-weak flag, where the master's 1 does not.
+    const std::string comma = "\x81\x41\xA1x";
+    struct Row {
+        const char* fName;
+        int32_t fKind;
+        std::string fText;
+        bool fWeak;
+        int32_t fCharSet, fConfidence;
+    };
+    const Row rows[] = {
+        {"one clean candidate with a comma", 1, comma, false, 1, 100},
+        {"ascii", 1, "plain text", false, -2, -7},
+        {"ascii, weak accepted", 1, "plain text", true, -2, -7},
+        // Clean as Shift_JIS half-width kana and as EUC-JP hiragana: weight decides.
+        {"clean in two, weak accepted", 1, "\xA4\xA2", true, 2, 99},  // weight below 3: one less
+        {"clean in two", 1, "\xA4\xA2", false, -2, -7},
+        {"unknown kind", 7, comma, true, -1, -7},
+    };
+    for (const Row& r : rows) {
+        int32_t confidence = -7;
+        EXPECT_EQ(tovaI18NGuessCustom(r.fKind, r.fText.data(), int32_t(r.fText.size()), r.fWeak, &confidence),
+                  r.fCharSet)
+            << r.fName;
+        EXPECT_EQ(confidence, r.fConfidence) << r.fName;
+    }
+    EXPECT_EQ(tovaI18NGuessCustom(1, comma.data(), int32_t(comma.size()), tova_false, nullptr), 1);
+    TJapaneseGuess_WeighCommaStop(tova_false);
+    EXPECT_EQ(tovaI18NGuessCustom(1, comma.data(), int32_t(comma.size()), tova_false, nullptr), -2);
+}
+
+TEST(Tova2PictogramHooks, MapTheThreeBlocksOfShiftJISOnly)
+{
+    struct Row {
+        int32_t fCode;
+        uint8_t fHigh, fLow;
+    };
+    const Row rows[] = {{0xE63E, 0xF8, 0x9F}, {0xE69B, 0xF8, 0xFC}, {0xE69C, 0xF9, 0x40},
+                        {0xE6DA, 0xF9, 0x7E}, {0xE6DB, 0xF9, 0x80}, {0xE757, 0xF9, 0xFC}};
+    for (const Row& r : rows) {
+        uint8_t out[2] = {};
+        EXPECT_EQ(TBrek2Pictogram_UnicodeToSJIS(r.fCode, out, TOVA_CHARSET_SHIFT_JIS), 2) << std::hex << r.fCode;
+        EXPECT_EQ(out[0], r.fHigh) << std::hex << r.fCode;
+        EXPECT_EQ(out[1], r.fLow) << std::hex << r.fCode;
+        EXPECT_EQ(TBrek2Pictogram_SJISToUnicode(out, 2, TOVA_CHARSET_SHIFT_JIS), r.fCode) << std::hex << r.fCode;
+        EXPECT_EQ(TBrek2Pictogram_UnicodeToSJIS(r.fCode, out, TOVA_CHARSET_EUC_JP), -1);
+        EXPECT_EQ(TBrek2Pictogram_SJISToUnicode(out, 2, TOVA_CHARSET_EUC_JP), -1);
+    }
+    uint8_t out[2] = {};
+    for (const int32_t outside : {0xE63D, 0xE758, 0xE000, 0x41})
+        EXPECT_EQ(TBrek2Pictogram_UnicodeToSJIS(outside, out, TOVA_CHARSET_SHIFT_JIS), -1) << std::hex << outside;
+    const uint8_t gap[] = {0xF9, 0x7F}, before[] = {0xF8, 0x9E}, after[] = {0xF9, 0xFD};
+    EXPECT_EQ(TBrek2Pictogram_SJISToUnicode(gap, 2, TOVA_CHARSET_SHIFT_JIS), -1);
+    EXPECT_EQ(TBrek2Pictogram_SJISToUnicode(before, 2, TOVA_CHARSET_SHIFT_JIS), -1);
+    EXPECT_EQ(TBrek2Pictogram_SJISToUnicode(after, 2, TOVA_CHARSET_SHIFT_JIS), -1);
+    EXPECT_EQ(TBrek2Pictogram_SJISToUnicode(gap, 1, TOVA_CHARSET_SHIFT_JIS), -1);
+}
+
+}  // namespace
