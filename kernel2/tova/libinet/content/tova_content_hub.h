@@ -194,6 +194,9 @@ struct TContentSpec {
     int32_t fConsumed;
     tova_bool fBodyLocked;  // between WriteBuffer and CommitWrite
     uint32_t fPass;         // the scheduler pass that last ran it
+    // What made a load outside the hub and answers for it (the browser's
+    // saved page of its items), nil none: every content over the load sees it.
+    const void* fEngineOwner;
 };
 
 inline constexpr int32_t TOVA_SPEC_WORD_CACHE_ENTRY = 0;

@@ -23,9 +23,9 @@ tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* mul
         return tova_false;
     content->fMultiContent = multi;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-    TBrowserPane_SetNextContent(pane, content);
+    const tova_bool set = TBrowserPane_SetNextContent(pane, content);
     TContent_Release(content);
-    return tova_true;
+    return set;
 }
 
 TFixedString FixedString_WithFragment(TFixedString url, const char* fragment, int32_t length)

@@ -270,7 +270,8 @@ void TBrowserPane_DefaultPrepareRequest(TBrowserPane* self, TContentRequest* req
 tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequest* request);
 tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest* request);
 int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* request);
-void TBrowserPane_SetNextContent(TBrowserPane* self, TContent* content);
+// False without memory: the pane's pending content is as it was.
+tova_bool TBrowserPane_SetNextContent(TBrowserPane* self, const TContent* content);
 void TBrowserPane_DropNextContent(TBrowserPane* self, int32_t reason);
 void TBrowserPane_DefaultDropNextContent(TBrowserPane* self, int32_t reason);
 int32_t TBrowserPane_CheckNextContent(TBrowserPane* self, int32_t* out);

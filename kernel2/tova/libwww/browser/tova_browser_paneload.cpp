@@ -213,8 +213,13 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
                          : TContent_OpenForRequest(cls->fOpenerContext, self, request, &content, values);
         if (result == 0 && content) {
             TBrowserPane_ApplyStop(self, TOVA_PANE_ABORT);
-            TBrowserPane_SetNextContent(self, content);
+            const tova_bool set = TBrowserPane_SetNextContent(self, content);
             TContent_Release(content);
+            if (!set) {
+                (void)TBrowser_PostContentError(BrowserOf(self), TOVA_E_NOMEM, -1, self, request->fURL,
+                                                request->fFlags & kPassedBits, 0, 1);
+                return 0;
+            }
             if (saved)
                 (void)TBrowserPane_ReinstallFromSaved(self, conv);
             self->fNextContentValues[0] = values[0];
@@ -231,17 +236,22 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
     return 0;
 }
 
-void TBrowserPane_SetNextContent(TBrowserPane* self, TContent* content)
+tova_bool TBrowserPane_SetNextContent(TBrowserPane* self, const TContent* content)
 {
+    // The pane's own content over the caller's load: what the pane changes
+    // of it (its type, its flags) stays off the caller's.
+    TContent* own = TBrowserContent_Duplicate(content);
+    if (!own)
+        return 0;
     TBrowserPane_DropNextContent(self, TOVA_DROP_REPLACED);
-    TContent_AddRef(content);
-    self->fNextContent = content;
+    self->fNextContent = own;
     self->fNextContentFlags |= self->fPaneFlag & TOVA_PANE_IFRAMEROOT;
     self->fNextContentSecurity = -1;
     self->fNextContentValues[0] = self->fNextContentValues[1] = 0;
-    Count(self, 1, content, TOVA_DOCPROGRESS_PASS);
+    Count(self, 1, own, TOVA_DOCPROGRESS_PASS);
     (void)TBrowser_PostPaneDocState(BrowserOf(self), self, 0);
     TBrowserPane_NotifySecurity(self, 1, 0);
+    return 1;
 }
 
 void TBrowserPane_DropNextContent(TBrowserPane* self, int32_t reason)
@@ -577,8 +587,10 @@ tova_bool TBrowserPane_LoadText(TBrowserPane* self, TFixedString url, int32_t ty
         TContent_Release(content);
         return 0;
     }
-    TBrowserPane_SetNextContent(self, content);
+    const tova_bool set = TBrowserPane_SetNextContent(self, content);
     TContent_Release(content);
+    if (!set)
+        return 0;
     TBrowserPane_DeferScroll(self, -1, -1, -1);
     return 1;
 }

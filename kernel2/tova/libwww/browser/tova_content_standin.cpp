@@ -65,6 +65,7 @@ TContent* TContent_Duplicate(const TContent* content)
     copy->fOwnType = content->fOwnType;
     copy->fCharset = content->fCharset;
     copy->fFragmentCharset = content->fFragmentCharset;
+    copy->fMultiContent = content->fMultiContent;  // held by whoever set it, as on the original
     if ((content->fFragment && !(copy->fFragment = String_NewTS(content->fFragment))) ||
         (content->fReferer && !(copy->fReferer = FixedString_NewFS(content->fReferer)))) {
         TContent_Release(copy);

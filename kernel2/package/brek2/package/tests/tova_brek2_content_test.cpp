@@ -443,7 +443,7 @@ TEST_F(Tova2Brek2PageLimitTest, PDFContentsAndSavedPagesDoNotCount)
     ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
     EXPECT_EQ(LoadErrors(), 0);
     fFrame.fNextContent = Content(1200, 1200, true);
-    fFrame.fNextContent->fBrowserWords->fMulti = &fWindow;  // an item of a saved page
+    TBrowserContent_MarkSavedPage(fFrame.fNextContent, &fWindow);  // an item of a saved page
     ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
     EXPECT_EQ(LoadErrors(), 0) << "a saved page is over the limit without telling";
     EXPECT_EQ(TContent_ContentLength(fFrame.fNextContent), 1000) << "but cut all the same";

@@ -148,7 +148,10 @@ protected:
         fHistory->fTransitionEntry = transition;
         static constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};
         ASSERT_EQ(TBrowserPane_SwitchContent(pane, kHTML), 0);
-        EXPECT_EQ(pane->fContent, content);
+        // The pane shows a content of its own over the page's load.
+        ASSERT_NE(pane->fContent, nullptr);
+        EXPECT_NE(pane->fContent, content);
+        EXPECT_EQ(pane->fContent->fSpec, content->fSpec);
         int32_t out = 0;
         (void)TBrowserPane_Progress(pane, &out);
     }

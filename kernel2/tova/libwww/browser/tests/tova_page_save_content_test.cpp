@@ -109,8 +109,15 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     EXPECT_EQ(TBrowser_WindowSavedPageDataID(nullptr, &window), fID);
     const TContentRequest back{fPage, TOVA_CONTENT_LOAD_BACK};
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &back, &got), TOVA_E_OK);
-    EXPECT_EQ(got, page);
+    // A content of the mover's own over the page's item, which a window
+    // showing it knows as reached by a history move.
+    EXPECT_NE(got, page);
+    EXPECT_EQ(got->fSpec, page->fSpec);
+    EXPECT_TRUE(TContent_IsSavedPage(got));
+    root.fContent = got;
     EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 1);
+    root.fContent = page;
+    EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2) << "the first opening's content keeps its bits";
     TContent_Release(got);
 
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_OK);
