@@ -89,7 +89,9 @@ void TContent_Release(TContent* content)
 
 tova_bool TContent_CheckDone(const TContent* content)
 {
-    return content && (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
+    if (content->fLengthOverride >= 0)
+        return content->fDoneOverride;
+    return (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
 }
 
 uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }

@@ -80,6 +80,7 @@ void TContent_AddRef(TContent* content);
 [[nodiscard]] TContent* TContent_Duplicate(const TContent* content);
 // Drops a reference; the last frees the content (and what it owns).
 void TContent_Release(TContent* content);
+// Whether the content arrived whole; the content is never nil, as on the network.
 tova_bool TContent_CheckDone(const TContent* content);
 
 }  // namespace tova2

@@ -448,6 +448,30 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     fDoc.fPageURL = tova_vhandle_nil;
 }
 
+// The host answered the file's request without a content: the parser says
+// so and runs nothing, reading no content that is not there.
+TEST_F(HTMLParserTest, AScriptFileAnsweredWithoutContentRunsNothing)
+{
+    fDoc.fPageURL = String_NewCS("http://p.example/page.html");
+    Begin("<script src=lib.js>inline()</script>after");
+    EXPECT_EQ(TTextHTMLParser_Resume(&fParser), TOVA_HTML_CONTINUE_MORE);
+    const tova_pix script_file = fParser.fInclusion;
+    TPageInclusion inclusion;
+    ASSERT_TRUE(TPageDepot_ReadInclusion(&fHost.fPageDepot, script_file, &inclusion));
+    TContent_Release(inclusion.fContent);
+    inclusion.fContent = nullptr;
+    TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
+        EXPECT_TRUE(asserts.Saw("TContent_CheckDone"));
+    }
+    EXPECT_TRUE(fRan.empty());
+    EXPECT_EQ(Tree(), "html(head(script('<script src=lib.js>inline()')),body('after'))");
+    tova2::tova_std_vhandle_free(fDoc.fPageURL);
+    fDoc.fPageURL = tova_vhandle_nil;
+}
+
 TEST_F(HTMLParserTest, ScriptFileNotFetchedRunsNothing)
 {
     // Forbidden by the pane, or refused as the page's own address.
