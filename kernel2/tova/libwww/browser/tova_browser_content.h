@@ -7,10 +7,12 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libinet/url/tova_url_string.h"
 
 namespace tova2 {
 
 struct TContent;
+struct TContentHub;
 
 // The request words of a content as far as panes read them. Its method,
 // body, load flags (0x8 and 0x10 together: ready to show) and result code
@@ -39,6 +41,11 @@ struct TBrowserContentWords {
 // yet; the security and the rest start at 0 for the taker to set. False
 // without memory, the content untouched.
 [[nodiscard]] tova_bool TBrowserContent_GiveWords(TContent* content);
+
+// The network's content the engine fills itself (Content_NewForURL) with the
+// browser's words, no security state yet; nil without memory.
+[[nodiscard]] TContent* TBrowserContent_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type,
+                                                  uint32_t flags);
 
 // The network's duplicate of a content the browser holds, with the words its
 // holder reads as the content's own (the stream id); the rest of its words

@@ -11,9 +11,10 @@ namespace tova2 {
 int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
                                 intptr_t out_values[2])
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags & 0xFFFC00u);
+    TContent* content = TBrowserContent_NewForURL(nullptr, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
     if (!content)
         return -6;
+    content->fBy = request->fFlags & 0xFFFC00u;  // a content opened for a request keeps its origin
     content->fSpec->fMethod = request->fMethod;
     // The load keeps its own copy of the body, as the network's does.
     if (request->fBody) {

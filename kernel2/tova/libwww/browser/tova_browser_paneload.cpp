@@ -580,7 +580,9 @@ tova_bool TBrowserPane_LoadText(TBrowserPane* self, TFixedString url, int32_t ty
 {
     (void)value;
     TBrowserPane_ApplyStop(self, TOVA_PANE_ABORT);
-    TContent* content = TContent_Create(url, type ? type : TOVA_MIME_TEXT_HTML, (flags & ~kOriginBits) | kGenerated);
+    // Written here, so of no opener's hub.
+    TContent* content = TBrowserContent_NewForURL(nullptr, url, type ? type : TOVA_MIME_TEXT_HTML,
+                                                  (flags & ~kOriginBits) | kGenerated);
     if (!content)
         return 0;
     if (!TContent_WriteText(content, text, int32_t(tova_strlen(text)))) {

@@ -39,16 +39,35 @@ TContent* TContent_New()
     return content;
 }
 
-TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
+int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_type, int32_t charset,
+                                 uint32_t flags, TContent** out_content)
 {
-    TContent* content = NewWithLoad();
-    if (!content)
-        return nullptr;
-    TContentSpec_StoreURL(content->fSpec, url);
-    content->fBy = flags & 0xFFFFFFFEu;
-    content->fSpec->fCore->fMIMEType = mime_type;
-    content->fBrowserWords->fRequest.fSecurity = -1;
-    content->fFragmentCharset = -1;
+    *out_content = nullptr;
+    flags = (flags & ~TOVA_CONTENT_CACHE_MASK) | TOVA_CONTENT_CACHE_RELOAD;
+    auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
+    TContentSpec* spec = content ? ContentSpec_Create(hub, nullptr) : nullptr;
+    if (!spec) {
+        tova_std_memory_free(content);
+        return TOVA_E_NOMEM;
+    }
+    spec->fFlags = flags & ~TOVA_SPEC_STATE_BITS;
+    spec->fSource = TOVA_SPEC_SOURCE_ENGINE;
+    spec->fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
+    spec->fCore->fMIMEType = mime_type;
+    TContentSpec_OpenWrite(spec, -1);
+    content->fSpec = spec;
+    content->fBy = flags;
+    content->fOwnType = -1;
+    content->fCharset = charset;
+    content->fLengthOverride = -1;
+    *out_content = content;
+    return TOVA_E_OK;
+}
+
+TContent* Content_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type, uint32_t flags)
+{
+    TContent* content = nullptr;
+    Content_CreateForWriting(hub, url, mime_type, -2, flags, &content);
     return content;
 }
 
@@ -76,14 +95,16 @@ TContent* TContent_Duplicate(const TContent* content)
 
 void TContent_Release(TContent* content)
 {
-    if (!content || --content->fBrowserWords->fReferences > 0)
+    // A content the browser has not given its words yet holds no reference of the browser's.
+    if (!content || (content->fBrowserWords && --content->fBrowserWords->fReferences > 0))
         return;
     if (content->fReferer)
         TFixedString_Delete(content->fReferer);
     if (content->fFragment)
         tova_std_vhandle_free(content->fFragment);
     TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
-    tova_std_memory_free(content->fBrowserWords);
+    if (content->fBrowserWords)
+        tova_std_memory_free(content->fBrowserWords);
     tova_std_memory_free(content);
 }
 

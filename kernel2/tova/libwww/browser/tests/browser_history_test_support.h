@@ -85,7 +85,7 @@ protected:
         }
         if (r.fResult < 0)
             return r.fResult;
-        *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
+        *out = TBrowserContent_NewForURL(nullptr, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out)
             return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);  // arrived whole
@@ -113,7 +113,7 @@ protected:
                    int32_t type = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* c = TContent_Create(fixed, type, flags);
+        TContent* c = TBrowserContent_NewForURL(nullptr, fixed, type, flags);
         TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_DONE, 1);
         if (fragment) {

@@ -36,7 +36,7 @@ protected:
     TContent* Showing(const char* url, int32_t mime = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* content = TContent_Create(fixed, mime, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, fixed, mime, 0);
         TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         fRoot->fContent = content;
@@ -752,7 +752,7 @@ namespace {
 TEST_F(PaneLoadTest, ADuplicateSharesTheLoadAndKeepsItsOwnFragment)
 {
     const TFixedString url = FixedString_NewCS("http://a.jp/p");
-    TContent* first = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0x400);
+    TContent* first = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0x400);
     TFixedString_Delete(url);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(TContent_StoreFragmentSS(first, "top", 3, 1));
@@ -763,8 +763,7 @@ TEST_F(PaneLoadTest, ADuplicateSharesTheLoadAndKeepsItsOwnFragment)
     EXPECT_EQ(TContent_FragmentCharSetID(copy), 1);
     ASSERT_NE(TContent_FragmentText(copy), tova_vhandle_nil);
     EXPECT_NE(TContent_FragmentText(copy), TContent_FragmentText(first));
-    TContentSpec_OpenWrite(first->fSpec, -1);
-    ASSERT_TRUE(TContentSpec_AppendData(first->fSpec, "<p>", 3));
+    ASSERT_TRUE(TContentSpec_AppendData(first->fSpec, "<p>", 3));  // open for writing since made
     TContent_Release(first);
     EXPECT_EQ(TContent_CurrentLength(copy), 3);
     EXPECT_EQ(copy->fBrowserWords->fReferences, 1);

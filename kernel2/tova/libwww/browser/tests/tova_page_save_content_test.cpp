@@ -357,9 +357,10 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
     const TFixedString url = FixedString_NewCS("http://e/");
     ASSERT_TRUE(url);
     const int32_t handles = UsedMasterPointers();
-    TContent* made = TContent_Create(url, 10, 0x3);
+    TContent* made = TBrowserContent_NewForURL(nullptr, url, 10, 0x3);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(TContent_ByFlags(made), 0x2u);
+    EXPECT_EQ(TContent_ByFlags(made), 0x803u) << "its origin bits are the generated ones";
+    EXPECT_FALSE(TContent_CheckDone(made)) << "the flags bring no state to the load";
     EXPECT_EQ(TContent_ContentLength(made), -1);
     TContent_AddRef(made);
     TContent_Release(made);

@@ -52,7 +52,7 @@ protected:
         TDocHolder_Init(&fHolder, &fPool);
         fHolder.fPane = nullptr;
         fURL = FixedString_NewCS("http://a.example/");
-        fContent = TContent_Create(fURL, 10, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, fURL, 10, 0);
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
     }
     void TearDown() override

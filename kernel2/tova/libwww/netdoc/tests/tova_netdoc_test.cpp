@@ -99,7 +99,7 @@ protected:
 
     TContent* MakeContent(const char* text, tova_bool done = tova_true)
     {
-        TContent* content = TContent_Create(fURL, 10, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, fURL, 10, 0);
         EXPECT_TRUE(content_bytes_test::Receive(content, text));
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         fContents[fContentCount++] = content;

@@ -484,7 +484,7 @@ TEST_F(HTMLParserTest, ScriptFileNotFetchedRunsNothing)
     fPane.fScriptDisables = 0;
     fDoc.fPageURL = String_NewCS("http://p.example/page.html");
     const TFixedString page_url = FixedString_NewCS("http://p.example/page.html");
-    fHost.fContent = TContent_Create(page_url, 10, 0);
+    fHost.fContent = TBrowserContent_NewForURL(nullptr, page_url, 10, 0);
     TFixedString_Delete(page_url);
     EXPECT_EQ(Feed("<script src=page.html>inline()</script>x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
     tova2::tova_std_vhandle_free(fDoc.fPageURL);

@@ -37,7 +37,7 @@ struct ScriptedNet {
             --sRefuse;
             return TOVA_E_NOMEM;
         }
-        TContent* content = TContent_Create(tova_handle_nil, 0, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
         if (!content) return TOVA_E_NOMEM;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE | TOVA_SPEC_HAS_DATA, tova_false);
         TContentSpec_StoreStatus(content->fSpec, -1);
