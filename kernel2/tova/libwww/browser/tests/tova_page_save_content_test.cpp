@@ -80,7 +80,7 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     TPageSaveContent* saved = TPageSaveContent_NewByID(&fClass, fID, &feeder.fBase);
     ASSERT_TRUE(saved);
     TContent* got = nullptr;
-    const TContentRequest image{fImage, TOVA_CONTENT_LOAD_INCLUSION | 0x20000};
+    const TContentRequest image{.fFlags = TOVA_CONTENT_LOAD_INCLUSION | 0x20000, .fURL = fImage};
     int32_t polls = 0;
     while (saved->fMade < 1 && polls++ < 100)
         ASSERT_EQ(TPageSaveContent_Poll(saved), TOVA_E_OK);
@@ -107,7 +107,7 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     TBrowserWindow window = PageSaveWindow(&root, tova_false, 0, 0);
     EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2);
     EXPECT_EQ(TBrowser_WindowSavedPageDataID(nullptr, &window), fID);
-    const TContentRequest back{fPage, TOVA_CONTENT_LOAD_BACK};
+    const TContentRequest back{.fFlags = TOVA_CONTENT_LOAD_BACK, .fURL = fPage};
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &back, &got), TOVA_E_OK);
     // A content of the mover's own over the page's item, which a window
     // showing it knows as reached by a history move.
@@ -181,7 +181,7 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fClass.fFlags = c.class_flags;
-        const TContentRequest request{c.url, c.load_flags};
+        const TContentRequest request{.fFlags = c.load_flags, .fURL = c.url};
         TContent* got = nullptr;
         EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &request, &got), c.result);
         EXPECT_EQ(got != nullptr, c.result == TOVA_E_OK);
@@ -192,7 +192,7 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     }
     gTova2ContentNetworkOpener = nullptr;
     fClass.fFlags = TOVA_PAGESAVE_CLASS_FETCH_MISSING;
-    const TContentRequest missing{fOther, TOVA_CONTENT_LOAD_INCLUSION};
+    const TContentRequest missing{.fFlags = TOVA_CONTENT_LOAD_INCLUSION, .fURL = fOther};
     TContent* got = nullptr;
     EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &missing, &got), TOVA_E_NOMEM);
     // The caller's info keeps its items.
@@ -214,7 +214,7 @@ TEST_F(PageSaveContentTest, AFailingReaderEndsTheContent)
     EXPECT_FALSE(saved->fInfo);
     EXPECT_EQ(saved->fMade, 1);  // the item read before stays
     TContent* got = nullptr;
-    const TContentRequest image{fImage, 0};
+    const TContentRequest image{.fFlags = 0, .fURL = fImage};
     EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_NOTFOUND);
     TPageSaveContent_Delete(saved);
 }
