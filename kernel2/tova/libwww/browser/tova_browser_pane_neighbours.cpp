@@ -8,26 +8,25 @@
 
 namespace tova2 {
 
-int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
-                                intptr_t out_values[2])
+int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content)
 {
-    TContent* content = TBrowserContent_NewForURL(nullptr, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
+    *out_content = nullptr;
+    TContent* content = Content_NewForURL(hub, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
     if (!content)
         return -6;
     content->fBy = request->fFlags & 0xFFFC00u;  // a content opened for a request keeps its origin
-    content->fSpec->fMethod = request->fMethod;
-    // The load keeps its own copy of the body, as the network's does.
-    if (request->fBody) {
-        content->fSpec->fBody = String_NewTS(request->fBody);
-        content->fSpec->fBodyLength = request->fBodyLength;
-    }
-    if ((request->fBody && !content->fSpec->fBody) || !TContent_StoreRequestFragment(content, request)) {
+    if (!TContent_StoreRequestFragment(content, request)) {
         TContent_Release(content);
         return -6;
     }
+    // The load takes the method and the body over, as the network's does.
+    content->fSpec->fMethod = request->fMethod;
+    content->fSpec->fBody = request->fBody;
+    content->fSpec->fBodyLength = request->fBodyLength;
+    request->fBody = tova_vhandle_nil;
+    request->fBodyLength = -1;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     *out_content = content;
-    out_values[0] = out_values[1] = 0;
     return 0;
 }
 

@@ -210,7 +210,7 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
         if (!saved && (result == 0 || result == -5))
             result = cls->fOpenContent
                          ? cls->fOpenContent(self, request, &content, values)
-                         : TContent_OpenForRequest(cls->fOpenerContext, self, request, &content, values);
+                         : TBrowserPane_DefaultOpenContent(cls->fOpenerContext, request, &content, values);
         if (result == 0 && content) {
             TBrowserPane_ApplyStop(self, TOVA_PANE_ABORT);
             const tova_bool set = TBrowserPane_SetNextContent(self, content);
@@ -234,6 +234,29 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
     (void)TBrowser_PostContentError(BrowserOf(self), result, -1, self, request->fURL, request->fFlags & kPassedBits, 0,
                                     1);
     return 0;
+}
+
+int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* request, TContent** out_content,
+                                        intptr_t out_values[2])
+{
+    *out_content = nullptr;
+    out_values[0] = out_values[1] = 0;
+    // The network's opener takes over what it keeps of the request.
+    TContentRequest copy{};
+    if (!TContentRequest_Copy(&copy, request))
+        return TOVA_E_NOMEM;
+    TContent* content = nullptr;
+    const int32_t result = TContent_OpenForRequest(static_cast<TContentHub*>(context), &copy, &content);
+    TContentRequest_Finalize(&copy);
+    if (result != TOVA_E_OK)
+        return result;
+    if (!TBrowserContent_GiveWords(content)) {
+        TContent_Release(content);
+        return TOVA_E_NOMEM;
+    }
+    content->fBrowserWords->fRequest.fSecurity = -1;
+    *out_content = content;
+    return TOVA_E_OK;
 }
 
 tova_bool TBrowserPane_SetNextContent(TBrowserPane* self, const TContent* content)

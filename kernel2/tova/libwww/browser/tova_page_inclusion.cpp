@@ -90,7 +90,7 @@ int32_t OpenContent(TBrowserPane* pane, const TContentRequest* request, TContent
 {
     intptr_t values[2] = {0, 0};
     void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
-    return TContent_OpenForRequest(context, pane, request, out, values);
+    return TBrowserPane_DefaultOpenContent(context, request, out, values);
 }
 
 // Releases the progress unit the check holds.

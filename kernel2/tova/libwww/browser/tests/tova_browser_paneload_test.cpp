@@ -625,10 +625,10 @@ protected:
     {
         PaneLoadTest::SetUp();
         gOpened = 0;
-        fPaneClass.fOpenContent = [](TBrowserPane* pane, const TContentRequest* request, TContent** out,
+        fPaneClass.fOpenContent = [](TBrowserPane*, const TContentRequest* request, TContent** out,
                                      intptr_t values[2]) -> int32_t {
             ++gOpened;
-            return TContent_OpenForRequest(nullptr, pane, request, out, values);
+            return TBrowserPane_DefaultOpenContent(nullptr, request, out, values);
         };
     }
     TBrowserPane* Frame(const char* url = nullptr)
@@ -709,7 +709,7 @@ TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
         r.fBodyLength = 3;
         TContent* content = nullptr;
         intptr_t values[2];
-        ASSERT_EQ(TContent_OpenForRequest(nullptr, fRoot, &r, &content, values), 0);
+        ASSERT_EQ(TBrowserPane_DefaultOpenContent(nullptr, &r, &content, values), 0);
         TContentRequest_Finalize(&r);
         if (c.stored)
             EXPECT_TRUE(TString_EqualsCS(TContent_FragmentText(content), c.stored)) << c.fragment;
@@ -732,7 +732,7 @@ TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
     Tova2FailEachAllocation([&] {
         TContent* content = nullptr;
         intptr_t values[2];
-        const int32_t result = TContent_OpenForRequest(nullptr, fRoot, &r, &content, values);
+        const int32_t result = TBrowserPane_DefaultOpenContent(nullptr, &r, &content, values);
         if (result != 0) {
             EXPECT_EQ(result, -6);
             return false;
