@@ -76,6 +76,29 @@ TEST_F(BrowserContentWordsTest, ADuplicateKeepsTheStreamIdAndTheSavedPage)
     TContent_Release(copy);
 }
 
+// A written content the browser makes comes with its words, no security
+// state yet; none at all without memory.
+TEST_F(BrowserContentWordsTest, AWrittenContentComesWithItsWords)
+{
+    TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(content->fBrowserWords, nullptr);
+    EXPECT_EQ(content->fBrowserWords->fReferences, 1);
+    EXPECT_EQ(content->fBrowserWords->fRequest.fSecurity, -1);
+    EXPECT_EQ(TBrowserContent_SavedPage(content), nullptr);
+    EXPECT_EQ(TBrowserContent_SavedPage(nullptr), nullptr) << "nor has no content";
+    TContent_Release(content);
+    Tova2FailEachAllocation(
+        [&] {
+            TContent* made = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+            const bool worded = made && made->fBrowserWords;
+            EXPECT_EQ(made != nullptr, worded) << "a content is never given without its words";
+            TContent_Release(made);
+            return made != nullptr;
+        },
+        [] {});
+}
+
 TEST_F(BrowserContentWordsTest, ADuplicateWithoutMemoryIsNone)
 {
     TContent* content = NetworkContent();

@@ -536,6 +536,43 @@ TEST_F(PaneLoadTest, AnOpenFailurePostsTheLoadResult)
     EXPECT_EQ(fRoot->fNextContent, nullptr);
 }
 
+// The opener's content is the caller's: a pane that cannot make its own
+// content over it takes none and reports the load failed as an opener out
+// of memory does.
+TEST_F(PaneLoadTest, APaneWithoutMemoryForItsOwnContentReportsTheLoadFailed)
+{
+    const TContentRequest& request = Request("http://h/page");
+    fPaneClass.fOpenContent = [](TBrowserPane*, const TContentRequest*, TContent**, intptr_t*) -> int32_t {
+        return -6;
+    };
+    EXPECT_FALSE(TBrowserPane_OpenContentRequest(fRoot, &request));
+    const auto reference = Queued(TOVA_BROWSER_CMD_CONTENT_ERROR);
+    ASSERT_EQ(reference.size(), 1u);
+    TBrowserCommand* command = nullptr;
+    while ((command = TBrowser_CommandFetch(&fBrowser, 0)) != nullptr)
+        TBrowserCommand_Release(command);
+    fPaneClass.fOpenContent = [](TBrowserPane*, const TContentRequest*, TContent** out, intptr_t*) -> int32_t {
+        *out = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+        return *out ? 0 : -6;
+    };
+    Tova2FailEachAllocation(
+        [&] {
+            const tova_bool opened = TBrowserPane_OpenContentRequest(fRoot, &request);
+            EXPECT_EQ(opened != 0, fRoot->fNextContent != nullptr);
+            if (!opened) {
+                for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_CONTENT_ERROR)) {
+                    EXPECT_EQ(c.fContentError.fError, reference[0].fContentError.fError);
+                    EXPECT_EQ(c.fContentError.fFromHistory, reference[0].fContentError.fFromHistory);
+                }
+            }
+            TBrowserPane_DropNextContent(fRoot, TOVA_DROP_ABORT);
+            while ((command = TBrowser_CommandFetch(&fBrowser, 0)) != nullptr)
+                TBrowserCommand_Release(command);
+            return opened != 0;
+        },
+        [] {});
+}
+
 TEST_F(PaneLoadTest, ARenovatedPageIsBuiltAgainWithoutANewRequest)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
@@ -717,6 +754,8 @@ TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
             EXPECT_FALSE(TContent_FragmentText(content)) << (c.fragment ? c.fragment : "none");
         EXPECT_TRUE(TString_EqualsCS(content->fSpec->fBody, "a=1"));
         EXPECT_EQ(content->fSpec->fBodyLength, 3);
+        ASSERT_NE(content->fBrowserWords, nullptr);
+        EXPECT_EQ(content->fBrowserWords->fRequest.fSecurity, -1) << "no security state yet";
         TContent_Release(content);
     }
 }
