@@ -123,11 +123,12 @@ protected:
         fPages.push_back(c);
         return c;
     }
-    // The pane shows the page without a switch (its state before the history knew it).
+    // The pane shows the page without a switch (its state before the history
+    // knew it), through a content of its own over the page's load.
     static void Shows(TBrowserPane* pane, TContent* page)
     {
-        TContent_AddRef(page);
-        pane->fContent = page;
+        pane->fContent = TBrowserContent_Duplicate(page);
+        ASSERT_NE(pane->fContent, nullptr);
         pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
     }
     static void Blank(TBrowserPane* pane)

@@ -158,10 +158,10 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     TFixedString data = FixedString_NewCS("data:text/plain,x");
     static TContent* sNetwork;
     sNetwork = TContent_New();
+    // The network answers with a content of the caller's own over its load.
     gTova2ContentNetworkOpener = [](const TContentRequest*, TContent** out) {
-        TContent_AddRef(sNetwork);
-        *out = sNetwork;
-        return int32_t(TOVA_E_OK);
+        *out = TContent_Duplicate(sNetwork);
+        return *out ? int32_t(TOVA_E_OK) : int32_t(TOVA_E_NOMEM);
     };
     struct Case {
         const char* name;
@@ -186,7 +186,7 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
         EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &request, &got), c.result);
         EXPECT_EQ(got != nullptr, c.result == TOVA_E_OK);
         if (got) {
-            EXPECT_EQ(got == sNetwork, c.url == fOther);
+            EXPECT_EQ(got->fSpec == sNetwork->fSpec, c.url == fOther);
         }
         TContent_Release(got);
     }

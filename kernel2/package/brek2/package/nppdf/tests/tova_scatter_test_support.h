@@ -53,9 +53,14 @@ struct ScriptedNet {
             kept_url.assign(block->fText, size_t(block->fLength));
             tova2::tova_std_handle_unlock(url);
         }
+        // The script keeps its content; the opener gets one of its own over the load.
+        TContent* given = TContent_Duplicate(content);
+        if (!given) {
+            TContent_Release(content);
+            return TOVA_E_NOMEM;
+        }
         sOpened.push_back({range ? range : "(none)", kept_validator, content, kept_url});
-        TContent_AddRef(content);  // the script's own reference
-        *out = content;
+        *out = given;
         return TOVA_E_OK;
     }
     static void Progress(TBrowserPane*, TContent*, int32_t delta) { sProgress += delta; }
