@@ -171,7 +171,7 @@ TEST_F(ContentParserTest, MissingProceduresGiveTheirDefaults)
     TContentParser_Stop(&fParser);
     TContentParser_Reset(&fParser);
     EXPECT_EQ(TContentParser_ElementInfo(&fParser, "HTML", "p", 1), nullptr);  // no registry
-    fParser.fReader = TContentReader{fContent, 9};
+    fParser.fReader = TContentReader{.fContent = fContent, .fPosition = 9};
     TContentParser_End(&fParser);
     EXPECT_EQ(fParser.fClass, nullptr);
     EXPECT_EQ(fParser.fReader.fContent, nullptr);
