@@ -19,7 +19,6 @@ struct TMultiContent;
 
 // ---- Contents -----------------------------------------------------------------------------
 
-inline constexpr uint32_t TOVA_CONTENT_FLAG_ABORTED = 0x2;
 // The hub has no image hook.
 inline constexpr int32_t TOVA_CONTENT_E_NO_IMAGE_HOOK = -11;
 

@@ -44,11 +44,14 @@ void TContent_FinishWrite(TContent* content)
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
 }
 
-// The network's form: the load stops once every content over it aborted.
+// The network's form: each content asks once, and the load stops once every
+// content over it asked.
 void TContent_Abort(TContent* content)
 {
-    if (!TContent_CheckDone(content))
-        TContentSpec_AddAbort(content->fSpec);
+    if (TContent_CheckDone(content) || (content->fFlags & TOVA_CONTENT_FLAG_ABORTED))
+        return;
+    TContentSpec_AddAbort(content->fSpec);
+    content->fFlags |= TOVA_CONTENT_FLAG_ABORTED;
 }
 
 tova_bool TContent_StoreRequestFragment(TContent* content, const TContentRequest* request)

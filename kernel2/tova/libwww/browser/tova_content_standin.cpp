@@ -8,15 +8,19 @@ namespace tova2 {
 
 namespace {
 
-// Over `spec` (a reference taken) or a load of its own when nil.
-TContent* NewWithLoad(TContentSpec* spec = nullptr)
+// Over `spec` (a reference taken; an abort too for `aborted`, as the
+// content it duplicates asked the load to stop) or a load of its own when nil.
+TContent* NewWithLoad(TContentSpec* spec = nullptr, bool aborted = false)
 {
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
     if (!content)
         return nullptr;
     tova_bool worded = TBrowserContent_GiveWords(content);
-    if (worded && spec)
+    if (worded && spec) {
         TContentSpec_ChangeRefCount(content->fSpec = spec, 1, tova_false);
+        if (aborted)
+            ++spec->fAbortCount;
+    }
     else if (worded)
         content->fSpec = ContentSpec_Create(nullptr, nullptr);
     if (!content->fSpec) {
@@ -75,7 +79,7 @@ void TContent_AddRef(TContent* content) { ++content->fBrowserWords->fReferences;
 
 TContent* TContent_Duplicate(const TContent* content)
 {
-    TContent* copy = NewWithLoad(content->fSpec);
+    TContent* copy = NewWithLoad(content->fSpec, (content->fFlags & TOVA_CONTENT_FLAG_ABORTED) != 0);
     if (!copy)
         return nullptr;
     copy->fBrowserWords->fRequest.fSecurity = -1;
@@ -102,7 +106,8 @@ void TContent_Release(TContent* content)
         TFixedString_Delete(content->fReferer);
     if (content->fFragment)
         tova_std_vhandle_free(content->fFragment);
-    TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
+    // Its abort goes with it, as the network's contents give theirs back.
+    TContentSpec_ChangeRefCount(content->fSpec, -1, (content->fFlags & TOVA_CONTENT_FLAG_ABORTED) != 0);
     if (content->fBrowserWords)
         tova_std_memory_free(content->fBrowserWords);
     tova_std_memory_free(content);

@@ -786,6 +786,34 @@ TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
 
 namespace {
 
+// Each content over a load asks it to stop once, a duplicate of an aborted
+// content counts as aborted, and a released content takes its abort back:
+// the load stops only when every content still over it has aborted.
+TEST_F(PaneLoadTest, ALoadStopsOnlyWhenEveryContentOverItAborted)
+{
+    const TFixedString url = FixedString_NewCS("http://a.jp/p");
+    TContent* first = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0);
+    TFixedString_Delete(url);
+    ASSERT_NE(first, nullptr);
+    TContent* second = TContent_Duplicate(first);
+    ASSERT_NE(second, nullptr);
+    TContent_Abort(first);
+    TContent_Abort(first);
+    EXPECT_FALSE(TContent_IsAbort(second)) << "one content stops the load once";
+    TContent_Release(first);
+    EXPECT_FALSE(TContent_IsAbort(second)) << "the released content's abort goes with it";
+    TContent* third = TContent_Duplicate(second);
+    ASSERT_NE(third, nullptr);
+    TContent_Abort(second);
+    TContent* fourth = TContent_Duplicate(second);  // of an aborted content
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_FALSE(TContent_IsAbort(fourth));
+    TContent_Abort(third);
+    EXPECT_TRUE(TContent_IsAbort(fourth)) << "every content over the load aborted";
+    for (TContent* c : {second, third, fourth})
+        TContent_Release(c);
+}
+
 // A duplicate is a content of its own over the same load: it sees the bytes
 // the load gets later and keeps the load after the first content goes.
 TEST_F(PaneLoadTest, ADuplicateSharesTheLoadAndKeepsItsOwnFragment)
