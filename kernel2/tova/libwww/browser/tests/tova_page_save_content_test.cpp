@@ -361,6 +361,8 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(TContent_ByFlags(made), 0x803u) << "its origin bits are the generated ones";
     EXPECT_FALSE(TContent_CheckDone(made)) << "the flags bring no state to the load";
+    EXPECT_EQ(made->fCharset, -2) << "its character set is not decided yet";
+    EXPECT_EQ(TContent_ContentType(made), 10);
     EXPECT_EQ(TContent_ContentLength(made), -1);
     TContent_AddRef(made);
     TContent_Release(made);
