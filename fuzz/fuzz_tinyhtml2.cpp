@@ -87,7 +87,7 @@ std::string Parse(Host* host, uint8_t options, const char* text, int32_t length,
     doc.fForcedCharSet = -1;
     doc.fSchemas = &host->fRegistry;
     const TFixedString url = FixedString_NewCS("http://h.example/d/p.html");
-    TContent* content = url ? TContent_Create(url, 0, 0) : nullptr;
+    TContent* content = url ? TBrowserContent_NewForURL(nullptr, url, 0, 0) : nullptr;
     std::string tree = "<failed>";
     if (content && length > 0 && !TContent_WriteText(content, text, length))
         tree = "<no memory>";

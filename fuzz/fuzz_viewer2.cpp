@@ -88,13 +88,13 @@ void Run(Classes* classes, uint8_t options, const char* text, int32_t length)
 {
     using namespace tova2;
     const TFixedString url = FixedString_NewCS("http://a.example/v");
-    TContent* content = url ? TContent_Create(url, 10, 0) : nullptr;
+    TContent* content = url ? TBrowserContent_NewForURL(nullptr, url, 10, 0) : nullptr;
     TViewerContent viewer{};
     for (int32_t start = 0; content && start <= length && viewer.fCount < TOVA_VIEWERCONTENT_STANDIN_ITEMS;) {
         int32_t end = start;
         while (end < length && uint8_t(text[end]) != 0xFF)
             ++end;
-        TContent* item = TContent_Create(url, 10, 0);
+        TContent* item = TBrowserContent_NewForURL(nullptr, url, 10, 0);
         if (!item)
             break;
         if (end > start && !TContent_WriteText(item, text + start, end - start)) {

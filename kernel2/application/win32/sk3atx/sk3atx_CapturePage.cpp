@@ -178,7 +178,7 @@ int32_t CCapturePage::CaptureCopyWindow(const THostRect& page)
     TBrowserPane* from = main->fRootPane;
     TBrowserPane* root = fView->fWindow->fRootPane;
     if (from && from->fContent && root && !root->fContent) {
-        root->fContent = TContent_Duplicate(from->fContent);
+        root->fContent = TBrowserContent_Duplicate(from->fContent);
         if (!root->fContent)
             return kErrorMemAlloc;
     }

@@ -113,8 +113,8 @@ int32_t TBrowser_BREK2_ReadSavedParams(THTMLPageMaker* maker)
     TOVA_ASSERT(maker != nullptr);
     TBrowserPane* pane = maker != nullptr ? maker->fPagePane : nullptr;
     const TContent* content = PaneContent(pane);
-    if (content == nullptr || content->fBrowserWords->fMulti == nullptr) return TOVA_E_NOTFOUND;
-    auto* saved = static_cast<TPageSaveContent*>(const_cast<void*>(content->fBrowserWords->fMulti));
+    if (content == nullptr || TBrowserContent_SavedPage(content) == nullptr) return TOVA_E_NOTFOUND;
+    auto* saved = static_cast<TPageSaveContent*>(const_cast<void*>(TBrowserContent_SavedPage(content)));
     (void)TBrowser_BREK2_RetypeSavedContents(saved);
     TContent* part = FindRecordPart(saved);
     if (part == nullptr && !saved->fEnded) {

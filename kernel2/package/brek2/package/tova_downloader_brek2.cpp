@@ -97,7 +97,7 @@ void TBrek2Downloader_Finalize(TBrek2Downloader* self)
 TBrek2Download* TBrek2Downloader_AddDownload(TBrek2Downloader* self, TContent* content)
 {
     // The download keeps a duplicate of its own over the caller's load.
-    TContent* kept = content ? TContent_Duplicate(content) : nullptr;
+    TContent* kept = content ? TBrowserContent_Duplicate(content) : nullptr;
     if (content && !kept)
         return nullptr;
     auto* download = static_cast<TBrek2Download*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrek2Download))));

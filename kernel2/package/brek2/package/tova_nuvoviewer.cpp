@@ -6,6 +6,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_content.h"
 
 namespace tova2 {
 
@@ -196,7 +197,7 @@ tova_bool TNuvoViewer_AddContent(TNuvoViewer* viewer, int32_t key1, int32_t key2
         viewer->fContents = grown;
         viewer->fCapacity = capacity;
     }
-    TContent* kept = TContent_Duplicate(content);
+    TContent* kept = TBrowserContent_Duplicate(content);
     if (!kept)
         return tova_false;
     viewer->fContents[viewer->fContentCount++] = TNuvoContentEntry{key1, key2, kept};

@@ -196,7 +196,7 @@ int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_
         TContent_Release(content);
         return TOVA_E_NOMEM;
     }
-    spec->fFlags = flags;
+    spec->fFlags = flags & ~TOVA_SPEC_STATE_BITS;  // a flag word's low bits are no state of the load
     spec->fSource = TOVA_SPEC_SOURCE_ENGINE;
     spec->fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
     spec->fCore->fMIMEType = mime_type;

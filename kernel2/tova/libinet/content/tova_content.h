@@ -9,65 +9,16 @@
 
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libinet/content/tova_content_record.h"
+#include "tova/libinet/content/tova_content_reader.h"
+#include "tova/libinet/content/tova_content_request.h"
 #include "tova/libtova/util/tova_content_imageinfo.h"
 
 namespace tova2 {
 
 struct TMultiContent;
 
-inline constexpr uint32_t TOVA_REQUEST_HUB_OPTION0 = 1u << 28;
-inline constexpr uint32_t TOVA_REQUEST_HUB_OPTION1 = 1u << 27;
-
-struct TContentRequest {
-    TContentHub* fHub;
-    int32_t fMethod;
-    uint32_t fFlags;
-    TURLString fURL;  // without the fragment for http:, https: and file:
-    TString fFragment;  // with its "#", nil none
-    int32_t fURLCharset;
-    int32_t fScheme;
-    int32_t fSpans[TOVA_URLSPAN_COUNT][2];  // offset from the first URL byte, length
-    TURLString fReferer;
-    int32_t fBodyEncoding;
-    TString fBody;
-    int32_t fBodyLength;
-    TString fExtraHeaders;
-    intptr_t fExtraWord;
-    TContent* fOrigin;  // a duplicate the request owns, nil none
-};
-
-// Comparison mask bits of TContentRequest_IsSame.
-inline constexpr uint32_t TOVA_REQUEST_SAME_REFERER = 1;
-inline constexpr uint32_t TOVA_REQUEST_SAME_HEADERS = 2;
-inline constexpr uint32_t TOVA_REQUEST_SAME_EXTRA = 4;
-
-// 0, TOVA_E_NOMEM (nothing held then) or TOVA_E_INVAL without a URL.
-int32_t TContentRequest_Setup(TContentRequest* request, TContentHub* hub, uint32_t flags, int32_t method,
-                              TURLString referer, TURLString url, int32_t url_charset, TContent* origin);
-int32_t TContentRequest_InitRelative(TContentRequest* request, TContentHub* hub, uint32_t flags, int32_t method,
-                                     TURLString referer, TURLString base, const char* bytes, int32_t length,
-                                     int32_t url_charset, TContent* origin);
-int32_t TContentRequest_InitByContent(TContentRequest* request, uint32_t flags, TContent* content);
-tova_bool TContentRequest_ReplaceQuery(TContentRequest* request, const char* query, int32_t length);
-tova_bool TContentRequest_StorePostData(TContentRequest* request, int32_t encoding, TString body, int32_t length);
-tova_bool TContentRequest_StorePostBytes(TContentRequest* request, int32_t encoding, const char* bytes,
-                                         int32_t length);
-// A name of -1 length is an index in the header table.
-tova_bool TContentRequest_AddHTTPHeaderX(TContentRequest* request, const char* name, int32_t name_length,
-                                         const char* value, int32_t value_length);
-tova_bool TContentRequest_IsSame(const TContentRequest* a, const TContentRequest* b, uint32_t mask);
-TURLString TContentRequest_Referer(const TContentRequest* request);
-tova_bool TContentRequest_IsNetworkConnectionRequired(const TContentRequest* request);
-void TContentRequest_Transfer(TContentRequest* destination, TContentRequest* source);
-void TContentRequest_Clear(TContentRequest* request);
-inline uint32_t TContentRequest_CacheMode(const TContentRequest* request)
-{
-    return request->fFlags & TOVA_CONTENT_CACHE_MASK;
-}
-
 // ---- Contents -----------------------------------------------------------------------------
 
-inline constexpr uint32_t TOVA_CONTENT_FLAG_ABORTED = 0x2;
 // The hub has no image hook.
 inline constexpr int32_t TOVA_CONTENT_E_NO_IMAGE_HOOK = -11;
 
@@ -186,35 +137,5 @@ void TStreamContent_Abort(TStreamContent* stream);
 int32_t TStreamContent_AvailLength(const TStreamContent* stream);
 void TStreamContent_SetWindowSize(TStreamContent* stream, int32_t size);
 int32_t TStreamContent_Consume(TStreamContent* stream, int32_t count);
-
-// ---- Readers ------------------------------------------------------------------------------
-
-inline constexpr uint32_t TOVA_READER_DONE = 0x1;
-inline constexpr uint32_t TOVA_READER_FAILED = 0x2;
-
-struct TContentReader;
-// Moves the reader on while its load has data: its state bits 1 and 2.
-using TContentReaderProgressProc = uint32_t (*)(TContentReader* reader);
-using TContentReaderFinalizeProc = void (*)(TContentReader* reader);
-// Hands (length) bytes at the position to the consumer; its answer bits.
-using TContentReaderDataProc = uint32_t (*)(TContentReader* reader, const char* bytes, int32_t* io_length,
-                                            int32_t position, tova_bool end, void* argument);
-
-// Embedded in its owner.
-struct TContentReader {
-    uint32_t fState;
-    TContent* fContent;  // nil: none
-    int32_t fPosition;
-    TContentReaderProgressProc fProgress;
-    TContentReaderFinalizeProc fFinalize;
-    TContentReaderDataProc fData;
-    void* fArgument;
-};
-
-void TContentReader_Init(TContentReader* reader, TContent* content, TContentReaderProgressProc progress,
-                         TContentReaderFinalizeProc finalize, TContentReaderDataProc data, void* argument);
-void TContentReader_SetCallback(TContentReader* reader, TContentReaderDataProc data, void* argument);
-uint32_t TContentReader_Status(TContentReader* reader);
-void TContentReader_Finalize(TContentReader* reader);
 
 }  // namespace tova2

@@ -365,7 +365,7 @@ TContentSpec* ContentSpec_Create(TContentHub* hub, TContentRequest* request)
     spec->fStatus = -1;
     spec->fWindow = -1;
     if (request) {
-        spec->fFlags = request->fFlags & ~0x1Fu;
+        spec->fFlags = request->fFlags & ~TOVA_SPEC_STATE_BITS;
         spec->fMethod = request->fMethod;
         spec->fURL = NewReference(request->fURL);
         spec->fReferer = NewReference(request->fReferer);

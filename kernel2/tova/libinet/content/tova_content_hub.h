@@ -32,6 +32,8 @@ inline constexpr uint32_t TOVA_SPEC_ERROR = 0x2;
 inline constexpr uint32_t TOVA_SPEC_ABORTED = 0x4;
 inline constexpr uint32_t TOVA_SPEC_HAS_DATA = 0x8;
 inline constexpr uint32_t TOVA_SPEC_TYPE_KNOWN = 0x10;
+// The state bits above, which a request's flags never bring along.
+inline constexpr uint32_t TOVA_SPEC_STATE_BITS = 0x1F;
 inline constexpr uint32_t TOVA_SPEC_WRITE_OPEN = 0x80;
 inline constexpr uint32_t TOVA_SPEC_HIGH_PRIORITY = 0x200;
 inline constexpr uint32_t TOVA_SPEC_NOT_SHAREABLE = 0x400000;
@@ -194,6 +196,9 @@ struct TContentSpec {
     int32_t fConsumed;
     tova_bool fBodyLocked;  // between WriteBuffer and CommitWrite
     uint32_t fPass;         // the scheduler pass that last ran it
+    // What made a load outside the hub and answers for it (the browser's
+    // saved page of its items), nil none: every content over the load sees it.
+    const void* fEngineOwner;
 };
 
 inline constexpr int32_t TOVA_SPEC_WORD_CACHE_ENTRY = 0;

@@ -1,5 +1,7 @@
 // Content readers: the state a consumer of a content's body keeps while the
 // body arrives.
+#include "tova/libinet/content/tova_content_reader.h"
+
 #include "tova/libinet/content/tova_content.h"
 
 namespace tova2 {

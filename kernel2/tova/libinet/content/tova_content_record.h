@@ -11,6 +11,9 @@ namespace tova2 {
 struct TBrowserContentWords;
 struct TMultiContent;
 
+// The content has asked its load to stop (fFlags).
+inline constexpr uint32_t TOVA_CONTENT_FLAG_ABORTED = 0x2;
+
 struct TContent {
     TContentSpec* fSpec;
     uint32_t fBy;

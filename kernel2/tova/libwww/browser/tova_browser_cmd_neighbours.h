@@ -11,6 +11,7 @@
 #include "tova/libxml/sax/tova_xmlreader.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libinet/content/tova_content_hub.h"
+#include "tova/libinet/content/tova_content_request.h"
 #include "tova/libtova/coll/tova_coll_tree.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
@@ -53,23 +54,13 @@ int32_t TBrowser_GetPrefInt(const TBrowser* browser, int32_t id);
 // The helper applications' notice switch.
 tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 
-// ---- Content requests (28 words, copied by value into commands) ------------------------
-// URL, flags, URL set, method, fragment, body and the extra word carry the
-// network's request names and forms (tova_content.h): the fragment (with
-// its "#") and the body are strings of their own that the request owns.
+// ---- Content requests (copied by value into commands) ---------------------------------
+// The network's request (tova_content_request.h). The browser sets its URL,
+// flags (origin bits 0x3C00, request bits 0xFFC000), URL set, method,
+// fragment (with its "#"), body and extra word (non-zero: no same-document
+// handling); the fragment and the body are strings of their own that the
+// request owns.
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
-struct TContentRequest {
-    TFixedString fURL;
-    uint32_t fFlags;  // the network's request flags: origin bits 0x3C00, request bits 0xFFC000
-    int32_t fURLCharset;
-    int32_t fMethod;
-    TString fFragment;  // with its "#", nil none
-    TString fBody;  // the post data, nil none
-    int32_t fBodyLength;
-    intptr_t fExtraWord;       // the network's extra word; non-zero: no same-document handling
-    uintptr_t fRest[23];
-};
-static_assert(sizeof(TContentRequest) == 28 * sizeof(uintptr_t));
 // A copy holding its own references, fragment and body; 0 on no memory
 // (nothing held then).
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source);

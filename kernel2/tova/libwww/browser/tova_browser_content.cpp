@@ -1,6 +1,7 @@
 // The browser's words of a content (tova_browser_content.h).
 #include "tova/libwww/browser/tova_browser_content.h"
 
+#include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libinet/content/tova_content_record.h"
 #include "tova/libtova/memory/tova_memory.h"
 
@@ -18,5 +19,12 @@ tova_bool TBrowserContent_GiveWords(TContent* content)
     content->fBrowserWords = words;
     return tova_true;
 }
+
+const void* TBrowserContent_SavedPage(const TContent* content)
+{
+    return content && content->fSpec ? content->fSpec->fEngineOwner : nullptr;
+}
+
+void TBrowserContent_MarkSavedPage(TContent* content, const void* saved) { content->fSpec->fEngineOwner = saved; }
 
 }  // namespace tova2

@@ -658,7 +658,7 @@ tova_pix CurrentNodeInStep(TBrowserHistory* self, const TBrowserPane* pane)
 }
 
 // A content made from a saved page is an item of the saved-page content.
-tova_bool IsSavedPage(const TContent* content) { return content->fBrowserWords->fMulti != nullptr; }
+tova_bool IsSavedPage(const TContent* content) { return TBrowserContent_SavedPage(content) != nullptr; }
 
 tova_bool IsHTTP(TFixedString url)
 {

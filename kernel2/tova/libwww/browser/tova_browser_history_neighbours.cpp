@@ -18,14 +18,15 @@ const TPageFormStore* TPageDepot_Forms(const TPageDepot* depot, int32_t* out_cou
 // pending content of the multi-content, without the pane class's opener.
 tova_bool TBrowserPane_OpenInMultiContent(TBrowserPane* pane, TMultiContent* multi, const TContentRequest* request)
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
+    TContent* content = TBrowserContent_NewForURL(nullptr, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
     if (!content)
         return tova_false;
+    content->fBy = request->fFlags & ~TOVA_CONTENT_READING;  // a content opened for a request keeps its origin
     content->fMultiContent = multi;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
-    TBrowserPane_SetNextContent(pane, content);
+    const tova_bool set = TBrowserPane_SetNextContent(pane, content);
     TContent_Release(content);
-    return tova_true;
+    return set;
 }
 
 TFixedString FixedString_WithFragment(TFixedString url, const char* fragment, int32_t length)

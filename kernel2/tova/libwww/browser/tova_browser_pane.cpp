@@ -820,7 +820,7 @@ tova_bool SaveFrames(TTree* tree, TBrowserPane* pane, tova_pix node)
             return 0;
         TTree_ChainChildAfter(tree, node, tova_pix_nil, saved);
         if (child->fContent) {
-            TContent* copy = TContent_Duplicate(child->fContent);
+            TContent* copy = TBrowserContent_Duplicate(child->fContent);
             if (!copy)
                 return 0;
             static_cast<TSavedInlineFrame*>(TTree_LockItem(tree, saved))->fContent = copy;

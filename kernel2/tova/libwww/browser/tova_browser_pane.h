@@ -296,7 +296,14 @@ void TBrowserPane_DefaultPrepareRequest(TBrowserPane* self, TContentRequest* req
 tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequest* request);
 tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest* request);
 int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* request);
-void TBrowserPane_SetNextContent(TBrowserPane* self, TContent* content);
+// The default opener, without a class procedure: the network's content of
+// (a copy of) the request, opened with the opener context (its hub), with
+// the browser's words; both values 0. 0, or the opener's error (-6 without
+// memory).
+int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* request, TContent** out_content,
+                                        intptr_t out_values[2]);
+// False without memory: the pane's pending content is as it was.
+tova_bool TBrowserPane_SetNextContent(TBrowserPane* self, const TContent* content);
 void TBrowserPane_DropNextContent(TBrowserPane* self, int32_t reason);
 void TBrowserPane_DefaultDropNextContent(TBrowserPane* self, int32_t reason);
 int32_t TBrowserPane_CheckNextContent(TBrowserPane* self, int32_t* out);

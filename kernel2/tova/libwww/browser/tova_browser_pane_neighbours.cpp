@@ -8,25 +8,25 @@
 
 namespace tova2 {
 
-int32_t TContent_OpenForRequest(void*, TBrowserPane*, const TContentRequest* request, TContent** out_content,
-                                intptr_t out_values[2])
+int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content)
 {
-    TContent* content = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags & 0xFFFC00u);
+    *out_content = nullptr;
+    TContent* content = Content_NewForURL(hub, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
     if (!content)
         return -6;
-    content->fSpec->fMethod = request->fMethod;
-    // The load keeps its own copy of the body, as the network's does.
-    if (request->fBody) {
-        content->fSpec->fBody = String_NewTS(request->fBody);
-        content->fSpec->fBodyLength = request->fBodyLength;
-    }
-    if ((request->fBody && !content->fSpec->fBody) || !TContent_StoreRequestFragment(content, request)) {
+    content->fBy = request->fFlags & 0xFFFC00u;  // a content opened for a request keeps its origin
+    if (!TContent_StoreRequestFragment(content, request)) {
         TContent_Release(content);
         return -6;
     }
+    // The load takes the method and the body over, as the network's does.
+    content->fSpec->fMethod = request->fMethod;
+    content->fSpec->fBody = request->fBody;
+    content->fSpec->fBodyLength = request->fBodyLength;
+    request->fBody = tova_vhandle_nil;
+    request->fBodyLength = -1;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
     *out_content = content;
-    out_values[0] = out_values[1] = 0;
     return 0;
 }
 
@@ -44,11 +44,14 @@ void TContent_FinishWrite(TContent* content)
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
 }
 
-// The network's form: the load stops once every content over it aborted.
+// The network's form: each content asks once, and the load stops once every
+// content over it asked.
 void TContent_Abort(TContent* content)
 {
-    if (!TContent_CheckDone(content))
-        TContentSpec_AddAbort(content->fSpec);
+    if (TContent_CheckDone(content) || (content->fFlags & TOVA_CONTENT_FLAG_ABORTED))
+        return;
+    TContentSpec_AddAbort(content->fSpec);
+    content->fFlags |= TOVA_CONTENT_FLAG_ABORTED;
 }
 
 tova_bool TContent_StoreRequestFragment(TContent* content, const TContentRequest* request)

@@ -26,9 +26,11 @@ struct TBrowserWindow;
 // (their URLs compare without fragments).
 inline constexpr uint32_t TOVA_MIME_FLAG_REBUILD = TOVA_MIMEFLAG_WML;
 
-// The default opener: a content for the request; 0, or -6 without memory.
-int32_t TContent_OpenForRequest(void* context, TBrowserPane* pane, const TContentRequest* request,
-                                TContent** out_content, intptr_t out_values[2]);
+// The network's opener in its simplest form: a done content of the request's
+// URL over a load of its own, which takes the request's method and body;
+// without the browser's words, as the network's contents come. 0, or -6
+// without memory.
+int32_t TContent_OpenForRequest(TContentHub* hub, TContentRequest* request, TContent** out_content);
 // Into the content's load, as the network's contents write; 0 when the text
 // cannot be written (no memory).
 tova_bool TContent_WriteText(TContent* content, const char* text, int32_t length);

@@ -210,11 +210,16 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
         if (!saved && (result == 0 || result == -5))
             result = cls->fOpenContent
                          ? cls->fOpenContent(self, request, &content, values)
-                         : TContent_OpenForRequest(cls->fOpenerContext, self, request, &content, values);
+                         : TBrowserPane_DefaultOpenContent(cls->fOpenerContext, request, &content, values);
         if (result == 0 && content) {
             TBrowserPane_ApplyStop(self, TOVA_PANE_ABORT);
-            TBrowserPane_SetNextContent(self, content);
+            const tova_bool set = TBrowserPane_SetNextContent(self, content);
             TContent_Release(content);
+            if (!set) {
+                (void)TBrowser_PostContentError(BrowserOf(self), TOVA_E_NOMEM, -1, self, request->fURL,
+                                                request->fFlags & kPassedBits, 0, 1);
+                return 0;
+            }
             if (saved)
                 (void)TBrowserPane_ReinstallFromSaved(self, conv);
             self->fNextContentValues[0] = values[0];
@@ -231,17 +236,45 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
     return 0;
 }
 
-void TBrowserPane_SetNextContent(TBrowserPane* self, TContent* content)
+int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* request, TContent** out_content,
+                                        intptr_t out_values[2])
 {
+    *out_content = nullptr;
+    out_values[0] = out_values[1] = 0;
+    // The network's opener takes over what it keeps of the request.
+    TContentRequest copy{};
+    if (!TContentRequest_Copy(&copy, request))
+        return TOVA_E_NOMEM;
+    TContent* content = nullptr;
+    const int32_t result = TContent_OpenForRequest(static_cast<TContentHub*>(context), &copy, &content);
+    TContentRequest_Finalize(&copy);
+    if (result != TOVA_E_OK)
+        return result;
+    if (!TBrowserContent_GiveWords(content)) {
+        TContent_Release(content);
+        return TOVA_E_NOMEM;
+    }
+    content->fBrowserWords->fRequest.fSecurity = -1;
+    *out_content = content;
+    return TOVA_E_OK;
+}
+
+tova_bool TBrowserPane_SetNextContent(TBrowserPane* self, const TContent* content)
+{
+    // The pane's own content over the caller's load: what the pane changes
+    // of it (its type, its flags) stays off the caller's.
+    TContent* own = TBrowserContent_Duplicate(content);
+    if (!own)
+        return 0;
     TBrowserPane_DropNextContent(self, TOVA_DROP_REPLACED);
-    TContent_AddRef(content);
-    self->fNextContent = content;
+    self->fNextContent = own;
     self->fNextContentFlags |= self->fPaneFlag & TOVA_PANE_IFRAMEROOT;
     self->fNextContentSecurity = -1;
     self->fNextContentValues[0] = self->fNextContentValues[1] = 0;
-    Count(self, 1, content, TOVA_DOCPROGRESS_PASS);
+    Count(self, 1, own, TOVA_DOCPROGRESS_PASS);
     (void)TBrowser_PostPaneDocState(BrowserOf(self), self, 0);
     TBrowserPane_NotifySecurity(self, 1, 0);
+    return 1;
 }
 
 void TBrowserPane_DropNextContent(TBrowserPane* self, int32_t reason)
@@ -570,15 +603,19 @@ tova_bool TBrowserPane_LoadText(TBrowserPane* self, TFixedString url, int32_t ty
 {
     (void)value;
     TBrowserPane_ApplyStop(self, TOVA_PANE_ABORT);
-    TContent* content = TContent_Create(url, type ? type : TOVA_MIME_TEXT_HTML, (flags & ~kOriginBits) | kGenerated);
+    // Written here, so of no opener's hub.
+    TContent* content = TBrowserContent_NewForURL(nullptr, url, type ? type : TOVA_MIME_TEXT_HTML,
+                                                  (flags & ~kOriginBits) | kGenerated);
     if (!content)
         return 0;
     if (!TContent_WriteText(content, text, int32_t(tova_strlen(text)))) {
         TContent_Release(content);
         return 0;
     }
-    TBrowserPane_SetNextContent(self, content);
+    const tova_bool set = TBrowserPane_SetNextContent(self, content);
     TContent_Release(content);
+    if (!set)
+        return 0;
     TBrowserPane_DeferScroll(self, -1, -1, -1);
     return 1;
 }

@@ -8,15 +8,19 @@ namespace tova2 {
 
 namespace {
 
-// Over `spec` (a reference taken) or a load of its own when nil.
-TContent* NewWithLoad(TContentSpec* spec = nullptr)
+// Over `spec` (a reference taken; an abort too for `aborted`, as the
+// content it duplicates asked the load to stop) or a load of its own when nil.
+TContent* NewWithLoad(TContentSpec* spec = nullptr, bool aborted = false)
 {
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
     if (!content)
         return nullptr;
     tova_bool worded = TBrowserContent_GiveWords(content);
-    if (worded && spec)
+    if (worded && spec) {
         TContentSpec_ChangeRefCount(content->fSpec = spec, 1, tova_false);
+        if (aborted)
+            ++spec->fAbortCount;
+    }
     else if (worded)
         content->fSpec = ContentSpec_Create(nullptr, nullptr);
     if (!content->fSpec) {
@@ -39,16 +43,35 @@ TContent* TContent_New()
     return content;
 }
 
-TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags)
+int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_type, int32_t charset,
+                                 uint32_t flags, TContent** out_content)
 {
-    TContent* content = NewWithLoad();
-    if (!content)
-        return nullptr;
-    TContentSpec_StoreURL(content->fSpec, url);
-    content->fBy = flags & 0xFFFFFFFEu;
-    content->fSpec->fCore->fMIMEType = mime_type;
-    content->fBrowserWords->fRequest.fSecurity = -1;
-    content->fFragmentCharset = -1;
+    *out_content = nullptr;
+    flags = (flags & ~TOVA_CONTENT_CACHE_MASK) | TOVA_CONTENT_CACHE_RELOAD;
+    auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
+    TContentSpec* spec = content ? ContentSpec_Create(hub, nullptr) : nullptr;
+    if (!spec) {
+        tova_std_memory_free(content);
+        return TOVA_E_NOMEM;
+    }
+    spec->fFlags = flags & ~TOVA_SPEC_STATE_BITS;
+    spec->fSource = TOVA_SPEC_SOURCE_ENGINE;
+    spec->fURL = url ? FixedString_NewFS(url) : tova_handle_nil;
+    spec->fCore->fMIMEType = mime_type;
+    TContentSpec_OpenWrite(spec, -1);
+    content->fSpec = spec;
+    content->fBy = flags;
+    content->fOwnType = -1;
+    content->fCharset = charset;
+    content->fLengthOverride = -1;
+    *out_content = content;
+    return TOVA_E_OK;
+}
+
+TContent* Content_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type, uint32_t flags)
+{
+    TContent* content = nullptr;
+    Content_CreateForWriting(hub, url, mime_type, -2, flags, &content);
     return content;
 }
 
@@ -56,7 +79,7 @@ void TContent_AddRef(TContent* content) { ++content->fBrowserWords->fReferences;
 
 TContent* TContent_Duplicate(const TContent* content)
 {
-    TContent* copy = NewWithLoad(content->fSpec);
+    TContent* copy = NewWithLoad(content->fSpec, (content->fFlags & TOVA_CONTENT_FLAG_ABORTED) != 0);
     if (!copy)
         return nullptr;
     copy->fBrowserWords->fRequest.fSecurity = -1;
@@ -65,6 +88,7 @@ TContent* TContent_Duplicate(const TContent* content)
     copy->fOwnType = content->fOwnType;
     copy->fCharset = content->fCharset;
     copy->fFragmentCharset = content->fFragmentCharset;
+    copy->fMultiContent = content->fMultiContent;  // held by whoever set it, as on the original
     if ((content->fFragment && !(copy->fFragment = String_NewTS(content->fFragment))) ||
         (content->fReferer && !(copy->fReferer = FixedString_NewFS(content->fReferer)))) {
         TContent_Release(copy);
@@ -75,20 +99,25 @@ TContent* TContent_Duplicate(const TContent* content)
 
 void TContent_Release(TContent* content)
 {
-    if (!content || --content->fBrowserWords->fReferences > 0)
+    // A content the browser has not given its words yet holds no reference of the browser's.
+    if (!content || (content->fBrowserWords && --content->fBrowserWords->fReferences > 0))
         return;
     if (content->fReferer)
         TFixedString_Delete(content->fReferer);
     if (content->fFragment)
         tova_std_vhandle_free(content->fFragment);
-    TContentSpec_ChangeRefCount(content->fSpec, -1, tova_false);
-    tova_std_memory_free(content->fBrowserWords);
+    // Its abort goes with it, as the network's contents give theirs back.
+    TContentSpec_ChangeRefCount(content->fSpec, -1, (content->fFlags & TOVA_CONTENT_FLAG_ABORTED) != 0);
+    if (content->fBrowserWords)
+        tova_std_memory_free(content->fBrowserWords);
     tova_std_memory_free(content);
 }
 
 tova_bool TContent_CheckDone(const TContent* content)
 {
-    return content && (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
+    if (content->fLengthOverride >= 0)
+        return content->fDoneOverride;
+    return (content->fSpec->fFlags & TOVA_SPEC_DONE) != 0;
 }
 
 uint32_t TContent_By(const TContent* content) { return content->fBy & TOVA_CONTENT_BY_MASK; }

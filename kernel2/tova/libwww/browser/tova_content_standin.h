@@ -71,8 +71,14 @@ int32_t TContent_FragmentCharSetID(const TContent* content);
 
 // A new content of the browser's own, one reference; nil without memory.
 [[nodiscard]] TContent* TContent_New();
-// A content of the URL, done and of length 0 until written; none without memory.
-TContent* TContent_Create(TFixedString url, int32_t mime_type, uint32_t flags);
+// The network's contents the engine fills itself: open for writing over a
+// load of their own, their origin bits forced to the generated ones (cache
+// reload), without the browser's words (the taker gives them, see
+// TBrowserContent_NewForURL). TOVA_E_NOMEM, nothing made, without memory.
+int32_t Content_CreateForWriting(TContentHub* hub, TURLString url, int32_t mime_type, int32_t charset,
+                                 uint32_t flags, TContent** out_content);
+// The above of a charset not decided; nil without memory.
+[[nodiscard]] TContent* Content_NewForURL(TContentHub* hub, TURLString url, int32_t mime_type, uint32_t flags);
 void TContent_AddRef(TContent* content);
 // The network's duplicate: a content of its own (fragment, referer, type,
 // by-flags) over the same load, which it holds a reference of; its browser
@@ -80,6 +86,7 @@ void TContent_AddRef(TContent* content);
 [[nodiscard]] TContent* TContent_Duplicate(const TContent* content);
 // Drops a reference; the last frees the content (and what it owns).
 void TContent_Release(TContent* content);
+// Whether the content arrived whole; the content is never nil, as on the network.
 tova_bool TContent_CheckDone(const TContent* content);
 
 }  // namespace tova2

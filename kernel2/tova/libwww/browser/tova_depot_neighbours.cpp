@@ -74,7 +74,7 @@ tova_bool TPageDepot_IsLocalPage(const TBrowserPane* pane)
         return tova_false;
     if (pane->fWindow && (pane->fWindow->fWindowFlag & 0x8))
         return tova_true;
-    return pane->fContent && pane->fContent->fBrowserWords->fMulti ? tova_true : tova_false;
+    return TBrowserContent_SavedPage(pane->fContent) ? tova_true : tova_false;
 }
 
 tova_bool TPageDepot_AddListener(TPageDepot* depot, int32_t type, TFixedString url)

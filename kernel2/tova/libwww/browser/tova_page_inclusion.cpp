@@ -91,7 +91,7 @@ int32_t OpenContent(TBrowserPane* pane, const TContentRequest* request, TContent
 {
     intptr_t values[2] = {0, 0};
     void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
-    return TContent_OpenForRequest(context, pane, request, out, values);
+    return TBrowserPane_DefaultOpenContent(context, request, out, values);
 }
 
 // Releases the progress unit the check holds.
@@ -193,7 +193,7 @@ tova_pix TPageDepot_MatchInclusion(TPageDepot* depot, tova_pix start, const TPag
         incl.fFlag &= ~TOVA_PAGEINCL_FLAG_WAIT_SHARE;
         TOVA_ASSERT_MSG(incl.fContent == nullptr, "incl->fContent == tova_nil");
         if (match->fContent && !incl.fContent) {
-            incl.fContent = TContent_Duplicate(match->fContent);
+            incl.fContent = TBrowserContent_Duplicate(match->fContent);
             DepotItem_Write(depot, pix, &incl);
             if (!incl.fContent)
                 return pix;
@@ -297,7 +297,7 @@ int32_t TPageDepot_RequestInclusion(TPageDepot* depot, TContentRequest* request,
     if (found) {
         // An equal inclusion is bound: this one gets a content of its own from it.
         if (found_incl.fContent) {
-            content = TContent_Duplicate(found_incl.fContent);
+            content = TBrowserContent_Duplicate(found_incl.fContent);
             if (!content)
                 return -1;
             if (request->fFragment && !TContent_StoreRequestFragment(content, request)) {

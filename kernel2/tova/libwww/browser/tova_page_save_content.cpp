@@ -38,7 +38,7 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     TContent* content = TContent_New();
     if (!content)
         return nullptr;
-    content->fBrowserWords->fMulti = self;
+    TBrowserContent_MarkSavedPage(content, self);
     TContent_StoreContentType(content, item->fKind, tova_false);
     TContentSpec_StoreURL(content->fSpec, item->fURL);
     TContentCoreSpec* core = content->fSpec->fCore;
@@ -75,11 +75,15 @@ TContent* MakeContent(TPageSaveContent* self, TPageSaveItem* item, bool take)
     return content;
 }
 
-// The waiting root pane takes the first item as its next document, its
-// request's load bits over the item's.
-void CompleteRoot(TPageSaveContent* self, TContent* content)
+// The waiting root pane takes a content of its own over the first item as
+// its next document, its request's load bits over the item's. False without
+// memory: the pane still waits.
+bool CompleteRoot(TPageSaveContent* self, TContent* content)
 {
-    content->fBy |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
+    TContent* own = TBrowserContent_Duplicate(content);
+    if (!own)
+        return false;
+    own->fBy |= self->fPendingFlags & TOVA_CONTENT_LOAD_REQUEST_BITS;
     const int32_t whole = TContent_ContentLength(content);
     const TContentCoreSpec* core = content->fSpec->fCore;
     TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE,
@@ -87,8 +91,8 @@ void CompleteRoot(TPageSaveContent* self, TContent* content)
                                 (core->fExpectedLength == -1 || core->fExpectedLength == whole));
     TBrowserPane* pane = self->fPendingRoot;
     self->fPendingRoot = nullptr;
-    TContent_AddRef(content);
-    TBrowserPane_SetNextDocument(pane, content, self);
+    TBrowserPane_SetNextDocument(pane, own, self);
+    return true;
 }
 
 // Turns the items read since the last call into contents.
@@ -113,8 +117,10 @@ int32_t MakeContents(TPageSaveContent* self)
         if (!content)
             return TOVA_E_NOMEM;
         self->fContents[self->fMade] = content;
-        if (self->fMade == 0 && self->fPendingRoot)
-            CompleteRoot(self, content);
+        if (self->fMade == 0 && self->fPendingRoot && !CompleteRoot(self, content)) {
+            ++self->fMade;
+            return TOVA_E_NOMEM;
+        }
     }
     return TOVA_E_OK;
 }
@@ -159,7 +165,7 @@ void TPageSaveContent_Delete(TPageSaveContent* self)
         return;
     // An item the page still shows outlives the saved page as a content of its own.
     for (int32_t i = 0; i < self->fMade; ++i) {
-        self->fContents[i]->fBrowserWords->fMulti = nullptr;
+        TBrowserContent_MarkSavedPage(self->fContents[i], nullptr);
         TContent_Release(self->fContents[i]);
     }
     if (self->fContents)
@@ -204,11 +210,14 @@ int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentReque
         TContent* content = self->fContents[i];
         if (request && TContent_URL(content) != request->fURL)
             continue;
+        // The caller's own content over the item's load, the request's load
+        // bits over the item's.
+        TContent* own = TBrowserContent_Duplicate(content);
+        if (!own)
+            return TOVA_E_NOMEM;
         if (request)
-            content->fBy = (content->fBy & ~TOVA_CONTENT_LOAD_REQUEST_BITS) |
-                                  (request->fFlags & TOVA_CONTENT_LOAD_REQUEST_BITS);
-        TContent_AddRef(content);
-        *out = content;
+            own->fBy = (own->fBy & ~TOVA_CONTENT_LOAD_REQUEST_BITS) | (request->fFlags & TOVA_CONTENT_LOAD_REQUEST_BITS);
+        *out = own;
         return TOVA_E_OK;
     }
     if (!self->fEnded)
@@ -247,7 +256,7 @@ TPageSaveContent* TPageSaveContentKey_Revive(TPageSaveContentClass* klass, const
 
 tova_bool TContent_IsSavedPage(const TContent* content)
 {
-    return content && content->fBrowserWords->fMulti ? tova_true : tova_false;
+    return TBrowserContent_SavedPage(content) ? tova_true : tova_false;
 }
 
 int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* window, TBrowserPageSaveInfo* info)
@@ -288,7 +297,7 @@ const TPageSaveContent* SavedPageOf(const TBrowserWindow* window)
 {
     if (!window || !window->fRootPane || !TContent_IsSavedPage(window->fRootPane->fContent))
         return nullptr;
-    return static_cast<const TPageSaveContent*>(window->fRootPane->fContent->fBrowserWords->fMulti);
+    return static_cast<const TPageSaveContent*>(TBrowserContent_SavedPage(window->fRootPane->fContent));
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ void TPageSaveContent_Delete(TPageSaveContent* self);
 // last poll into a finished content. TOVA_E_OK, or the reading's failure.
 int32_t TPageSaveContent_Poll(TPageSaveContent* self);
 
-// The content of the request's URL (the first item without a request) with
-// one more reference and the request's load bits; -5 for "data:" URLs and
-// URLs the page does not hold, -2 while the archive is still read; an
-// inclusion goes to the network when the class lets missing ones (-6 when
-// that fails).
+// A content of the caller's own over the item of the request's URL (the
+// first item without a request) with the request's load bits; -5 for
+// "data:" URLs and URLs the page does not hold, -2 while the archive is
+// still read, -6 without memory; an inclusion goes to the network when the
+// class lets missing ones (-6 when that fails).
 int32_t TPageSaveContent_OpenRequest(TPageSaveContent* self, const TContentRequest* request, TContent** out);
 
 // History keys: (kind 4, data id, reader). An in-memory content makes none (-8).

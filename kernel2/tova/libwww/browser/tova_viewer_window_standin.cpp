@@ -22,9 +22,9 @@ tova_bool TBrowser_WindowReadUserContent(TBrowser*, TBrowserWindow* window, TUse
     TContent* content = root ? TContent_New() : nullptr;
     if (!content)
         return tova_false;
-    TBrowserPane_SetNextContent(root, content);
+    const tova_bool set = TBrowserPane_SetNextContent(root, content);
     TContent_Release(content);
-    return tova_true;
+    return set;
 }
 
 uint32_t TBrowser_ContentOrigin(const TBrowser*) { return gContentOrigin; }

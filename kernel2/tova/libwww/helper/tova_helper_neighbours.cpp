@@ -61,9 +61,13 @@ tova_bool WWWUtil_MatchURLPattern(TString pattern, TFixedString url)
 TStreamContent* TStreamContent_New(TContent* content)
 {
     auto* stream = static_cast<TStreamContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TStreamContent))));
-    if (stream) {
-        TContent_AddRef(content);
-        stream->fContent = content;
+    if (!stream)
+        return nullptr;
+    // The stream's own content over the load, known by the content's stream id.
+    stream->fContent = TBrowserContent_Duplicate(content);
+    if (!stream->fContent) {
+        tova_std_memory_free(stream);
+        return nullptr;
     }
     return stream;
 }

@@ -21,7 +21,7 @@ tova_bool MIMEInfo_IsText(const TMIMERegistry* registry, int32_t mime_id);
 // Whether the URL matches the pattern, '*' standing for any run of bytes.
 tova_bool WWWUtil_MatchURLPattern(TString pattern, TFixedString url);
 
-// A reader of a content: one reference to it while it lives.
+// A reader of a content over a content of its own (the network duplicate).
 struct TStreamContent {
     TContent* fContent;
     tova_bool fAborted;

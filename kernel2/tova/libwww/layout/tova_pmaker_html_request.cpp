@@ -232,7 +232,7 @@ int32_t WrapperRule(THTMLPageMaker* maker, tova_pix element, int32_t source, int
         depot->fFlag |= TOVA_DEPOT_USES_IMAGE;
         tova_pix inclusion = url ? TPageDepot_FindImageInclusion(depot, url, tova_true, tova_true) : tova_pix_nil;
         if (!inclusion) {
-            TContent* copy = consumed || !content ? nullptr : TContent_Duplicate(content);
+            TContent* copy = consumed || !content ? nullptr : TBrowserContent_Duplicate(content);
             if (!consumed && content && !copy) return TOVA_PAGEMAKER_PASS_NOMEM;
             // The pane counts its own content's progress: the copy is not counted again.
             if (TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_IMAGE, url, copy, TOVA_PAGEINCL_FLAG_END_COUNTED,
@@ -252,7 +252,7 @@ int32_t WrapperRule(THTMLPageMaker* maker, tova_pix element, int32_t source, int
         const int32_t rc = TNSPlugin_LoadEmbedSource(depot, BaseURL(maker), src.fText, src.fLength, mime, element);
         return rc == TOVA_E_NOMEM ? TOVA_PAGEMAKER_PASS_NOMEM : 0;
     }
-    TContent* copy = content ? TContent_Duplicate(content) : nullptr;
+    TContent* copy = content ? TBrowserContent_Duplicate(content) : nullptr;
     if (content && !copy) return TOVA_PAGEMAKER_PASS_NOMEM;
     if (TNSPlugin_NewEmbedInclusion(depot, url, copy, element) != TOVA_E_OK) {
         if (copy) TContent_Release(copy);

@@ -142,7 +142,7 @@ tova_bool StartParsing(TNetDoc* netdoc)
     parser->fNetDoc = netdoc;
     parser->fOutline = &netdoc->fOutline;
     parser->fExternalParsingContents = 0;
-    parser->fReader = TContentReader{netdoc->fContent, 0};
+    parser->fReader = TContentReader{.fContent = netdoc->fContent};
     if (parser->fClass && parser->fClass->fInitialize &&
         !parser->fClass->fInitialize(parser, netdoc->fContent, netdoc, &netdoc->fOutline)) {
         parser->fClass = nullptr;

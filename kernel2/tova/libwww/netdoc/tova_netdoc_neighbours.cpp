@@ -58,10 +58,13 @@ void TContent_SetScannedLength(TContent* content, int32_t length, tova_bool fina
         content->fBrowserWords->fScannedDeclared = length;
 }
 
+// The network's form, until its module is linked.
 void TContentReader_Finalize(TContentReader* reader)
 {
+    if (reader->fFinalize)
+        reader->fFinalize(reader);
     reader->fContent = nullptr;
-    reader->fOffset = 0;
+    reader->fState = 0;
 }
 
 // ---- Virus checker ---------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libinet/content/tova_content_reader.h"
 
 #include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libwww/browser/tova_content_standin.h"
@@ -38,12 +39,8 @@ int32_t TContent_AppendWrite(TContent* content, const char* text, int32_t length
 void TContent_EndWrite(TContent* content);
 void TContent_SetScannedLength(TContent* content, int32_t length, tova_bool final);
 
-// A parser's cursor over its content's bytes.
-struct TContentReader {
-    TContent* fContent;
-    int32_t fOffset;
-};
-void TContentReader_Finalize(TContentReader* reader);
+// A parser's cursor over its content's bytes is the network's reader
+// (tova_content_reader.h), its position the bytes read.
 
 // ---- Virus checker ---------------------------------------------------------------------
 // The checker record, its procedures (set type, set character set, write

@@ -887,7 +887,7 @@ int32_t TTextHTMLParser_ScriptEnd(TTextHTMLParser* self)
     if (has_file) {
         TContent* content = inclusion.fContent;
         TOVA_ASSERT(!TPageInclusion_IsWaitForReply(&inclusion));
-        TOVA_ASSERT(TContent_CheckDone(content));
+        TOVA_ASSERT(content && TContent_CheckDone(content));
         if (!content || !TContent_CheckDone(content) ||
             content->fSpec->fCore->fMIMEType == TOVA_CONTENT_TYPE_FAILED || !TContent_Content(content))
             return kHandlerOK;

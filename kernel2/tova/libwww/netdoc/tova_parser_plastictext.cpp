@@ -229,7 +229,7 @@ tova_bool PlasticTextInitialize(TContentParser* parser, TContent*, TNetDoc*, TPa
     self->fSink.fProcs = &cls->fHandlers.fProcs;
     TReader_Initialize(&self->fReader, &self->fTokenizer.fBase.fBase, &self->fSink, self);
     TReaderInput_Setup(&self->fInput, nullptr, 0, -1, tova_false);
-    self->fBase.fReader.fOffset = 0;
+    self->fBase.fReader.fPosition = 0;
     if (!parser->fOutline || !BuildSkeleton(self)) {
         PlasticTextTidy(parser);
         return tova_false;

@@ -252,7 +252,7 @@ bool StartItem(TViewerContentParser* self)
     sub->fContent = item_content;
     sub->fNetDoc = self->fBase.fNetDoc;
     sub->fOutline = self->fBase.fOutline;
-    sub->fReader = TContentReader{item_content, 0};
+    sub->fReader = TContentReader{.fContent = item_content};
     sub->fCharSetState = self->fBase.fCharSetState;
     sub->fGuesser = self->fBase.fGuesser;
     sub->fGuesser.fContent = item_content;

@@ -744,7 +744,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     Start();
     EXPECT_EQ(GetContentSourceText(&text), SK3ATX_ERROR_PANE_SRC_NOT_AVAILABLE) << "no content";
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
-    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    TContent* shown = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     ASSERT_NE(shown, nullptr);
     const char source[] = "<p>\x82\xA0";
     ASSERT_TRUE(TContent_WriteText(shown, source, 5));
@@ -755,7 +755,7 @@ TEST_F(KernelHostTest, ThePageSourceAndTheKeyListener)
     ASSERT_EQ(text.fVt, TABI_VT_BSTR);
     EXPECT_EQ(std::u16string(text.fBstr), u"<p>\u3042") << "the code page's text";
     plat::BstrFree(text.fBstr);
-    TContent* empty = TContent_Create(tova_handle_nil, 0, 0);
+    TContent* empty = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     ASSERT_NE(empty, nullptr);
     ASSERT_TRUE(TContent_WriteText(empty, "", 0));
     TContent_StoreContentType(empty, TOVA_MIME_TEXT_PLAIN, tova_true);
@@ -1958,7 +1958,7 @@ TEST_F(KernelHostTest, TheKeyMap)
     Start();
     CKernelHostCore* core = KernelHostWnd()->Core();
     TBrowserWindow* window = KernelHostWnd()->MainView()->fWindow;
-    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    TContent* shown = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     ASSERT_NE(shown, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.key) + " over " + std::to_string(row.mime));
@@ -2051,7 +2051,7 @@ TEST_F(KernelHostTest, TheMainPagesCertificatesThroughTheirHandles)
     ASSERT_GE(TCertList_AddDER(chain, cert_fixtures::kInter, int32_t(sizeof cert_fixtures::kInter), 0), 0);
     ASSERT_GE(TCertList_AddDER(chain, cert_fixtures::kRoot, int32_t(sizeof cert_fixtures::kRoot), 0), 0);
     TBrowserPane* root = KernelHostWnd()->MainView()->fWindow->fRootPane;
-    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    TContent* shown = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     ASSERT_NE(shown, nullptr);
     TContentCoreSpec_SetCertList(shown->fSpec->fCore, chain, 0);  // the content owns it now
     root->fContent = shown;
@@ -2105,7 +2105,7 @@ TEST_F(KernelHostTest, TheMainPagesCertificatesThroughTheirHandles)
     // The table keeps the newest eight.
     TCertList* again = CertList_New(1);
     ASSERT_GE(TCertList_AddDER(again, cert_fixtures::kLeaf, int32_t(sizeof cert_fixtures::kLeaf), 0), 0);
-    shown = TContent_Create(tova_handle_nil, 0, 0);
+    shown = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     TContentCoreSpec_SetCertList(shown->fSpec->fCore, again, 0);
     root->fContent = shown;
     for (int32_t i = 0; i < kCertHandles - 1; ++i)
@@ -2343,7 +2343,7 @@ TEST_F(KernelHostCaptureTest, APDFDocumentIsCopiedAtOnce)
 
     HostNavigationStandIn_Reset(0, nullptr, nullptr);
     TBrowserWindow* window = KernelHostWnd()->MainView()->fWindow;
-    TContent* shown = TContent_Create(tova_handle_nil, 29, 0);
+    TContent* shown = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 29, 0);
     ASSERT_NE(shown, nullptr);
     TContent_StoreContentType(shown, 29, tova_true);
     TContent* was = window->fRootPane->fContent;

@@ -23,7 +23,7 @@ void AbortContent(TContent* content)
 }
 
 // The network's duplicate: a content of the cache's own over the same response.
-TContent* DuplicateContent(TContent* content) { return TContent_Duplicate(content); }
+TContent* DuplicateContent(TContent* content) { return TBrowserContent_Duplicate(content); }
 
 }  // namespace
 

@@ -114,7 +114,7 @@ protected:
     {
         if (fContent) TContent_Release(fContent);
         const TFixedString u = FixedString_NewCS(url);
-        fContent = TContent_Create(u, -1, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, u, -1, 0);
         TFixedString_Delete(u);
         TContentCoreSpec_StoreHeader(fContent->fSpec->fCore, header ? String_NewCS(header) : tova_vhandle_nil);
         fContent->fSpec->fCore->fContentLength = length;
@@ -502,7 +502,7 @@ protected:
     TContent* Content(int32_t announced, int32_t received, bool done, int32_t type = 1)
     {
         const TFixedString url = FixedString_NewCS(("http://a/" + std::to_string(fContents.size())).c_str());
-        TContent* c = TContent_Create(url, type, 0);
+        TContent* c = TBrowserContent_NewForURL(nullptr, url, type, 0);
         TFixedString_Delete(url);
         const std::string body(size_t(received), 'x');
         TContentCoreSpec_StoreBody(c->fSpec->fCore, String_NewSS(body.data(), received), received);
@@ -630,7 +630,7 @@ TEST_F(Tova2Brek2PageLimitTest, PDFContentsAndSavedPagesDoNotCount)
     ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
     EXPECT_EQ(LoadErrors(), 0);
     fFrame.fNextContent = Content(1200, 1200, true);
-    fFrame.fNextContent->fBrowserWords->fMulti = &fWindow;  // an item of a saved page
+    TBrowserContent_MarkSavedPage(fFrame.fNextContent, &fWindow);  // an item of a saved page
     ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
     EXPECT_EQ(LoadErrors(), 0) << "a saved page is over the limit without telling";
     EXPECT_EQ(TContent_ContentLength(fFrame.fNextContent), 1000) << "but cut all the same";

@@ -365,7 +365,7 @@ TEST_F(Tova2Brek2FilterTest, FiltersWhatTheParserCollects)
     TXXMLSchema_InitHTMLEntry(&html);
     auto parser = std::make_unique<TTextHTMLParser>();
     const TFixedString url = FixedString_NewCS("http://a/");
-    parser->fContent = TContent_Create(url, 0, 0);
+    parser->fContent = TBrowserContent_NewForURL(nullptr, url, 0, 0);
     TFixedString_Delete(url);
     struct Row {
         const char* fElement;

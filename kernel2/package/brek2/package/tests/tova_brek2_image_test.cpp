@@ -78,7 +78,7 @@ protected:
     TContent* Content(int32_t type, const std::string& body, int32_t announced)
     {
         const TFixedString url = FixedString_NewCS("http://a/x");
-        fContent = TContent_Create(url, type, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, url, type, 0);
         TFixedString_Delete(url);
         const int32_t n = int32_t(body.size());
         TContentCoreSpec_StoreBody(fContent->fSpec->fCore, String_NewSS(body.data(), n), n);

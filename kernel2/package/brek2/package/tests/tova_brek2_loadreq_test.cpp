@@ -50,7 +50,7 @@ protected:
                                  size_t(request->fBodyLength));
             tova2::tova_std_vhandle_unlock(request->fBody);
         }
-        *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
+        *out = TBrowserContent_NewForURL(nullptr, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out) return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);
         return 0;

@@ -333,7 +333,7 @@ protected:
     {
         if (fContent) TContent_Release(fContent);
         const TFixedString url = FixedString_NewCS("http://a/doc.pdf");
-        fContent = TContent_Create(url, TOVA_MIME_PDF, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_PDF, 0);
         TFixedString_Delete(url);
         if (header) TContentCoreSpec_StoreHeader(fContent->fSpec->fCore, String_NewCS(header));
         return TBrowser_BREK2_ReadPdtf(fContent, out);

@@ -35,7 +35,7 @@ TEST_F(Brek2DownloaderTest, FinalizingAbortsWhatIsUnderWayAndTellsEachListenerIn
     EXPECT_EQ(downloader.fFlags, 0u);
     TContent* underWay = TContent_New();
     const TFixedString url = FixedString_NewCS("http://h/done");
-    TContent* done = TContent_Create(url, 0, 0);
+    TContent* done = TBrowserContent_NewForURL(nullptr, url, 0, 0);
     TFixedString_Delete(url);
     ASSERT_NE(underWay, nullptr);
     ASSERT_NE(done, nullptr);

@@ -58,7 +58,7 @@ protected:
         gSeen.fBody = request->fBody ? TextOf(request->fBody).substr(0, size_t(request->fBodyLength)) : "";
         gSeen.fMethod = request->fMethod;
         gSeen.fFlags = request->fFlags;
-        *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
+        *out = TBrowserContent_NewForURL(nullptr, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out)
             return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);

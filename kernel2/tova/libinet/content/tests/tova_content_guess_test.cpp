@@ -42,8 +42,10 @@ protected:
         if (fContent)
             TContent_Release(fContent);
         const TFixedString url = FixedString_NewCS(c.fURL);
-        fContent = TContent_Create(url, -1, c.fBy);
+        fContent = Content_NewForURL(nullptr, url, -1, 0);
         TFixedString_Delete(url);
+        EXPECT_TRUE(TBrowserContent_GiveWords(fContent));
+        fContent->fBy = c.fBy;  // as its load was asked for
         TContentCoreSpec_StoreHeader(fContent->fSpec->fCore, c.fHeader ? String_NewCS(c.fHeader) : tova_vhandle_nil);
         SetBody(c.fBody, c.fDone);
         return fContent;

@@ -315,6 +315,26 @@ TEST_F(HubTest, TheBrowsersWrittenContentReloadsAndReadsAsAStream)
     TContent_Release(content);
 }
 
+// The low bits of the flags a caller gives (a content's own, such as its
+// counted reading) never mark the written load done, failed or aborted.
+TEST_F(HubTest, AWrittenContentsLoadTakesNoStateFromTheFlags)
+{
+    TURLString url = URL("about:written");
+    TContent* content = nullptr;
+    ASSERT_EQ(Content_CreateForWriting(&fHub, url, TOVA_MIME_TEXT_HTML, -2, 0x30000u | TOVA_SPEC_STATE_BITS, &content),
+              TOVA_E_OK);
+    TFixedString_Delete(url);
+    EXPECT_FALSE(TContent_CheckDone(content));
+    EXPECT_FALSE(TContent_IsError(content));
+    EXPECT_FALSE(TContent_IsAbort(content));
+    EXPECT_FALSE(content->fSpec->fFlags & TOVA_SPEC_TYPE_KNOWN);
+    EXPECT_EQ(content->fSpec->fFlags & 0x30000u, 0x30000u);
+    EXPECT_TRUE(TContent_WriteText(content, "x", 1));
+    TContent_FinishWrite(content);
+    EXPECT_TRUE(TContent_CheckDone(content));
+    TContent_Release(content);
+}
+
 TEST_F(HubTest, ChangingALoadsFlagsTouchesOnlyTheBitsGiven)
 {
     TContentSpec* spec = ContentSpec_Create(&fHub, nullptr);

@@ -85,7 +85,7 @@ protected:
         }
         if (r.fResult < 0)
             return r.fResult;
-        *out = TContent_Create(request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
+        *out = TBrowserContent_NewForURL(nullptr, request->fURL, TOVA_MIME_TEXT_HTML, request->fFlags);
         if (!*out)
             return -6;
         TContentSpec_ChangeFlag((*out)->fSpec, TOVA_SPEC_DONE, 1);  // arrived whole
@@ -113,7 +113,7 @@ protected:
                    int32_t type = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* c = TContent_Create(fixed, type, flags);
+        TContent* c = TBrowserContent_NewForURL(nullptr, fixed, type, flags);
         TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(c->fSpec, TOVA_SPEC_DONE, 1);
         if (fragment) {
@@ -123,11 +123,12 @@ protected:
         fPages.push_back(c);
         return c;
     }
-    // The pane shows the page without a switch (its state before the history knew it).
+    // The pane shows the page without a switch (its state before the history
+    // knew it), through a content of its own over the page's load.
     static void Shows(TBrowserPane* pane, TContent* page)
     {
-        TContent_AddRef(page);
-        pane->fContent = page;
+        pane->fContent = TBrowserContent_Duplicate(page);
+        ASSERT_NE(pane->fContent, nullptr);
         pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
     }
     static void Blank(TBrowserPane* pane)
@@ -148,7 +149,10 @@ protected:
         fHistory->fTransitionEntry = transition;
         static constexpr intptr_t kHTML[2] = {TOVA_PARSER_HTML, 0};
         ASSERT_EQ(TBrowserPane_SwitchContent(pane, kHTML), 0);
-        EXPECT_EQ(pane->fContent, content);
+        // The pane shows a content of its own over the page's load.
+        ASSERT_NE(pane->fContent, nullptr);
+        EXPECT_NE(pane->fContent, content);
+        EXPECT_EQ(pane->fContent->fSpec, content->fSpec);
         int32_t out = 0;
         (void)TBrowserPane_Progress(pane, &out);
     }

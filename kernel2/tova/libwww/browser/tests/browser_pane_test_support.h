@@ -110,7 +110,7 @@ protected:
     // Gives the pane a parsed document that takes the focus (kept out of the window's counts).
     static void Show(TBrowserPane* pane, int32_t parser = TOVA_PARSER_OTHER)
     {
-        pane->fContent = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        pane->fContent = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         pane->fDocChain.fParser = parser;
         pane->fDocChain.fDocFlags = TOVA_DOC_FOCUSABLE;
         // A pane that shows a page holds it in its depot.

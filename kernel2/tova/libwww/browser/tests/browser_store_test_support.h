@@ -36,7 +36,7 @@ inline tova2::TBrowserWindow* StoreWindowWithAPage(tova2::TBrowser* browser)
         return nullptr;
     TBrowserPane* root = window->fRootPane;
     const TFixedString url = FixedString_NewCS("http://a/");
-    root->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0);
+    root->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0);
     TFixedString_Delete(url);
     root->fPaneFlag |= TOVA_PANE_DONE | TOVA_PANE_CONTENT_COUNTED;  // shown whole before
     TBrowserHistory_PaneAdd(&window->fHistory, root);

@@ -34,7 +34,7 @@ protected:
     TContent* ShowPage(const char* url, const char* body = nullptr, int32_t type = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* content = TContent_Create(fixed, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        TContent* content = TBrowserContent_NewForURL(nullptr, fixed, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         (void)TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         TContent_StoreContentType(content, type, tova_true);
@@ -184,7 +184,7 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
     ASSERT_TRUE(frames && shown && kept && inline_root && inside);
     for (TBrowserPane* pane : {shown, kept, inside}) {
         const TFixedString url = FixedString_NewCS(pane == shown ? "http://a/1" : "http://a/2");
-        pane->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0);
+        pane->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0);
         pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         (void)TFixedString_Delete(url);
     }
@@ -658,7 +658,7 @@ TEST_F(BrowserApiTest, AnAccessKeyActivatesTheFocusedPagesElement)
 TEST_F(BrowserApiTest, TheURLInTheArchetypeSet)
 {
     const TFixedString url = FixedString_NewSS("http://a/\xA4\xA2", 11);
-    TContent* content = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+    TContent* content = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
     (void)TFixedString_Delete(url);
     fRoot->fContent = content;
     struct Row {

@@ -36,7 +36,7 @@ protected:
     TContent* Showing(const char* url, int32_t mime = TOVA_MIME_TEXT_HTML)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* content = TContent_Create(fixed, mime, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, fixed, mime, 0);
         TFixedString_Delete(fixed);
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, 1);
         fRoot->fContent = content;
@@ -536,6 +536,43 @@ TEST_F(PaneLoadTest, AnOpenFailurePostsTheLoadResult)
     EXPECT_EQ(fRoot->fNextContent, nullptr);
 }
 
+// The opener's content is the caller's: a pane that cannot make its own
+// content over it takes none and reports the load failed as an opener out
+// of memory does.
+TEST_F(PaneLoadTest, APaneWithoutMemoryForItsOwnContentReportsTheLoadFailed)
+{
+    const TContentRequest& request = Request("http://h/page");
+    fPaneClass.fOpenContent = [](TBrowserPane*, const TContentRequest*, TContent**, intptr_t*) -> int32_t {
+        return -6;
+    };
+    EXPECT_FALSE(TBrowserPane_OpenContentRequest(fRoot, &request));
+    const auto reference = Queued(TOVA_BROWSER_CMD_CONTENT_ERROR);
+    ASSERT_EQ(reference.size(), 1u);
+    TBrowserCommand* command = nullptr;
+    while ((command = TBrowser_CommandFetch(&fBrowser, 0)) != nullptr)
+        TBrowserCommand_Release(command);
+    fPaneClass.fOpenContent = [](TBrowserPane*, const TContentRequest*, TContent** out, intptr_t*) -> int32_t {
+        *out = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+        return *out ? 0 : -6;
+    };
+    Tova2FailEachAllocation(
+        [&] {
+            const tova_bool opened = TBrowserPane_OpenContentRequest(fRoot, &request);
+            EXPECT_EQ(opened != 0, fRoot->fNextContent != nullptr);
+            if (!opened) {
+                for (const TBrowserCommand& c : Queued(TOVA_BROWSER_CMD_CONTENT_ERROR)) {
+                    EXPECT_EQ(c.fContentError.fError, reference[0].fContentError.fError);
+                    EXPECT_EQ(c.fContentError.fFromHistory, reference[0].fContentError.fFromHistory);
+                }
+            }
+            TBrowserPane_DropNextContent(fRoot, TOVA_DROP_ABORT);
+            while ((command = TBrowser_CommandFetch(&fBrowser, 0)) != nullptr)
+                TBrowserCommand_Release(command);
+            return opened != 0;
+        },
+        [] {});
+}
+
 TEST_F(PaneLoadTest, ARenovatedPageIsBuiltAgainWithoutANewRequest)
 {
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/page")));
@@ -625,10 +662,10 @@ protected:
     {
         PaneLoadTest::SetUp();
         gOpened = 0;
-        fPaneClass.fOpenContent = [](TBrowserPane* pane, const TContentRequest* request, TContent** out,
+        fPaneClass.fOpenContent = [](TBrowserPane*, const TContentRequest* request, TContent** out,
                                      intptr_t values[2]) -> int32_t {
             ++gOpened;
-            return TContent_OpenForRequest(nullptr, pane, request, out, values);
+            return TBrowserPane_DefaultOpenContent(nullptr, request, out, values);
         };
     }
     TBrowserPane* Frame(const char* url = nullptr)
@@ -865,7 +902,7 @@ TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
         r.fBodyLength = 3;
         TContent* content = nullptr;
         intptr_t values[2];
-        ASSERT_EQ(TContent_OpenForRequest(nullptr, fRoot, &r, &content, values), 0);
+        ASSERT_EQ(TBrowserPane_DefaultOpenContent(nullptr, &r, &content, values), 0);
         TContentRequest_Finalize(&r);
         if (c.stored)
             EXPECT_TRUE(TString_EqualsCS(TContent_FragmentText(content), c.stored)) << c.fragment;
@@ -873,6 +910,8 @@ TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
             EXPECT_FALSE(TContent_FragmentText(content)) << (c.fragment ? c.fragment : "none");
         EXPECT_TRUE(TString_EqualsCS(content->fSpec->fBody, "a=1"));
         EXPECT_EQ(content->fSpec->fBodyLength, 3);
+        ASSERT_NE(content->fBrowserWords, nullptr);
+        EXPECT_EQ(content->fBrowserWords->fRequest.fSecurity, -1) << "no security state yet";
         TContent_Release(content);
     }
 }
@@ -888,7 +927,7 @@ TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
     Tova2FailEachAllocation([&] {
         TContent* content = nullptr;
         intptr_t values[2];
-        const int32_t result = TContent_OpenForRequest(nullptr, fRoot, &r, &content, values);
+        const int32_t result = TBrowserPane_DefaultOpenContent(nullptr, &r, &content, values);
         if (result != 0) {
             EXPECT_EQ(result, -6);
             return false;
@@ -903,12 +942,40 @@ TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
 
 namespace {
 
+// Each content over a load asks it to stop once, a duplicate of an aborted
+// content counts as aborted, and a released content takes its abort back:
+// the load stops only when every content still over it has aborted.
+TEST_F(PaneLoadTest, ALoadStopsOnlyWhenEveryContentOverItAborted)
+{
+    const TFixedString url = FixedString_NewCS("http://a.jp/p");
+    TContent* first = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0);
+    TFixedString_Delete(url);
+    ASSERT_NE(first, nullptr);
+    TContent* second = TContent_Duplicate(first);
+    ASSERT_NE(second, nullptr);
+    TContent_Abort(first);
+    TContent_Abort(first);
+    EXPECT_FALSE(TContent_IsAbort(second)) << "one content stops the load once";
+    TContent_Release(first);
+    EXPECT_FALSE(TContent_IsAbort(second)) << "the released content's abort goes with it";
+    TContent* third = TContent_Duplicate(second);
+    ASSERT_NE(third, nullptr);
+    TContent_Abort(second);
+    TContent* fourth = TContent_Duplicate(second);  // of an aborted content
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_FALSE(TContent_IsAbort(fourth));
+    TContent_Abort(third);
+    EXPECT_TRUE(TContent_IsAbort(fourth)) << "every content over the load aborted";
+    for (TContent* c : {second, third, fourth})
+        TContent_Release(c);
+}
+
 // A duplicate is a content of its own over the same load: it sees the bytes
 // the load gets later and keeps the load after the first content goes.
 TEST_F(PaneLoadTest, ADuplicateSharesTheLoadAndKeepsItsOwnFragment)
 {
     const TFixedString url = FixedString_NewCS("http://a.jp/p");
-    TContent* first = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0x400);
+    TContent* first = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0x400);
     TFixedString_Delete(url);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(TContent_StoreFragmentSS(first, "top", 3, 1));
@@ -919,8 +986,7 @@ TEST_F(PaneLoadTest, ADuplicateSharesTheLoadAndKeepsItsOwnFragment)
     EXPECT_EQ(TContent_FragmentCharSetID(copy), 1);
     ASSERT_NE(TContent_FragmentText(copy), tova_vhandle_nil);
     EXPECT_NE(TContent_FragmentText(copy), TContent_FragmentText(first));
-    TContentSpec_OpenWrite(first->fSpec, -1);
-    ASSERT_TRUE(TContentSpec_AppendData(first->fSpec, "<p>", 3));
+    ASSERT_TRUE(TContentSpec_AppendData(first->fSpec, "<p>", 3));  // open for writing since made
     TContent_Release(first);
     EXPECT_EQ(TContent_CurrentLength(copy), 3);
     EXPECT_EQ(copy->fBrowserWords->fReferences, 1);

@@ -445,7 +445,7 @@ class ProgressTest : public WindowTest {
 protected:
     TContent* Pending(TBrowserPane* pane, int32_t declared, int32_t received)
     {
-        TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
         content->fSpec->fCore->fContentLength = declared;
         content->fSpec->fCore->fCurrentLength = received;
         pane->fNextContent = content;
@@ -546,7 +546,7 @@ TEST_F(ProgressTest, ADoneDocumentKeepsItsHundredPercentOverLaterTicks)
 
 TEST_F(ProgressTest, TheDocumentRunsFromStartThroughReadingToDone)
 {
-    TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+    TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
     content->fBrowserWords->fRequest.fTransferring = 1;
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, nullptr, 0);
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, content, TOVA_DOCPROGRESS_PASS);
@@ -568,8 +568,8 @@ TEST_F(ProgressTest, TheDocumentRunsFromStartThroughReadingToDone)
 
 TEST_F(ProgressTest, ADocumentIsReportedReadingOnce)
 {
-    TContent* first = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
-    TContent* second = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+    TContent* first = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+    TContent* second = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
     first->fBrowserWords->fRequest.fTransferring = second->fBrowserWords->fRequest.fTransferring = 1;
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, nullptr, 0);
     TBrowserWindow_AddDocProgress(fWindow, 1, fRoot, first, 0);
@@ -590,7 +590,7 @@ TEST_F(ProgressTest, AResultCodeIsReportedUnlessQuietOrSuppressed)
         size_t results;
     } cases[] = {{0, 1}, {TOVA_DOCPROGRESS_QUIET, 0}, {TOVA_DOCPROGRESS_NO_RESULT, 0}};
     for (const auto& c : cases) {
-        TContent* content = TContent_Create(tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, TOVA_MIME_TEXT_HTML, 0);
         TContentSpec_StoreError(content->fSpec, -5);
         const size_t before = Queued(TOVA_BROWSER_CMD_CONTENT_ERROR).size();
         const size_t ends = Queued(TOVA_BROWSER_CMD_PANE_DOC_STATE).size();

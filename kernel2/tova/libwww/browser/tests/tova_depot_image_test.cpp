@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(TPageDepotClass_AddDecoder(&fBrowser.fDepotClass, TOVA_MIME_IMAGE_GIF, &fGif));
         fRoot->fSettings.fImageLoadBound = -1;
         const TFixedString url = FixedString_NewCS("http://p.example/");
-        fRoot->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        fRoot->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         TFixedString_Delete(url);
         ASSERT_TRUE(TPageDepot_Setup(fDepot, tova_false));
     }

@@ -55,7 +55,7 @@ protected:
     void ShowContent(const char* url_text)
     {
         const TFixedString url = FixedString_NewCS(url_text);
-        fPane->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        fPane->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         TFixedString_Delete(url);
         fDepot->fPane = fPane.get();
     }

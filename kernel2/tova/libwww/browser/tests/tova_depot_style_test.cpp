@@ -30,7 +30,7 @@ protected:
         gParsed.clear();
         fDepot = &fRoot->fPageDepot;
         const TFixedString url = FixedString_NewCS(kPage);
-        fRoot->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        fRoot->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         TFixedString_Delete(url);
         fPageURL = TBrowserPane_ContentURL(fRoot);
         ASSERT_TRUE(TPageDepot_Setup(fDepot, tova_false));
@@ -228,7 +228,7 @@ TEST_F(DepotStyleTest, AnHTTPSheetOfAnHTTPSPageIsSkipped)
 {
     TContent_Release(fRoot->fContent);
     const TFixedString page = FixedString_NewCS("https://p.example/dir/page.html");
-    fRoot->fContent = TContent_Create(page, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+    fRoot->fContent = TBrowserContent_NewForURL(nullptr, page, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
     TFixedString_Delete(page);
     fPageURL = TBrowserPane_ContentURL(fRoot);
     fSheetDirectory = "https://p.example/dir/";

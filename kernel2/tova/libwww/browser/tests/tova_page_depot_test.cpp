@@ -103,7 +103,7 @@ protected:
     void Start(const char* page_url = "http://p.example/")
     {
         const TFixedString url = FixedString_NewCS(page_url);
-        fRoot->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        fRoot->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         TFixedString_Delete(url);
         ASSERT_TRUE(TPageDepot_Setup(fDepot, tova_false));
     }
@@ -302,7 +302,7 @@ TEST_F(VirusCheckTestBase, AFailedRelayoutLetsGoOfTheKeptInclusionsAndTheCheck)
 {
     fBrowser.fVirusCheckerFactory = &fFactory;
     const TFixedString url = FixedString_NewCS("http://p.example/a.gif");
-    fRoot->fContent = TContent_Create(url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+    fRoot->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
     // The window stays busy, so that the check's unit given back posts no notice.
     fWindow->fDocumentProgressCount += 1;
     Tova2FailEachAllocation(
@@ -310,7 +310,7 @@ TEST_F(VirusCheckTestBase, AFailedRelayoutLetsGoOfTheKeptInclusionsAndTheCheck)
             if (!TPageDepot_Setup(fDepot, tova_false))
                 return false;
             tova_pix pix = tova_pix_nil;
-            TContent* content = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0);
+            TContent* content = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0);
             // Not counted in the window: made here, not loaded.
             if (!content || TPageDepot_NewInclusion(fDepot, TOVA_PAGEINCL_TYPE_IMAGE, url, content,
                                                     TOVA_PAGEINCL_FLAG_END_COUNTED, &pix)) {
@@ -818,7 +818,7 @@ TEST_F(PageDepotTest, InclusionsWaitingToShareGetTheirOwnCopyFromTheReply)
         EXPECT_TRUE(Inclusion(pix).fFlag & TOVA_PAGEINCL_FLAG_WAIT_SHARE);
 
     // The reply stores the first one's content, and shares it.
-    TContent* content = TContent_Create(url, TOVA_MIME_TEXT_HTML, 0);
+    TContent* content = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0);
     TFixedString_Delete(url);
     TPageInclusion incl = Inclusion(first);
     incl.fContent = content;

@@ -80,7 +80,7 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     TPageSaveContent* saved = TPageSaveContent_NewByID(&fClass, fID, &feeder.fBase);
     ASSERT_TRUE(saved);
     TContent* got = nullptr;
-    const TContentRequest image{fImage, TOVA_CONTENT_LOAD_INCLUSION | 0x20000};
+    const TContentRequest image{.fFlags = TOVA_CONTENT_LOAD_INCLUSION | 0x20000, .fURL = fImage};
     int32_t polls = 0;
     while (saved->fMade < 1 && polls++ < 100)
         ASSERT_EQ(TPageSaveContent_Poll(saved), TOVA_E_OK);
@@ -107,10 +107,17 @@ TEST_F(PageSaveContentTest, ByIDContentGrowsItemByItemAndDropsItsInfo)
     TBrowserWindow window = PageSaveWindow(&root, tova_false, 0, 0);
     EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2);
     EXPECT_EQ(TBrowser_WindowSavedPageDataID(nullptr, &window), fID);
-    const TContentRequest back{fPage, TOVA_CONTENT_LOAD_BACK};
+    const TContentRequest back{.fFlags = TOVA_CONTENT_LOAD_BACK, .fURL = fPage};
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &back, &got), TOVA_E_OK);
-    EXPECT_EQ(got, page);
+    // A content of the mover's own over the page's item, which a window
+    // showing it knows as reached by a history move.
+    EXPECT_NE(got, page);
+    EXPECT_EQ(got->fSpec, page->fSpec);
+    EXPECT_TRUE(TContent_IsSavedPage(got));
+    root.fContent = got;
     EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 1);
+    root.fContent = page;
+    EXPECT_EQ(TBrowser_WindowSavedPageType(nullptr, &window), 2) << "the first opening's content keeps its bits";
     TContent_Release(got);
 
     ASSERT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_OK);
@@ -151,10 +158,10 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     TFixedString data = FixedString_NewCS("data:text/plain,x");
     static TContent* sNetwork;
     sNetwork = TContent_New();
+    // The network answers with a content of the caller's own over its load.
     gTova2ContentNetworkOpener = [](const TContentRequest*, TContent** out) {
-        TContent_AddRef(sNetwork);
-        *out = sNetwork;
-        return int32_t(TOVA_E_OK);
+        *out = TContent_Duplicate(sNetwork);
+        return *out ? int32_t(TOVA_E_OK) : int32_t(TOVA_E_NOMEM);
     };
     struct Case {
         const char* name;
@@ -174,18 +181,18 @@ TEST_F(PageSaveContentTest, RequestsThePageDoesNotHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fClass.fFlags = c.class_flags;
-        const TContentRequest request{c.url, c.load_flags};
+        const TContentRequest request{.fFlags = c.load_flags, .fURL = c.url};
         TContent* got = nullptr;
         EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &request, &got), c.result);
         EXPECT_EQ(got != nullptr, c.result == TOVA_E_OK);
         if (got) {
-            EXPECT_EQ(got == sNetwork, c.url == fOther);
+            EXPECT_EQ(got->fSpec == sNetwork->fSpec, c.url == fOther);
         }
         TContent_Release(got);
     }
     gTova2ContentNetworkOpener = nullptr;
     fClass.fFlags = TOVA_PAGESAVE_CLASS_FETCH_MISSING;
-    const TContentRequest missing{fOther, TOVA_CONTENT_LOAD_INCLUSION};
+    const TContentRequest missing{.fFlags = TOVA_CONTENT_LOAD_INCLUSION, .fURL = fOther};
     TContent* got = nullptr;
     EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &missing, &got), TOVA_E_NOMEM);
     // The caller's info keeps its items.
@@ -207,7 +214,7 @@ TEST_F(PageSaveContentTest, AFailingReaderEndsTheContent)
     EXPECT_FALSE(saved->fInfo);
     EXPECT_EQ(saved->fMade, 1);  // the item read before stays
     TContent* got = nullptr;
-    const TContentRequest image{fImage, 0};
+    const TContentRequest image{.fFlags = 0, .fURL = fImage};
     EXPECT_EQ(TPageSaveContent_OpenRequest(saved, &image, &got), TOVA_E_NOTFOUND);
     TPageSaveContent_Delete(saved);
 }
@@ -350,9 +357,12 @@ TEST_F(ContentStandInTest, TheLastReferenceFreesOnlyWhatTheContentOwns)
     const TFixedString url = FixedString_NewCS("http://e/");
     ASSERT_TRUE(url);
     const int32_t handles = UsedMasterPointers();
-    TContent* made = TContent_Create(url, 10, 0x3);
+    TContent* made = TBrowserContent_NewForURL(nullptr, url, 10, 0x3);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(TContent_ByFlags(made), 0x2u);
+    EXPECT_EQ(TContent_ByFlags(made), 0x803u) << "its origin bits are the generated ones";
+    EXPECT_FALSE(TContent_CheckDone(made)) << "the flags bring no state to the load";
+    EXPECT_EQ(made->fCharset, -2) << "its character set is not decided yet";
+    EXPECT_EQ(TContent_ContentType(made), 10);
     EXPECT_EQ(TContent_ContentLength(made), -1);
     TContent_AddRef(made);
     TContent_Release(made);

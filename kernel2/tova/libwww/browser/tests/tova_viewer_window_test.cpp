@@ -35,7 +35,7 @@ protected:
     void Show(const char* url)
     {
         const TFixedString fixed = FixedString_NewCS(url);
-        TContent* content = TContent_Create(fixed, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        TContent* content = TBrowserContent_NewForURL(nullptr, fixed, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         (void)TFixedString_Delete(fixed);
         ASSERT_NE(content, nullptr);
         fViewer->fRootPane->fContent = content;

@@ -123,16 +123,20 @@ TEST_F(HelperTest, CompleteContentRunsThroughTheHelperInOneStep)
 {
     ASSERT_TRUE(TBrowser_HelperAppRegisterCommandTypeAvail(&fBrowser, TOVA_MIME_UNDECIDED, Pattern("*.3gp")));
     TContent* content = Pending(Content(kVideo, "http://a.jp/clip.3gp", 300, 1));
+    // The handler takes the content; the stream reads its load through a content of its own.
+    const TContentSpec* load = content->fSpec;
     // The video type has no entry of its own: the default entry's helper takes it.
     EXPECT_EQ(TContentHandlerTable_HandleContent(&fTable, kVideo, content, &fPane), 0);
     EXPECT_EQ(fPane.fDropReason, 6);
     EXPECT_EQ(fPane.fNextContent, nullptr);
-    EXPECT_EQ(content->fSpec->fAbortCount, 0);  // the pane let go; the helper stream reads on
     THelperStream* stream = OnlyStream();
     ASSERT_NE(stream, nullptr);
+    const TContent* held = THelperApp_StreamContent(&fHelper, stream)->fContent;
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->fSpec, load);
+    EXPECT_EQ(load->fAbortCount, 0);  // the pane let go; the helper stream reads on
     EXPECT_EQ(stream->fState, THELPER_STREAM_COMPLETE);
     EXPECT_EQ(stream->fReported, 300);
-    EXPECT_EQ(THelperApp_StreamContent(&fHelper, stream)->fContent, content);
     EXPECT_EQ(Commands(), (std::vector<int32_t>{TOVA_BROWSER_CMD_HELPER_AVAIL, TOVA_BROWSER_CMD_HELPER_STREAM,
                                                 TOVA_BROWSER_CMD_HELPER_COMMAND}));
     EXPECT_EQ(gVisited, (std::vector<std::string>{"http://a.jp/clip.3gp"}));
@@ -146,13 +150,14 @@ TEST_F(HelperTest, StreamReportsArrivingBytesAndRepeatsAFailedNotice)
 {
     ASSERT_TRUE(TBrowser_HelperAppRegisterCommand(&fBrowser, kOctets, tova_vhandle_nil));
     TContent* content = Content(kOctets, "http://a.jp/f.bin", 0, 0);
+    TContentSpec* load = content->fSpec;  // what the stream's own content reads
     ASSERT_EQ(TContentHandlerTable_HandleContent(&fTable, kOctets, content, nullptr), 0);
     THelperStream* stream = OnlyStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->fState, THELPER_STREAM_WAITING);  // the type is not known yet
 
-    TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_TYPE_KNOWN, tova_true);
-    content->fSpec->fCore->fCurrentLength = 100;
+    TContentSpec_ChangeFlag(load, TOVA_SPEC_TYPE_KNOWN, tova_true);
+    load->fCore->fCurrentLength = 100;
     fBrowser.fHelperNotices = 0;  // the notice cannot be posted
     EXPECT_EQ(THelperApp_Progress(&fHelper), 0);
     EXPECT_EQ(stream->fState, THELPER_STREAM_RECEIVING);

@@ -52,7 +52,7 @@ protected:
         TDocHolder_Init(&fHolder, &fPool);
         fHolder.fPane = nullptr;
         fURL = FixedString_NewCS("http://a.example/");
-        fContent = TContent_Create(fURL, 10, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, fURL, 10, 0);
         TContentSpec_ChangeFlag(fContent->fSpec, TOVA_SPEC_DONE, tova_true);
     }
     void TearDown() override
@@ -171,7 +171,7 @@ TEST_F(ContentParserTest, MissingProceduresGiveTheirDefaults)
     TContentParser_Stop(&fParser);
     TContentParser_Reset(&fParser);
     EXPECT_EQ(TContentParser_ElementInfo(&fParser, "HTML", "p", 1), nullptr);  // no registry
-    fParser.fReader = TContentReader{fContent, 9};
+    fParser.fReader = TContentReader{.fContent = fContent, .fPosition = 9};
     TContentParser_End(&fParser);
     EXPECT_EQ(fParser.fClass, nullptr);
     EXPECT_EQ(fParser.fReader.fContent, nullptr);

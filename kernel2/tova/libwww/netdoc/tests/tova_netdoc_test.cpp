@@ -38,15 +38,15 @@ int32_t RecordStep(TContentParser* parser)
 {
     int32_t length = 0;
     const char* bytes = TContent_LockBytes(parser->fContent, &length);
-    const std::string rest(bytes + parser->fReader.fOffset, size_t(length - parser->fReader.fOffset));
+    const std::string rest(bytes + parser->fReader.fPosition, size_t(length - parser->fReader.fPosition));
     TContent_UnlockBytes(parser->fContent);
     const size_t bar = rest.find('|');
     const std::string part = rest.substr(0, bar);
     if (!part.empty() && TContentParser_Write(parser, part.data(), int32_t(part.size()), 0, tova_false) < 0)
         return 3;
-    parser->fReader.fOffset += int32_t(part.size());
+    parser->fReader.fPosition += int32_t(part.size());
     if (bar != std::string::npos) {
-        parser->fReader.fOffset++;
+        parser->fReader.fPosition++;
         TNetDoc_RunScript(parser->fNetDoc, "w()", 3, 0, -1);
         return 0;
     }
@@ -59,7 +59,7 @@ void RecordStop(TContentParser*) { gRecord->fStops++; }
 void RecordReset(TContentParser* parser)
 {
     gRecord->fResets++;
-    parser->fReader.fOffset = 0;
+    parser->fReader.fPosition = 0;
 }
 tova_bool RecordStart(TNetDoc*) { return !gRecord->fFailStart; }
 
@@ -99,7 +99,7 @@ protected:
 
     TContent* MakeContent(const char* text, tova_bool done = tova_true)
     {
-        TContent* content = TContent_Create(fURL, 10, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, fURL, 10, 0);
         EXPECT_TRUE(content_bytes_test::Receive(content, text));
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE, done);
         fContents[fContentCount++] = content;

@@ -450,6 +450,30 @@ TEST_F(HTMLParserTest, ExternalScriptWaitsForItsFile)
     fDoc.fPageURL = tova_vhandle_nil;
 }
 
+// The host answered the file's request without a content: the parser says
+// so and runs nothing, reading no content that is not there.
+TEST_F(HTMLParserTest, AScriptFileAnsweredWithoutContentRunsNothing)
+{
+    fDoc.fPageURL = String_NewCS("http://p.example/page.html");
+    Begin("<script src=lib.js>inline()</script>after");
+    EXPECT_EQ(TTextHTMLParser_Resume(&fParser), TOVA_HTML_CONTINUE_MORE);
+    const tova_pix script_file = fParser.fInclusion;
+    TPageInclusion inclusion;
+    ASSERT_TRUE(TPageDepot_ReadInclusion(&fHost.fPageDepot, script_file, &inclusion));
+    TContent_Release(inclusion.fContent);
+    inclusion.fContent = nullptr;
+    TPageDepot_WriteInclusion(&fHost.fPageDepot, script_file, &inclusion);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(Resume(), TOVA_HTML_CONTINUE_DONE);
+        EXPECT_TRUE(asserts.Saw("TContent_CheckDone"));
+    }
+    EXPECT_TRUE(fRan.empty());
+    EXPECT_EQ(Tree(), "html(head(script('<script src=lib.js>inline()')),body('after'))");
+    tova2::tova_std_vhandle_free(fDoc.fPageURL);
+    fDoc.fPageURL = tova_vhandle_nil;
+}
+
 TEST_F(HTMLParserTest, ScriptFileNotFetchedRunsNothing)
 {
     // Forbidden by the pane, or refused as the page's own address.
@@ -462,7 +486,7 @@ TEST_F(HTMLParserTest, ScriptFileNotFetchedRunsNothing)
     fPane.fScriptDisables = 0;
     fDoc.fPageURL = String_NewCS("http://p.example/page.html");
     const TFixedString page_url = FixedString_NewCS("http://p.example/page.html");
-    fHost.fContent = TContent_Create(page_url, 10, 0);
+    fHost.fContent = TBrowserContent_NewForURL(nullptr, page_url, 10, 0);
     TFixedString_Delete(page_url);
     EXPECT_EQ(Feed("<script src=page.html>inline()</script>x", 1 << 20), TOVA_HTML_CONTINUE_DONE);
     tova2::tova_std_vhandle_free(fDoc.fPageURL);

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(TPlainTextTokenizer_SetRecogniser(&fClass.fTokenizer, 2, &fPhone.fBase, 50));
         ASSERT_TRUE(TPlainTextTokenizer_SetRecogniser(&fClass.fTokenizer, 3, &fMail.fBase, 50));
         fURL = FixedString_NewCS("http://a.example/t.txt");
-        fContent = TContent_Create(fURL, 10, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, fURL, 10, 0);
         ASSERT_NE(fContent, nullptr);
     }
     void TearDown() override

@@ -308,10 +308,11 @@ protected:
     {
         tova_pix made = tova_pix_nil;
         const TFixedString url = FixedString_NewSS("http://h/x", 10);
-        ASSERT_GE(TPageDepot_NewInclusion(Depot(), type, url, content, flag, &made), 0);
+        // The inclusion holds a content of its own over the test's load.
+        TContent* own = content ? TContent_Duplicate(content) : nullptr;
+        ASSERT_EQ(own != nullptr, content != nullptr);
+        ASSERT_GE(TPageDepot_NewInclusion(Depot(), type, url, own, flag, &made), 0);
         TFixedString_Delete(url);
-        if (content)
-            TContent_AddRef(content);
     }
     TPageDepot* Depot() { return &fPanes[1].fPageDepot; }
     TPageDepotClass fDepotClass{};

@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(TPageDepot_Setup(&fHost.fPageDepot, tova_false));
         TinyHTMLParser_Initialize(&fClass);
         fURL = FixedString_NewCS("http://h/d/page.html");
-        fContent = TContent_Create(fURL, 0, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, fURL, 0, 0);
         ASSERT_NE(fContent, nullptr);
     }
     void TearDown() override

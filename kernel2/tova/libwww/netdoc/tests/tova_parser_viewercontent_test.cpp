@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(
             ViewerContentParser_Register(&fClass, 7, &fText.fBase, int32_t(sizeof(TPlasticTextParser)), nullptr));
         fURL = FixedString_NewCS("http://a.example/v");
-        fContent = TContent_Create(fURL, 10, 0);
+        fContent = TBrowserContent_NewForURL(nullptr, fURL, 10, 0);
         ASSERT_NE(fContent, nullptr);
         TViewerContent_Attach(fContent, &fViewer);
     }
@@ -117,7 +117,7 @@ protected:
 
     void AddItem(int32_t type, const char* text, uint32_t flags = 0)
     {
-        TContent* item = TContent_Create(fURL, 10, 0);
+        TContent* item = TBrowserContent_NewForURL(nullptr, fURL, 10, 0);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(content_bytes_test::Receive(item, text, int32_t(strlen(text))));
         TContentSpec_ChangeFlag(item->fSpec, TOVA_SPEC_DONE, tova_true);

@@ -110,7 +110,7 @@ protected:
         ASSERT_EQ(TNSPlugin_NewInstance(&fRegistry, &fPane, &p, &fInstance), TOVA_E_OK);
         fURL = FixedString_NewCS("http://example.test/movie");
         fStream.fURL = fURL;
-        fStream.fContent = TContent_Create(fURL, kFlash, 0);
+        fStream.fContent = TBrowserContent_NewForURL(nullptr, fURL, kFlash, 0);
         ASSERT_TRUE(fStream.fContent);
         TNSPlugin_InitStream(&fStream, tova_true);
         fStream.fNPInstancePix = fInstance;

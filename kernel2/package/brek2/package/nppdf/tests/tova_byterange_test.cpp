@@ -22,7 +22,7 @@ protected:
     // A content whose response header is the given lines.
     TContent* WithHeader(const std::string& lines)
     {
-        TContent* content = TContent_Create(tova_handle_nil, 0, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
         EXPECT_NE(content, nullptr);
         TContentCoreSpec_StoreHeader(content->fSpec->fCore, String_NewCS(lines.c_str()));
         fContents.push_back(content);

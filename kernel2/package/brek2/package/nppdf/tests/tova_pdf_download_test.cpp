@@ -278,7 +278,7 @@ TEST_F(PDFDownloadTest, AnErrorStatusFailsTheDownload)
         TPDFUtil* viewer = TPDFUtil_New();
         ASSERT_NE(viewer, nullptr);
         if (c.resuming) viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RESUMING;
-        TContent* content = TContent_Create(tova_handle_nil, 0, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
         ASSERT_NE(content, nullptr);
         TContentSpec_StoreStatus(content->fSpec, c.status);
         TPDFUtil_DownloadResponseProc(viewer, content);

@@ -31,7 +31,7 @@ protected:
     }
     TContent* Response(int32_t status, const char* header, int32_t length = -1)
     {
-        TContent* content = TContent_Create(tova_handle_nil, 0, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
         EXPECT_NE(content, nullptr);
         TContentSpec_StoreStatus(content->fSpec, status);
         TContentCoreSpec_StoreHeader(content->fSpec->fCore, String_NewCS(header));

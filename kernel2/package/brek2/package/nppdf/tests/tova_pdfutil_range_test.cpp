@@ -478,7 +478,7 @@ TEST_F(PDFUtilMissedByteTest, AMissedByteOverTheLimitStopsBeyondTheCrossReferenc
 
 // A response of the given status (and network error) to a range request.
 struct Response {
-    explicit Response(int32_t status, int32_t error = 0) : fContent(TContent_Create(tova_handle_nil, 0, 0))
+    explicit Response(int32_t status, int32_t error = 0) : fContent(TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0))
     {
         TContentSpec_StoreStatus(fContent->fSpec, status);
         if (error) TContentSpec_StoreError(fContent->fSpec, error);

@@ -341,7 +341,7 @@ TEST_F(ScatterContentTest, ProgressCountsTheOutstandingRequests)
 
 TEST_F(ScatterContentTest, TheAdoptedContentIsTheWholeDocument)
 {
-    TContent* opened = TContent_Create(tova_handle_nil, 0, 0);
+    TContent* opened = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     ASSERT_NE(opened, nullptr);
     TContentSpec_ChangeFlag(opened->fSpec, TOVA_SPEC_DONE, tova_false);
     ASSERT_EQ(TScatterContent_AdoptContent(fCache, opened), 0);
@@ -356,7 +356,7 @@ TEST_F(ScatterContentTest, TheAdoptedContentIsTheWholeDocument)
 
 TEST_F(ScatterContentTest, TheKernelsDuplicateIsAContentOfItsOwnOverTheSameLoad)
 {
-    TContent* opened = TContent_Create(tova_handle_nil, 0, 0);
+    TContent* opened = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     ASSERT_NE(opened, nullptr);
     TContent* kept = kTova2ScatterContentNetDefault.fDuplicate(opened);
     ASSERT_NE(kept, nullptr);

@@ -37,7 +37,7 @@ struct ScriptedNet {
             --sRefuse;
             return TOVA_E_NOMEM;
         }
-        TContent* content = TContent_Create(tova_handle_nil, 0, 0);
+        TContent* content = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
         if (!content) return TOVA_E_NOMEM;
         TContentSpec_ChangeFlag(content->fSpec, TOVA_SPEC_DONE | TOVA_SPEC_HAS_DATA, tova_false);
         TContentSpec_StoreStatus(content->fSpec, -1);
@@ -53,9 +53,14 @@ struct ScriptedNet {
             kept_url.assign(block->fText, size_t(block->fLength));
             tova2::tova_std_handle_unlock(url);
         }
+        // The script keeps its content; the opener gets one of its own over the load.
+        TContent* given = TContent_Duplicate(content);
+        if (!given) {
+            TContent_Release(content);
+            return TOVA_E_NOMEM;
+        }
         sOpened.push_back({range ? range : "(none)", kept_validator, content, kept_url});
-        TContent_AddRef(content);  // the script's own reference
-        *out = content;
+        *out = given;
         return TOVA_E_OK;
     }
     static void Progress(TBrowserPane*, TContent*, int32_t delta) { sProgress += delta; }

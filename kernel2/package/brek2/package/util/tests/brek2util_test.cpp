@@ -161,7 +161,7 @@ TEST_F(Tova2MailtoTest, AFormSentToAMailtoActionBecomesItsFields)
     TBrowserPane pane{};
     command.fLoad.fRequestingPane = &pane;
     const TFixedString page_url = FixedString_NewCS("http://a/t.txt");
-    pane.fContent = TContent_Create(page_url, 7, 0);
+    pane.fContent = TBrowserContent_NewForURL(nullptr, page_url, 7, 0);
     TFixedString_ChangeRefCount(page_url, -1);
     TFixedString_ChangeRefCount(request.fURL, -1);
     request.fURL = FixedString_NewCS("mailto:a@b.jp?subject=Hi+there");

@@ -397,7 +397,7 @@ TEST_F(ViewerPageMakerTest, AnImageComesFromItsItemOrIsAMissingImageTheHostIsAsk
     std::vector<TContent*> contents;
     for (int32_t i = 0; i < 4; ++i) {
         const TFixedString url = FixedString_NewCS(urls[i]);
-        contents.push_back(TContent_Create(url, TOVA_MIME_IMAGE_GIF, 0));
+        contents.push_back(TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_IMAGE_GIF, 0));
         TFixedString_Delete(url);
         fViewer.fItems[fViewer.fCount++] = TViewerContentItem{contents.back(), TOVA_MIME_IMAGE_GIF, -1, flags[i]};
     }
