@@ -8,18 +8,18 @@ namespace tova2 {
 
 namespace {
 
-// Over `spec` (a reference taken; an abort too for `aborted`, as the
+// Over `load` (a reference taken; an abort too for `aborted`, as the
 // content it duplicates asked the load to stop) or a load of its own when nil.
-TContent* NewWithLoad(TContentSpec* spec = nullptr, bool aborted = false)
+TContent* NewWithLoad(TContentSpec* load = nullptr, bool aborted = false)
 {
     auto* content = static_cast<TContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TContent))));
     if (!content)
         return nullptr;
     tova_bool worded = TBrowserContent_GiveWords(content);
-    if (worded && spec) {
-        TContentSpec_ChangeRefCount(content->fSpec = spec, 1, tova_false);
+    if (worded && load) {
+        TContentSpec_ChangeRefCount(content->fSpec = load, 1, tova_false);
         if (aborted)
-            ++spec->fAbortCount;
+            ++load->fAbortCount;
     }
     else if (worded)
         content->fSpec = ContentSpec_Create(nullptr, nullptr);

@@ -2467,7 +2467,7 @@ TEST_F(KernelHostTest, TheOldestKernelsKeysTakeNoAccountOfCapturesOrPDFs)
     EXPECT_EQ(window->fRootPane->fPageLayout.fKeys, 0) << "not on an auto-repeat";
     core->Capture()->DeleteAllTasks();
     // A PDF content is captured as any other page.
-    TContent* shown = TContent_Create(tova_handle_nil, 0, 0);
+    TContent* shown = TBrowserContent_NewForURL(nullptr, tova_handle_nil, 0, 0);
     ASSERT_NE(shown, nullptr);
     TContent_StoreContentType(shown, 29, tova_true);
     window->fRootPane->fContent = shown;

@@ -565,7 +565,7 @@ TEST_F(Tova2Brek2PageLimitTest, OlderHandsetsLoadAPageWholeAndTellOnce)
     EXPECT_EQ(LoadErrors(), 1) << "told once for the page";
     // The next page of the pane is told again; a saved page is not exempt.
     fRoot.fContent = Content(1200, 1200, true, 0);
-    fRoot.fContent->fBrowserWords->fMulti = &fWindow;
+    TBrowserContent_MarkSavedPage(fRoot.fContent, &fWindow);
     ASSERT_TRUE(TBrowser_BREK2_WindowProgress(&fWindow));
     EXPECT_EQ(LoadErrors(), 2);
     fBrowser.fBrek2 = nullptr;

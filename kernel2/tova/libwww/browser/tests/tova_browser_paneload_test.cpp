@@ -739,7 +739,7 @@ protected:
     static void AddImage(TBrowserPane* pane, const char* url)
     {
         const TFixedString address = FixedString_NewCS(url);
-        TContent* content = TContent_Create(address, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
+        TContent* content = TBrowserContent_NewForURL(nullptr, address, TOVA_MIME_TEXT_HTML, TOVA_CONTENT_NOT_COUNTED);
         tova_pix made = tova_pix_nil;
         EXPECT_EQ(TPageDepot_NewInclusion(&pane->fPageDepot, TOVA_PAGEINCL_TYPE_IMAGE, address, content,
                                           TOVA_PAGEINCL_FLAG_END_COUNTED, &made),
