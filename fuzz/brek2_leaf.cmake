@@ -16,3 +16,5 @@ foreach(target fuzz_brek2_sniff fuzz_brek2_guess fuzz_brek2_mail fuzz_brek2_imag
   target_link_libraries(${target} PRIVATE tova2_brek2_package tova_clib tova_tank)
   target_link_options(${target} PRIVATE -no-pie)
 endforeach()
+target_sources(fuzz_brek2_mail PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)
+target_sources(fuzz_brek2_image PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)

@@ -10,3 +10,4 @@ nx_fuzz_linked_target(fuzz_html_parser2 fuzz_html_parser2.cpp
 target_sources(fuzz_html_parser2 PRIVATE $<TARGET_OBJECTS:fuzz_html_parser2_peers> $<TARGET_OBJECTS:tova2_codec_peer_fake>)
 target_link_libraries(fuzz_html_parser2 PRIVATE tova2_parser_html tova_md5 tova_clib tova_tank)
 target_link_options(fuzz_html_parser2 PRIVATE -no-pie)
+target_sources(fuzz_html_parser2 PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)

@@ -8,3 +8,4 @@ nx_fuzz_linked_target(fuzz_inetmsg2 fuzz_inetmsg2.cpp tova2_inetmsg tova2_reader
 target_sources(fuzz_inetmsg2 PRIVATE $<TARGET_OBJECTS:fuzz_inetmsg2_peers>)
 target_link_libraries(fuzz_inetmsg2 PRIVATE tova2_inetmsg tova_clib tova_tank)
 target_link_options(fuzz_inetmsg2 PRIVATE -no-pie)
+target_sources(fuzz_inetmsg2 PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)

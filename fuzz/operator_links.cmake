@@ -5,5 +5,5 @@
 #   build-fuzz/fuzz/fuzz_operator_links fuzz/corpus/operator_links
 set(operator_brek ${PROJECT_SOURCE_DIR}/kernel/package/brek)
 nx_fuzz_target(fuzz_operator_links fuzz_operator_links.cpp ${charset_sources} ${operator_brek}/tova_xtvxca.cpp
-  ${operator_brek}/xtvxca/brek_xtvxca_action.cpp
+  ${operator_brek}/xtvxca/brek_xtvxca_action.cpp ${operator_brek}/xtvxca/brek_xtvxca_results.cpp
   ${operator_brek}/tova_medialink.cpp)

@@ -12,3 +12,4 @@ target_sources(fuzz_pagesave2 PRIVATE $<TARGET_OBJECTS:fuzz_pagesave2_peers> $<T
 target_link_libraries(fuzz_pagesave2 PRIVATE tova2_www_pagesave tova_md5 tova_clib tova_tank)
 # The core library's thread-local tank counter links only into a fixed-address program.
 target_link_options(fuzz_pagesave2 PRIVATE -no-pie)
+target_sources(fuzz_pagesave2 PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)

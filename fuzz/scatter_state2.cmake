@@ -9,3 +9,4 @@ nx_fuzz_linked_target(fuzz_scatter_state2 fuzz_scatter_state2.cpp
 target_sources(fuzz_scatter_state2 PRIVATE $<TARGET_OBJECTS:fuzz_scatter_state2_peers>)
 target_link_libraries(fuzz_scatter_state2 PRIVATE tova2_nppdf tova_clib tova_tank)
 target_link_options(fuzz_scatter_state2 PRIVATE -no-pie)
+target_sources(fuzz_scatter_state2 PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)

@@ -8,3 +8,4 @@ nx_fuzz_linked_target(fuzz_tinyhtml2 fuzz_tinyhtml2.cpp tova2_parser_tinyhtml to
 target_sources(fuzz_tinyhtml2 PRIVATE $<TARGET_OBJECTS:fuzz_tinyhtml2_peers> $<TARGET_OBJECTS:tova2_codec_peer_fake>)
 target_link_libraries(fuzz_tinyhtml2 PRIVATE tova2_parser_tinyhtml tova_md5 tova_clib tova_tank)
 target_link_options(fuzz_tinyhtml2 PRIVATE -no-pie)
+target_sources(fuzz_tinyhtml2 PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)

@@ -9,3 +9,4 @@ target_sources(fuzz_viewer2 PRIVATE $<TARGET_OBJECTS:fuzz_viewer2_peers> $<TARGE
 target_link_libraries(fuzz_viewer2 PRIVATE tova2_parser_viewercontent tova2_parser_plastictext tova_md5 tova_clib
   tova_tank)
 target_link_options(fuzz_viewer2 PRIVATE -no-pie)
+target_sources(fuzz_viewer2 PRIVATE $<TARGET_OBJECTS:fuzz_generation2>)
