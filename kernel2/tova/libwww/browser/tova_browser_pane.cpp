@@ -823,8 +823,9 @@ tova_bool SaveFrames(TTree* tree, TBrowserPane* pane, tova_pix node)
             TContent* copy = TBrowserContent_Duplicate(child->fContent);
             if (!copy)
                 return 0;
-            static_cast<TSavedInlineFrame*>(TTree_LockItem(tree, saved))->fContent = copy;
-            TTree_UnlockItem(tree, saved);
+            TSavedInlineFrame record = ReadSaved(tree, saved);
+            record.fContent = copy;
+            WriteSaved(tree, saved, record);
         }
         if (SharesInlineFrames(pane) && !SaveInclusions(tree, child, saved))
             return 0;
@@ -1041,10 +1042,11 @@ int32_t TBrowserPane_TakeSavedContent(TBrowserPane* self, TContent** out, int32_
     }
     if (node == tova_pix_nil)
         return -5;
-    auto* saved = static_cast<TSavedInlineFrame*>(TTree_LockItem(tree, node));
-    *out = saved->fContent;
-    saved->fContent = nullptr;
-    TTree_UnlockItem(tree, node);
+    // Tree items are 4-aligned: the record is copied out and back, never read in place.
+    TSavedInlineFrame saved = ReadSaved(tree, node);
+    *out = saved.fContent;
+    saved.fContent = nullptr;
+    WriteSaved(tree, node, saved);
     return *out ? 0 : -5;
 }
 
