@@ -137,6 +137,15 @@ std::string TovaDebugText()
     return gDebugText;
 }
 
+std::string TovaDebugTextButCompaction()
+{
+    static constexpr std::string_view kNote = "Memory Compaction";
+    std::string text = TovaDebugText();
+    for (size_t at = text.find(kNote); at != std::string::npos; at = text.find(kNote, at))
+        text.erase(at, kNote.size());
+    return text;
+}
+
 void TovaClearDebugText()
 {
     std::lock_guard<std::mutex> guard(gReportLock);

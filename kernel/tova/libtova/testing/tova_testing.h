@@ -82,6 +82,10 @@ private:
 // stand-ins of the kernel's log procedures.
 std::string TovaFormatV(const char* format, va_list args);
 std::string TovaDebugText();
+// The same without the memory manager's compaction notes, which it prints
+// when the test switch compacts at every allocation: what the code under
+// test printed itself.
+std::string TovaDebugTextButCompaction();
 void TovaClearDebugText();
 
 // True when another thread could take the memory mutex now (no call left it held).

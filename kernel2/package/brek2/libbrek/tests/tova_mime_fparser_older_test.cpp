@@ -134,7 +134,7 @@ TEST_F(BREKMimeOlderReaderTest, HeaderValuesAndParametersAreCutByTheOlderRules)
         const MimeParse older = Parse(c.text, true);
         EXPECT_EQ(older.result, 0) << c.name;
         EXPECT_EQ(older.dump, c.older) << c.name;
-        EXPECT_EQ(TovaDebugText(), "") << c.name;
+        EXPECT_EQ(TovaDebugTextButCompaction(), "") << c.name;
         const MimeParse master = Parse(c.text, false);
         EXPECT_EQ(master.dump, c.master) << c.name;
     }
@@ -222,7 +222,7 @@ TEST_F(BREKMimeOlderReaderTest, AStepAfterTheEndIsRefusedQuietly)
         EXPECT_EQ(result, TOVA_E_OK);
         EXPECT_EQ(TMIMEParser_State(parser), TOVA_MIMEParser_STATE_FINISHED);
         EXPECT_EQ(TBREKMIMEParser_Progress(parser, nullptr), older ? TOVA_E_GENERIC : TOVA_E_OK) << older;
-        EXPECT_EQ(TovaDebugText().empty(), older) << older;
+        EXPECT_EQ(TovaDebugTextButCompaction().empty(), older) << older;
         TBREKMIMEParser_Delete(parser);
     }
 }
@@ -236,7 +236,7 @@ TEST_F(BREKMimeOlderReaderTest, AnErrorStaysAndIsNotWritten)
     EXPECT_EQ(got.state, TOVA_MIMEParser_STATE_ERROR);
     EXPECT_EQ(MimeParseText(&fClass, "Content-Type: multipart/mixed\r\n\r\n--x\r\n", kRef, 0, &iTBREKMIMEParser).result,
               TOVA_E_NOMEM);
-    EXPECT_EQ(TovaDebugText(), "");
+    EXPECT_EQ(TovaDebugTextButCompaction(), "");
 }
 
 TEST_F(BREKMimeOlderReaderTest, AStepAfterAnErrorIsNoEnd)
@@ -258,7 +258,7 @@ TEST_F(BREKMimeOlderReaderTest, AStepAfterAnErrorIsNoEnd)
     record->fError = 0;
     EXPECT_EQ(iTBREKMIMEParser.fRun(record), TOVA_E_GENERIC);
     tova2::tova_std_handle_unlock(parser);
-    EXPECT_EQ(TovaDebugText(), "");
+    EXPECT_EQ(TovaDebugTextButCompaction(), "");
     TBREKMIMEParser_Delete(parser);
 }
 

@@ -432,7 +432,7 @@ TEST_F(Tova2MimeOlderReaderTest, NothingIsWrittenForEmptyOrUnknownRequests)
     ASSERT_EQ(TMIMEHeaders_AddHeaderSS(&fHeaders, "Subject", 7, "s", 1, -1), 0);
     EXPECT_EQ(TMIMEHeaders_RefSrc(&fHeaders, 0, 2, 0, &n, nullptr), nullptr);
     TMIMEHeaders_UnrefSrc(&fHeaders, 0, 2, 0);
-    EXPECT_EQ(TovaDebugText(), "");
+    EXPECT_EQ(TovaDebugTextButCompaction(), "");
     TMIMEIterator_Finalize(&it);
 }
 
