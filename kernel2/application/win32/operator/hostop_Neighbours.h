@@ -71,8 +71,6 @@ void PlayerHost_FreeRegistration(void* record);
 tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record);
 // The host procedures the PDF viewer package calls: a wake-up of the
 // browser's main loop and the host's notice procedure.
-using TPDFWakeUpProc = void (*)(TBrowser* browser);
-using TPDFNoticeProc = int32_t (*)(void* viewer, const TPDFNotice* notice);
 void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice);
 TPDFWakeUpProc PDFViewerPackage_WakeUpProc(const TBrowser* browser);
 TPDFNoticeProc PDFViewerPackage_NoticeProc(const TBrowser* browser);

@@ -236,7 +236,7 @@ int32_t PreparePage(TPDFUtil* self, uint32_t deadline, bool* out_start)
         r = TDocJoin_CheckPageGeometry(self->fDoc, page, &unchanged);
         if (r != TOVA_E_OK) {
             self->fDrawPage = -1;
-            if (r == -18) TPDFUtil_Notify(self, TOVA_PDFMES_NOTIFY_PAGE_ERROR);
+            if (r == -18) TPDFUtil_Notify(self, TOVA_PDFMES_ERROR_DOCUMENT);
             return r;
         }
         if (!unchanged) {

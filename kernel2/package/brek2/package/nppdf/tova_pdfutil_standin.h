@@ -6,6 +6,7 @@
 
 #include "kernel/tova/libwww/nsplugin/tova_npapi.h"
 #include "tova/libtova/tova_base.h"
+#include "tova_pdfutil_notice.h"
 
 #include "tova_ddext.h"
 #include "tova_docjoin.h"
@@ -169,14 +170,10 @@ inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
 inline constexpr uint32_t TOVA_PDFUTIL_PENDING_DESTINATION = 0x800;
 inline constexpr uint32_t TOVA_PDFUTIL_ABORT_ACTION = 0x2000;
 inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_SENT = 0x40000;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_ABORT_ACTION = 12;
-inline constexpr int32_t TOVA_PDFMES_LINK_FAILED = 30;
 
 inline constexpr int32_t TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE = 3;
 inline constexpr int32_t TOVA_PDFSTATE_NORANGE_CHECK_LENGTH = 7;
 inline constexpr int32_t TOVA_PDFSTATE_DONE = 16;
-inline constexpr int32_t TOVA_PDFMES_ERROR_NO_RANGE = 7;
-inline constexpr int32_t TOVA_PDFMES_ERROR_RESPONSE = 13;
 inline constexpr uint32_t TOVA_PDFUTIL_DISPLAY_REDRAW = 0x400;
 
 tova_bool TPDFUtil_StandinInit(TPDFUtil* self);

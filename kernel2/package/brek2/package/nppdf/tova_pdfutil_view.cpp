@@ -49,7 +49,7 @@ int32_t LayoutHeight(TPDFUtil* self)
 void LeavePage(TPDFUtil* self)
 {
     if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH) {
-        TPDFUtil_NotifyRecord(self, TOVA_PDFMES_SEARCH_RESULT, -1, 0);
+        TPDFUtil_NotifyRecord(self, TOVA_PDFMES_NOTIFY_SEARCH_RESULT, -1, 0);
         TDocJoin_AbortSearch(self->fDoc);
         self->fModeFlag &= ~TOVA_PDFUTIL_MODEFLAG_SEARCH;
     }

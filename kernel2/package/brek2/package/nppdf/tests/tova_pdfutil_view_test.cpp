@@ -228,7 +228,7 @@ TEST_F(PDFUtilViewTest, AJumpOutsideTheLayoutEndsASearchAndAPointerAction)
     fViewer.fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH | TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING;
     EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 4), 1);
     EXPECT_EQ(fViewer.fModeFlag & (TOVA_PDFUTIL_MODEFLAG_SEARCH | TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING), 0u);
-    EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_SEARCH_RESULT);
+    EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_NOTIFY_SEARCH_RESULT);
     EXPECT_EQ(fViewer.fNotifyArgument1, -1);
     EXPECT_EQ(TPDFUtil_CurrentPage(&fViewer), 3);
     // Within the laid-out pages nothing is abandoned.
