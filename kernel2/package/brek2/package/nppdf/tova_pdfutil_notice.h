@@ -60,4 +60,11 @@ struct TPDFNotice {
 using TPDFWakeUpProc = void (*)(TBrowser* browser);
 using TPDFNoticeProc = int32_t (*)(void* viewer, const TPDFNotice* notice);
 
+// The package's host registration, one per browser: nil for both
+// procedures ends it. Viewers of a browser without one send their notices
+// nowhere.
+void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice);
+TPDFWakeUpProc PDFViewerPackage_WakeUpProc(const TBrowser* browser);
+TPDFNoticeProc PDFViewerPackage_NoticeProc(const TBrowser* browser);
+
 }  // namespace tova2

@@ -185,6 +185,9 @@ void TPDFUtil_Delete(TPDFUtil* self);
 // What every viewer answers to its creation notice (the host's refusal
 // is not modelled per viewer until the viewer's notifications are built).
 extern int32_t gTPDFUtilStandinCreatedAnswer;
+// Notices go to the notice procedure the host registered for the viewer's
+// browser and answer what it answers (0 goes on); without one the stand-in
+// answers below hold.
 // The viewer's answer to a notification (0 goes on).
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_Schedule(TPDFUtil* self);
@@ -210,8 +213,8 @@ void TPDFUtil_CloseDocument(TPDFUtil* self);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
-// The notification {code, argument 1, argument 2}.
-void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
+// The notification {code, argument 1, argument 2}; the host's answer.
+int32_t TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self);
 void TPDFUtil_PresetScaleRotation(TPDFUtil* self, int32_t scale, int32_t rotation);
 // Whether the bytes of a page (0-based) are in the content store.
