@@ -208,6 +208,193 @@ int32_t Checksum(void*, const char* name, const char* uri, int32_t size)
     return sum;
 }
 
+// ---- Media, extension file, documents ------------------------------------------------------
+
+// The texts the table hands out stay valid until the next read of the same
+// field: the object URI and the name are read together for the checksum.
+constexpr int32_t kTextBytes = 1024;
+char gURIText[kTextBytes];
+char gNameText[kTextBytes];
+char gTypeText[kTextBytes];
+char gBookmarkText[kTextBytes];
+
+// Nil for nil or a text that does not fit.
+const char* Kept(char* buffer, TString text)
+{
+    const int32_t length = text ? tova_format_string(nullptr, text) : -1;
+    if (length < 0 || length >= kTextBytes)
+        return nullptr;
+    buffer[tova_format_string(buffer, text)] = '\0';
+    return buffer;
+}
+
+// A media field of the extension data, copied into its buffer.
+const char* MediaText(void* v, int32_t field)
+{
+    TDDExtMediaRecord media{};
+    if (TPDFUtil_BREK_MakeMediaElementInfo(Viewer(v), &media) != 0)
+        return nullptr;
+    const char* text = field == kPDFExt_ObjectURI ? Kept(gURIText, media.fObjectURI)
+                       : field == kPDFExt_Name    ? Kept(gNameText, media.fName)
+                                                  : Kept(gTypeText, media.fType);
+    TDDExtMediaRecord_Tidy(&media);
+    return text;
+}
+
+const char* ExtensionText(void* v, int32_t field)
+{
+    if (field == kPDFExt_ObjectURI || field == kPDFExt_Name)
+        return MediaText(v, field);
+    if (field < kPDFExt_Bookmark)
+        return nullptr;
+    TDDExtBookmarkRecord record{};
+    if (TPDFUtil_BREK_MakeBookmarkElementInfo(Viewer(v), field - kPDFExt_Bookmark + 1, &record) != 0)
+        return nullptr;
+    const char* text = Kept(gBookmarkText, record.fTitle);
+    TDDExtBookmarkRecord_Tidy(&record);
+    return text;
+}
+
+const char* ContentType(void* v) { return MediaText(v, -1); }
+
+// A bookmark's title changes in place: the bookmarks from it on are taken
+// out and appended again in order, so the numbers stay dense.
+tova_bool SetBookmarkTitle(TPDFUtil* viewer, int32_t number, TString title)
+{
+    const int32_t count = TPDFUtil_BREK_BookmarksElementLength(viewer);
+    if (number < 1 || number > count) {
+        tova_std_vhandle_free(title);
+        return tova_false;
+    }
+    constexpr int32_t kMostBookmarks = 10;
+    TDDExtBookmarkRecord kept[kMostBookmarks] = {};
+    int32_t taken = 0;
+    bool ok = count - number < kMostBookmarks;
+    for (int32_t n = number; ok && n <= count; ++n)
+        ok = TPDFUtil_BREK_MakeBookmarkElementInfo(viewer, n, &kept[taken++]) == 0;
+    if (ok) {
+        if (kept[0].fTitle)
+            tova_std_vhandle_free(kept[0].fTitle);
+        kept[0].fTitle = title;
+        title = TString{};
+        for (int32_t n = count; n >= number; --n)
+            (void)TPDFUtil_BREK_RemoveBookmarkElement(viewer, n);
+        for (int32_t i = 0; i < taken; ++i)
+            ok = TPDFUtil_BREK_AppendBookmarkElement(viewer, number + i, &kept[i]) == 0 && ok;
+    }
+    for (int32_t i = 0; i < taken; ++i)
+        TDDExtBookmarkRecord_Tidy(&kept[i]);
+    if (title)
+        tova_std_vhandle_free(title);
+    return ok ? tova_true : tova_false;
+}
+
+tova_bool SetExtensionText(void* v, int32_t field, const char* text)
+{
+    const TString s = String_NewCS(text ? text : "");
+    if (!s)
+        return tova_false;
+    TPDFUtil* viewer = Viewer(v);
+    if (field >= kPDFExt_Bookmark)
+        return SetBookmarkTitle(viewer, field - kPDFExt_Bookmark + 1, s);
+    // A document opened without an extension file has no media entry yet.
+    const tova_bool set = TPDFUtil_BREK2_SupplementDDExtFile(viewer) != 0 ? tova_false : field == kPDFExt_ObjectURI ? TPDFUtil_BREK_SetObjectURI(viewer, s)
+                          : field == kPDFExt_Name    ? TPDFUtil_BREK_SetMediaName(viewer, s)
+                                                     : tova_false;
+    tova_std_vhandle_free(s);
+    return set;
+}
+
+int32_t ExtensionSize(void* v)
+{
+    TDDExtMediaRecord media{};
+    if (TPDFUtil_BREK_MakeMediaElementInfo(Viewer(v), &media) != 0)
+        return -1;
+    const int32_t size = media.fSize;
+    TDDExtMediaRecord_Tidy(&media);
+    return size;
+}
+
+void SetExtensionSize(void* v, int32_t size)
+{
+    if (TPDFUtil_BREK2_SupplementDDExtFile(Viewer(v)) == 0)
+        (void)TPDFUtil_BREK_SetMediaSize(Viewer(v), size);
+}
+
+int32_t LoadExtensionFile(void* v, const char* path) { return TPDFUtil_BREK_LoadDDExtFile(Viewer(v), path, 0); }
+
+int32_t SaveExtensionFile(void* v, const char* path)
+{
+    return TPDFUtil_BREK_SaveDDExtFileX(Viewer(v), path, tova_true) == 0 ? 0 : -1;
+}
+
+// The content store's URL, the redirected one when there is one.
+char gURLText[kTextBytes];
+const char* DocumentURL(void* v)
+{
+    const TScatterContent* store = Viewer(v)->fScatterContent;
+    if (!store)
+        return nullptr;
+    TFixedString url = TScatterContent_RedirectURL(store);
+    if (!url)
+        url = TScatterContent_URL(store);
+    const int32_t length = url ? tova_format_fixed_string(nullptr, url) : -1;
+    if (length < 0 || length >= kTextBytes)
+        return nullptr;
+    gURLText[tova_format_fixed_string(gURLText, url)] = '\0';
+    return gURLText;
+}
+
+void OpenFile(void* v, const char* path, int32_t, int32_t) { (void)TPDFUtil_OpenLocalFile(Viewer(v), path); }
+
+void CloseDocument(void* v) { TPDFUtil_CloseDocument(Viewer(v)); }
+
+tova_bool Reset(void* v) { return TPDFUtil_Restart(Viewer(v)) == 1 ? tova_true : tova_false; }
+
+// The pending-position kind of a bookmark's origin.
+int32_t OriginKind(int32_t origin)
+{
+    switch (origin) {
+    case TOVA_DDEXT_ORIGIN_LEFTTOP: return TOVA_PDFUTIL_PENDING_LEFTTOP;
+    case TOVA_DDEXT_ORIGIN_RIGHTTOP: return TOVA_PDFUTIL_PENDING_RIGHTTOP;
+    case TOVA_DDEXT_ORIGIN_LEFTBOTTOM: return TOVA_PDFUTIL_PENDING_LEFTBOTTOM;
+    case TOVA_DDEXT_ORIGIN_RIGHTBOTTOM: return TOVA_PDFUTIL_PENDING_RIGHTBOTTOM;
+    default: return TOVA_PDFUTIL_PENDING_CENTER;
+    }
+}
+
+// Before the document opens the bookmark's view is preset; it applies when
+// the first page is shown.
+void JumpBookmark(void* v, int32_t number)
+{
+    TPDFUtil* viewer = Viewer(v);
+    TDDExtBookmarkRecord record{};
+    if (TPDFUtil_BREK_MakeBookmarkElementInfo(viewer, number, &record) != 0)
+        return;
+    const TDDExtBookmarkRecord place = record;
+    TDDExtBookmarkRecord_Tidy(&record);
+    if (place.fPage < 1)
+        return;
+    TPDFUtil_SetPendingPosition(viewer, place.fPage - 1, OriginKind(place.fOrigin), place.fX, place.fY);
+    TPDFUtil_PresetScale(viewer, place.fRate);
+    TPDFUtil_PresetRotation(viewer, place.fRotation);
+    TPDFUtil_PresetSinglePage(viewer);
+    TPDFUtil_PresetLinkModeOff(viewer);
+}
+
+void SetView(void* v, int32_t page, int32_t x, int32_t y, int32_t scale, int32_t rotation, int32_t)
+{
+    TPDFUtil* viewer = Viewer(v);
+    TPDFUtil_SetPendingPosition(viewer, page, TOVA_PDFUTIL_PENDING_OFFSET, x, y);
+    TPDFUtil_PresetScale(viewer, scale);
+    TPDFUtil_PresetRotation(viewer, rotation);
+    TPDFUtil_PresetSinglePage(viewer);
+    TPDFUtil_PresetLinkModeOff(viewer);
+}
+
+// Page 0 at offset (0, 0), 100 percent, upright, single page, no link mode.
+void DefaultView(void* v) { SetView(v, 0, 0, 0, 100, 0, 0); }
+
 }  // namespace
 
 void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
@@ -246,6 +433,20 @@ void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
     table->fDeleteMark = on ? DeleteMark : nullptr;
     table->fRedistributionMarker = on ? RedistributionMarker : nullptr;
     table->fChecksum = on ? Checksum : nullptr;
+    table->fContentType = on ? ContentType : nullptr;
+    table->fExtensionText = on ? ExtensionText : nullptr;
+    table->fSetExtensionText = on ? SetExtensionText : nullptr;
+    table->fExtensionSize = on ? ExtensionSize : nullptr;
+    table->fSetExtensionSize = on ? SetExtensionSize : nullptr;
+    table->fLoadExtensionFile = on ? LoadExtensionFile : nullptr;
+    table->fSaveExtensionFile = on ? SaveExtensionFile : nullptr;
+    table->fDocumentURL = on ? DocumentURL : nullptr;
+    table->fOpenFile = on ? OpenFile : nullptr;
+    table->fCloseDocument = on ? CloseDocument : nullptr;
+    table->fReset = on ? Reset : nullptr;
+    table->fJumpBookmark = on ? JumpBookmark : nullptr;
+    table->fSetView = on ? SetView : nullptr;
+    table->fDefaultView = on ? DefaultView : nullptr;
 }
 
 void PDFViewer_BindTable(TPDFFilesViewer* table)

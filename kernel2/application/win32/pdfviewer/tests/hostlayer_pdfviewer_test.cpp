@@ -344,6 +344,107 @@ TEST_F(PDFViewerHostTest, AForgottenViewerLeavesTheTableEmpty)
     EXPECT_FALSE(fCommands.IsPDFShown());
 }
 
+// The media rows keep each text apart: the checksum reads the name and the
+// object URI at once.
+TEST_F(PDFViewerHostTest, MediaTextsAndSizeReachTheExtensionData)
+{
+    Open();
+    ASSERT_TRUE(fTable.fSetExtensionText(&fUtil, kPDFExt_Name, "Guide"));
+    ASSERT_TRUE(fTable.fSetExtensionText(&fUtil, kPDFExt_ObjectURI, "http://host/guide.pdf"));
+    fTable.fSetExtensionSize(&fUtil, 4321);
+    const char* name = fTable.fExtensionText(&fUtil, kPDFExt_Name);
+    const char* uri = fTable.fExtensionText(&fUtil, kPDFExt_ObjectURI);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(uri, nullptr);
+    EXPECT_STREQ(name, "Guide");
+    EXPECT_STREQ(uri, "http://host/guide.pdf");
+    EXPECT_EQ(fTable.fExtensionSize(&fUtil), 4321);
+    char text[64] = {};
+    ASSERT_EQ(fCommands.GetMediaText(kPDFExt_Name, text, sizeof text), kPDFCmd_OK);
+    EXPECT_STREQ(text, "Guide");
+    // No bookmark 1 yet: no title.
+    EXPECT_EQ(fTable.fExtensionText(&fUtil, kPDFExt_Bookmark), nullptr);
+}
+
+TEST_F(PDFViewerHostTest, ABookmarkTitleChangesInPlaceAndNumbersStayDense)
+{
+    Open();
+    const char* titles[] = {"one", "two", "three"};
+    for (int32_t i = 0; i < 3; ++i) {
+        const TPDFBookmark b{i + 1, titles[i], i + 1, 10 * i, 20 * i, 100 + i, 0, 0};
+        ASSERT_TRUE(fTable.fInsertBookmark(&fUtil, &b));
+    }
+    ASSERT_TRUE(fTable.fSetExtensionText(&fUtil, kPDFExt_Bookmark + 1, "second"));
+    ASSERT_EQ(fTable.fBookmarkCount(&fUtil), 3);
+    const char* expected[] = {"one", "second", "three"};
+    for (int32_t n = 1; n <= 3; ++n) {
+        TPDFBookmark b{};
+        ASSERT_TRUE(fTable.fGetBookmark(&fUtil, n, &b)) << n;
+        EXPECT_EQ(b.fNumber, n);
+        EXPECT_STREQ(b.fTitle, expected[n - 1]);
+        EXPECT_EQ(b.fPage, n);
+        EXPECT_EQ(b.fRate, 99 + n);
+    }
+    EXPECT_FALSE(fTable.fSetExtensionText(&fUtil, kPDFExt_Bookmark + 3, "none"));
+}
+
+TEST_F(PDFViewerHostTest, ABookmarksViewIsPresetWithItsOriginsKind)
+{
+    Open();
+    struct Case {
+        int32_t fOrigin, fKind;
+    } const cases[] = {
+        {TOVA_DDEXT_ORIGIN_LEFTTOP, TOVA_PDFUTIL_PENDING_LEFTTOP},
+        {TOVA_DDEXT_ORIGIN_RIGHTTOP, TOVA_PDFUTIL_PENDING_RIGHTTOP},
+        {TOVA_DDEXT_ORIGIN_LEFTBOTTOM, TOVA_PDFUTIL_PENDING_LEFTBOTTOM},
+        {TOVA_DDEXT_ORIGIN_RIGHTBOTTOM, TOVA_PDFUTIL_PENDING_RIGHTBOTTOM},
+        {TOVA_DDEXT_ORIGIN_CENTER, TOVA_PDFUTIL_PENDING_CENTER},
+    };
+    for (const Case& c : cases) {
+        while (fTable.fBookmarkCount(&fUtil) > 0)
+            ASSERT_TRUE(fTable.fDeleteBookmark(&fUtil, 1));
+        const TPDFBookmark b{1, "b", 3, 40, 50, 150, 90, c.fOrigin};
+        ASSERT_TRUE(fTable.fInsertBookmark(&fUtil, &b));
+        fUtil.fFlag |= TOVA_PDFUTIL_LAYOUT_CONTINUOUS;
+        fTable.fJumpBookmark(&fUtil, 1);
+        EXPECT_EQ(fUtil.fPendingPage, 2) << c.fOrigin;
+        EXPECT_EQ(fUtil.fPendingKind, c.fKind) << c.fOrigin;
+        EXPECT_EQ(fUtil.fPendingX, 40);
+        EXPECT_EQ(fUtil.fPendingY, 50);
+        EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 150);
+        EXPECT_EQ(TPDFUtil_Rotation(&fUtil), 90);
+        EXPECT_FALSE(fUtil.fFlag & TOVA_PDFUTIL_LAYOUT_CONTINUOUS);
+    }
+    fTable.fDefaultView(&fUtil);
+    EXPECT_EQ(fUtil.fPendingPage, 0);
+    EXPECT_EQ(fUtil.fPendingKind, TOVA_PDFUTIL_PENDING_OFFSET);
+    EXPECT_EQ(fUtil.fPendingX, 0);
+    EXPECT_EQ(fUtil.fPendingY, 0);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 100);
+    EXPECT_EQ(TPDFUtil_Rotation(&fUtil), 0);
+}
+
+TEST_F(PDFViewerHostTest, TheExtensionFileIsSavedAndLoadedBack)
+{
+    Open();
+    const TPDFBookmark b{1, "kept", 2, 5, 6, 120, 0, 0};
+    ASSERT_TRUE(fTable.fInsertBookmark(&fUtil, &b));
+    ASSERT_TRUE(fTable.fSetExtensionText(&fUtil, kPDFExt_Name, "kept.pdf"));
+    ASSERT_TRUE(fTable.fSetExtensionText(&fUtil, kPDFExt_ObjectURI, "http://host/kept.pdf"));
+    const std::string path = ::testing::TempDir() + "hostpdfviewer_saved.ddf";
+    ASSERT_EQ(fTable.fSaveExtensionFile(&fUtil, path.c_str()), 0);
+    ASSERT_TRUE(fTable.fDeleteBookmark(&fUtil, 1));
+    ASSERT_EQ(fTable.fBookmarkCount(&fUtil), 0);
+    ASSERT_EQ(fTable.fLoadExtensionFile(&fUtil, path.c_str()), 0);
+    std::remove(path.c_str());
+    ASSERT_EQ(fTable.fBookmarkCount(&fUtil), 1);
+    TPDFBookmark back{};
+    ASSERT_TRUE(fTable.fGetBookmark(&fUtil, 1, &back));
+    EXPECT_STREQ(back.fTitle, "kept");
+    EXPECT_EQ(back.fPage, 2);
+    EXPECT_NE(fTable.fLoadExtensionFile(&fUtil, (path + ".missing").c_str()), 0);
+}
+
 // The host keeps the table on the viewer whose creation notice came last;
 // only that viewer's end notice empties it.
 TEST_F(PDFViewerHostTest, TheTableFollowsTheViewerCreatedLast)
