@@ -6,6 +6,7 @@
 #include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_range.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_run.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_text.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
@@ -395,6 +396,91 @@ void SetView(void* v, int32_t page, int32_t x, int32_t y, int32_t scale, int32_t
 // Page 0 at offset (0, 0), 100 percent, upright, single page, no link mode.
 void DefaultView(void* v) { SetView(v, 0, 0, 0, 100, 0, 0); }
 
+// ---- The host's set-up and answers ---------------------------------------------------------
+
+// The eight limits in the viewer's order: nmax, rmax, pmax, two kept for
+// the record, dmax, the kit's cache limit and the confirmation size.
+void SetLimits(void* v, const int32_t* limits, int32_t count)
+{
+    if (count < 8)
+        return;
+    TPDFUtil_SetThresholds(Viewer(v), limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], limits[6],
+                           limits[7]);
+}
+
+// The creation set-up: the host passes the time slice and the settle delay,
+// the render value and the progress map's size; the rest is fixed. The mark
+// picture stays the viewer's plain square until the operator layer takes it.
+void SetOptions(void* v, int32_t timeSlice, int32_t settleDelay, int32_t renderValue, int32_t progressMap,
+                const uint8_t*, int32_t)
+{
+    TPDFUtil* viewer = Viewer(v);
+    TPDFUtil_EnableAbortAction(viewer);
+    TPDFUtil_SetPixelType(viewer, 1);
+    TPDFUtil_SetMargin(viewer, 0);
+    TPDFUtil_EnableRangeRequests(viewer);
+    TPDFUtil_SetTimeSlice(viewer, timeSlice);
+    TPDFUtil_SetSettleDelay(viewer, settleDelay);
+    TPDFUtil_SetRenderFlag(viewer);
+    TPDFUtil_SetRenderValue(viewer, renderValue);
+    TPDFUtil_SetProgressMapSize(viewer, progressMap);
+}
+
+void OpenPath(void* v, const char* path) { (void)TPDFUtil_OpenLocalFile(Viewer(v), path); }
+
+// A loaded extension file presets the view of its first bookmark, or, with
+// none, the page last shown at the default view.
+int32_t LoadExtensionFileForView(void* v, const char* path)
+{
+    TPDFUtil* viewer = Viewer(v);
+    const int32_t loaded = TPDFUtil_BREK_LoadDDExtFile(viewer, path, 0);
+    if (loaded != 0)
+        return loaded;
+    if (TPDFUtil_BREK_BookmarksElementLength(viewer) >= 1) {
+        JumpBookmark(v, 1);
+        return 0;
+    }
+    (void)TPDFUtil_BREK_RestoreLastDisplay(viewer);
+    const int32_t page = viewer->fPendingPage;
+    DefaultView(v);
+    TPDFUtil_SetPendingPosition(viewer, page, TOVA_PDFUTIL_PENDING_OFFSET, 0, 0);
+    return 0;
+}
+
+void SetPassword(void* v, const char* password, int32_t length)
+{
+    (void)TPDFUtil_SetPassword(Viewer(v), password, length);
+}
+
+void CancelOpen(void* v) { TPDFUtil_GiveUpPassword(Viewer(v)); }
+
+void ContentLengthAnswer(void* v, tova_bool yes) { TPDFUtil_AnswerContentLength(Viewer(v), yes); }
+
+void InhibitNetwork(void* v) { TPDFUtil_InhibitNetwork(Viewer(v)); }
+
+void PermitPurge(void* v) { TPDFUtil_PermitPurge(Viewer(v)); }
+
+void LinkModeNavigate(void* v) { (void)TPDFUtil_LinkModeNavigate(Viewer(v)); }
+
+void Schedule(void* v) { TPDFUtil_Schedule(Viewer(v)); }
+
+constexpr TPDFViewerHost kHostOps = {
+    .fSetLimits = SetLimits,
+    .fSetOptions = SetOptions,
+    .fOpenPath = OpenPath,
+    .fLoadExtensionFile = LoadExtensionFileForView,
+    .fDefaultView = DefaultView,
+    .fSetPassword = SetPassword,
+    .fCancelOpen = CancelOpen,
+    .fContentLengthAnswer = ContentLengthAnswer,
+    .fContinueDrawing = InhibitNetwork,
+    .fRestartProgress = PermitPurge,
+    .fFinishPageChange = LinkModeNavigate,
+    .fLocation = DocumentURL,
+    .fStart = Schedule,
+    .fResumeAfterSplash = Schedule,
+};
+
 }  // namespace
 
 void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer)
@@ -455,5 +541,11 @@ void PDFViewer_BindTable(TPDFFilesViewer* table)
         PDFViewer_FillTable(t, static_cast<TPDFUtil*>(viewer));
     });
 }
+
+}  // namespace tova2
+
+namespace tova2 {
+
+const TPDFViewerHost* PDFViewer_HostOps() { return &kHostOps; }
 
 }  // namespace tova2

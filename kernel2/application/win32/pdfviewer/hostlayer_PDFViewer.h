@@ -5,6 +5,7 @@
 // converted to the viewer's here and nowhere else.
 #pragma once
 
+#include "application/win32/hostlayer_PDFHost.h"
 #include "application/win32/hostlayer_PDFViewer_standin.h"
 
 namespace tova2 {
@@ -18,5 +19,8 @@ void PDFViewer_FillTable(TPDFFilesViewer* table, TPDFUtil* viewer);
 // Lets the host's notice handling keep the table on the viewer it was told
 // of last (creation notice) and empty it when that viewer ends.
 void PDFViewer_BindTable(TPDFFilesViewer* table);
+// The viewer operations behind the host's notice handling: the creation
+// set-up, the starting view and the answers to the viewer's questions.
+const TPDFViewerHost* PDFViewer_HostOps();
 
 }  // namespace tova2

@@ -15,6 +15,7 @@
 #include "package/brek2/package/nppdf/tova_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_run.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -24,6 +25,8 @@
 namespace {
 
 using namespace tova2;
+
+const TPDFNotice kCreated{TOVA_PDFMES_NOTIFY_CREATED, 0, 0};
 
 class PDFViewerHostTest : public Tova2MemoryTest {
 protected:
@@ -443,6 +446,102 @@ TEST_F(PDFViewerHostTest, TheExtensionFileIsSavedAndLoadedBack)
     EXPECT_STREQ(back.fTitle, "kept");
     EXPECT_EQ(back.fPage, 2);
     EXPECT_NE(fTable.fLoadExtensionFile(&fUtil, (path + ".missing").c_str()), 0);
+}
+
+// The creation notice configures the viewer with the host's fixed set-up.
+TEST_F(PDFViewerHostTest, TheCreationNoticeSetsTheViewerUp)
+{
+    TPDFHostSide side{};
+    side.fViewerOps = PDFViewer_HostOps();
+    PDFHost_SetHost(&side, &fCore);
+    EXPECT_EQ(PDFHost_OnNotice(&fUtil, &kCreated), 0);
+    PDFHost_SetHost(nullptr, nullptr);
+    EXPECT_EQ(fCore.fViewer, &fUtil);
+    const int32_t thresholds[] = {fUtil.fNmax, fUtil.fRmax, fUtil.fPmax, fUtil.fDmax, fUtil.fCacheLimit,
+                                  fUtil.fConfirmSize};
+    const int32_t expected[] = {0, 204800, 716800, 2097152, 262144, 512000};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(thresholds[i], expected[i]) << i;
+    EXPECT_EQ(fUtil.fOption, TOVA_PDFUTIL_OPTION_RANGE | TOVA_PDFUTIL_OPTION_ABORT);
+    EXPECT_EQ(fUtil.fPixelType, 1);
+    EXPECT_EQ(fUtil.fMargin, 0);
+    EXPECT_EQ(fUtil.fTimeSlice, 300);
+    EXPECT_EQ(fUtil.fSettleDelay, 300);
+    EXPECT_TRUE(fUtil.fRenderPref[0] & TOVA_PDFUTIL_RENDER_FLAG);
+    EXPECT_EQ(fUtil.fRenderPref[1], 3);
+    EXPECT_EQ(fUtil.fProgressMapSize, 10);
+}
+
+// The host's answers to the viewer's questions reach the viewer's answer
+// operations.
+TEST_F(PDFViewerHostTest, TheHostsAnswersReachTheViewer)
+{
+    static const char* gGiven = nullptr;
+    static int32_t gBox = 0;
+    TPDFHostSide side{};
+    side.fViewerOps = PDFViewer_HostOps();
+    side.fPassword = [](void*, char* out, int32_t size) -> int32_t {
+        if (!gGiven)
+            return 1;
+        std::snprintf(out, size_t(size), "%s", gGiven);
+        return 0;
+    };
+    side.fMessageBox = [](void*, const char*, int32_t) { return gBox; };
+    PDFHost_SetHost(&side, &fCore);
+    fCore.fViewer = &fUtil;
+    struct Case {
+        int32_t fCode;
+        const char* fPassword;
+        int32_t fBox;
+        void (*fCheck)(TPDFUtil*);
+    } const cases[] = {
+        {TOVA_PDFMES_REQUEST_PASSWORD, "secret", 0,
+         [](TPDFUtil* u) {
+             ASSERT_TRUE(u->fPassword);
+             EXPECT_STREQ(static_cast<const char*>(tova2::tova_std_vhandle_lock(u->fPassword)), "secret");
+             tova2::tova_std_vhandle_unlock(u->fPassword);
+             EXPECT_FALSE(u->fFlag & TOVA_PDFUTIL_PASSWORD_GIVEN_UP);
+         }},
+        {TOVA_PDFMES_REQUEST_PASSWORD_AGAIN, nullptr, 0,
+         [](TPDFUtil* u) { EXPECT_TRUE(u->fFlag & TOVA_PDFUTIL_PASSWORD_GIVEN_UP); }},
+        {TOVA_PDFMES_CONFIRM_LARGE, nullptr, 6,
+         [](TPDFUtil* u) { EXPECT_EQ(u->fState, TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE); }},
+        {TOVA_PDFMES_CONFIRM_LARGE, nullptr, 7, [](TPDFUtil* u) { EXPECT_EQ(u->fState, TOVA_PDFSTATE_DONE); }},
+        {TOVA_PDFMES_ERROR_RESPONSE, nullptr, 0,
+         [](TPDFUtil* u) { EXPECT_TRUE(u->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION); }},
+        {TOVA_PDFMES_CONFIRM_PURGE, nullptr, 0,
+         [](TPDFUtil* u) { EXPECT_TRUE(u->fFlag & TOVA_PDFUTIL_PURGE_PERMITTED); }},
+    };
+    for (const Case& c : cases) {
+        fUtil.fFlag = 0;
+        fUtil.fState = TOVA_PDFSTATE_CHECK_CONTENT_LENGTH;
+        gGiven = c.fPassword;
+        gBox = c.fBox;
+        const TPDFNotice notice{c.fCode, 0, 0};
+        EXPECT_EQ(PDFUI_HandleCommand(&fCore, &fUtil, &notice), 0);
+        SCOPED_TRACE(c.fCode);
+        c.fCheck(&fUtil);
+    }
+    PDFHost_SetHost(nullptr, nullptr);
+}
+
+// A loaded extension file presets its first bookmark's view.
+TEST_F(PDFViewerHostTest, ALoadedExtensionFilePresetsItsFirstBookmark)
+{
+    Open();
+    const TPDFBookmark b{1, "start", 3, 7, 8, 140, 0, TOVA_DDEXT_ORIGIN_LEFTTOP};
+    ASSERT_TRUE(fTable.fInsertBookmark(&fUtil, &b));
+    ASSERT_TRUE(fTable.fSetExtensionText(&fUtil, kPDFExt_Name, "start.pdf"));
+    ASSERT_TRUE(fTable.fSetExtensionText(&fUtil, kPDFExt_ObjectURI, "http://host/start.pdf"));
+    const std::string path = ::testing::TempDir() + "hostpdfviewer_start.ddf";
+    ASSERT_EQ(fTable.fSaveExtensionFile(&fUtil, path.c_str()), 0);
+    fUtil.fPendingPage = -1;
+    ASSERT_EQ(PDFViewer_HostOps()->fLoadExtensionFile(&fUtil, path.c_str()), 0);
+    std::remove(path.c_str());
+    EXPECT_EQ(fUtil.fPendingPage, 2);
+    EXPECT_EQ(fUtil.fPendingKind, TOVA_PDFUTIL_PENDING_LEFTTOP);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 140);
+    EXPECT_NE(PDFViewer_HostOps()->fLoadExtensionFile(&fUtil, path.c_str()), 0);
 }
 
 // The host keeps the table on the viewer whose creation notice came last;

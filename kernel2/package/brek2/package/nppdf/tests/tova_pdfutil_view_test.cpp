@@ -342,5 +342,22 @@ TEST_F(PDFUtilViewTest, WithoutAnOpenDocumentNothingMoves)
     DocJoin_Finalize();
 }
 
+
+// The host presets the starting view at the creation notice, before the
+// viewer has a document: the presets wait for none.
+TEST_F(PDFUtilViewTest, PresetsBeforeADocumentLeaveTheViewerWhole)
+{
+    fViewer.fFlag = TOVA_PDFUTIL_LAYOUT_FACING;
+    TPDFUtil_PresetScale(&fViewer, 150);
+    TPDFUtil_PresetRotation(&fViewer, 90);
+    TPDFUtil_PresetSinglePage(&fViewer);
+    EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_LAYOUT_FACING);
+    Open(2, 200, 300, 10, 0, 100, 100);
+    TPDFUtil_PresetScale(&fViewer, 150);
+    TPDFUtil_PresetRotation(&fViewer, 90);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fViewer), 150);
+    EXPECT_EQ(TPDFUtil_Rotation(&fViewer), 90);
+}
+
 }  // namespace
 }  // namespace tova2
