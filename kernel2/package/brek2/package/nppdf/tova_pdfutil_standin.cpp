@@ -75,20 +75,18 @@ void TPDFUtil_Delete(TPDFUtil* self)
 
 int32_t gTPDFUtilStandinCreatedAnswer = 0;
 
-namespace {
-
-// The browser whose host hears the viewer: the one it was given, else the
-// one of its plug-in instance's pane.
-TBrowser* HostBrowser(TPDFUtil* self)
+TBrowser* TPDFUtil_Browser(TPDFUtil* self)
 {
     if (self->fBrowser) return self->fBrowser;
     return self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
 }
 
+namespace {
+
 // The host's answer, or `unheard` when no host registered for the browser.
 int32_t SendNotice(TPDFUtil* self, const TPDFNotice& notice, int32_t unheard)
 {
-    const TPDFNoticeProc proc = PDFViewerPackage_NoticeProc(HostBrowser(self));
+    const TPDFNoticeProc proc = PDFViewerPackage_NoticeProc(TPDFUtil_Browser(self));
     return proc ? proc(self, &notice) : unheard;
 }
 
@@ -106,7 +104,7 @@ void TPDFUtil_Schedule(TPDFUtil* self)
 {
     ++self->fSchedules;
     if (self->fNPP) (void)TNPNFunc_SetTimer(self->fNPP, 0, TPDFUtil_TimerProc);
-    TBrowser* browser = HostBrowser(self);
+    TBrowser* browser = TPDFUtil_Browser(self);
     if (const TPDFWakeUpProc wake = PDFViewerPackage_WakeUpProc(browser)) wake(browser);
 }
 void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }

@@ -92,6 +92,8 @@ struct TPDFUtil {
     struct TBrowserPane* fPane;
     struct TBrowser* fBrowser;
     void (*fResponseProc)(TPDFUtil* self, struct TContent* content);
+    // Paints an overlay over what painting took from the buffer (pane coordinates).
+    void (*fPaintProc)(TPDFUtil* self, void* context, const TRect* rect);
     // The last progress notice: code, result, percentage.
     int32_t fProgressCode;
     int32_t fProgressResult;
@@ -212,6 +214,9 @@ int32_t TPDFUtil_RequestNavigation(TPDFUtil* self);
 void TPDFUtil_CloseDocument(TPDFUtil* self);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
+// The browser the viewer works for: the one it was given, else its plug-in
+// instance's; nil without either.
+struct TBrowser* TPDFUtil_Browser(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
 // The notification {code, argument 1, argument 2}; the host's answer.
 int32_t TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
