@@ -98,6 +98,15 @@ protected:
         TNSPlugin_Finalize(&fRegistry);
         Tova2MemoryTest::TearDown();
     }
+    // Zoomed to 200 percent with the view at y 100; nothing drawn anew yet.
+    void ZoomToDouble()
+    {
+        ASSERT_TRUE(TDocJoin_SetScale(fDoc.fHandle, 200));
+        ASSERT_EQ(TDocJoin_LayoutContinuous(fDoc.fHandle), 0);
+        fViewer.fPosY = 100;
+        TPDFUtil_RescaleOffScreen(&fViewer);
+        fViewer.fFlag |= TOVA_PDFUTIL_SCALE_CHANGED;
+    }
     static bool Same(const TRect& a, const TRect& b)
     {
         return a.fX == b.fX && a.fY == b.fY && a.fWidth == b.fWidth && a.fHeight == b.fHeight;
@@ -171,11 +180,7 @@ TEST_F(PDFUtilPaintTest, WithoutAPictureTheWindowIsGrey)
 
 TEST_F(PDFUtilPaintTest, AfterAZoomThePaintShowsTheStretchedPreview)
 {
-    ASSERT_TRUE(TDocJoin_SetScale(fDoc.fHandle, 200));
-    ASSERT_EQ(TDocJoin_LayoutContinuous(fDoc.fHandle), 0);
-    fViewer.fPosY = 100;
-    TPDFUtil_RescaleOffScreen(&fViewer);
-    fViewer.fFlag |= TOVA_PDFUTIL_SCALE_CHANGED;
+    ASSERT_NO_FATAL_FAILURE(ZoomToDouble());
     // The square stood at (10, 70)-(30, 90): now at (20, 140)-(60, 180), pane y 40 to 80.
     struct Case {
         TRect dirty;
@@ -215,11 +220,7 @@ TEST_F(PDFUtilPaintTest, TheOverlayFollowsAPaintFromTheBuffer)
 // knows it meanwhile; its word is given back afterwards.
 TEST_F(PDFUtilPaintTest, TheBrowserKnowsOfTheTemporaryBandWhileItExists)
 {
-    ASSERT_TRUE(TDocJoin_SetScale(fDoc.fHandle, 200));
-    ASSERT_EQ(TDocJoin_LayoutContinuous(fDoc.fHandle), 0);
-    fViewer.fPosY = 100;
-    TPDFUtil_RescaleOffScreen(&fViewer);
-    fViewer.fFlag |= TOVA_PDFUTIL_SCALE_CHANGED;
+    ASSERT_NO_FATAL_FAILURE(ZoomToDouble());
     fBrowser.fTempBufferFlag = 3;
     const TRect dirty{0, 0, 100, 100};
     ASSERT_EQ(TPDFUtil_Paint(&fViewer, nullptr, &dirty), TOVA_E_OK);
