@@ -125,3 +125,25 @@ TEST_F(PDFNoticeTest, SchedulingWakesTheBrowser)
     TPDFUtil_Schedule(fViewer);
     EXPECT_EQ(gWoken, (std::vector<TBrowser*>{&fBrowser, &fBrowser}));
 }
+
+// A host may register either procedure alone; an ended registration frees
+// its place for another browser without taking a live one's.
+TEST_F(PDFNoticeTest, RegistrationsEndAndMakeRoom)
+{
+    TBrowser others[4]{};
+    PDFViewerPackage_SetHostProcs(&others[0], nullptr, Hear);
+    EXPECT_EQ(PDFViewerPackage_NoticeProc(&others[0]), &Hear);
+    EXPECT_EQ(PDFViewerPackage_WakeUpProc(&others[0]), nullptr);
+    PDFViewerPackage_SetHostProcs(&others[1], Wake, nullptr);
+    EXPECT_EQ(PDFViewerPackage_WakeUpProc(&others[1]), &Wake);
+    PDFViewerPackage_SetHostProcs(&others[2], Wake, Hear);
+    // Every place is taken now; ending one gives it to the next browser.
+    PDFViewerPackage_SetHostProcs(&others[2], nullptr, nullptr);
+    PDFViewerPackage_SetHostProcs(&others[3], Wake, Hear);
+    EXPECT_EQ(PDFViewerPackage_NoticeProc(&fBrowser), &Hear);
+    EXPECT_EQ(PDFViewerPackage_NoticeProc(&others[0]), &Hear);
+    EXPECT_EQ(PDFViewerPackage_WakeUpProc(&others[1]), &Wake);
+    EXPECT_EQ(PDFViewerPackage_NoticeProc(&others[2]), nullptr);
+    EXPECT_EQ(PDFViewerPackage_NoticeProc(&others[3]), &Hear);
+    for (TBrowser& b : others) PDFViewerPackage_SetHostProcs(&b, nullptr, nullptr);
+}
