@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
 #include "tova/libtova/memory/tova_memory.h"
+#include "tova/libtova/string/tova_fixed_string.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/testing/tova2_testing.h"
 
@@ -388,6 +390,8 @@ TEST_F(PDFViewerHostTest, ABookmarkTitleChangesInPlaceAndNumbersStayDense)
         EXPECT_EQ(b.fPage, n);
         EXPECT_EQ(b.fRate, 99 + n);
     }
+    EXPECT_STREQ(fTable.fExtensionText(&fUtil, kPDFExt_Bookmark + 1), "second");
+    EXPECT_EQ(fTable.fExtensionText(&fUtil, kPDFExt_Bookmark + 3), nullptr);
     EXPECT_FALSE(fTable.fSetExtensionText(&fUtil, kPDFExt_Bookmark + 3, "none"));
 }
 
@@ -418,6 +422,14 @@ TEST_F(PDFViewerHostTest, ABookmarksViewIsPresetWithItsOriginsKind)
         EXPECT_EQ(TPDFUtil_Rotation(&fUtil), 90);
         EXPECT_FALSE(fUtil.fFlag & TOVA_PDFUTIL_LAYOUT_CONTINUOUS);
     }
+    // A bookmark on the first page presets page 0.
+    ASSERT_TRUE(fTable.fDeleteBookmark(&fUtil, 1));
+    const TPDFBookmark first{1, "f", 1, 0, 0, 120, 0, TOVA_DDEXT_ORIGIN_LEFTTOP};
+    ASSERT_TRUE(fTable.fInsertBookmark(&fUtil, &first));
+    fTable.fJumpBookmark(&fUtil, 1);
+    EXPECT_EQ(fUtil.fPendingPage, 0);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), 120);
+    fUtil.fPendingPage = 2;
     fTable.fDefaultView(&fUtil);
     EXPECT_EQ(fUtil.fPendingPage, 0);
     EXPECT_EQ(fUtil.fPendingKind, TOVA_PDFUTIL_PENDING_OFFSET);
@@ -446,6 +458,36 @@ TEST_F(PDFViewerHostTest, TheExtensionFileIsSavedAndLoadedBack)
     EXPECT_STREQ(back.fTitle, "kept");
     EXPECT_EQ(back.fPage, 2);
     EXPECT_NE(fTable.fLoadExtensionFile(&fUtil, (path + ".missing").c_str()), 0);
+}
+
+// The document's location is the store's, the redirected one first; the
+// reset answers whether the viewer was made anew.
+TEST_F(PDFViewerHostTest, TheDocumentsLocationAndReset)
+{
+    Open();
+    TScatterContent* store = fUtil.fScatterContent;
+    const TFixedString kept = store->fRedirectURL;
+    const std::string over = "http://host/" + std::string(1012, 'a');  // 1024 bytes
+    store->fRedirectURL = FixedString_NewCS("http://host/moved.pdf");
+    ASSERT_NE(fTable.fDocumentURL(&fUtil), nullptr);
+    EXPECT_STREQ(fTable.fDocumentURL(&fUtil), "http://host/moved.pdf");
+    TFixedString_ChangeRefCount(store->fRedirectURL, -1);
+    store->fRedirectURL = FixedString_NewCS(over.substr(0, 1023).c_str());
+    ASSERT_NE(fTable.fDocumentURL(&fUtil), nullptr);
+    EXPECT_EQ(std::strlen(fTable.fDocumentURL(&fUtil)), 1023u);
+    TFixedString_ChangeRefCount(store->fRedirectURL, -1);
+    store->fRedirectURL = FixedString_NewCS(over.c_str());
+    EXPECT_EQ(fTable.fDocumentURL(&fUtil), nullptr);
+    TFixedString_ChangeRefCount(store->fRedirectURL, -1);
+    store->fRedirectURL = kept;
+    fUtil.fScatterContent = nullptr;
+    EXPECT_EQ(fTable.fDocumentURL(&fUtil), nullptr);
+    fUtil.fScatterContent = store;
+
+    fUtil.fRestartResult = 1;
+    EXPECT_TRUE(fTable.fReset(&fUtil));
+    fUtil.fRestartResult = 0;
+    EXPECT_FALSE(fTable.fReset(&fUtil));
 }
 
 // The creation notice configures the viewer with the host's fixed set-up.
