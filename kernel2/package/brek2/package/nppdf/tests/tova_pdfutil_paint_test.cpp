@@ -261,14 +261,21 @@ TEST_F(PDFUtilPaintTest, InLinkModeADrawnPageSelectsALink)
     ASSERT_TRUE(fDoc.OpenContinuous({"/MediaBox[0 0 100 100]" + link, "/MediaBox[0 0 100 100]"}, 100, 100, 0));
     fViewer.fDoc = fDoc.fHandle;
     fViewer.fLinks.fLoadingPage = -1;
-    fViewer.fLinkMode = TOVA_PDFLINK_MODE_LINK;
     fViewer.fPosX = fViewer.fPosY = 0;
     TPDFUtil_SetDeviceSize(&fViewer, 100, 100);
-    TPDFUtil_InvalidateLayout(&fViewer);
-    for (int32_t i = 0; i < 40; ++i) {
-        int32_t next = TOVA_INT_MAX;
-        if (TPDFUtil_Draw(&fViewer, &next) != TOVA_E_WOULDBLOCK) break;
-    }
+    auto drawAll = [&] {
+        TPDFUtil_InvalidateLayout(&fViewer);
+        for (int32_t i = 0; i < 40; ++i) {
+            int32_t next = TOVA_INT_MAX;
+            if (TPDFUtil_Draw(&fViewer, &next) != TOVA_E_WOULDBLOCK) break;
+        }
+    };
+    // Panning selects nothing and stays panning.
+    drawAll();
+    EXPECT_EQ(fViewer.fLinkMode, TOVA_PDFLINK_MODE_PAN);
+    EXPECT_FALSE(fViewer.fLinks.fSelectedLink);
+    fViewer.fLinkMode = TOVA_PDFLINK_MODE_LINK;
+    drawAll();
     ASSERT_TRUE(fViewer.fLinks.fSelectedLink);
     TRect selected{};
     ASSERT_TRUE(TPDFLink_SelectedRect(&fViewer, &selected));
