@@ -8,6 +8,7 @@
 #include "package/brek2/package/nppdf/tova_pdfutil_range.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_run.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
+#include "package/brek2/package/nppdf/tova_pdf_link.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_text.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
 #include "tova/libtova/memory/tova_memory.h"
@@ -547,5 +548,162 @@ void PDFViewer_BindTable(TPDFFilesViewer* table)
 namespace tova2 {
 
 const TPDFViewerHost* PDFViewer_HostOps() { return &kHostOps; }
+
+}  // namespace tova2
+
+namespace tova2 {
+namespace {
+
+// Windows virtual-key codes of the handset keys.
+enum : uint32_t {
+    kVK_Return = 13,
+    kVK_Prior = 33,
+    kVK_Next = 34,
+    kVK_End = 35,
+    kVK_Home = 36,
+    kVK_Left = 37,
+    kVK_Up = 38,
+    kVK_Right = 39,
+    kVK_Down = 40,
+    kVK_Star = 42,
+    kVK_F = 70,
+    kVK_Plus = 107,
+};
+constexpr int32_t kKeyScroll = 100;
+constexpr int32_t kKeyZoomStep = 10;
+constexpr int32_t kKeyZoomMin = 10;
+constexpr int32_t kKeyZoomMax = 999;
+constexpr int32_t kZoomType_Width = 3;
+constexpr int32_t kZoomType_Page = 1;
+// The selection steps of link mode: back (TOVA_PDFLINK_PREVIOUS) and on.
+constexpr int32_t kLinkNext = 3;
+
+// In continuous layout a key that moved the page shown goes back to it.
+void JumpBack(TPDFUtil* viewer, int32_t before)
+{
+    if ((viewer->fFlag & TOVA_PDFUTIL_LAYOUT_CONTINUOUS) && TPDFUtil_CurrentPage(viewer) != before)
+        (void)TPDFUtil_JumpToPage(viewer, before);
+}
+
+void ZoomType(TPDFUtil* viewer, int32_t type, int32_t before)
+{
+    (void)TPDFUtil_ChangeZoomType(viewer, type);
+    const int32_t scale = TPDFUtil_ScalePercent(viewer);
+    if (scale < kKeyZoomMin)
+        (void)TPDFUtil_ChangeScale(viewer, kKeyZoomMin);
+    else if (scale > kKeyZoomMax)
+        (void)TPDFUtil_ChangeScale(viewer, kKeyZoomMax);
+    (void)TPDFUtil_JumpToPage(viewer, before);
+}
+
+void Layout(TPDFUtil* viewer, bool facing, int32_t before)
+{
+    (void)(facing ? TPDFUtil_UseFacing(viewer) : TPDFUtil_UseSinglePage(viewer));
+    TPDFUtil_UpdateWindow(viewer);
+    (void)TPDFUtil_JumpToPage(viewer, before);
+}
+
+int32_t LinkModeKey(TPDFUtil* viewer, uint32_t key)
+{
+    if (key == kVK_Return) {
+        if (TPDFUtil_HasLinkAtFocus(viewer))
+            (void)TPDFUtil_FollowSelectedLink(viewer);
+        return kPDFKey_Handled;
+    }
+    if (key != kVK_Up && key != kVK_Down)
+        return kPDFKey_Ignored;
+    tova_bool previous = tova_false, next = tova_false;
+    TPDFUtil_LinkMoveLimits(viewer, &previous, &next);
+    if (key == kVK_Up ? previous : next)
+        TPDFUtil_MoveLinkSelection(viewer, key == kVK_Up ? TOVA_PDFLINK_PREVIOUS : kLinkNext);
+    return kPDFKey_Handled;
+}
+
+}  // namespace
+
+int32_t PDFViewer_HandleKey(TPDFUtil* viewer, uint32_t key, tova_bool shift, tova_bool control,
+                            void (*owner)(void* user), void* user)
+{
+    if (!viewer)
+        return kPDFKey_Ignored;
+    if (control && key == kVK_F)
+        return kPDFKey_HostCallback;
+    // The handset's '#', '*' and '+' sit on shifted desktop keys.
+    if (shift)
+        key = key == 51 ? kVK_End : key == 186 ? kVK_Star : key == 187 ? kVK_Plus : key;
+    if (TPDFUtil_IsLinkMode(viewer)) {
+        const int32_t handled = LinkModeKey(viewer, key);
+        if (handled == kPDFKey_Handled && owner)
+            owner(user);
+        return handled;
+    }
+    const int32_t before = TPDFUtil_CurrentPage(viewer);
+    bool ownerCalled = false;
+    switch (key) {
+    case kVK_Prior:
+    case 52:
+    case 100: (void)TPDFUtil_GoRelative(viewer, -1); break;
+    case kVK_Next:
+    case 54:
+    case 102:
+        (void)TPDFUtil_GoRelative(viewer, 1);
+        // A facing pair at the end steps on by a single page.
+        if ((viewer->fFlag & TOVA_PDFUTIL_LAYOUT_FACING) && TPDFUtil_CurrentPage(viewer) == before) {
+            (void)TPDFUtil_UseSinglePage(viewer);
+            (void)TPDFUtil_GoRelative(viewer, 1);
+            (void)TPDFUtil_UseFacing(viewer);
+        }
+        break;
+    case kVK_Home: (void)TPDFUtil_GoFirstPage(viewer); break;
+    case kVK_End: (void)TPDFUtil_GoLastPage(viewer); break;
+    case kVK_Left: (void)TPDFUtil_MoveLeft(viewer, kKeyScroll); break;
+    case kVK_Up: (void)TPDFUtil_MoveUp(viewer, kKeyScroll); break;
+    case kVK_Right: (void)TPDFUtil_MoveRight(viewer, kKeyScroll); break;
+    case kVK_Down: (void)TPDFUtil_MoveDown(viewer, kKeyScroll); break;
+    case 49:
+    case 97:
+    case 109:
+    case 189: {
+        const int32_t scale = TPDFUtil_ScalePercent(viewer);
+        (void)TPDFUtil_ChangeScale(viewer, scale < 2 * kKeyZoomStep ? kKeyZoomMin : scale - kKeyZoomStep);
+        JumpBack(viewer, before);
+        break;
+    }
+    case 51:
+    case 99:
+    case kVK_Plus: {
+        const int32_t scale = TPDFUtil_ScalePercent(viewer) + kKeyZoomStep;
+        (void)TPDFUtil_ChangeScale(viewer, scale > kKeyZoomMax ? kKeyZoomMax : scale);
+        JumpBack(viewer, before);
+        break;
+    }
+    case 50:
+    case 98: ZoomType(viewer, kZoomType_Width, before); break;
+    case 53:
+    case 101: ZoomType(viewer, kZoomType_Page, before); break;
+    case 55:
+    case 103: Layout(viewer, false, before); break;
+    case 57:
+    case 105: Layout(viewer, true, before); break;
+    case kVK_Star:
+    case 65:
+    case 106:
+        (void)TPDFUtil_RotateBy(viewer, 90);
+        JumpBack(viewer, before);
+        break;
+    case 111:
+    case 191:
+        (void)TPDFUtil_RotateBy(viewer, -90);
+        if (owner)
+            owner(user);
+        ownerCalled = true;
+        JumpBack(viewer, before);
+        break;
+    default: return kPDFKey_Ignored;
+    }
+    if (owner && !ownerCalled)
+        owner(user);
+    return kPDFKey_Handled;
+}
 
 }  // namespace tova2

@@ -23,4 +23,16 @@ void PDFViewer_BindTable(TPDFFilesViewer* table);
 // set-up, the starting view and the answers to the viewer's questions.
 const TPDFViewerHost* PDFViewer_HostOps();
 
+// The handset keys (Windows virtual-key codes) as they drive the viewer:
+// in link mode only Enter, Up and Down act. After a handled key the owner
+// callback runs (for the rotation back, before the view returns to the
+// page shown before). Ctrl+F is the host's own.
+enum : int32_t {
+    kPDFKey_Ignored = 0,
+    kPDFKey_Handled = 1,
+    kPDFKey_HostCallback = 2,
+};
+int32_t PDFViewer_HandleKey(TPDFUtil* viewer, uint32_t key, tova_bool shift, tova_bool control,
+                            void (*owner)(void* user), void* user);
+
 }  // namespace tova2

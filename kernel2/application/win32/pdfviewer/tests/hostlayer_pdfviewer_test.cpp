@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "package/brek2/package/nppdf/tova_ddext.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_brek2.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_ddext.h"
+#include "package/brek2/package/nppdf/tova_pdf_link.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_run.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
@@ -488,6 +490,89 @@ TEST_F(PDFViewerHostTest, TheDocumentsLocationAndReset)
     EXPECT_TRUE(fTable.fReset(&fUtil));
     fUtil.fRestartResult = 0;
     EXPECT_FALSE(fTable.fReset(&fUtil));
+}
+
+int32_t gOwnerCalls = 0;
+void Owner(void*) { ++gOwnerCalls; }
+
+int32_t Key(TPDFUtil* viewer, uint32_t key, bool shift = false, bool control = false)
+{
+    return PDFViewer_HandleKey(viewer, key, shift ? tova_true : tova_false, control ? tova_true : tova_false, Owner,
+                               nullptr);
+}
+
+TEST_F(PDFViewerHostTest, PageKeysStepThroughTheDocument)
+{
+    Open();
+    struct Case {
+        uint32_t fKey;
+        bool fShift;
+        int32_t fPage;
+    } const cases[] = {{34, false, 1}, {54, false, 2}, {102, false, 2}, {33, false, 1}, {52, false, 0},
+                       {100, false, 0}, {35, false, 2}, {36, false, 0}, {51, true, 2}};
+    gOwnerCalls = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Key(&fUtil, c.fKey, c.fShift), kPDFKey_Handled) << c.fKey;
+        EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), c.fPage) << c.fKey;
+    }
+    EXPECT_EQ(gOwnerCalls, int32_t(std::size(cases)));
+}
+
+TEST_F(PDFViewerHostTest, ZoomKeysStepByTenWithinTheirLimits)
+{
+    Open();
+    struct Case {
+        int32_t fFrom;
+        uint32_t fKey;
+        bool fShift;
+        int32_t fScale;
+    } const cases[] = {{100, 51, false, 110}, {100, 107, false, 110}, {100, 187, true, 110}, {100, 99, false, 110},
+                       {100, 49, false, 90},  {100, 189, false, 90},  {100, 109, false, 90}, {100, 97, false, 90},
+                       {25, 49, false, 15},   {19, 49, false, 10},    {995, 51, false, 999}};
+    for (const Case& c : cases) {
+        (void)TPDFUtil_ChangeScale(&fUtil, c.fFrom);
+        ASSERT_EQ(TPDFUtil_ScalePercent(&fUtil), c.fFrom);
+        EXPECT_EQ(Key(&fUtil, c.fKey, c.fShift), kPDFKey_Handled) << c.fKey;
+        EXPECT_EQ(TPDFUtil_ScalePercent(&fUtil), c.fScale) << c.fKey << " from " << c.fFrom;
+    }
+}
+
+TEST_F(PDFViewerHostTest, RotationAndLayoutKeys)
+{
+    Open();
+    struct Case {
+        uint32_t fKey;
+        bool fShift;
+        int32_t fRotation;
+    } const rotations[] = {{65, false, 90}, {106, false, 180}, {186, true, 270}, {191, false, 180}, {111, false, 90}};
+    for (const Case& c : rotations) {
+        EXPECT_EQ(Key(&fUtil, c.fKey, c.fShift), kPDFKey_Handled) << c.fKey;
+        EXPECT_EQ((TPDFUtil_Rotation(&fUtil) + 360) % 360, c.fRotation) << c.fKey;
+    }
+    // The rotation back calls the owner once, before the jump back.
+    gOwnerCalls = 0;
+    EXPECT_EQ(Key(&fUtil, 191), kPDFKey_Handled);
+    EXPECT_EQ(gOwnerCalls, 1);
+    EXPECT_EQ(Key(&fUtil, 57), kPDFKey_Handled);
+    EXPECT_TRUE(fUtil.fFlag & TOVA_PDFUTIL_LAYOUT_FACING);
+    EXPECT_EQ(Key(&fUtil, 55), kPDFKey_Handled);
+    EXPECT_FALSE(fUtil.fFlag & (TOVA_PDFUTIL_LAYOUT_FACING | TOVA_PDFUTIL_LAYOUT_CONTINUOUS));
+}
+
+TEST_F(PDFViewerHostTest, OtherKeysAndLinkModeLeaveTheViewAlone)
+{
+    Open();
+    gOwnerCalls = 0;
+    EXPECT_EQ(Key(&fUtil, 88), kPDFKey_Ignored);
+    EXPECT_EQ(Key(&fUtil, 70, false, true), kPDFKey_HostCallback);
+    EXPECT_EQ(gOwnerCalls, 0);
+    EXPECT_EQ(Key(&fUtil, 70), kPDFKey_Ignored);
+    fUtil.fLinkMode = TOVA_PDFLINK_MODE_LINK;
+    EXPECT_EQ(Key(&fUtil, 34), kPDFKey_Ignored);
+    EXPECT_EQ(TPDFUtil_CurrentPage(&fUtil), 0);
+    EXPECT_EQ(Key(&fUtil, 13), kPDFKey_Handled);
+    EXPECT_EQ(Key(&fUtil, 40), kPDFKey_Handled);
+    EXPECT_EQ(gOwnerCalls, 2);
 }
 
 // The creation notice configures the viewer with the host's fixed set-up.
