@@ -575,6 +575,39 @@ TEST_F(PDFViewerHostTest, OtherKeysAndLinkModeLeaveTheViewAlone)
     EXPECT_EQ(gOwnerCalls, 2);
 }
 
+TEST_F(PDFViewerHostTest, ArrowKeysScrollByAHundred)
+{
+    Open();
+    const int32_t x = fUtil.fPosX, y = fUtil.fPosY;
+    struct Case {
+        uint32_t fKey;
+        int32_t fDX, fDY;
+    } const cases[] = {{40, 0, 100}, {39, 100, 100}, {38, 100, 0}, {37, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Key(&fUtil, c.fKey), kPDFKey_Handled) << c.fKey;
+        EXPECT_EQ(fUtil.fPosX - x, c.fDX) << c.fKey;
+        EXPECT_EQ(fUtil.fPosY - y, c.fDY) << c.fKey;
+    }
+}
+
+// Facing pairs end on a page of their own: the next-page key steps there.
+TEST_F(PDFViewerHostTest, TheNextPageKeyLeavesTheLastFacingPair)
+{
+    Open();
+    ASSERT_EQ(Key(&fUtil, 57), kPDFKey_Handled);
+    ASSERT_TRUE(fUtil.fFlag & TOVA_PDFUTIL_LAYOUT_FACING);
+    std::vector<int32_t> pages{TPDFUtil_CurrentPage(&fUtil)};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Key(&fUtil, 34), kPDFKey_Handled);
+        pages.push_back(TPDFUtil_CurrentPage(&fUtil));
+    }
+    EXPECT_TRUE(fUtil.fFlag & TOVA_PDFUTIL_LAYOUT_FACING);
+    std::string seen;
+    for (int32_t p : pages) seen += std::to_string(p);
+    // The pair (1, 2) shows page 1; the key then steps on to page 2 alone.
+    EXPECT_EQ(seen, "0122");
+}
+
 // The creation notice configures the viewer with the host's fixed set-up.
 TEST_F(PDFViewerHostTest, TheCreationNoticeSetsTheViewerUp)
 {
