@@ -8,6 +8,7 @@
 #include "package/brek2/package/nppdf/tova_pdfutil_range.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_run.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
+#include "package/brek2/package/nppdf/tova_pdf_download.h"
 #include "package/brek2/package/nppdf/tova_pdf_link.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_text.h"
 #include "package/brek2/package/nppdf/tova_pdfutil_view.h"
@@ -465,6 +466,14 @@ void LinkModeNavigate(void* v) { (void)TPDFUtil_LinkModeNavigate(Viewer(v)); }
 
 void Schedule(void* v) { TPDFUtil_Schedule(Viewer(v)); }
 
+tova_bool MaySave(void* v) { return TPDFUtil_CanDownloadToFile(Viewer(v)); }
+
+int32_t Save(void* v, const char* path) { return TPDFUtil_DownloadToFile(Viewer(v), path); }
+
+// The file name the server's responses gave, nil when none did.
+char gServerName[kTextBytes];
+const char* ServerName(void* v) { return Kept(gServerName, Viewer(v)->fBREK.fDispositionName); }
+
 constexpr TPDFViewerHost kHostOps = {
     .fSetLimits = SetLimits,
     .fSetOptions = SetOptions,
@@ -477,7 +486,10 @@ constexpr TPDFViewerHost kHostOps = {
     .fContinueDrawing = InhibitNetwork,
     .fRestartProgress = PermitPurge,
     .fFinishPageChange = LinkModeNavigate,
+    .fMaySave = MaySave,
+    .fSave = Save,
     .fLocation = DocumentURL,
+    .fServerName = ServerName,
     .fStart = Schedule,
     .fResumeAfterSplash = Schedule,
 };

@@ -608,6 +608,25 @@ TEST_F(PDFViewerHostTest, TheNextPageKeyLeavesTheLastFacingPair)
     EXPECT_EQ(seen, "0122");
 }
 
+// Saving to a temporary file refuses a viewer that cannot download and names
+// the file after the server's name.
+TEST_F(PDFViewerHostTest, SavingAskedOfTheViewerFollowsItsAnswers)
+{
+    const TPDFViewerHost* ops = PDFViewer_HostOps();
+    EXPECT_EQ(ops->fServerName(&fUtil), nullptr);
+    fUtil.fBREK.fDispositionName = String_NewCS("report.pdf");
+    ASSERT_TRUE(fUtil.fBREK.fDispositionName);
+    EXPECT_STREQ(ops->fServerName(&fUtil), "report.pdf");
+    fUtil.fModeFlag |= TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY;
+    EXPECT_FALSE(ops->fMaySave(&fUtil));
+    TPDFHostSide side{};
+    side.fViewerOps = ops;
+    side.fMessageBox = [](void*, const char*, int32_t) { return 1; };
+    PDFHost_SetHost(&side, &fCore);
+    EXPECT_NE(PDFHost_SaveToTempPDF(&fUtil), 0);
+    PDFHost_SetHost(nullptr, nullptr);
+}
+
 // The creation notice configures the viewer with the host's fixed set-up.
 TEST_F(PDFViewerHostTest, TheCreationNoticeSetsTheViewerUp)
 {
