@@ -184,11 +184,11 @@ int32_t PDFHost_OnNotice(void* viewer, const TPDFNotice* notice)
 {
     if (!notice || !gHost)
         return TOVA_E_OK;
-    if (notice->fCode == 0)
+    if (notice->fCode == TOVA_PDFMES_NOTIFY_CREATED)
         return PDFHost_OnViewerCreated(viewer);
-    if (notice->fCode == 1)
+    if (notice->fCode == TOVA_PDFMES_NOTIFY_DESTROYED)
         return PDFHost_OnViewerDeleted(viewer);
-    if (notice->fCode == 18 && gHost->fDispStateChanged)
+    if (notice->fCode == TOVA_PDFMES_NOTIFY_DRAW_RESET && gHost->fDispStateChanged)
         gHost->fDispStateChanged(gHost->fUser);
     auto* block = static_cast<TPDFQueuedNotice*>(tova_std_memory_alloc(sizeof(TPDFQueuedNotice)));
     if (!block)
@@ -218,8 +218,8 @@ int32_t PDFUI_HandleCommand(TPDFHostCore* core, void* viewer, const TPDFNotice* 
     const TPDFViewerHost* ops = Ops();
     const int32_t word1 = notice->fWord1;
     switch (notice->fCode) {
-    case 2:
-    case 3: {
+    case TOVA_PDFMES_REQUEST_PASSWORD:
+    case TOVA_PDFMES_REQUEST_PASSWORD_AGAIN: {
         char password[kPDFFile_PathBytes] = {};
         if (gHost->fPassword && gHost->fPassword(gHost->fUser, password, sizeof password - 1) == 0) {
             const size_t length = std::strlen(password);
@@ -230,45 +230,45 @@ int32_t PDFUI_HandleCommand(TPDFHostCore* core, void* viewer, const TPDFNotice* 
         }
         break;
     }
-    case 4:
+    case TOVA_PDFMES_CONFIRM_NO_LENGTH:
         if (Box(93, kBoxQuestion) == kAnswerYes)
             (void)PDFHost_SaveToTempPDF(v);
         break;
-    case 5: {
+    case TOVA_PDFMES_CONFIRM_LARGE: {
         const bool yes = Box(95, kBoxQuestion) == kAnswerYes;
         if (ops->fContentLengthAnswer)
             ops->fContentLengthAnswer(v, yes);
         break;
     }
-    case 6:
-    case 8:
+    case TOVA_PDFMES_CONFIRM_NOT_VIEWABLE:
+    case TOVA_PDFMES_CONFIRM_OUT_OF_RANGE:
         if (Box(94, kBoxQuestion) == kAnswerYes)
             (void)PDFHost_SaveToTempPDF(v);
         break;
-    case 7:
+    case TOVA_PDFMES_ERROR_NO_RANGE:
         (void)Box(101, kBoxNotice);
         StepBack(core);
         break;
-    case 9:
-    case 28: (void)Box(96, kBoxWarning); break;
-    case 10: (void)Box(97, kBoxWarning); break;
-    case 11: (void)Box(98, kBoxWarning); break;
-    case 16:
-    case 51:
+    case TOVA_PDFMES_ERROR_TOO_LARGE:
+    case TOVA_PDFMES_ERROR_FULL_DATA: (void)Box(96, kBoxWarning); break;
+    case TOVA_PDFMES_NOTIFY_FIRSTPAGE_ONLY: (void)Box(97, kBoxWarning); break;
+    case TOVA_PDFMES_ERROR_PASSWORD: (void)Box(98, kBoxWarning); break;
+    case TOVA_PDFMES_ERROR_DOCUMENT:
+    case TOVA_PDFMES_ERROR_DDF:
         (void)Box(98, kBoxWarning);
         StepBack(core);
         break;
-    case 13:
+    case TOVA_PDFMES_ERROR_RESPONSE:
         if (ops->fContinueDrawing)
             ops->fContinueDrawing(v);
         break;
-    case 14:
-    case 15:
+    case TOVA_PDFMES_CONFIRM_FIRSTPAGE_PURGE:
+    case TOVA_PDFMES_CONFIRM_PURGE:
         if (ops->fRestartProgress)
             ops->fRestartProgress(v);
         core->fSearchPending = true;
         break;
-    case 19:
+    case TOVA_PDFMES_DOWNLOAD_PROGRESS:
         if (word1 == 0 && ops->fStoreState) {
             std::string path(core->fExtensionPath);
             for (char& c : path)
@@ -277,11 +277,11 @@ int32_t PDFUI_HandleCommand(TPDFHostCore* core, void* viewer, const TPDFNotice* 
             ops->fStoreState(v, path.c_str());
         }
         break;
-    case 21:
+    case TOVA_PDFMES_LOAD_PROGRESS:
         if (word1 == 0 && gHost->fWakeUp)
             gHost->fWakeUp(gHost->fUser);
         break;
-    case 22: {
+    case TOVA_PDFMES_NOTIFY_SEARCH_RESULT: {
         const int32_t result = word1 == 0 ? 0 : word1 == -5 ? 1 : word1 == -9 ? 2 : -1;
         if (result >= 0 && gHost->fSearchResult)
             gHost->fSearchResult(gHost->fUser, result);
@@ -291,13 +291,13 @@ int32_t PDFUI_HandleCommand(TPDFHostCore* core, void* viewer, const TPDFNotice* 
         if (word1 == 0 && core->fSearchLength > 0 && gHost->fStartSearch)
             gHost->fStartSearch(gHost->fUser, core->fSearchText, core->fSearchLength);
         break;
-    case 27:
+    case TOVA_PDFMES_NOTIFY_READY_FOR_NAVIGATION:
         if (word1 == 0 && ops->fFinishPageChange)
             ops->fFinishPageChange(v);
         break;
-    case 50: DocumentReady(core, v); break;
+    case TOVA_PDFMES_NOTIFY_DDF_LOADED: DocumentReady(core, v); break;
     default:
-        if (notice->fCode >= 30 && notice->fCode <= 49)
+        if (notice->fCode >= TOVA_PDFMES_LINK_FAILED && notice->fCode <= TOVA_PDFMES_GLUE_LAST)
             ErrorNotice(core, v, notice->fCode);
         break;
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tova/libtova/tova_base.h"
+#include "package/brek2/package/nppdf/tova_pdfutil_notice.h"
 
 namespace tova2 {
 
@@ -161,16 +162,10 @@ const TPDFHostSide* PDFHost_Side();
 
 // ---- Notices ------------------------------------------------------------------------------
 
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_SERIALIZE_STATE = 20;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH = 25;
 inline constexpr int32_t kPDF_UserCommand = 101;
 inline constexpr int32_t kPDF_SplashTimer = 5;
 inline constexpr int32_t kPDF_SplashMilliseconds = 1500;
 
-struct TPDFNotice {
-    int32_t fCode;
-    int32_t fWord1, fWord2;
-};
 // The queued form (16 bytes on the handset: viewer, code, two words).
 struct TPDFQueuedNotice {
     void* fViewer;

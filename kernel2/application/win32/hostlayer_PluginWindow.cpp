@@ -244,6 +244,12 @@ void CPluginWnd::OnKeyDown(uint32_t key, uint32_t flags)
         Tell(gHost.fFeedbackKey, int32_t(key), int32_t{1});
     const int32_t type = ContentType(this);
     if (Content_IsPDF(type)) {
+        if (gHost.fPDFKey) {
+            const tova_bool control = Ask(gHost.fControlDown, tova_bool{0});
+            if (gHost.fPDFKey(gHost.fUser, key, tova_bool(shift), control) == kPluginPDFKey_HostCallback)
+                Tell(gHost.fNotice, kPluginNotice_NeedSearch);
+            return;
+        }
         TPDFViewer* v = Ask(gHost.fViewer, static_cast<TPDFViewer*>(nullptr));
         if (!v)
             return;

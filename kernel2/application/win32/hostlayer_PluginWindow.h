@@ -60,6 +60,8 @@ enum : int32_t {
     kPluginNotice_NeedSearch,
     kPluginNotice_SplashDisplayed,
 };
+// What a host's own PDF key handling answers (TPluginWindowHost::fPDFKey).
+inline constexpr int32_t kPluginPDFKey_HostCallback = 2;
 // The mark of keys that the host's ordinary key handling gets from a plug-in window.
 inline constexpr uint32_t kKey_FromPluginWindow = 0x200;
 
@@ -88,6 +90,10 @@ struct TPluginWindowHost {
     void (*fScrollIndicator)(void* user, int32_t which, tova_bool on);
     // The open PDF viewer (nil: none) and the splash image (nil: none).
     TPDFViewer* (*fViewer)(void* user);
+    // A host whose viewer takes the keys itself (nil: the window drives
+    // the viewer record above): 0 a key it leaves alone, 1 handled (the
+    // host has told its owner), 2 its own callback (Ctrl+F, a search).
+    int32_t (*fPDFKey)(void* user, uint32_t key, tova_bool shift, tova_bool control);
     const plat::gfx::Surface* (*fSplash)(void* user);
     // The host object's current plug-in record: told of a new window, and forgets it.
     void (*fPluginWindowCreated)(void* user, CPluginWnd* window);

@@ -165,6 +165,8 @@ void OperatorHostCore_TearDown(TOperatorHostCore* core)
     if (TBrowser* browser = core->fBrowser) {
         for (const int32_t type : kTeardownContentTypes)
             TBrowser_SetContentSizeLimit(browser, type, kTeardownContentLimit);
+        // Viewers that outlive the host must not call into it.
+        PDFViewerPackage_SetHostProcs(browser, nullptr, nullptr);
         OperatorPackage_Finalize(browser);
     }
 }

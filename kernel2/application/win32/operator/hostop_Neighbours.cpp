@@ -50,8 +50,6 @@ struct TPackageState {
     tova_bool fReady;
     int32_t fSwitch;
     void* fPlugin;
-    TPDFWakeUpProc fPDFWakeUp;
-    TPDFNoticeProc fPDFNotice;
 };
 TPackageState gTova2_Package;
 
@@ -63,7 +61,7 @@ TPackageState* PackageOf(const TBrowser* browser)
 
 tova_bool OperatorPackage_Initialize(TBrowser* browser)
 {
-    gTova2_Package = TPackageState{browser, tova_true, 0, nullptr, nullptr, nullptr};
+    gTova2_Package = TPackageState{browser, tova_true, 0, nullptr};
     return tova_true;
 }
 
@@ -116,26 +114,6 @@ tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record)
         return tova_false;
     package->fPlugin = record;
     return tova_true;
-}
-
-void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice)
-{
-    if (TPackageState* package = PackageOf(browser)) {
-        package->fPDFWakeUp = wake;
-        package->fPDFNotice = notice;
-    }
-}
-
-TPDFWakeUpProc PDFViewerPackage_WakeUpProc(const TBrowser* browser)
-{
-    const TPackageState* package = PackageOf(browser);
-    return package ? package->fPDFWakeUp : nullptr;
-}
-
-TPDFNoticeProc PDFViewerPackage_NoticeProc(const TBrowser* browser)
-{
-    const TPackageState* package = PackageOf(browser);
-    return package ? package->fPDFNotice : nullptr;
 }
 
 namespace {

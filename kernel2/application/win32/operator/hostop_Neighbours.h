@@ -49,14 +49,14 @@ const char* OperatorAnchor_Attribute(const TOperatorAnchor* anchor, const char* 
 // The element the attribute refers to, nil when there is none.
 const TOperatorObject* OperatorAnchor_Object(const TOperatorAnchor* anchor, const char* name);
 
-// ---- Operator package, vector-animation player and PDF viewer ---------------------------------
+// ---- Operator package and vector-animation player ---------------------------------------------
 
 // Set-up of the package for a browser (false when it cannot be) and its end.
 tova_bool OperatorPackage_Initialize(TBrowser* browser);
 void OperatorPackage_Finalize(TBrowser* browser);
 void OperatorPackage_SetSwitch(TBrowser* browser, int32_t value);
 // What the stand-in keeps of the browser it was set up for: whether it is
-// set up, its switch, the plug-in registered and the PDF viewer's procedures.
+// set up, its switch and the plug-in registered.
 tova_bool OperatorPackage_Ready(const TBrowser* browser);
 int32_t OperatorPackage_Switch(const TBrowser* browser);
 void* OperatorPackage_Plugin(const TBrowser* browser);
@@ -69,13 +69,6 @@ void OperatorPackage_SetTypeDecision(int32_t type);
 void* PlayerHost_MakeRegistration();
 void PlayerHost_FreeRegistration(void* record);
 tova_bool OperatorPackage_RegisterPlugin(TBrowser* browser, void* record);
-// The host procedures the PDF viewer package calls: a wake-up of the
-// browser's main loop and the host's notice procedure.
-using TPDFWakeUpProc = void (*)(TBrowser* browser);
-using TPDFNoticeProc = int32_t (*)(void* viewer, const TPDFNotice* notice);
-void PDFViewerPackage_SetHostProcs(TBrowser* browser, TPDFWakeUpProc wake, TPDFNoticeProc notice);
-TPDFWakeUpProc PDFViewerPackage_WakeUpProc(const TBrowser* browser);
-TPDFNoticeProc PDFViewerPackage_NoticeProc(const TBrowser* browser);
 
 // ---- Browser commands the operator client answers ----------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "application/win32/net/hostnet_Peers.h"
 #include "application/win32/operator/hostop_Links.h"
 #include "application/win32/pages/hostpages_Text.h"
+#include "application/win32/pdfviewer/hostlayer_PDFViewer.h"
 #include "application/win32/sk3atx/services/sk3atx_LabelText.h"
 #include "application/win32/sk3atx/services/sk3atx_SSLLog.h"
 #include "application/win32/sk3atx/services/sk3atx_URLText.h"
@@ -392,6 +393,7 @@ void CKernelHostCore::SetUpHostServices()
                                   .fNotifyPlayerError = PlayerNotifyError};
     PlayerHost_SetHost(&fPlayerHost);
     fPDFHost = TPDFHostSide{.fUser = this,
+                            .fViewerOps = PDFViewer_HostOps(),
                             .fMessageBox = PDFMessageBox,
                             .fText = PDFText,
                             .fPassword = PDFPassword,
@@ -410,6 +412,7 @@ void CKernelHostCore::SetUpHostServices()
     fPDFFilesViewer.fClearHistory = PDFClearHistory;
     fPDFFilesViewer.fUser = this;
     PDFFiles_Bind(&fPDFFilesViewer, &fPDFFiles);
+    PDFViewer_BindTable(&fPDFFilesViewer);
     fPDFCommands.Bind(&fPDFCommandHost, &fPDFFilesViewer, &fPDFFiles, &fPDF);
     fHostWndServices = TKernelHostWndServices{this, HostMessageBox, HostAnchorEvent};
     KernelHostWnd_SetServices(&fHostWndServices);
@@ -421,6 +424,7 @@ void CKernelHostCore::TearDownHostServices()
     FormControls_SetHost(nullptr);
     PlayerHost_SetHost(nullptr);
     PDFHost_SetHost(nullptr, nullptr);
+    PDFHost_SetViewerTable(nullptr, nullptr);
     PDFFiles_Bind(nullptr, nullptr);
     KernelHostWnd_SetServices(nullptr);
     PeerTime_SetDateSource(nullptr);

@@ -237,6 +237,31 @@ TEST_F(PluginWindowTest, PDFZoomStaysWithinTenAndNineHundredNinetyNine)
     EXPECT_EQ(v.fZoom, 10);
 }
 
+// A host whose viewer takes the keys itself gets each key over a PDF with
+// the modifiers; its Ctrl+F answer becomes the search notice.
+TEST_F(PluginWindowTest, AHostsOwnPDFKeysTakeTheKeys)
+{
+    static std::vector<std::string> gKeys;
+    gKeys.clear();
+    TPluginWindowHost host = HostOf(&fRec);
+    host.fPDFKey = [](void* u, uint32_t key, tova_bool shift, tova_bool control) -> int32_t {
+        gKeys.push_back(std::to_string(key) + (shift ? "s" : "") + (control ? "c" : ""));
+        return key == vk::F && control ? kPluginPDFKey_HostCallback : R(u).shift ? 0 : 1;
+    };
+    PluginWindow_SetHost(&host);
+    fRec.contentType = 29;
+    Key(vk::Next);
+    EXPECT_TRUE(Events().empty()) << "the host tells its owner itself";
+    fRec.control = 1;
+    Key(vk::F);
+    EXPECT_EQ(Events(), Strings{"search"});
+    fRec.control = 0;
+    fRec.shift = 1;
+    Key(vk::Digit3);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(gKeys, (Strings{std::to_string(vk::Next), std::to_string(vk::F) + "c", std::to_string(vk::Digit3) + "s"}));
+}
+
 TEST_F(PluginWindowTest, CtrlFOverAPDFAsksForASearchWithoutADisplayStateNotice)
 {
     TPDFViewer v{};

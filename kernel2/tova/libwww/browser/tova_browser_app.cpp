@@ -390,6 +390,13 @@ int32_t TBrowser_CallWakeUp(TBrowser* browser)
     return browser->fWakeUp ? browser->fWakeUp(browser->fWakeUpData) : 0;
 }
 
+int32_t TBrowser_SetTempBufferFlag(TBrowser* browser, int32_t value)
+{
+    const int32_t previous = browser->fTempBufferFlag;
+    browser->fTempBufferFlag = value;
+    return previous;
+}
+
 int32_t TBrowser_SetMemoryGuard(TBrowser* browser, int32_t state)
 {
     const int32_t previous = browser->fMemoryGuard;

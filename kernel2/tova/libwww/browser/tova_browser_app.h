@@ -177,6 +177,8 @@ struct TBrowser {
     struct TPaneLocalParamItem* fFreeParamItems;
     uint32_t fRules;        // TOVA_BROWSER_RULE_*
     uint32_t fEditorRules;  // TOVA_EDITOR_RULE_* the layout trees take at set-up
+    // 1 while a viewer holds a temporary band pixel map.
+    int32_t fTempBufferFlag;
 };
 
 // The engine's global state before any browser is made.
@@ -220,6 +222,8 @@ void TBrowser_SetCharacterFallback(TBrowser* browser, TBrowserCharacterFallbackP
 void TBrowser_SetWakeUpCallback(TBrowser* browser, TBrowserWakeUpProc proc, void* data);
 // The callback's result; 0 when none is set.
 int32_t TBrowser_CallWakeUp(TBrowser* browser);
+// The previous value.
+int32_t TBrowser_SetTempBufferFlag(TBrowser* browser, int32_t value);
 // The previous state.
 int32_t TBrowser_SetMemoryGuard(TBrowser* browser, int32_t state);
 TVirusCheckerFactory* TBrowser_SetVirusCheckerFactory(TBrowser* browser, TVirusCheckerFactory* factory);

@@ -102,6 +102,8 @@ TEST_F(OperatorGlueTest, SetUpInstallsAndTearDownEndsTheThread)
     for (const int32_t type : {10011, 10009})
         EXPECT_EQ(TBrowser_ContentSizeLimit(&fBrowser, type), 512000) << type;
     EXPECT_FALSE(OperatorPackage_Ready(&fBrowser));
+    EXPECT_EQ(PDFViewerPackage_WakeUpProc(&fBrowser), nullptr);
+    EXPECT_EQ(PDFViewerPackage_NoticeProc(&fBrowser), nullptr);
 }
 
 TEST_F(OperatorGlueTest, SetUpAppliesTheOperatorPreferences)

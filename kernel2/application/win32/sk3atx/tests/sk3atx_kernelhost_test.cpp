@@ -54,6 +54,8 @@
 
 #include <gtest/gtest.h>
 
+#include "package/brek2/package/nppdf/tova_pdfutil_standin.h"
+
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -1198,6 +1200,25 @@ TEST_F(KernelHostTest, AQueuedPDFNoticeIsAnswered)
     (void)plat::LoopRunUntilIdle(200);
     EXPECT_EQ(gNoticeReplies, 1);
     EXPECT_EQ(TBrowser_CommandNum(browser), 0);
+}
+
+// The host object hands the viewer's creation to the viewer package: the
+// viewer is set up and the PDF table serves it until its end notice.
+TEST_F(KernelHostTest, APDFViewersCreationBindsItToTheHost)
+{
+    Start();
+    CKernelHostCore* core = KernelHostWnd()->Core();
+    TPDFUtil* viewer = TPDFUtil_New();
+    ASSERT_NE(viewer, nullptr);
+    const TPDFNotice created{TOVA_PDFMES_NOTIFY_CREATED, 0, 0}, ended{TOVA_PDFMES_NOTIFY_DESTROYED, 0, 0};
+    EXPECT_EQ(PDFHost_OnNotice(viewer, &created), TOVA_E_OK);
+    EXPECT_EQ(core->fPDFFilesViewer.fViewer, viewer);
+    EXPECT_NE(core->fPDFFilesViewer.fPageCount, nullptr);
+    EXPECT_EQ(viewer->fRmax, 204800);
+    EXPECT_EQ(viewer->fProgressMapSize, 10);
+    EXPECT_EQ(PDFHost_OnNotice(viewer, &ended), TOVA_E_OK);
+    EXPECT_EQ(core->fPDFFilesViewer.fViewer, nullptr);
+    TPDFUtil_Delete(viewer);
 }
 
 // A notice of the PDF viewer waits in the browser's queue until the client

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova_pdfutil_notice.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/string/tova_fixed_string.h"
 
@@ -24,9 +25,6 @@ inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_FILE_SOURCE = 0x10000;
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_LOCAL_DOCUMENT = 0x40000;
 
 // Progress notice codes.
-inline constexpr int32_t TOVA_PDFMES_DOWNLOAD_PROGRESS = 19;
-inline constexpr int32_t TOVA_PDFMES_SAVE_PROGRESS = 20;
-inline constexpr int32_t TOVA_PDFMES_LOAD_PROGRESS = 21;
 
 tova_bool TPDFUtil_CanSaveState(TPDFUtil* self);
 // `state` 1 a state file, 0 the bare document bytes: 0, -1, -6.

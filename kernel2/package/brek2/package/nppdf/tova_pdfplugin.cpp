@@ -129,7 +129,7 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
     npp->pdata = viewer;
     viewer->fNPP = npp;
     viewer->fGlueNotifyProc = TPDFPlugin_GlueNotify;
-    if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
+    if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_NOTIFY_CREATED) != 0) {
         TPDFUtil_Delete(viewer);
         npp->pdata = nullptr;
         return NPERR_GENERIC_ERROR;
@@ -143,7 +143,7 @@ NPError TPDFPlugin_Destroy(NPP npp, NPSavedData**)
 {
     TPDFUtil* viewer = ViewerOf(npp);
     if (!viewer) return NPERR_NO_ERROR;
-    (void)TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DESTROYED);
+    (void)TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_NOTIFY_DESTROYED);
     TPDFUtil_Delete(viewer);
     npp->pdata = nullptr;
     return NPERR_NO_ERROR;

@@ -102,7 +102,7 @@ void CheckMediaSize(TPDFUtil* self, TContent* content)
     const tova_pix size = media ? TDDExtTree_FindChild(tree, media, TOVA_PDEELEM_SIZE) : tova_pix_nil;
     int32_t value = 0;
     if (size && TDDExtTree_ChildNumber(tree, size, &value) == TOVA_E_OK && value > 0 && value != length)
-        (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_DDFILE_MISMATCH);
+        (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_ERROR_DDF);
 }
 
 void ResetAux(TPDFUtilBREKData* aux)
@@ -223,11 +223,11 @@ int32_t TPDFUtil_BREK2_ReadDDExtBytes(TPDFUtil* self, const char* bytes, int32_t
     }
     const int32_t result = TDDExtTree_Read(&self->fBREK.fTree, bytes, length, 0, schemes, local);
     if (result != TOVA_E_OK) {
-        if (result == TOVA_E_GENERIC) (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_DDFILE_MISMATCH);
+        if (result == TOVA_E_GENERIC) (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_ERROR_DDF);
         return result;
     }
     TPDFUtil_Stop(self);
-    (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_DDFILE_CHECK);
+    (void)TPDFUtil_NotifyCode(self, TOVA_PDFMES_NOTIFY_DDF_LOADED);
     return TOVA_E_OK;
 }
 

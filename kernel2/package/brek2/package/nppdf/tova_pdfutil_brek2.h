@@ -24,11 +24,6 @@ enum : uint32_t {
 inline constexpr char kTova2PDFRedistributionMarker[] = "talvex:redistribution prohibited";
 // The operator's "more bytes are needed" answer of the marker check.
 inline constexpr int32_t TOVA_PDFBREK_E_MORE = -13;
-// Viewer notifications of the operator layer and the plug-in entry.
-inline constexpr int32_t TOVA_PDFMES_CREATED = 0;
-inline constexpr int32_t TOVA_PDFMES_DESTROYED = 1;
-inline constexpr int32_t TOVA_PDFMES_DDFILE_CHECK = 50;     // the host asks whether to open the document
-inline constexpr int32_t TOVA_PDFMES_DDFILE_MISMATCH = 51;  // the extension file does not belong to it
 // The scheme id of files on the device.
 inline constexpr int32_t TOVA_PDFBREK_LOCAL_SCHEME = 2;
 

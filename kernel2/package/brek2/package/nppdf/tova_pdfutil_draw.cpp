@@ -3,10 +3,12 @@
 #include "tova_pdfutil_draw.h"
 
 #include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 #include "tova_docjoin.h"
 #include "tova_docjoin_layout.h"
+#include "tova_pdf_compo.h"
 #include "tova_pdf_link.h"
 #include "tova_pdfutil_range.h"
 #include "tova_pdfutil_standin.h"
@@ -236,7 +238,7 @@ int32_t PreparePage(TPDFUtil* self, uint32_t deadline, bool* out_start)
         r = TDocJoin_CheckPageGeometry(self->fDoc, page, &unchanged);
         if (r != TOVA_E_OK) {
             self->fDrawPage = -1;
-            if (r == -18) TPDFUtil_Notify(self, TOVA_PDFMES_NOTIFY_PAGE_ERROR);
+            if (r == -18) TPDFUtil_Notify(self, TOVA_PDFMES_ERROR_DOCUMENT);
             return r;
         }
         if (!unchanged) {
@@ -250,6 +252,9 @@ int32_t PreparePage(TPDFUtil* self, uint32_t deadline, bool* out_start)
         if (r != TOVA_E_OK) return r;
         if (self->fLinks.fLoadingPage == page) return TOVA_E_WOULDBLOCK;
     }
+    // In link mode a page's links come with a selection to step from.
+    if (self->fLinkMode == TOVA_PDFLINK_MODE_LINK && !self->fLinks.fSelectedLink)
+        (void)TPDFLink_SetMode(self, TOVA_PDFLINK_MODE_LINK);
     *out_start = true;
     return TOVA_E_OK;
 }
@@ -394,6 +399,9 @@ int32_t PaintScaled(TPDFUtil* self, void* context, const TRect& part, int32_t ox
         if (!Empty(shown)) {
             const int32_t rows = kBandPixels / shown.fWidth + 1;
             TWWWPixelMap band;
+            // The browser knows a temporary band exists while it does.
+            TBrowser* browser = TPDFUtil_Browser(self);
+            const int32_t held = browser ? TBrowser_SetTempBufferFlag(browser, 1) : 0;
             if (AllocMap(&band, self->fPixelType, shown.fWidth, rows < shown.fHeight ? rows : shown.fHeight)) {
                 for (int32_t y = shown.fY; y < shown.fY + shown.fHeight; y += rows) {
                     const int32_t h = shown.fY + shown.fHeight - y < rows ? shown.fY + shown.fHeight - y : rows;
@@ -407,6 +415,7 @@ int32_t PaintScaled(TPDFUtil* self, void* context, const TRect& part, int32_t ox
                 covered[count++] = shown;
             }
             TWWWPixelMap_Finalize(&band);
+            if (browser) (void)TBrowser_SetTempBufferFlag(browser, held);
         }
     }
     if (!scale_changed) {
@@ -542,7 +551,10 @@ int32_t TPDFUtil_Paint(TPDFUtil* self, void* context, const TRect* rect)
         FillGrey(self, context, part);
     } else {
         result = PaintFromBuffer(self, context, part);
+        if (result == TOVA_E_OK && self->fPaintProc) self->fPaintProc(self, context, &part);
     }
+    // The progress indicator lies over everything.
+    TPDFCompo_Draw(self, context, &part);
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libtova/tova_base.h"
+#include "tova_pdfutil_notice.h"
 
 namespace tova2 {
 
@@ -20,8 +21,6 @@ inline constexpr uint32_t TOVA_PDFUTIL_NEED_UPDATE = 0x20;
 inline constexpr uint32_t TOVA_PDFUTIL_EXTERNAL_OFFSCREEN = 0x40;
 inline constexpr uint32_t TOVA_PDFUTIL_SETTLING = 0x8000000;
 inline constexpr uint32_t TOVA_PDFUTIL_FIRST_DRAWN = 0x10000000;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_FIRST_DRAWN = 17;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_PAGE_ERROR = 16;
 inline constexpr uint32_t TOVA_PDFUTIL_GREY = 0x808080;
 inline constexpr uint32_t TOVA_PDFUTIL_RENDER_FLAG = 0x20;
 

@@ -39,13 +39,6 @@ inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_ALL = TOVA_PDFUTIL_REQUEST_INFODI
 
 inline constexpr uint32_t TOVA_PDFUTIL_ABORT_PENDING_JUMP = 0x80000000u;
 
-inline constexpr int32_t TOVA_PDFMES_CONFIRM_NO_LENGTH = 4;
-inline constexpr int32_t TOVA_PDFMES_CONFIRM_OUT_OF_RANGE = 8;
-inline constexpr int32_t TOVA_PDFMES_CONFIRM_PURGE = 15;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_READY_FOR_SEARCH = 25;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_READY_FOR_INFO = 26;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_READY_FOR_NAVIGATION = 27;
-inline constexpr int32_t TOVA_PDFMES_ERROR_FULL_DATA = 28;
 
 // The kit's download progress map has this many counters.
 inline constexpr int32_t TOVA_PDFUTIL_PROGRESS_CELLS = 1024;

@@ -20,15 +20,6 @@ inline constexpr int32_t TOVA_PDFSTATE_SHOW_PAGE = 15;
 
 inline constexpr uint32_t TOVA_PDFUTIL_PASSWORD_GIVEN_UP = 0x4000;
 
-inline constexpr int32_t TOVA_PDFMES_REQUEST_PASSWORD = 2;
-inline constexpr int32_t TOVA_PDFMES_REQUEST_PASSWORD_AGAIN = 3;
-inline constexpr int32_t TOVA_PDFMES_CONFIRM_LARGE = 5;
-inline constexpr int32_t TOVA_PDFMES_CONFIRM_NOT_VIEWABLE = 6;
-inline constexpr int32_t TOVA_PDFMES_ERROR_TOO_LARGE = 9;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_FIRSTPAGE_ONLY = 10;
-inline constexpr int32_t TOVA_PDFMES_ERROR_PASSWORD = 11;
-inline constexpr int32_t TOVA_PDFMES_CONFIRM_FIRSTPAGE_PURGE = 14;
-inline constexpr int32_t TOVA_PDFMES_ERROR_DOCUMENT = 16;
 
 // The most password bytes kept.
 inline constexpr int32_t TOVA_PDFUTIL_PASSWORD_MAX = 32;

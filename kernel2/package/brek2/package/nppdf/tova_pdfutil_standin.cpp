@@ -6,6 +6,7 @@
 #include "tova_pdfutil_draw.h"
 #include "tova_pdfutil_step.h"
 #include "tova_pdfutil_view.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/browser/tova_content_standin.h"
 #include "application/win32/sk3atx/pdfpeer/tova_pdf_peer.h"
@@ -74,17 +75,37 @@ void TPDFUtil_Delete(TPDFUtil* self)
 
 int32_t gTPDFUtilStandinCreatedAnswer = 0;
 
+TBrowser* TPDFUtil_Browser(TPDFUtil* self)
+{
+    if (self->fBrowser) return self->fBrowser;
+    return self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
+}
+
+namespace {
+
+// The host's answer, or `unheard` when no host registered for the browser.
+int32_t SendNotice(TPDFUtil* self, const TPDFNotice& notice, int32_t unheard)
+{
+    const TPDFNoticeProc proc = PDFViewerPackage_NoticeProc(TPDFUtil_Browser(self));
+    return proc ? proc(self, &notice) : unheard;
+}
+
+}  // namespace
+
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
 {
     self->fLastNotify = code;
     ++self->fNotifyCount;
-    return code == 0 ? gTPDFUtilStandinCreatedAnswer : self->fNotifyAnswer;
+    return SendNotice(self, TPDFNotice{code, 0, 0},
+                      code == TOVA_PDFMES_NOTIFY_CREATED ? gTPDFUtilStandinCreatedAnswer : self->fNotifyAnswer);
 }
 
 void TPDFUtil_Schedule(TPDFUtil* self)
 {
     ++self->fSchedules;
     if (self->fNPP) (void)TNPNFunc_SetTimer(self->fNPP, 0, TPDFUtil_TimerProc);
+    TBrowser* browser = TPDFUtil_Browser(self);
+    if (const TPDFWakeUpProc wake = PDFViewerPackage_WakeUpProc(browser)) wake(browser);
 }
 void TPDFUtil_Stop(TPDFUtil* self) { self->fStopped = tova_true; }
 void TPDFUtil_Resume(TPDFUtil* self) { self->fStopped = tova_false; }
@@ -106,6 +127,7 @@ void TPDFUtil_NotifyProgress(TPDFUtil* self, int32_t code, int32_t result, int32
     self->fProgressResult = result;
     self->fProgressPercent = percent;
     ++self->fProgressNotices;
+    (void)SendNotice(self, TPDFNotice{code, result, percent}, 0);
 }
 
 void TPDFUtil_CallResponseProc(TPDFUtil* self, TContent* content)
@@ -124,14 +146,19 @@ int32_t TPDFUtil_RequestNavigation(TPDFUtil* self)
 }
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self) { return self->fComplete; }
-void TPDFUtil_Notify(TPDFUtil* self, int32_t code) { self->fLastNotify = code; }
+void TPDFUtil_Notify(TPDFUtil* self, int32_t code)
+{
+    self->fLastNotify = code;
+    (void)SendNotice(self, TPDFNotice{code, 0, 0}, 0);
+}
 
-void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2)
+int32_t TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2)
 {
     self->fLastNotify = code;
     self->fNotifyArgument1 = argument1;
     self->fNotifyArgument2 = argument2;
     ++self->fNotifyCount;
+    return SendNotice(self, TPDFNotice{code, argument1, argument2}, self->fNotifyAnswer);
 }
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self) { ++self->fRedraws; }
 

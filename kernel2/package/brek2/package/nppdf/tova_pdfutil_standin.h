@@ -6,6 +6,7 @@
 
 #include "kernel/tova/libwww/nsplugin/tova_npapi.h"
 #include "tova/libtova/tova_base.h"
+#include "tova_pdfutil_notice.h"
 
 #include "tova_ddext.h"
 #include "tova_docjoin.h"
@@ -91,6 +92,8 @@ struct TPDFUtil {
     struct TBrowserPane* fPane;
     struct TBrowser* fBrowser;
     void (*fResponseProc)(TPDFUtil* self, struct TContent* content);
+    // Paints an overlay over what painting took from the buffer (pane coordinates).
+    void (*fPaintProc)(TPDFUtil* self, void* context, const TRect* rect);
     // The last progress notice: code, result, percentage.
     int32_t fProgressCode;
     int32_t fProgressResult;
@@ -169,14 +172,10 @@ inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING = 0x80;
 inline constexpr uint32_t TOVA_PDFUTIL_PENDING_DESTINATION = 0x800;
 inline constexpr uint32_t TOVA_PDFUTIL_ABORT_ACTION = 0x2000;
 inline constexpr uint32_t TOVA_PDFUTIL_REQUEST_SENT = 0x40000;
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_ABORT_ACTION = 12;
-inline constexpr int32_t TOVA_PDFMES_LINK_FAILED = 30;
 
 inline constexpr int32_t TOVA_PDFSTATE_CHECK_FIRSTPAGE_SIZE = 3;
 inline constexpr int32_t TOVA_PDFSTATE_NORANGE_CHECK_LENGTH = 7;
 inline constexpr int32_t TOVA_PDFSTATE_DONE = 16;
-inline constexpr int32_t TOVA_PDFMES_ERROR_NO_RANGE = 7;
-inline constexpr int32_t TOVA_PDFMES_ERROR_RESPONSE = 13;
 inline constexpr uint32_t TOVA_PDFUTIL_DISPLAY_REDRAW = 0x400;
 
 tova_bool TPDFUtil_StandinInit(TPDFUtil* self);
@@ -188,6 +187,9 @@ void TPDFUtil_Delete(TPDFUtil* self);
 // What every viewer answers to its creation notice (the host's refusal
 // is not modelled per viewer until the viewer's notifications are built).
 extern int32_t gTPDFUtilStandinCreatedAnswer;
+// Notices go to the notice procedure the host registered for the viewer's
+// browser and answer what it answers (0 goes on); without one the stand-in
+// answers below hold.
 // The viewer's answer to a notification (0 goes on).
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_Schedule(TPDFUtil* self);
@@ -212,9 +214,12 @@ int32_t TPDFUtil_RequestNavigation(TPDFUtil* self);
 void TPDFUtil_CloseDocument(TPDFUtil* self);
 
 tova_bool TPDFUtil_IsComplete(TPDFUtil* self);
+// The browser the viewer works for: the one it was given, else its plug-in
+// instance's; nil without either.
+struct TBrowser* TPDFUtil_Browser(TPDFUtil* self);
 void TPDFUtil_Notify(TPDFUtil* self, int32_t code);
-// The notification {code, argument 1, argument 2}.
-void TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
+// The notification {code, argument 1, argument 2}; the host's answer.
+int32_t TPDFUtil_NotifyRecord(TPDFUtil* self, int32_t code, int32_t argument1, int32_t argument2);
 void TPDFUtil_ScheduleRedraw(TPDFUtil* self);
 void TPDFUtil_PresetScaleRotation(TPDFUtil* self, int32_t scale, int32_t rotation);
 // Whether the bytes of a page (0-based) are in the content store.

@@ -5,12 +5,12 @@
 
 #include "kernel/tova/libwww/nsplugin/tova_npapi.h"
 #include "tova/libtova/tova_base.h"
+#include "tova_pdfutil_notice.h"
 
 namespace tova2 {
 
 struct TPDFUtil;
 
-inline constexpr int32_t TOVA_PDFMES_NOTIFY_DRAW_RESET = 18;
 
 // True while a page is being drawn or a drawing waits to start.
 tova_bool TPDFUtil_CheckDrawing(TPDFUtil* self);

@@ -98,7 +98,7 @@ int32_t TPDFUtil_SearchStep(TPDFUtil* self, int32_t* io_next)
         return result;
     }
     self->fModeFlag &= ~TOVA_PDFUTIL_MODEFLAG_SEARCH;
-    TPDFUtil_NotifyRecord(self, TOVA_PDFMES_SEARCH_RESULT, result, 0);
+    TPDFUtil_NotifyRecord(self, TOVA_PDFMES_NOTIFY_SEARCH_RESULT, result, 0);
     return result;
 }
 
@@ -112,7 +112,7 @@ void TPDFUtil_AbortSearch(TPDFUtil* self)
 void TPDFUtil_CancelSearch(TPDFUtil* self)
 {
     if (!Searching(self)) return;
-    TPDFUtil_NotifyRecord(self, TOVA_PDFMES_SEARCH_RESULT, -1, 0);
+    TPDFUtil_NotifyRecord(self, TOVA_PDFMES_NOTIFY_SEARCH_RESULT, -1, 0);
     TPDFUtil_AbortSearch(self);
 }
 

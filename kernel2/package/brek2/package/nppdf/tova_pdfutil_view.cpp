@@ -49,7 +49,7 @@ int32_t LayoutHeight(TPDFUtil* self)
 void LeavePage(TPDFUtil* self)
 {
     if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH) {
-        TPDFUtil_NotifyRecord(self, TOVA_PDFMES_SEARCH_RESULT, -1, 0);
+        TPDFUtil_NotifyRecord(self, TOVA_PDFMES_NOTIFY_SEARCH_RESULT, -1, 0);
         TDocJoin_AbortSearch(self->fDoc);
         self->fModeFlag &= ~TOVA_PDFUTIL_MODEFLAG_SEARCH;
     }
@@ -473,13 +473,19 @@ int32_t TPDFUtil_UseSinglePage(TPDFUtil* self) { return UseLayout(self, 0); }
 int32_t TPDFUtil_UseContinuous(TPDFUtil* self) { return UseLayout(self, TOVA_PDFUTIL_LAYOUT_CONTINUOUS); }
 int32_t TPDFUtil_UseFacing(TPDFUtil* self) { return UseLayout(self, TOVA_PDFUTIL_LAYOUT_FACING); }
 
+// The host presets the view at the creation notice, when a viewer may
+// still be without its document.
 void TPDFUtil_PresetScale(TPDFUtil* self, int32_t percent)
 {
+    if (!self->fDoc) return;
     TDocJoin_SetMaxScale(self->fDoc, self->fMaxScale);
     (void)TDocJoin_SetScale(self->fDoc, percent);
 }
 
-void TPDFUtil_PresetRotation(TPDFUtil* self, int32_t degrees) { TDocJoin_SetRotation(self->fDoc, degrees); }
+void TPDFUtil_PresetRotation(TPDFUtil* self, int32_t degrees)
+{
+    if (self->fDoc) TDocJoin_SetRotation(self->fDoc, degrees);
+}
 void TPDFUtil_PresetSinglePage(TPDFUtil* self) { self->fFlag &= ~kLayoutBits; }
 
 }  // namespace tova2

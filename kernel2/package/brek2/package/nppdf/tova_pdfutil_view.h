@@ -13,7 +13,6 @@ namespace tova2 {
 inline constexpr uint32_t TOVA_PDFUTIL_LAYOUT_CONTINUOUS = 0x100;
 inline constexpr uint32_t TOVA_PDFUTIL_LAYOUT_FACING = 0x200;
 inline constexpr uint32_t TOVA_PDFUTIL_MODEFLAG_SEARCH = 0x40;
-inline constexpr int32_t TOVA_PDFMES_SEARCH_RESULT = 22;
 
 // Pending position kinds below the corner ones.
 enum : int32_t {

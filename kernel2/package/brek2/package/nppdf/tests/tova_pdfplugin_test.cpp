@@ -118,7 +118,7 @@ TEST_F(PDFPluginTest, AnInstanceMakesAndEndsAViewer)
 {
     TPDFUtil* viewer = Made();
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_CREATED);
+    EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_NOTIFY_CREATED);
     EXPECT_EQ(viewer->fGlueNotifyProc, TPDFPlugin_GlueNotify);
     NPWindow bare{nullptr, 0, 0, 100, 100, {}, 0};
     EXPECT_EQ(TPDFPlugin_SetWindow(&fViewerNPP, &bare), NPERR_NO_ERROR);
@@ -270,14 +270,14 @@ TEST_F(PDFPluginTest, AnArrivedExtensionFileIsReadOrRefused)
     EXPECT_EQ(TPDFUtil_BREK2_ReadDDExtBytes(viewer, file.data(), int32_t(file.size()), "http://example.test/a.ddf",
                                             nullptr),
               TOVA_E_OK);
-    EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_DDFILE_CHECK);
+    EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_NOTIFY_DDF_LOADED);
     EXPECT_TRUE(viewer->fStopped);
     TPDFUtil* other = TPDFUtil_BREK_NewViewer();
     ASSERT_NE(other, nullptr);
     const std::string foreign = "<media><size>1</size></media>";
     EXPECT_EQ(TPDFUtil_BREK2_ReadDDExtBytes(other, foreign.data(), int32_t(foreign.size()), nullptr, nullptr),
               TOVA_E_GENERIC);
-    EXPECT_EQ(other->fLastNotify, TOVA_PDFMES_DDFILE_MISMATCH);
+    EXPECT_EQ(other->fLastNotify, TOVA_PDFMES_ERROR_DDF);
     EXPECT_FALSE(other->fStopped);
     TPDFUtil_Delete(other);
 }
@@ -366,7 +366,7 @@ TEST_F(PDFPluginHostTest, TheHostMakesAViewerAndItsLinkFramesArePainted)
     auto* viewer = static_cast<TPDFUtil*>(npp->pdata);
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->fNPP, npp);
-    EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_CREATED);
+    EXPECT_EQ(viewer->fLastNotify, TOVA_PDFMES_NOTIFY_CREATED);
 
     // Links at (10, 10) and (50, 50), 4 x 3 pixels, on a page laid out at the origin.
     GlueTestDocument doc;

@@ -175,7 +175,7 @@ TEST_F(PDFUtilBREK2Test, AMediaSizeOtherThanTheDocumentsIsReported)
     TPDFUtil_BREK2_CheckContentProc(fViewer, Response(200, "", 1000));
     EXPECT_EQ(fViewer->fNotifyCount, 0);
     TPDFUtil_BREK2_CheckContentProc(fViewer, Response(200, "", 999));
-    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_DDFILE_MISMATCH);
+    EXPECT_EQ(fViewer->fLastNotify, TOVA_PDFMES_ERROR_DDF);
     EXPECT_EQ(fViewer->fNotifyCount, 1);
 }
 

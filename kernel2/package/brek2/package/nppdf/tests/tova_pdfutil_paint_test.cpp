@@ -13,7 +13,10 @@
 #include "tova/libwww/nsplugin/tests/tova_nsplugin_test_support.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_neighbours.h"
 
+#include "../tova_pdf_compo.h"
+#include "../tova_pdf_link.h"
 #include "../tova_pdfutil_standin.h"
+#include "../tova_pdfutil_view.h"
 #include "tova_docjoin_glue_support.h"
 
 namespace tova2 {
@@ -26,8 +29,10 @@ struct Call {
     const TWWWPixelMap* fMap;
     int32_t fX, fY;
     uint32_t fFirst;  // the map's pixel copied to the rectangle's origin
+    int32_t fTempFlag;  // the browser's temporary-buffer flag meanwhile
 };
 std::vector<Call> gCalls;
+const TBrowser* gBrowser = nullptr;
 
 intptr_t Fill(intptr_t, intptr_t, const void* rect, uint32_t colour)
 {
@@ -42,7 +47,7 @@ intptr_t Copy(intptr_t, intptr_t, const void* map, const void* rect, int32_t x, 
     uint32_t first = 0;
     std::memcpy(&first, base + y * m->fRowBytes + x * 4, 4);
     TWWWPixelMap_UnlockPixel(m);
-    gCalls.push_back({*static_cast<const TRect*>(rect), 0, m, x, y, first});
+    gCalls.push_back({*static_cast<const TRect*>(rect), 0, m, x, y, first, gBrowser ? gBrowser->fTempBufferFlag : -1});
     return 1;
 }
 
@@ -57,6 +62,7 @@ protected:
         Tova2MemoryTest::SetUp();
         TovaTestClock::Set(0);
         gCalls.clear();
+        gBrowser = &fBrowser;
         ASSERT_TRUE(TNSPlugin_Initialize(&fRegistry, nullptr));
         TNSPlugin_SetEmbedProcs(&kEmbed);
         TNSPlugin_SetStartRequestProc(nsplugin_test::ConfirmStart);
@@ -91,6 +97,15 @@ protected:
         TNSPlugin_SetStartRequestProc(nullptr);
         TNSPlugin_Finalize(&fRegistry);
         Tova2MemoryTest::TearDown();
+    }
+    // Zoomed to 200 percent with the view at y 100; nothing drawn anew yet.
+    void ZoomToDouble()
+    {
+        ASSERT_TRUE(TDocJoin_SetScale(fDoc.fHandle, 200));
+        ASSERT_EQ(TDocJoin_LayoutContinuous(fDoc.fHandle), 0);
+        fViewer.fPosY = 100;
+        TPDFUtil_RescaleOffScreen(&fViewer);
+        fViewer.fFlag |= TOVA_PDFUTIL_SCALE_CHANGED;
     }
     static bool Same(const TRect& a, const TRect& b)
     {
@@ -165,11 +180,7 @@ TEST_F(PDFUtilPaintTest, WithoutAPictureTheWindowIsGrey)
 
 TEST_F(PDFUtilPaintTest, AfterAZoomThePaintShowsTheStretchedPreview)
 {
-    ASSERT_TRUE(TDocJoin_SetScale(fDoc.fHandle, 200));
-    ASSERT_EQ(TDocJoin_LayoutContinuous(fDoc.fHandle), 0);
-    fViewer.fPosY = 100;
-    TPDFUtil_RescaleOffScreen(&fViewer);
-    fViewer.fFlag |= TOVA_PDFUTIL_SCALE_CHANGED;
+    ASSERT_NO_FATAL_FAILURE(ZoomToDouble());
     // The square stood at (10, 70)-(30, 90): now at (20, 140)-(60, 180), pane y 40 to 80.
     struct Case {
         TRect dirty;
@@ -187,6 +198,89 @@ TEST_F(PDFUtilPaintTest, AfterAZoomThePaintShowsTheStretchedPreview)
         }
         EXPECT_EQ(Area(false), int64_t(c.dirty.fWidth) * c.dirty.fHeight);
     }
+}
+
+// What was painted from the buffer gets the overlay; a grey window none.
+TEST_F(PDFUtilPaintTest, TheOverlayFollowsAPaintFromTheBuffer)
+{
+    static std::vector<TRect> gOverlays;
+    gOverlays.clear();
+    fViewer.fPaintProc = [](TPDFUtil*, void*, const TRect* rect) { gOverlays.push_back(*rect); };
+    fViewer.fEmbedRect = TRect{0, 0, 100, 90};
+    const TRect dirty{50, 50, 100, 100};
+    ASSERT_EQ(TPDFUtil_Paint(&fViewer, nullptr, &dirty), TOVA_E_OK);
+    ASSERT_EQ(gOverlays.size(), 1u);
+    EXPECT_TRUE(Same(gOverlays[0], TRect{50, 50, 50, 40}));
+    fViewer.fFlag |= TOVA_PDFUTIL_EXTERNAL_OFFSCREEN;
+    ASSERT_EQ(TPDFUtil_Paint(&fViewer, nullptr, &dirty), TOVA_E_OK);
+    EXPECT_EQ(gOverlays.size(), 1u);
+}
+
+// The stretched bands exist only while they are drawn, and the browser
+// knows it meanwhile; its word is given back afterwards.
+TEST_F(PDFUtilPaintTest, TheBrowserKnowsOfTheTemporaryBandWhileItExists)
+{
+    ASSERT_NO_FATAL_FAILURE(ZoomToDouble());
+    fBrowser.fTempBufferFlag = 3;
+    const TRect dirty{0, 0, 100, 100};
+    ASSERT_EQ(TPDFUtil_Paint(&fViewer, nullptr, &dirty), TOVA_E_OK);
+    int32_t bands = 0;
+    for (const Call& call : gCalls)
+        if (call.fMap) {
+            ++bands;
+            EXPECT_EQ(call.fTempFlag, 1);
+        }
+    EXPECT_GT(bands, 0);
+    EXPECT_EQ(fBrowser.fTempBufferFlag, 3);
+}
+
+// The progress indicator lies over the page picture: it is painted last.
+TEST_F(PDFUtilPaintTest, TheProgressIndicatorIsPaintedLast)
+{
+    fViewer.fCompo.fProgress.fFlags = 1;
+    fViewer.fCompo.fProgress.fRect = TRect{0, 0, 50, 10};
+    const TRect dirty{0, 0, 100, 100};
+    ASSERT_EQ(TPDFUtil_Paint(&fViewer, nullptr, &dirty), TOVA_E_OK);
+    ASSERT_GE(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls.front().fMap, &fViewer.fOffScreen);
+    EXPECT_EQ(gCalls.back().fMap, nullptr);
+    bool trough = false;
+    for (const Call& call : gCalls) trough = trough || (!call.fMap && call.fColour == TOVA_PDFCOMPO_COLOUR_TROUGH);
+    EXPECT_TRUE(trough);
+}
+
+// In link mode the first page drawn comes with its first link selected, so
+// that the keys have a selection to step from.
+TEST_F(PDFUtilPaintTest, InLinkModeADrawnPageSelectsALink)
+{
+    TPDFUtil_AbortDraw(&fViewer);
+    TPDFLink_Finalize(&fViewer);
+    fViewer.fDoc = nullptr;
+    fDoc.Close();
+    const std::string link = "/Annots[<</Subtype/Link/Rect[10 70 30 90]/Dest[3 0 R/Fit]>>]";
+    ASSERT_TRUE(fDoc.OpenContinuous({"/MediaBox[0 0 100 100]" + link, "/MediaBox[0 0 100 100]"}, 100, 100, 0));
+    fViewer.fDoc = fDoc.fHandle;
+    fViewer.fLinks.fLoadingPage = -1;
+    fViewer.fPosX = fViewer.fPosY = 0;
+    TPDFUtil_SetDeviceSize(&fViewer, 100, 100);
+    auto drawAll = [&] {
+        TPDFUtil_InvalidateLayout(&fViewer);
+        for (int32_t i = 0; i < 40; ++i) {
+            int32_t next = TOVA_INT_MAX;
+            if (TPDFUtil_Draw(&fViewer, &next) != TOVA_E_WOULDBLOCK) break;
+        }
+    };
+    // Panning selects nothing and stays panning.
+    drawAll();
+    EXPECT_EQ(fViewer.fLinkMode, TOVA_PDFLINK_MODE_PAN);
+    EXPECT_FALSE(fViewer.fLinks.fSelectedLink);
+    fViewer.fLinkMode = TOVA_PDFLINK_MODE_LINK;
+    drawAll();
+    ASSERT_TRUE(fViewer.fLinks.fSelectedLink);
+    TRect selected{};
+    ASSERT_TRUE(TPDFLink_SelectedRect(&fViewer, &selected));
+    EXPECT_TRUE(Same(selected, TRect{10, 10, 20, 20})) << selected.fX << "," << selected.fY << " " << selected.fWidth
+                                                       << "x" << selected.fHeight;
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ protected:
             int32_t next = 1;
             (void)TPDFUtil_SearchStep(&fViewer, &next);
         }
-        EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_SEARCH_RESULT);
+        EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_NOTIFY_SEARCH_RESULT);
         return fViewer.fNotifyArgument1;
     }
     std::string Selected()
@@ -185,7 +185,7 @@ TEST_F(PDFUtilTextTest, CancellingTellsTheHostAndAbortingDoesNot)
     EXPECT_EQ(fViewer.fLastNotify, 0);
     ASSERT_EQ(TPDFUtil_StartSearch(&fViewer, "abc", 3, TOVA_CHARSET_US_ASCII, 0), 0);
     TPDFUtil_CancelSearch(&fViewer);
-    EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_SEARCH_RESULT);
+    EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_NOTIFY_SEARCH_RESULT);
     EXPECT_EQ(fViewer.fNotifyArgument1, -1);
     EXPECT_FALSE(fViewer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH);
     fViewer.fLastNotify = 0;

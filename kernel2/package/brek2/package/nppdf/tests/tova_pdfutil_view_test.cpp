@@ -228,7 +228,7 @@ TEST_F(PDFUtilViewTest, AJumpOutsideTheLayoutEndsASearchAndAPointerAction)
     fViewer.fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH | TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING;
     EXPECT_EQ(TPDFUtil_JumpToPage(&fViewer, 4), 1);
     EXPECT_EQ(fViewer.fModeFlag & (TOVA_PDFUTIL_MODEFLAG_SEARCH | TOVA_PDFUTIL_MODEFLAG_POINTER_PENDING), 0u);
-    EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_SEARCH_RESULT);
+    EXPECT_EQ(fViewer.fLastNotify, TOVA_PDFMES_NOTIFY_SEARCH_RESULT);
     EXPECT_EQ(fViewer.fNotifyArgument1, -1);
     EXPECT_EQ(TPDFUtil_CurrentPage(&fViewer), 3);
     // Within the laid-out pages nothing is abandoned.
@@ -340,6 +340,23 @@ TEST_F(PDFUtilViewTest, WithoutAnOpenDocumentNothingMoves)
     EXPECT_EQ(At(), "3,4");
     TDocJoin_Delete(fViewer.fDoc);
     DocJoin_Finalize();
+}
+
+
+// The host presets the starting view at the creation notice, before the
+// viewer has a document: the presets wait for none.
+TEST_F(PDFUtilViewTest, PresetsBeforeADocumentLeaveTheViewerWhole)
+{
+    fViewer.fFlag = TOVA_PDFUTIL_LAYOUT_FACING;
+    TPDFUtil_PresetScale(&fViewer, 150);
+    TPDFUtil_PresetRotation(&fViewer, 90);
+    TPDFUtil_PresetSinglePage(&fViewer);
+    EXPECT_FALSE(fViewer.fFlag & TOVA_PDFUTIL_LAYOUT_FACING);
+    Open(2, 200, 300, 10, 0, 100, 100);
+    TPDFUtil_PresetScale(&fViewer, 150);
+    TPDFUtil_PresetRotation(&fViewer, 90);
+    EXPECT_EQ(TPDFUtil_ScalePercent(&fViewer), 150);
+    EXPECT_EQ(TPDFUtil_Rotation(&fViewer), 90);
 }
 
 }  // namespace
