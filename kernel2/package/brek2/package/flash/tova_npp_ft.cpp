@@ -9,6 +9,7 @@
 #include "package/brek2/package/flash/tova_npp_ft_neighbours.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
 #include "package/brek2/package/tova_downloader_brek2.h"
+#include "kernel/generation.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -70,10 +71,13 @@ int32_t PoolSize(const TFlashTinyPData* d)
     return p && p->fSetting ? p->fSetting(FTGet(d, FTField::Play)) : kFlashTiny_DefaultPoolBytes;
 }
 
-// 0 made, -2 not now (or no pool while an icon shows), other values failures.
+bool Older() { return Kernel_Generation().fFlashGlueOlder; }
+
+// 0 made, -2 not now (or, but on the older handsets, no pool while an icon
+// shows), other values failures.
 int32_t AllocatePool(TFlashTinyPData* d)
 {
-    if (FTGet(d, FTField::Play) == kFTPlay_Icon) return -2;
+    if (!Older() && FTGet(d, FTField::Play) == kFTPlay_Icon) return -2;
     const int32_t size = PoolSize(d);
     void* block = nullptr;
     int32_t result = 0;
@@ -282,6 +286,21 @@ void RunStreamStep(TFlashTinyPData* d)
     FlashTiny_SetTimer(d, next < 0 ? 0 : next);
 }
 
+void MarkDownloadInstance(TFlashTinyPData* d)
+{
+    if (!DownloadModeOne(d)) return;
+    TNSPlugin* registry = nullptr;
+    const tova_pix pix = TNSPlugin_InstanceOfNPP(d->fNPP, &registry);
+    if (pix) TNSPlugin_SetInstanceFlags(registry, pix, kFlashTiny_DownloadInstanceFlag);
+}
+
+NPError TakeParams(TFlashTinyPData* d, int16_t argc, char* argn[], char* argv[])
+{
+    FlashTiny_ParseParams(d, argc, argn, argv);
+    FlashTiny_ApplyParams(d);
+    return TNSPlugin_BrowserFuncs()->setvalue(d->fNPP, TOVA_NPNV_DRAWING_MODE, reinterpret_cast<void*>(1));
+}
+
 void TimerProc(NPP npp)
 {
     TFlashTinyPData* d = Data(npp);
@@ -297,7 +316,7 @@ void TimerProc(NPP npp)
 void FlashTiny_Notify(TFlashTinyPData* d, int32_t code)
 {
     if (code < kFlashTinyNotify_BeforePlay || code > kFlashTinyNotify_StreamInsecure) {
-        TOVA_ASSERT_MSG(false, "17 <= code && code <= 26");
+        if (!Older()) TOVA_ASSERT_MSG(false, "17 <= code && code <= 26");
         return;
     }
     if (code == kFlashTinyNotify_BeforePlay || code == kFlashTinyNotify_BeforeCall) ++d->fBusy;
@@ -405,9 +424,74 @@ tova_bool FlashTiny_RegisterClass(TNSPlugin* registry, const TFlashTinyParam* pa
 
 // ---- Class procedures ------------------------------------------------------------------------
 
+tova_bool FlashTiny_SetupInstance(NPP instance)
+{
+    TFlashTinyPData made{};
+    made.fNPP = instance;
+    made.fParam = reinterpret_cast<const TFlashTinyParam*>(TNPNFunc_ClassData(instance));
+    if (made.fParam) {
+        made.fSoundCount = made.fParam->fKeyCount;
+        made.fSoundTable = made.fParam->fKeys;
+    }
+    // -1 no player wanted, 0 made, -2 to be tried again, others refused.
+    int32_t result = -1;
+    if (!made.fParam || made.fParam->fThird == 0) {
+        result = AllocatePool(&made);
+        if (result == 0 && CreatePlayer(&made)) {
+            SetUpSound(&made);
+        } else if (result == 0) {
+            TellPlayer(&made);
+            result = -2;
+        }
+    }
+    auto* d = static_cast<TFlashTinyPData*>(TNSPlugin_MemAlloc(sizeof(TFlashTinyPData)));
+    if (!d) {
+        // The player goes with its pool: nothing else would end it.
+        DestroyPlayer(&made);
+        FreePool(&made);
+        return tova_false;
+    }
+    std::memcpy(static_cast<void*>(d), &made, sizeof made);
+    instance->pdata = d;
+    if (d->fParam) {
+        d->fHostNotify = d->fParam->fEvent;
+        d->fHostUser = d->fParam->fSecond;
+    }
+    d->fFrameInterval = kFlashTiny_StepMs;
+    d->fIconId = 3;
+    d->fBackColor = 0xFFFFFFFFu;
+    d->fQuality = 1;
+    d->fLoop = 1;
+    if (result == -1) {
+        FTSet(d, FTField::Play, kFTPlay_Stopped);
+        FTSet(d, FTField::Load, 2);
+        FTSet(d, FTField::Pool, 3);
+        FTSet(d, FTField::Life, 2);
+    } else if (result == 0) {
+        FTSet(d, FTField::Play, kFTPlay_Ready);
+        FTSet(d, FTField::Load, 1);
+        FTSet(d, FTField::Pool, 3);
+    } else {
+        FTSet(d, FTField::Play, kFTPlay_NotLoaded);
+        FTSet(d, FTField::Load, 1);
+        FTSet(d, FTField::Pool, 1);
+    }
+    if (result == -2)
+        FlashTiny_SetTimer(d, kFlashTiny_RetryMs);
+    else
+        FlashTiny_ClearTimer(d);
+    MarkDownloadInstance(d);
+    return tova_true;
+}
+
 NPError ftNPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], char* argv[], NPSavedData*)
 {
     if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+    if (Older()) {
+        // The older handsets check no source here: no instance starts with an icon.
+        if (!FlashTiny_SetupInstance(instance)) return NPERR_OUT_OF_MEMORY_ERROR;
+        return TakeParams(Data(instance), argc, argn, argv);
+    }
     auto* d = static_cast<TFlashTinyPData*>(TNSPlugin_MemAlloc(sizeof(TFlashTinyPData)));
     if (!d) return NPERR_OUT_OF_MEMORY_ERROR;
     std::memset(static_cast<void*>(d), 0, sizeof *d);
@@ -449,14 +533,8 @@ NPError ftNPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[]
         FTSet(d, FTField::Life, 2);
         if (FTGet(d, FTField::Play) != kFTPlay_Icon) FTSet(d, FTField::Play, kFTPlay_Stopped);
     }
-    if (DownloadModeOne(d)) {
-        TNSPlugin* registry = nullptr;
-        const tova_pix pix = TNSPlugin_InstanceOfNPP(instance, &registry);
-        if (pix) TNSPlugin_SetInstanceFlags(registry, pix, kFlashTiny_DownloadInstanceFlag);
-    }
-    FlashTiny_ParseParams(d, argc, argn, argv);
-    FlashTiny_ApplyParams(d);
-    return TNSPlugin_BrowserFuncs()->setvalue(instance, TOVA_NPNV_DRAWING_MODE, reinterpret_cast<void*>(1));
+    MarkDownloadInstance(d);
+    return TakeParams(d, argc, argn, argv);
 }
 
 NPError ftNPP_Destroy(NPP instance, NPSavedData**)

@@ -25,6 +25,8 @@ inline constexpr int32_t kFlashTiny_MaxPost = 32768;
 inline constexpr int32_t kFlashTiny_SWFContentType = 33;
 // The plug-in instance flag the host gives an instance of an operator-download pane.
 inline constexpr uint32_t kFlashTiny_DownloadInstanceFlag = 0x80;
+// The border style of the older handsets' frame round a placeholder.
+inline constexpr int32_t kFlashTiny_IconFrameStyle = 111;
 
 // The host's parameter record: the registration record the host layer fills
 // (pixel type, user value, hold count, notification sink, pool allocator,
@@ -141,6 +143,10 @@ void ftNPP_StreamAsFile(NPP instance, NPStream* stream, const char* name);
 int32_t ftNPP_WriteReady(NPP instance, NPStream* stream);
 int32_t ftNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t length, void* buffer);
 int16_t ftNPP_HandleEvent(NPP instance, void* event);
+
+// The older handsets' instance set-up: the pool and player before the
+// instance data; 0 when memory for the data was not available.
+tova_bool FlashTiny_SetupInstance(NPP instance);
 
 // Module operations.
 void FlashTiny_Stop(TFlashTinyPData* d);

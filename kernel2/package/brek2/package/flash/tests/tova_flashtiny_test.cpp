@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "kernel/generation.h"
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "outside/flashlite3/tests/swf_writer.h"
@@ -784,6 +787,164 @@ TEST_F(FlashTinyTest, TheSourceMustResolveAndComeFromThePagesServer)
         }
         TNSPlugin_DestroyInstance(&fRegistry, fInstance);
         fInstance = tova_pix_nil;
+    }
+}
+
+// ---- The older handsets' glue --------------------------------------------------------
+
+int32_t gPlayerCalls = 0;
+int32_t gPoolFrees = 0;
+int32_t gPoolAnswer = 0;
+int32_t gPoolBytes = 0x20000;
+int32_t PoolAsSet(int32_t size, void** out)
+{
+    if (gPoolAnswer != 0) return gPoolAnswer;
+    *out = tova2::tova_std_memory_alloc(size);
+    return *out ? 0 : -2;
+}
+void FreeCounted(void* block)
+{
+    ++gPoolFrees;
+    tova2::tova_std_memory_free(block);
+}
+
+class FlashTinyOlderTest : public FlashTinyTest {
+protected:
+    void SetUp() override
+    {
+        FlashTinyTest::SetUp();
+        fOlder = Kernel_Generation();
+        fOlder.fFlashGlueOlder = true;
+        fAsOlder.emplace(fOlder);
+        gPlayerCalls = gPoolFrees = gPoolAnswer = 0;
+        gPoolBytes = 0x20000;
+        fParam.fNothing = [] { ++gPlayerCalls; };
+        fParam.fAllocate = PoolAsSet;
+        fParam.fFree = FreeCounted;
+        fParam.fSetting = [](int32_t) { return gPoolBytes; };
+    }
+    void TearDown() override
+    {
+        FlashTinyTest::TearDown();
+        fAsOlder.reset();
+    }
+    void Drop()
+    {
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+    TKernelGeneration fOlder{};
+    std::optional<TKernelGenerationStandIn> fAsOlder;
+};
+
+// The player comes before the instance data; no source check gives an icon.
+TEST_F(FlashTinyOlderTest, ANewInstanceTakesItsStateFromThePlayersSetUp)
+{
+    struct Row {
+        const char* fWhat;
+        int32_t fHold, fPoolAnswer, fPoolBytes;
+        uint32_t fState;
+        bool fRetry;
+        int32_t fPlayerCalls, fFrees;
+        bool fPlayer;
+    } const rows[] = {
+        {"no player", 1, 0, 0x20000, 0x23270, false, 0, 0, false},
+        {"made", 0, 0, 0x20000, 0x3110, false, 1, 0, true},
+        {"pool not now", 0, -2, 0x20000, 0x1100, true, 0, 0, false},
+        {"pool refused", 0, -3, 0x20000, 0x1100, false, 0, 0, false},
+        {"player refused", 0, 0, 0x8000, 0x1100, true, 1, 1, false},
+    };
+    TFlashTinyPData* first = Embed({{"src", "intro.swf"}}, false);
+    ASSERT_NE(first, nullptr);
+    for (const Row& r : rows) {
+        // The instance made again on its own, with no window given after it.
+        ASSERT_EQ(ftNPP_Destroy(Npp(), nullptr), NPERR_NO_ERROR);
+        fParam.fThird = r.fHold;
+        gPoolAnswer = r.fPoolAnswer;
+        gPoolBytes = r.fPoolBytes;
+        gPlayerCalls = gPoolFrees = 0;
+        // No "src": the master would show its no-movie icon.
+        char name[] = "bgcolor", value[] = "#102030";
+        char* argn[] = {name};
+        char* argv[] = {value};
+        {
+            TovaExpectAsserts window_kept;  // the drawing mode is asked for again over the window
+            ASSERT_EQ(ftNPP_New(nullptr, Npp(), 1, 1, argn, argv, nullptr), NPERR_NO_ERROR) << r.fWhat;
+        }
+        const auto* d = static_cast<const TFlashTinyPData*>(Npp()->pdata);
+        ASSERT_NE(d, nullptr) << r.fWhat;
+        EXPECT_EQ(d->fState, r.fState) << r.fWhat;
+        EXPECT_EQ(gPlayerCalls, r.fPlayerCalls) << r.fWhat;
+        EXPECT_EQ(gPoolFrees, r.fFrees) << r.fWhat;
+        EXPECT_EQ(d->fFlashPlayer != nullptr, r.fPlayer) << r.fWhat;
+        EXPECT_EQ(d->fPool != nullptr, r.fPlayer) << r.fWhat;
+        EXPECT_EQ(d->fBackColor, 0x102030u) << r.fWhat;
+        EXPECT_EQ(Timer(), r.fRetry ? kFlashTiny_RetryMs : -1) << r.fWhat;
+    }
+}
+
+// Without memory for the instance data the pool goes back with its player:
+// the fixture finds no block left.
+TEST_F(FlashTinyOlderTest, AnInstanceWithoutMemoryGivesThePoolBack)
+{
+    ASSERT_TRUE(FlashTiny_RegisterClass(&fRegistry, &fParam));
+    Tova2FailEachAllocation(
+        [&] {
+            (void)Embed({{"src", "intro.swf"}}, false);
+            const bool made = fInstance != tova_pix_nil;
+            if (fInstance) Drop();
+            return made;
+        },
+        [] {}, [] {});
+}
+
+TEST_F(FlashTinyOlderTest, ThePlaceholderKeepsItsReleaseAndIsFramedOnceItsAreaIsKnown)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}, {"bgcolor", "#102030"}});
+    ASSERT_NE(d, nullptr);
+    d->fEmbedded = 0;
+    fPane->fClipRect = TRect{0, 0, 240, 320};
+    FlashTiny_ShowIcon(d);
+    EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Icon);
+    EXPECT_EQ(FTGet(d, FTField::Display), 1);
+    EXPECT_EQ(FTGet(d, FTField::Life), 0);
+    EXPECT_EQ(d->fEmbedded, 0);
+    gHost.fFills.clear();
+    gCalls.clear();
+    EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
+    // The background alone through the window, the frame through the layout.
+    ASSERT_EQ(gHost.fFills.size(), 1u);
+    EXPECT_EQ(gHost.fFills[0].second, 0x102030u);
+    const TRect whole{0, 0, 120, 80};
+    std::vector<TRect> polygons;
+    for (const auto& c : gCalls)
+        if (c.fName == "polygon") polygons.push_back(c.fRect);
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_TRUE(TRect_IsEqual(&polygons[0], &whole));
+    // The page's layout no longer tells the area: no frame.
+    L().fFlag &= ~0x40u;
+    gCalls.clear();
+    EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
+    for (const auto& c : gCalls) EXPECT_NE(c.fName, "polygon");
+}
+
+// The master reports a notice out of its range; the older handsets drop it quietly.
+TEST_F(FlashTinyOlderTest, ANoticeOutsideItsRangeReachesNobody)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    ASSERT_NE(d, nullptr);
+    for (const bool older : {true, false}) {
+        TKernelGeneration record = fOlder;
+        record.fFlashGlueOlder = older;
+        TKernelGenerationStandIn generation(record);
+        gHost.fNotices.clear();
+        TovaExpectAsserts asserts;
+        FlashTiny_Notify(d, 30);
+        FlashTiny_Notify(d, 16);
+        EXPECT_TRUE(gHost.fNotices.empty());
+        EXPECT_EQ(asserts.Count(), older ? 0u : 2u);
+        FlashTiny_Notify(d, kFlashTinyNotify_StreamInsecure);
+        EXPECT_EQ(gHost.fNotices, std::vector<int32_t>{kFlashTinyNotify_StreamInsecure});
     }
 }
 
