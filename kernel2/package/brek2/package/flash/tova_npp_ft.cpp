@@ -72,6 +72,7 @@ int32_t PoolSize(const TFlashTinyPData* d)
 }
 
 bool Older() { return Kernel_Generation().fFlashGlueOlder; }
+bool Oldest() { return Kernel_Generation().fFlashGlueOldest; }
 
 // 0 made, -2 not now (or, but on the older handsets, no pool while an icon
 // shows), other values failures.
@@ -286,6 +287,59 @@ void RunStreamStep(TFlashTinyPData* d)
     FlashTiny_SetTimer(d, next < 0 ? 0 : next);
 }
 
+// The oldest handsets hand the player the response's own status of a
+// completed load, an unknown one as 202 and "not modified" as 200.
+int32_t OldestEndStatus(const TFlashTinyPData* d)
+{
+    if (d->fStreamState != kFTStream_Complete) return kFI_StreamFailed;
+    const int32_t status = d->fMainStream ? TNPNFunc_StreamStatus(d->fNPP, d->fMainStream) : 0;
+    if (status == 0 || status == 304) return kFI_StreamDone;
+    return status == -1 ? kFI_StreamFailed : status;
+}
+
+bool OldestStatusPasses(int32_t status)
+{
+    return status == 100 || status == 101 || (status >= 200 && status <= 206) || (status >= 300 && status <= 305) ||
+           status == 307;
+}
+
+// Whether the data block may be taken: 1 yes, 0 not now, -1 the load failed.
+int32_t OldestDataGate(TFlashTinyPData* d, NPStream* stream)
+{
+    TBrowserPane* pane = Pane(d);
+    if (pane && pane->fWindow && pane->fWindow->fProgressInfo.fDeclaredTotal >= kFlashTiny_OldestPageLimit) {
+        FlashTiny_Notify(d, kFlashTinyNotify_PageTooLarge);
+        d->fStreamState = kFTStream_PageTooLarge;
+        return 0;
+    }
+    const int32_t status = TNPNFunc_StreamStatus(d->fNPP, stream);
+    if (status == 0 || OldestStatusPasses(status)) return 1;
+    if (status == -1) return 0;
+    d->fStreamState = kFTStream_Closing;
+    return -1;
+}
+
+// The oldest handsets take a data stream in the requested state alone and
+// look at no status here; streams of loads given up are ended at once.
+NPError OldestNewStream(TFlashTinyPData* d, NPStream* stream, uint16_t* stype)
+{
+    if (d->fStreamId == 0 && FTGet(d, FTField::Display) != 4) {
+        if (stype) *stype = TOVA_NP_ASFILE;
+        d->fMainStream = stream;
+        return NPERR_NO_ERROR;
+    }
+    if (d->fSkipStreams > 0) {
+        --d->fSkipStreams;
+        TNPNFunc_CloseNPStream(d->fNPP, stream, TOVA_NPRES_USER_BREAK);
+        return NPERR_NO_ERROR;
+    }
+    if (d->fStreamState != kFTStream_Requested) return NPERR_GENERIC_ERROR;
+    d->fStreamState = kFTStream_Receiving;
+    d->fMainStream = stream;
+    FlashTiny_SetTimer(d, 0);
+    return NPERR_NO_ERROR;
+}
+
 void MarkDownloadInstance(TFlashTinyPData* d)
 {
     if (!DownloadModeOne(d)) return;
@@ -336,10 +390,11 @@ void FlashTiny_Repaint(TFlashTinyPData* d)
     (void)TNPNFunc_UpdateWindow(d->fNPP, target);
 }
 
-void FlashTiny_CloseStream(TFlashTinyPData* d)
+int32_t FlashTiny_CloseStream(TFlashTinyPData* d)
 {
-    (void)FT_StreamNotify(d, d->fStreamId,
-                          d->fStreamState == kFTStream_Complete ? kFI_StreamDone : kFI_StreamFailed);
+    int32_t status = d->fStreamState == kFTStream_Complete ? kFI_StreamDone : kFI_StreamFailed;
+    if (Oldest()) status = OldestEndStatus(d);
+    const int32_t took = FT_StreamNotify(d, d->fStreamId, status);
     if (d->fMainStream) {
         TNPNFunc_CloseNPStream(d->fNPP, d->fMainStream, TOVA_NPRES_USER_BREAK);
         d->fMainStream = nullptr;
@@ -347,6 +402,7 @@ void FlashTiny_CloseStream(TFlashTinyPData* d)
     d->fStreamId = d->fStreamState = d->fStreamBufferSize = d->fStreamOffset = 0;
     d->fStreamEnded = d->fStreamPending = 0;
     d->fStreamBuffer = nullptr;
+    return took ? kFlashTinyNotify_AfterCall : -1;
 }
 
 TURLString FlashTiny_ResolveURL(TFlashTinyPData* d, const char* text, int32_t length, TURLString* out_base)
@@ -620,6 +676,7 @@ NPError ftNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint
     TFlashTinyPData* d = Data(instance);
     if (!d) return NPERR_INVALID_INSTANCE_ERROR;
     if (stype) *stype = TOVA_NP_NORMAL;
+    if (Oldest()) return OldestNewStream(d, stream, stype);
     if (d->fStreamId == 0 && FTGet(d, FTField::Display) != 4) {
         d->fMainStream = stream;
         return NPERR_NO_ERROR;
@@ -697,13 +754,17 @@ int32_t ftNPP_WriteReady(NPP instance, NPStream*)
     return d->fStreamBufferSize;
 }
 
-int32_t ftNPP_Write(NPP instance, NPStream*, int32_t, int32_t length, void* buffer)
+int32_t ftNPP_Write(NPP instance, NPStream* stream, int32_t, int32_t length, void* buffer)
 {
     TFlashTinyPData* d = Data(instance);
     if (!d || length < 0 || FTGet(d, FTField::Pool) != 3) return 0;
     if (d->fStreamId == 0 && FTGet(d, FTField::Display) != 4)
         return TSWFDataPool_PushData(&d->fDataPool, buffer, length) ? length : -1;
     if (d->fStreamId != 0 && d->fStreamState == kFTStream_Open && d->fStreamBuffer) {
+        if (Oldest()) {
+            const int32_t gate = OldestDataGate(d, stream);
+            if (gate <= 0) return gate;
+        }
         const int32_t used = d->fStreamOffset + d->fStreamPending;
         const int32_t room = d->fStreamBufferSize - used;
         const int32_t take = length < room ? length : room;
@@ -725,7 +786,17 @@ void FlashTiny_Stop(TFlashTinyPData* d)
         FlashTiny_SetTimer(d, kFlashTiny_StepMs);
         return;
     }
-    if (d->fFlashPlayer && d->fStreamId != 0 && d->fStreamState != kFTStream_None) {
+    if (d->fFlashPlayer && d->fStreamId != 0 && d->fStreamState != kFTStream_None && Oldest()) {
+        // The load is dropped as it stands: the player hears of no failure,
+        // and a stream still to come for it is refused when it comes.
+        if (d->fStreamState == kFTStream_Requested && !d->fMainStream) ++d->fSkipStreams;
+        d->fStreamState = kFTStream_Closing;
+        if (d->fMainStream) TNPNFunc_CloseNPStream(d->fNPP, d->fMainStream, TOVA_NPRES_USER_BREAK);
+        d->fMainStream = nullptr;
+        FlashTiny_Notify(d, kFlashTinyNotify_StreamClosed);
+        d->fStreamState = kFTStream_None;
+        d->fStreamId = -1;
+    } else if (d->fFlashPlayer && d->fStreamId != 0 && d->fStreamState != kFTStream_None) {
         if (d->fMainStream) {
             d->fStreamState = kFTStream_Closing;
             TNPNFunc_CloseNPStream(d->fNPP, d->fMainStream, TOVA_NPRES_USER_BREAK);
@@ -736,6 +807,7 @@ void FlashTiny_Stop(TFlashTinyPData* d)
             d->fStreamId = -1;
         }
     }
+    if (Oldest()) FT_Stop(d);
     DestroyPlayer(d);
     FreePool(d);
     FTSet(d, FTField::Life, 2);

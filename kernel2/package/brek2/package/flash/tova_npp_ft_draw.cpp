@@ -297,7 +297,7 @@ void FlashTiny_ShowIcon(TFlashTinyPData* d)
         d->fFrameBufferReady = 0;
     }
     // The older handsets have one placeholder, the first of the master's.
-    int32_t icon = Older() ? 0 : d->fIconId;
+    int32_t icon = Older() || Kernel_Generation().fFlashGlueOldest ? 0 : d->fIconId;
     if (icon < 0 || icon > 2) {
         tovaDebugPrintfPeer("FlashLite Plug-in Warning: Icon ID is invalid");
         icon = 0;

@@ -948,4 +948,167 @@ TEST_F(FlashTinyOlderTest, ANoticeOutsideItsRangeReachesNobody)
     }
 }
 
+// ---- The oldest handsets' glue -------------------------------------------------------
+
+class FlashTinyOldestTest : public FlashTinyTest {
+protected:
+    void SetUp() override
+    {
+        FlashTinyTest::SetUp();
+        fOldest = Kernel_Generation();
+        fOldest.fFlashGlueOldest = true;
+        fAsOldest.emplace(fOldest);
+    }
+    void TearDown() override
+    {
+        FlashTinyTest::TearDown();
+        fAsOldest.reset();
+    }
+    // A playing movie whose player asked for a data load that now arrives
+    // with `headers`; the stream is open once the step made the player's.
+    TFlashTinyPData* Loading(NPStream* stream, const char* headers)
+    {
+        TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+        if (!d) return nullptr;
+        Feed(Movie(3, 0));
+        d->fEmbedded = 0;
+        Step();
+        const TFlashStreamRequest plain{"vars.txt", 8, nullptr, 0};
+        EXPECT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), fBuffer, 64, 7, &plain));
+        stream->url = "http://example.com/vars.txt";
+        stream->headers = headers;
+        uint16_t type = 0;
+        EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, stream, 0, &type), NPERR_NO_ERROR);
+        EXPECT_EQ(type, TOVA_NP_NORMAL);
+        EXPECT_EQ(d->fStreamState, kFTStream_Receiving);
+        Step();
+        EXPECT_EQ(d->fStreamState, kFTStream_Open);
+        return d;
+    }
+    int32_t Write(NPStream* stream, const char* text)
+    {
+        return ftNPP_Write(Npp(), stream, 0, int32_t(std::strlen(text)), const_cast<char*>(text));
+    }
+    TKernelGeneration fOldest{};
+    std::optional<TKernelGenerationStandIn> fAsOldest;
+    uint8_t fBuffer[64] = {};
+};
+
+TEST_F(FlashTinyOldestTest, APageThatAnnouncesTooManyBytesStopsADataLoadAtItsFirstBlock)
+{
+    struct Row {
+        int32_t fAnnounced;
+        bool fStopped;
+    } const rows[] = {{150000, true}, {kFlashTiny_OldestPageLimit, true}, {kFlashTiny_OldestPageLimit - 1, false}};
+    for (const Row& r : rows) {
+        NPStream stream{};
+        TFlashTinyPData* d = Loading(&stream, "HTTP/1.1 200 OK\r\n");
+        ASSERT_NE(d, nullptr);
+        fWindow.fProgressInfo.fDeclaredTotal = r.fAnnounced;
+        gHost.fNotices.clear();
+        EXPECT_EQ(Write(&stream, "a=1"), r.fStopped ? 0 : 3) << r.fAnnounced;
+        EXPECT_EQ(d->fStreamState, r.fStopped ? kFTStream_PageTooLarge : kFTStream_Open) << r.fAnnounced;
+        EXPECT_EQ(std::count(gHost.fNotices.begin(), gHost.fNotices.end(), kFlashTinyNotify_PageTooLarge),
+                  r.fStopped ? 1 : 0)
+            << r.fAnnounced;
+        fWindow.fProgressInfo.fDeclaredTotal = 0;
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+// The stream is taken whatever its status; its first block is judged.
+TEST_F(FlashTinyOldestTest, ADataLoadsStatusIsJudgedAtItsFirstBlock)
+{
+    struct Row {
+        const char* fHeaders;
+        int32_t fTaken;
+        int32_t fState;
+    } const rows[] = {
+        {"HTTP/1.1 404 Not Found\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 500 Server Error\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 306 Unused\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 206 Partial Content\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 307 Temporary Redirect\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 101 Switching\r\n", 3, kFTStream_Open},
+        {"", 3, kFTStream_Open},
+    };
+    for (const Row& r : rows) {
+        NPStream stream{};
+        TFlashTinyPData* d = Loading(&stream, r.fHeaders);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(Write(&stream, "a=1"), r.fTaken) << r.fHeaders;
+        EXPECT_EQ(d->fStreamState, r.fState) << r.fHeaders;
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+TEST_F(FlashTinyOldestTest, TheMovieStreamIsTakenAsAFile)
+{
+    ASSERT_NE(Embed({{"src", "intro.swf"}}), nullptr);
+    NPStream stream{};
+    uint16_t type = 0;
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &stream, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(type, TOVA_NP_ASFILE);
+    // A data stream nobody asked for is refused.
+    TFlashTinyPData* d = TBrowser_BREK2_FlashData(&fBrowser);
+    d->fStreamId = 7;
+    NPStream data{};
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &data, 0, &type), NPERR_GENERIC_ERROR);
+    d->fStreamId = 0;
+}
+
+TEST_F(FlashTinyOldestTest, TheEndOfALoadHandsThePlayerTheResponsesStatus)
+{
+    struct Row {
+        const char* fHeaders;
+        int32_t fStatus;
+    } const rows[] = {
+        {"HTTP/1.1 206 Partial Content\r\n", 206},
+        {"HTTP/1.1 304 Not Modified\r\n", kFI_StreamDone},
+        {"HTTP/1.1 203 Other\r\n", 203},
+        {"", kFI_StreamDone},
+    };
+    for (const Row& r : rows) {
+        NPStream stream{};
+        TFlashTinyPData* d = Loading(&stream, r.fHeaders);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(Write(&stream, "a=1"), 3);
+        (void)ftNPP_DestroyStream(Npp(), &stream, TOVA_NPRES_DONE);
+        for (int i = 0; i < 4 && d->fStreamState != kFTStream_None; ++i) Step();
+        EXPECT_EQ(d->fStreamState, kFTStream_None) << r.fHeaders;
+        EXPECT_EQ(Player(d).fLastStreamStatus, r.fStatus) << r.fHeaders;
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+// A load dropped at teardown is told to the host alone, and the stream that
+// still comes for it is ended at once.
+TEST_F(FlashTinyOldestTest, AStreamForALoadGivenUpIsEndedWhenItComes)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    ASSERT_NE(d, nullptr);
+    Feed(Movie(3, 0));
+    d->fEmbedded = 0;
+    Step();
+    const TFlashStreamRequest plain{"vars.txt", 8, nullptr, 0};
+    ASSERT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), fBuffer, 64, 7, &plain));
+    gHost.fNotices.clear();
+    FlashTiny_Stop(d);
+    EXPECT_EQ(std::count(gHost.fNotices.begin(), gHost.fNotices.end(), kFlashTinyNotify_StreamClosed), 1);
+    EXPECT_EQ(d->fStreamState, kFTStream_None);
+    EXPECT_EQ(d->fFlashPlayer, nullptr);
+    EXPECT_EQ(d->fSkipStreams, 1);
+    NPStream late{};
+    late.url = "http://example.com/vars.txt";
+    uint16_t type = 0;
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &late, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(d->fSkipStreams, 0);
+    EXPECT_EQ(d->fMainStream, nullptr);
+    NPStream later{};
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &later, 0, &type), NPERR_GENERIC_ERROR);
+}
+
 }  // namespace
