@@ -340,6 +340,22 @@ NPError OldestNewStream(TFlashTinyPData* d, NPStream* stream, uint16_t* stype)
     return NPERR_NO_ERROR;
 }
 
+// The class's sink and sound settings, and the movie's defaults.
+void TakeClassSettings(TFlashTinyPData* d)
+{
+    if (d->fParam) {
+        d->fHostNotify = d->fParam->fEvent;
+        d->fHostUser = d->fParam->fSecond;
+        d->fSoundCount = d->fParam->fKeyCount;
+        d->fSoundTable = d->fParam->fKeys;
+    }
+    d->fFrameInterval = kFlashTiny_StepMs;
+    d->fIconId = 3;
+    d->fBackColor = 0xFFFFFFFFu;
+    d->fQuality = 1;
+    d->fLoop = 1;
+}
+
 void MarkDownloadInstance(TFlashTinyPData* d)
 {
     if (!DownloadModeOne(d)) return;
@@ -509,15 +525,7 @@ tova_bool FlashTiny_SetupInstance(NPP instance)
     }
     std::memcpy(static_cast<void*>(d), &made, sizeof made);
     instance->pdata = d;
-    if (d->fParam) {
-        d->fHostNotify = d->fParam->fEvent;
-        d->fHostUser = d->fParam->fSecond;
-    }
-    d->fFrameInterval = kFlashTiny_StepMs;
-    d->fIconId = 3;
-    d->fBackColor = 0xFFFFFFFFu;
-    d->fQuality = 1;
-    d->fLoop = 1;
+    TakeClassSettings(d);
     if (result == -1) {
         FTSet(d, FTField::Play, kFTPlay_Stopped);
         FTSet(d, FTField::Load, 2);
@@ -554,17 +562,7 @@ NPError ftNPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[]
     instance->pdata = d;
     d->fNPP = instance;
     d->fParam = reinterpret_cast<const TFlashTinyParam*>(TNPNFunc_ClassData(instance));
-    if (d->fParam) {
-        d->fHostNotify = d->fParam->fEvent;
-        d->fHostUser = d->fParam->fSecond;
-        d->fSoundCount = d->fParam->fKeyCount;
-        d->fSoundTable = d->fParam->fKeys;
-    }
-    d->fFrameInterval = kFlashTiny_StepMs;
-    d->fIconId = 3;
-    d->fBackColor = 0xFFFFFFFFu;
-    d->fQuality = 1;
-    d->fLoop = 1;
+    TakeClassSettings(d);
     const int32_t icon = CheckSource(d, argc, argn, argv);
     if (icon >= 0) {
         d->fIconId = icon;
