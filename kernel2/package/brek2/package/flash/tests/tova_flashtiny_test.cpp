@@ -283,6 +283,21 @@ TEST_F(FlashTinyTest, AnEmbedWithoutSourceShowsTheNoMovieIcon)
     EXPECT_TRUE(TRect_IsEqual(&gHost.fFills[3].first, &bottom));
 }
 
+// The master frames its icon with four lines round the window.
+TEST_F(FlashTinyTest, TheIconsFrameIsFourLinesRoundTheWindow)
+{
+    ASSERT_NE(Embed({}), nullptr);
+    gHost.fFills.clear();
+    EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
+    ASSERT_EQ(gHost.fFills.size(), 5u);
+    const TRect edges[4] = {{0, 0, 120, 1}, {0, 0, 1, 80}, {1, 79, 119, 1}, {119, 1, 1, 79}};
+    const uint32_t colours[4] = {0x808080, 0x808080, 0xC0C0C0, 0xC0C0C0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(TRect_IsEqual(&gHost.fFills[size_t(i) + 1].first, &edges[i])) << i;
+        EXPECT_EQ(gHost.fFills[size_t(i) + 1].second, colours[i]) << i;
+    }
+}
+
 TEST_F(FlashTinyTest, AMovieLoadsPlaysAndDrawsItsFramesThroughThePlayer)
 {
     TFlashTinyPData* d = Embed({{"src", "intro.swf"}, {"bgcolor", "#ff8040"}});
@@ -898,8 +913,24 @@ TEST_F(FlashTinyOlderTest, AnInstanceWithoutMemoryGivesThePoolBack)
         [] {}, [] {});
 }
 
+struct BorderCall {
+    TRect fOuter, fInner;
+    std::vector<uint32_t> fColours;
+    std::vector<int32_t> fStyles;
+};
+std::vector<BorderCall> gBorders;
+
 TEST_F(FlashTinyOlderTest, ThePlaceholderKeepsItsReleaseAndIsFramedOnceItsAreaIsKnown)
 {
+    TAWSDisplayProcs display = *fWindow.fAWSDisplay;
+    display.fSlots[kDisplay_DrawBorders] = reinterpret_cast<void*>(
+        +[](CDisplayPane*, TDisplayContext*, const TRect* outer, const TRect* inner, const TColor* colours,
+            const int32_t* styles) {
+            gBorders.push_back({*outer, *inner, {colours, colours + 4}, {styles, styles + 4}});
+        });
+    const TAWSDisplayProcs* kept = fWindow.fAWSDisplay;
+    fWindow.fAWSDisplay = &display;
+    gBorders.clear();
     TFlashTinyPData* d = Embed({{"src", "intro.swf"}, {"bgcolor", "#102030"}});
     ASSERT_NE(d, nullptr);
     d->fEmbedded = 0;
@@ -910,22 +941,23 @@ TEST_F(FlashTinyOlderTest, ThePlaceholderKeepsItsReleaseAndIsFramedOnceItsAreaIs
     EXPECT_EQ(FTGet(d, FTField::Life), 0);
     EXPECT_EQ(d->fEmbedded, 0);
     gHost.fFills.clear();
-    gCalls.clear();
     EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
-    // The background alone through the window, the frame through the layout.
+    // The background alone through the window, the frame through the layout:
+    // one pixel, dark on the top and left, light on the right and bottom.
     ASSERT_EQ(gHost.fFills.size(), 1u);
     EXPECT_EQ(gHost.fFills[0].second, 0x102030u);
-    const TRect whole{0, 0, 120, 80};
-    std::vector<TRect> polygons;
-    for (const auto& c : gCalls)
-        if (c.fName == "polygon") polygons.push_back(c.fRect);
-    ASSERT_EQ(polygons.size(), 1u);
-    EXPECT_TRUE(TRect_IsEqual(&polygons[0], &whole));
+    ASSERT_EQ(gBorders.size(), 1u);
+    const TRect outer{0, 0, 120, 80}, inner{1, 1, 118, 78};
+    EXPECT_TRUE(TRect_IsEqual(&gBorders[0].fOuter, &outer));
+    EXPECT_TRUE(TRect_IsEqual(&gBorders[0].fInner, &inner));
+    EXPECT_EQ(gBorders[0].fColours, (std::vector<uint32_t>{0x808080, 0xC0C0C0, 0xC0C0C0, 0x808080}));
+    EXPECT_EQ(gBorders[0].fStyles, (std::vector<int32_t>{111, 111, 111, 111}));
     // The page's layout no longer tells the area: no frame.
     L().fFlag &= ~0x40u;
-    gCalls.clear();
+    gBorders.clear();
     EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
-    for (const auto& c : gCalls) EXPECT_NE(c.fName, "polygon");
+    EXPECT_TRUE(gBorders.empty());
+    fWindow.fAWSDisplay = kept;
 }
 
 // The master reports a notice out of its range; the older handsets drop it quietly.
@@ -1026,6 +1058,12 @@ TEST_F(FlashTinyOldestTest, ADataLoadsStatusIsJudgedAtItsFirstBlock)
         int32_t fState;
     } const rows[] = {
         {"HTTP/1.1 404 Not Found\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 199 Low\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 299 Other\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 200 OK\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 300 Choices\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 305 Proxy\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 100 Continue\r\n", 3, kFTStream_Open},
         {"HTTP/1.1 500 Server Error\r\n", -1, kFTStream_Closing},
         {"HTTP/1.1 306 Unused\r\n", -1, kFTStream_Closing},
         {"HTTP/1.1 206 Partial Content\r\n", 3, kFTStream_Open},
