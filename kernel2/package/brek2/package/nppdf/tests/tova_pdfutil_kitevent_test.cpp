@@ -81,6 +81,20 @@ TEST_F(PDFUtilKitEventTest, ADestinationIsCentredOnlyWhereItGivesAPoint)
     }
 }
 
+// Without a document nothing can be shown: the kit hears of the failure and
+// no drawing is scheduled.
+TEST_F(PDFUtilKitEventTest, ADestinationThatCannotBeLaidOutFails)
+{
+    fViewer.fDoc = nullptr;
+    const int32_t redraws = fViewer.fRedraws;
+    TDocJoinGoToRequest request{TOVA_DOCJOIN_REQUEST_GOTO, 1, TOVA_DOCJOIN_COORD_NONE, 0, TOVA_DOCJOIN_COORD_NONE, 0};
+    EXPECT_EQ(TPDFUtil_KitEventProc(&fViewer, &request.fKind), TOVA_E_GENERIC);
+    EXPECT_EQ(fViewer.fRedraws, redraws);
+    // Other events go on.
+    int32_t page[2] = {TOVA_DOCJOIN_REQUEST_PAGE, 0};
+    EXPECT_EQ(TPDFUtil_KitEventProc(&fViewer, page), 0);
+}
+
 TEST_F(PDFUtilKitEventTest, ARepaintInvalidatesThePageAreaWithAPixelToSpare)
 {
     fViewer.fEmbedRect = TRect{5, 7, 100, 100};
