@@ -103,6 +103,8 @@ TEST(Tova2Brek2Mailbox, OlderWordRunReadsDottedWordsUpToWhatEndsThem)
         {"ab cd", true, 0, "ab", " cd"},
         {"\"ab", true, 2, "\"", "ab"},
         {"ab.", true, 2, "ab.", ""},
+        {"a.\"b c\"", false, 1, "a.\"b c\"", ""},
+        {"a.\"b c\"", true, 0, "a.\"b c\"", ""},
         {"@x", true, 0, "", "@x"},
     };
     for (const Row& r : rows) {
