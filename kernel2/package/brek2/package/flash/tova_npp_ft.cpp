@@ -330,6 +330,7 @@ NPError OldestNewStream(TFlashTinyPData* d, NPStream* stream, uint16_t* stype)
     }
     if (d->fSkipStreams > 0) {
         --d->fSkipStreams;
+        d->fSkippedStream = stream;
         TNPNFunc_CloseNPStream(d->fNPP, stream, TOVA_NPRES_USER_BREAK);
         return NPERR_NO_ERROR;
     }
@@ -693,10 +694,14 @@ NPError ftNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint
     return NPERR_GENERIC_ERROR;
 }
 
-NPError ftNPP_DestroyStream(NPP instance, NPStream*, NPError reason)
+NPError ftNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
 {
     TFlashTinyPData* d = Data(instance);
     if (!d) return NPERR_INVALID_INSTANCE_ERROR;
+    if (stream && stream == d->fSkippedStream) {
+        d->fSkippedStream = nullptr;
+        return NPERR_NO_ERROR;
+    }
     if (d->fStreamId != 0 && d->fStreamState != kFTStream_None) {
         if (d->fStreamState == kFTStream_Complete || d->fStreamState == kFTStream_Closing) return NPERR_NO_ERROR;
         if (reason == TOVA_NPRES_DONE) {

@@ -127,6 +127,7 @@ struct TFlashTinyPData {
     // The oldest handsets: data streams still to refuse, of loads given up
     // before their streams came.
     int32_t fSkipStreams;
+    NPStream* fSkippedStream;  // the last one refused so, whose end is no movie's
 };
 
 inline int32_t FTGet(const TFlashTinyPData* d, FTField f) { return int32_t((d->fState >> int32_t(f)) & 0xF); }

@@ -1145,6 +1145,9 @@ TEST_F(FlashTinyOldestTest, AStreamForALoadGivenUpIsEndedWhenItComes)
     EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &late, 0, &type), NPERR_NO_ERROR);
     EXPECT_EQ(d->fSkipStreams, 0);
     EXPECT_EQ(d->fMainStream, nullptr);
+    // Its end, as the host reports it, is no end of the movie.
+    EXPECT_EQ(ftNPP_DestroyStream(Npp(), &late, TOVA_NPRES_USER_BREAK), NPERR_NO_ERROR);
+    EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Stopped);
     NPStream later{};
     EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &later, 0, &type), NPERR_GENERIC_ERROR);
 }
