@@ -1135,7 +1135,9 @@ TEST_F(FlashTinyOldestTest, AStreamForALoadGivenUpIsEndedWhenItComes)
     ASSERT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), fBuffer, 64, 7, &plain));
     gHost.fNotices.clear();
     FlashTiny_Stop(d);
-    EXPECT_EQ(std::count(gHost.fNotices.begin(), gHost.fNotices.end(), kFlashTinyNotify_StreamClosed), 1);
+    // The host hears of the dropped load, then of the player told to stop.
+    EXPECT_EQ(gHost.fNotices, (std::vector<int32_t>{kFlashTinyNotify_StreamClosed, kFlashTinyNotify_BeforeCall,
+                                                    kFlashTinyNotify_AfterCall}));
     EXPECT_EQ(d->fStreamState, kFTStream_None);
     EXPECT_EQ(d->fFlashPlayer, nullptr);
     EXPECT_EQ(d->fSkipStreams, 1);
