@@ -218,6 +218,15 @@ struct TKernelGeneration {
     bool fGuessCommaStop;     // the Japanese guess weighs the ideographic comma and full stop 3
     bool fJPEGHeaderProbe;    // a JPEG's size probe reads its header through the decoder
     bool fJPEGScaleRoundUp;   // the JPEG scale is the largest whose rounded-up size meets the request
+
+    // Second-line PDF viewer and animation glue of the older handsets; each
+    // off keeps the master's way.
+    bool fPDFViewerOlder;   // destinations kept or centred by their given coordinates, aborted
+                            // range requests passed over when a byte is looked up
+    bool fFlashGlueOlder;   // player made before the instance data, one placeholder with a
+                            // border, notices 17 to 26 only, no inclusion check at creation
+    bool fFlashGlueOldest;  // data loads stopped at 102,401 announced bytes, statuses judged on
+                            // data, control calls repeatable, statuses handed to the player
 };
 
 // A build's own SSL ways, set up over the browser's SSL library (a

@@ -25,4 +25,6 @@ const TKernelGeneration gKernel_Generation = {
     .fGuessCommaStop = true,
     .fJPEGHeaderProbe = true,
     .fJPEGScaleRoundUp = true,
+    .fPDFViewerOlder = true,
+    .fFlashGlueOlder = true,
 };

@@ -34,4 +34,5 @@ const TKernelGeneration gKernel_Generation = {
     .fMemoryManager = &gBrek051_Memory,
     .fGuessCommaStop = true,
     .fJPEGHeaderProbe = true,
+    .fFlashGlueOldest = true,
 };

@@ -96,6 +96,7 @@ void InitializeRecognisers(TBrowserBrek2* package)
     PhoneNumberRecogniser_Initialize(&package->fPhoneRecogniser);
     TBrek2MailTokenizer_Initialize(&package->fMailRecogniser);
     package->fMailRecogniser.fFlags |= TOVA_MAIL_F_ANY_PARAMETER;
+    if (package->fOlderRules) package->fMailRecogniser.fFlags |= TOVA_BREK2_MAIL_DOTTED_WORDS;
 }
 
 }  // namespace
@@ -204,8 +205,13 @@ void TBrowser_BREK2_SetLinkCheckMode(TBrowser* browser, tova_bool allow_video)
 tova_bool TBrowser_BREK2_SetOlderRules(TBrowser* browser, tova_bool older)
 {
     TBrowserBrek2* package = PackageOf(browser);
-    if (package)
+    if (package) {
         package->fOlderRules = older ? tova_true : tova_false;
+        if (older)
+            package->fMailRecogniser.fFlags |= TOVA_BREK2_MAIL_DOTTED_WORDS;
+        else
+            package->fMailRecogniser.fFlags &= ~TOVA_BREK2_MAIL_DOTTED_WORDS;
+    }
     return package ? tova_true : tova_false;
 }
 

@@ -67,8 +67,41 @@ bool IsWord(const char* text, int32_t length, const char* word)
 
 }  // namespace
 
+int32_t TPTextMailTokenizer_ScanDottedWords(TBrek2MailScan* scan, tova_bool complete, uint32_t flags)
+{
+    tova_slice* rest = &scan->fRest;
+    const char* start = rest->s;
+    int32_t result = kFound;
+    while (rest->len > 0) {
+        while (At(*rest, '.'))
+            Advance(rest, 1);
+        tova_slice ss[3] = {*rest, {nullptr, 0}, {nullptr, 0}};
+        const int32_t r = TInetMsgTokenizer_ScanWord(ss, complete, Lexical(flags), TOVA_INETMSG_K_ATOM | TOVA_INETMSG_K_QUOTED);
+        if (r == TOVA_INETMSG_FOUND) {
+            *rest = ss[0];
+            if (At(*rest, '.')) continue;
+            result = rest->len > 0 || complete ? kFound : kMore;
+        } else if (r == TOVA_INETMSG_INVALID) {
+            // A lone byte that starts no word ends the run before it.
+            const int32_t taken = int32_t(ss[0].s - rest->s);
+            if (taken == 1 && rest->s[0] != '"') {
+                result = kFound;
+            } else {
+                *rest = ss[0];
+                result = kNone;
+            }
+        } else {
+            result = r;
+        }
+        break;
+    }
+    scan->fMailbox = scan->fAddrSpec = Span(start, rest->s);
+    return result;
+}
+
 int32_t TBrek2Mailbox_ScanLocalPart(TBrek2MailScan* scan, tova_bool complete, uint32_t flags)
 {
+    if (flags & TOVA_BREK2_MAILBOX_DOTTED_WORDS) return TPTextMailTokenizer_ScanDottedWords(scan, complete, flags);
     tova_slice* rest = &scan->fRest;
     const char* start = rest->s;
     const char* end = start;
@@ -260,6 +293,11 @@ namespace {
 
 constexpr uint32_t kLinkFlags = TOVA_BREK2_MAILBOX_NO_CFWS | TOVA_BREK2_MAILBOX_ADDR_SPEC;
 
+uint32_t LinkFlags(int32_t options)
+{
+    return kLinkFlags | ((options & TOVA_BREK2_MAIL_DOTTED_WORDS) ? uint32_t(TOVA_BREK2_MAILBOX_DOTTED_WORDS) : 0u);
+}
+
 struct TRun {
     const char* fStart;
     const char* fEnd;    // of the run, or of the token's room when cut
@@ -293,7 +331,7 @@ const char* Fields(const TRun& run, const char* at, int32_t options, bool* out_m
         const char* value_end = name_end + 1;
         if (IsWord(at, n, "to") || IsWord(at, n, "from") || IsWord(at, n, "cc") || IsWord(at, n, "bcc")) {
             tova_slice seen;
-            const int32_t r = List(run, name_end + 1, kLinkFlags | TOVA_BREK2_MAILBOX_URL, &value_end, &seen);
+            const int32_t r = List(run, name_end + 1, LinkFlags(options) | TOVA_BREK2_MAILBOX_URL, &value_end, &seen);
             if (r == kMore) return *out_more = true, done;
             if (r != kFound) return done;
         } else if (IsWord(at, n, "body") || IsWord(at, n, "subject") || (options & TOVA_BREK2_MAIL_ANY_FIELD)) {
@@ -350,7 +388,7 @@ int32_t TBrek2MailTokenizer_Recognize(const TMailAddressRecogniser* recogniser, 
         // The token cannot grow past its room.
         TRun run = whole;
         if (max > 0 && run.fEnd - start > max) run.fEnd = start + max, run.fComplete = true;
-        const uint32_t flags = kLinkFlags | (*hit == ':' ? uint32_t(TOVA_BREK2_MAILBOX_URL) : 0u);
+        const uint32_t flags = LinkFlags(options) | (*hit == ':' ? uint32_t(TOVA_BREK2_MAILBOX_URL) : 0u);
         const char* token_end = list;
         if (!fields_now) {
             tova_slice seen;

@@ -14,6 +14,7 @@ enum : uint32_t {
     TOVA_BREK2_MAILBOX_NO_CFWS = 0x4,         // no comments or blanks between words
     TOVA_BREK2_MAILBOX_ADDR_SPEC = 0x8,       // an address must hold "@" and a domain
     TOVA_BREK2_MAILBOX_URL = 0x10000000,      // "&", "=" and "?" are passed over around words
+    TOVA_BREK2_MAILBOX_DOTTED_WORDS = 0x20000000,  // local parts read by the older handsets' word run
 };
 
 // Scanner answers.
@@ -31,6 +32,9 @@ struct TBrek2MailScan {
     int32_t fDisplayLength;
 };
 
+// The older handsets' run of dot-separated words: dots skipped, no URL
+// characters passed over; the mailbox and address are all that was read.
+int32_t TPTextMailTokenizer_ScanDottedWords(TBrek2MailScan* scan, tova_bool complete, uint32_t flags);
 int32_t TBrek2Mailbox_ScanLocalPart(TBrek2MailScan* scan, tova_bool complete, uint32_t flags);
 int32_t TBrek2Mailbox_ScanDomain(TBrek2MailScan* scan, tova_bool complete, uint32_t flags);
 int32_t TBrek2Mailbox_Scan(TBrek2MailScan* scan, tova_bool complete, uint32_t flags);
@@ -39,6 +43,8 @@ int32_t TBrek2Mailbox_ScanList(TBrek2MailScan* scan, tova_bool complete, uint32_
 // The recogniser's option: "mailto:" fields of other names stay in the token.
 inline constexpr int32_t TOVA_BREK2_MAIL_ANY_FIELD = 1;
 inline constexpr int32_t TOVA_BREK2_MAIL_MAX_TOKEN = 50;
+// The recogniser's option: local parts read as the older handsets read them.
+inline constexpr int32_t TOVA_BREK2_MAIL_DOTTED_WORDS = 0x100;
 
 struct TBrek2TextWindow {
     const char* fStart;

@@ -9,6 +9,7 @@
 #include "package/brek2/package/flash/tova_npp_ft_neighbours.h"
 #include "package/brek2/package/tova_brek2_neighbours.h"
 #include "package/brek2/package/tova_downloader_brek2.h"
+#include "kernel/generation.h"
 #include "tova/libinet/url/tova_url_string.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -70,10 +71,14 @@ int32_t PoolSize(const TFlashTinyPData* d)
     return p && p->fSetting ? p->fSetting(FTGet(d, FTField::Play)) : kFlashTiny_DefaultPoolBytes;
 }
 
-// 0 made, -2 not now (or no pool while an icon shows), other values failures.
+bool Older() { return Kernel_Generation().fFlashGlueOlder; }
+bool Oldest() { return Kernel_Generation().fFlashGlueOldest; }
+
+// 0 made, -2 not now (or, but on the older handsets, no pool while an icon
+// shows), other values failures.
 int32_t AllocatePool(TFlashTinyPData* d)
 {
-    if (FTGet(d, FTField::Play) == kFTPlay_Icon) return -2;
+    if (!Older() && FTGet(d, FTField::Play) == kFTPlay_Icon) return -2;
     const int32_t size = PoolSize(d);
     void* block = nullptr;
     int32_t result = 0;
@@ -282,6 +287,91 @@ void RunStreamStep(TFlashTinyPData* d)
     FlashTiny_SetTimer(d, next < 0 ? 0 : next);
 }
 
+// The oldest handsets hand the player the response's own status of a
+// completed load, an unknown one as 202 and "not modified" as 200.
+int32_t OldestEndStatus(const TFlashTinyPData* d)
+{
+    if (d->fStreamState != kFTStream_Complete) return kFI_StreamFailed;
+    const int32_t status = d->fMainStream ? TNPNFunc_StreamStatus(d->fNPP, d->fMainStream) : 0;
+    if (status == 0 || status == 304) return kFI_StreamDone;
+    return status == -1 ? kFI_StreamFailed : status;
+}
+
+bool OldestStatusPasses(int32_t status)
+{
+    return status == 100 || status == 101 || (status >= 200 && status <= 206) || (status >= 300 && status <= 305) ||
+           status == 307;
+}
+
+// Whether the data block may be taken: 1 yes, 0 not now, -1 the load failed.
+int32_t OldestDataGate(TFlashTinyPData* d, NPStream* stream)
+{
+    TBrowserPane* pane = Pane(d);
+    if (pane && pane->fWindow && pane->fWindow->fProgressInfo.fDeclaredTotal >= kFlashTiny_OldestPageLimit) {
+        FlashTiny_Notify(d, kFlashTinyNotify_PageTooLarge);
+        d->fStreamState = kFTStream_PageTooLarge;
+        return 0;
+    }
+    const int32_t status = TNPNFunc_StreamStatus(d->fNPP, stream);
+    if (status == 0 || OldestStatusPasses(status)) return 1;
+    if (status == -1) return 0;
+    d->fStreamState = kFTStream_Closing;
+    return -1;
+}
+
+// The oldest handsets take a data stream in the requested state alone and
+// look at no status here; streams of loads given up are ended at once.
+NPError OldestNewStream(TFlashTinyPData* d, NPStream* stream, uint16_t* stype)
+{
+    if (d->fStreamId == 0 && FTGet(d, FTField::Display) != 4) {
+        if (stype) *stype = TOVA_NP_ASFILE;
+        d->fMainStream = stream;
+        return NPERR_NO_ERROR;
+    }
+    if (d->fSkipStreams > 0) {
+        --d->fSkipStreams;
+        d->fSkippedStream = stream;
+        TNPNFunc_CloseNPStream(d->fNPP, stream, TOVA_NPRES_USER_BREAK);
+        return NPERR_NO_ERROR;
+    }
+    if (d->fStreamState != kFTStream_Requested) return NPERR_GENERIC_ERROR;
+    d->fStreamState = kFTStream_Receiving;
+    d->fMainStream = stream;
+    FlashTiny_SetTimer(d, 0);
+    return NPERR_NO_ERROR;
+}
+
+// The class's sink and sound settings, and the movie's defaults.
+void TakeClassSettings(TFlashTinyPData* d)
+{
+    if (d->fParam) {
+        d->fHostNotify = d->fParam->fEvent;
+        d->fHostUser = d->fParam->fSecond;
+        d->fSoundCount = d->fParam->fKeyCount;
+        d->fSoundTable = d->fParam->fKeys;
+    }
+    d->fFrameInterval = kFlashTiny_StepMs;
+    d->fIconId = 3;
+    d->fBackColor = 0xFFFFFFFFu;
+    d->fQuality = 1;
+    d->fLoop = 1;
+}
+
+void MarkDownloadInstance(TFlashTinyPData* d)
+{
+    if (!DownloadModeOne(d)) return;
+    TNSPlugin* registry = nullptr;
+    const tova_pix pix = TNSPlugin_InstanceOfNPP(d->fNPP, &registry);
+    if (pix) TNSPlugin_SetInstanceFlags(registry, pix, kFlashTiny_DownloadInstanceFlag);
+}
+
+NPError TakeParams(TFlashTinyPData* d, int16_t argc, char* argn[], char* argv[])
+{
+    FlashTiny_ParseParams(d, argc, argn, argv);
+    FlashTiny_ApplyParams(d);
+    return TNSPlugin_BrowserFuncs()->setvalue(d->fNPP, TOVA_NPNV_DRAWING_MODE, reinterpret_cast<void*>(1));
+}
+
 void TimerProc(NPP npp)
 {
     TFlashTinyPData* d = Data(npp);
@@ -297,7 +387,7 @@ void TimerProc(NPP npp)
 void FlashTiny_Notify(TFlashTinyPData* d, int32_t code)
 {
     if (code < kFlashTinyNotify_BeforePlay || code > kFlashTinyNotify_StreamInsecure) {
-        TOVA_ASSERT_MSG(false, "17 <= code && code <= 26");
+        if (!Older()) TOVA_ASSERT_MSG(false, "17 <= code && code <= 26");
         return;
     }
     if (code == kFlashTinyNotify_BeforePlay || code == kFlashTinyNotify_BeforeCall) ++d->fBusy;
@@ -317,10 +407,11 @@ void FlashTiny_Repaint(TFlashTinyPData* d)
     (void)TNPNFunc_UpdateWindow(d->fNPP, target);
 }
 
-void FlashTiny_CloseStream(TFlashTinyPData* d)
+int32_t FlashTiny_CloseStream(TFlashTinyPData* d)
 {
-    (void)FT_StreamNotify(d, d->fStreamId,
-                          d->fStreamState == kFTStream_Complete ? kFI_StreamDone : kFI_StreamFailed);
+    int32_t status = d->fStreamState == kFTStream_Complete ? kFI_StreamDone : kFI_StreamFailed;
+    if (Oldest()) status = OldestEndStatus(d);
+    const int32_t took = FT_StreamNotify(d, d->fStreamId, status);
     if (d->fMainStream) {
         TNPNFunc_CloseNPStream(d->fNPP, d->fMainStream, TOVA_NPRES_USER_BREAK);
         d->fMainStream = nullptr;
@@ -328,6 +419,7 @@ void FlashTiny_CloseStream(TFlashTinyPData* d)
     d->fStreamId = d->fStreamState = d->fStreamBufferSize = d->fStreamOffset = 0;
     d->fStreamEnded = d->fStreamPending = 0;
     d->fStreamBuffer = nullptr;
+    return took ? kFlashTinyNotify_AfterCall : -1;
 }
 
 TURLString FlashTiny_ResolveURL(TFlashTinyPData* d, const char* text, int32_t length, TURLString* out_base)
@@ -405,26 +497,73 @@ tova_bool FlashTiny_RegisterClass(TNSPlugin* registry, const TFlashTinyParam* pa
 
 // ---- Class procedures ------------------------------------------------------------------------
 
+tova_bool FlashTiny_SetupInstance(NPP instance)
+{
+    TFlashTinyPData made{};
+    made.fNPP = instance;
+    made.fParam = reinterpret_cast<const TFlashTinyParam*>(TNPNFunc_ClassData(instance));
+    if (made.fParam) {
+        made.fSoundCount = made.fParam->fKeyCount;
+        made.fSoundTable = made.fParam->fKeys;
+    }
+    // -1 no player wanted, 0 made, -2 to be tried again, others refused.
+    int32_t result = -1;
+    if (!made.fParam || made.fParam->fThird == 0) {
+        result = AllocatePool(&made);
+        if (result == 0 && CreatePlayer(&made)) {
+            SetUpSound(&made);
+        } else if (result == 0) {
+            TellPlayer(&made);
+            result = -2;
+        }
+    }
+    auto* d = static_cast<TFlashTinyPData*>(TNSPlugin_MemAlloc(sizeof(TFlashTinyPData)));
+    if (!d) {
+        // The player goes with its pool: nothing else would end it.
+        DestroyPlayer(&made);
+        FreePool(&made);
+        return tova_false;
+    }
+    std::memcpy(static_cast<void*>(d), &made, sizeof made);
+    instance->pdata = d;
+    TakeClassSettings(d);
+    if (result == -1) {
+        FTSet(d, FTField::Play, kFTPlay_Stopped);
+        FTSet(d, FTField::Load, 2);
+        FTSet(d, FTField::Pool, 3);
+        FTSet(d, FTField::Life, 2);
+    } else if (result == 0) {
+        FTSet(d, FTField::Play, kFTPlay_Ready);
+        FTSet(d, FTField::Load, 1);
+        FTSet(d, FTField::Pool, 3);
+    } else {
+        FTSet(d, FTField::Play, kFTPlay_NotLoaded);
+        FTSet(d, FTField::Load, 1);
+        FTSet(d, FTField::Pool, 1);
+    }
+    if (result == -2)
+        FlashTiny_SetTimer(d, kFlashTiny_RetryMs);
+    else
+        FlashTiny_ClearTimer(d);
+    MarkDownloadInstance(d);
+    return tova_true;
+}
+
 NPError ftNPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], char* argv[], NPSavedData*)
 {
     if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+    if (Older()) {
+        // The older handsets check no source here: no instance starts with an icon.
+        if (!FlashTiny_SetupInstance(instance)) return NPERR_OUT_OF_MEMORY_ERROR;
+        return TakeParams(Data(instance), argc, argn, argv);
+    }
     auto* d = static_cast<TFlashTinyPData*>(TNSPlugin_MemAlloc(sizeof(TFlashTinyPData)));
     if (!d) return NPERR_OUT_OF_MEMORY_ERROR;
     std::memset(static_cast<void*>(d), 0, sizeof *d);
     instance->pdata = d;
     d->fNPP = instance;
     d->fParam = reinterpret_cast<const TFlashTinyParam*>(TNPNFunc_ClassData(instance));
-    if (d->fParam) {
-        d->fHostNotify = d->fParam->fEvent;
-        d->fHostUser = d->fParam->fSecond;
-        d->fSoundCount = d->fParam->fKeyCount;
-        d->fSoundTable = d->fParam->fKeys;
-    }
-    d->fFrameInterval = kFlashTiny_StepMs;
-    d->fIconId = 3;
-    d->fBackColor = 0xFFFFFFFFu;
-    d->fQuality = 1;
-    d->fLoop = 1;
+    TakeClassSettings(d);
     const int32_t icon = CheckSource(d, argc, argn, argv);
     if (icon >= 0) {
         d->fIconId = icon;
@@ -449,14 +588,8 @@ NPError ftNPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[]
         FTSet(d, FTField::Life, 2);
         if (FTGet(d, FTField::Play) != kFTPlay_Icon) FTSet(d, FTField::Play, kFTPlay_Stopped);
     }
-    if (DownloadModeOne(d)) {
-        TNSPlugin* registry = nullptr;
-        const tova_pix pix = TNSPlugin_InstanceOfNPP(instance, &registry);
-        if (pix) TNSPlugin_SetInstanceFlags(registry, pix, kFlashTiny_DownloadInstanceFlag);
-    }
-    FlashTiny_ParseParams(d, argc, argn, argv);
-    FlashTiny_ApplyParams(d);
-    return TNSPlugin_BrowserFuncs()->setvalue(instance, TOVA_NPNV_DRAWING_MODE, reinterpret_cast<void*>(1));
+    MarkDownloadInstance(d);
+    return TakeParams(d, argc, argn, argv);
 }
 
 NPError ftNPP_Destroy(NPP instance, NPSavedData**)
@@ -542,6 +675,7 @@ NPError ftNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint
     TFlashTinyPData* d = Data(instance);
     if (!d) return NPERR_INVALID_INSTANCE_ERROR;
     if (stype) *stype = TOVA_NP_NORMAL;
+    if (Oldest()) return OldestNewStream(d, stream, stype);
     if (d->fStreamId == 0 && FTGet(d, FTField::Display) != 4) {
         d->fMainStream = stream;
         return NPERR_NO_ERROR;
@@ -560,10 +694,14 @@ NPError ftNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint
     return NPERR_GENERIC_ERROR;
 }
 
-NPError ftNPP_DestroyStream(NPP instance, NPStream*, NPError reason)
+NPError ftNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
 {
     TFlashTinyPData* d = Data(instance);
     if (!d) return NPERR_INVALID_INSTANCE_ERROR;
+    if (stream && stream == d->fSkippedStream) {
+        d->fSkippedStream = nullptr;
+        return NPERR_NO_ERROR;
+    }
     if (d->fStreamId != 0 && d->fStreamState != kFTStream_None) {
         if (d->fStreamState == kFTStream_Complete || d->fStreamState == kFTStream_Closing) return NPERR_NO_ERROR;
         if (reason == TOVA_NPRES_DONE) {
@@ -619,13 +757,17 @@ int32_t ftNPP_WriteReady(NPP instance, NPStream*)
     return d->fStreamBufferSize;
 }
 
-int32_t ftNPP_Write(NPP instance, NPStream*, int32_t, int32_t length, void* buffer)
+int32_t ftNPP_Write(NPP instance, NPStream* stream, int32_t, int32_t length, void* buffer)
 {
     TFlashTinyPData* d = Data(instance);
     if (!d || length < 0 || FTGet(d, FTField::Pool) != 3) return 0;
     if (d->fStreamId == 0 && FTGet(d, FTField::Display) != 4)
         return TSWFDataPool_PushData(&d->fDataPool, buffer, length) ? length : -1;
     if (d->fStreamId != 0 && d->fStreamState == kFTStream_Open && d->fStreamBuffer) {
+        if (Oldest()) {
+            const int32_t gate = OldestDataGate(d, stream);
+            if (gate <= 0) return gate;
+        }
         const int32_t used = d->fStreamOffset + d->fStreamPending;
         const int32_t room = d->fStreamBufferSize - used;
         const int32_t take = length < room ? length : room;
@@ -647,7 +789,17 @@ void FlashTiny_Stop(TFlashTinyPData* d)
         FlashTiny_SetTimer(d, kFlashTiny_StepMs);
         return;
     }
-    if (d->fFlashPlayer && d->fStreamId != 0 && d->fStreamState != kFTStream_None) {
+    if (d->fFlashPlayer && d->fStreamId != 0 && d->fStreamState != kFTStream_None && Oldest()) {
+        // The load is dropped as it stands: the player hears of no failure,
+        // and a stream still to come for it is refused when it comes.
+        if (d->fStreamState == kFTStream_Requested && !d->fMainStream) ++d->fSkipStreams;
+        d->fStreamState = kFTStream_Closing;
+        if (d->fMainStream) TNPNFunc_CloseNPStream(d->fNPP, d->fMainStream, TOVA_NPRES_USER_BREAK);
+        d->fMainStream = nullptr;
+        FlashTiny_Notify(d, kFlashTinyNotify_StreamClosed);
+        d->fStreamState = kFTStream_None;
+        d->fStreamId = -1;
+    } else if (d->fFlashPlayer && d->fStreamId != 0 && d->fStreamState != kFTStream_None) {
         if (d->fMainStream) {
             d->fStreamState = kFTStream_Closing;
             TNPNFunc_CloseNPStream(d->fNPP, d->fMainStream, TOVA_NPRES_USER_BREAK);
@@ -658,6 +810,7 @@ void FlashTiny_Stop(TFlashTinyPData* d)
             d->fStreamId = -1;
         }
     }
+    if (Oldest()) FT_Stop(d);
     DestroyPlayer(d);
     FreePool(d);
     FTSet(d, FTField::Life, 2);

@@ -25,6 +25,8 @@ inline constexpr int32_t kFlashTiny_MaxPost = 32768;
 inline constexpr int32_t kFlashTiny_SWFContentType = 33;
 // The plug-in instance flag the host gives an instance of an operator-download pane.
 inline constexpr uint32_t kFlashTiny_DownloadInstanceFlag = 0x80;
+// The border style of the older handsets' frame round a placeholder.
+inline constexpr int32_t kFlashTiny_IconFrameStyle = 111;
 
 // The host's parameter record: the registration record the host layer fills
 // (pixel type, user value, hold count, notification sink, pool allocator,
@@ -44,6 +46,7 @@ enum : int32_t {
     kFlashTinyNotify_Stepped = 24,
     kFlashTinyNotify_StreamClosed = 25,
     kFlashTinyNotify_StreamInsecure = 26,
+    kFlashTinyNotify_PageTooLarge = 26,  // the oldest handsets: a data load stopped at the page limit
 };
 
 // The state word's 4-bit fields.
@@ -68,7 +71,11 @@ enum : int32_t {
     kFTStream_Open = 3,
     kFTStream_Complete = 4,
     kFTStream_Closing = 5,
+    kFTStream_PageTooLarge = 6,  // the oldest handsets: the page announced too many bytes
 };
+// The oldest handsets feed no data load to an animation on a window whose
+// contents announce this many bytes or more.
+inline constexpr int32_t kFlashTiny_OldestPageLimit = 102401;
 
 struct TSWFDataPool {
     int32_t fState;  // 0 empty, 1 filling, 2 closed
@@ -117,6 +124,10 @@ struct TFlashTinyPData {
     // that come from the timer and from the browser.
     NPP fNPP;
     const TFlashTinyParam* fParam;
+    // The oldest handsets: data streams still to refuse, of loads given up
+    // before their streams came.
+    int32_t fSkipStreams;
+    NPStream* fSkippedStream;  // the last one refused so, whose end is no movie's
 };
 
 inline int32_t FTGet(const TFlashTinyPData* d, FTField f) { return int32_t((d->fState >> int32_t(f)) & 0xF); }
@@ -142,6 +153,10 @@ int32_t ftNPP_WriteReady(NPP instance, NPStream* stream);
 int32_t ftNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t length, void* buffer);
 int16_t ftNPP_HandleEvent(NPP instance, void* event);
 
+// The older handsets' instance set-up: the pool and player before the
+// instance data; 0 when memory for the data was not available.
+tova_bool FlashTiny_SetupInstance(NPP instance);
+
 // Module operations.
 void FlashTiny_Stop(TFlashTinyPData* d);
 int32_t FlashTiny_Resume(TFlashTinyPData* d);
@@ -156,7 +171,8 @@ void FlashTiny_ClearTimer(TFlashTinyPData* d);
 void FlashTiny_Repaint(TFlashTinyPData* d);
 void FlashTiny_ShowIcon(TFlashTinyPData* d);
 void FlashTiny_StartPlaying(TFlashTinyPData* d);
-void FlashTiny_CloseStream(TFlashTinyPData* d);
+// The oldest handsets' answer: 20 when the player took the end, else -1.
+int32_t FlashTiny_CloseStream(TFlashTinyPData* d);
 // A URL text resolved against the page's URL (nil when it cannot be);
 // the page's URL goes to *out_base when asked (the caller's to delete).
 tova_handle FlashTiny_ResolveURL(TFlashTinyPData* d, const char* text, int32_t length, tova_handle* out_base);

@@ -5,6 +5,8 @@
 #include "package/brek2/package/flash/tova_flashlite_fi.h"
 #include "package/brek2/package/flash/tova_npp_ft.h"
 #include "package/brek2/package/flash/tova_npp_ft_neighbours.h"
+#include "kernel/generation.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_css_tables.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
@@ -127,20 +129,38 @@ void DrawFocusFrame(TFlashTinyPData* d, void* graphics, const TRect& update)
     proc(d->fWindow ? d->fWindow->window : nullptr, graphics, &box);
 }
 
+bool Older() { return Kernel_Generation().fFlashGlueOlder; }
+
+// The older handsets frame the embed's own area through the layout's border
+// drawing, and only once the page's layout can tell that area.
+void DrawOlderIconFrame(TFlashTinyPData* d, void* graphics)
+{
+    if (!FlashTiny_LookupArea(d)) return;
+    const TRect outer{0, 0, d->fArea.fWidth, d->fArea.fHeight};
+    const TRect inner{1, 1, d->fArea.fWidth - 2, d->fArea.fHeight - 2};
+    const TColor colours[4] = {0x808080, 0xC0C0C0, 0xC0C0C0, 0x808080};  // top, right, bottom, left
+    const int32_t styles[4] = {kFlashTiny_IconFrameStyle, kFlashTiny_IconFrameStyle, kFlashTiny_IconFrameStyle,
+                               kFlashTiny_IconFrameStyle};
+    TBrowserPane_PaintPolygon(Pane(d), static_cast<TDisplayContext*>(graphics), &outer, &inner, colours, styles);
+}
+
 void DrawIcon(TFlashTinyPData* d, void* graphics, const TRect& update)
 {
     const intptr_t target = WindowTarget(d);
     const auto port = reinterpret_cast<intptr_t>(graphics);
     (void)TNPNFunc_FillRect(d->fNPP, target, port, &update, d->fBackColor & 0xFFFFFF);
-    const int32_t w = d->fWindow ? int32_t(d->fWindow->width) : 0;
-    const int32_t h = d->fWindow ? int32_t(d->fWindow->height) : 0;
-    const TRect edges[4] = {{0, 0, w, 1}, {0, 0, 1, h}, {1, h - 1, w - 1, 1}, {w - 1, 1, 1, h - 1}};
-    const uint32_t colours[4] = {0x808080, 0x808080, 0xC0C0C0, 0xC0C0C0};
-    for (int32_t i = 0; i < 4; ++i) (void)TNPNFunc_FillRect(d->fNPP, target, port, &edges[i], colours[i]);
+    if (!Older()) {
+        const int32_t w = d->fWindow ? int32_t(d->fWindow->width) : 0;
+        const int32_t h = d->fWindow ? int32_t(d->fWindow->height) : 0;
+        const TRect edges[4] = {{0, 0, w, 1}, {0, 0, 1, h}, {1, h - 1, w - 1, 1}, {w - 1, 1, 1, h - 1}};
+        const uint32_t colours[4] = {0x808080, 0x808080, 0xC0C0C0, 0xC0C0C0};
+        for (int32_t i = 0; i < 4; ++i) (void)TNPNFunc_FillRect(d->fNPP, target, port, &edges[i], colours[i]);
+    }
     if (d->fFrameBufferReady) {
         const TRect at{5, 5, d->fFrameBuffer.fWidth, d->fFrameBuffer.fHeight};
         (void)TNPNFunc_DrawPixelMap(d->fNPP, target, port, &d->fFrameBuffer, &at, 0, 0);
     }
+    if (Older()) DrawOlderIconFrame(d, graphics);
 }
 
 }  // namespace
@@ -276,7 +296,8 @@ void FlashTiny_ShowIcon(TFlashTinyPData* d)
         TWWWPixelMap_Finalize(&d->fFrameBuffer);
         d->fFrameBufferReady = 0;
     }
-    int32_t icon = d->fIconId;
+    // The older handsets have one placeholder, the first of the master's.
+    int32_t icon = Older() || Kernel_Generation().fFlashGlueOldest ? 0 : d->fIconId;
     if (icon < 0 || icon > 2) {
         tovaDebugPrintfPeer("FlashLite Plug-in Warning: Icon ID is invalid");
         icon = 0;
@@ -292,11 +313,14 @@ void FlashTiny_ShowIcon(TFlashTinyPData* d)
             TWWWPixelMap_Finalize(&d->fFrameBuffer);
         }
     }
-    TBrowserPane* pane = Pane(d);
-    d->fEmbedded = pane && pane->fContent && TContent_ContentType(pane->fContent) == kFlashTiny_SWFContentType ? 0 : 1;
+    if (!Older()) {
+        TBrowserPane* pane = Pane(d);
+        d->fEmbedded =
+            pane && pane->fContent && TContent_ContentType(pane->fContent) == kFlashTiny_SWFContentType ? 0 : 1;
+        FTSet(d, FTField::Life, 2);
+    }
     d->fNeedsDraw = 1;
     FTSet(d, FTField::Play, kFTPlay_Icon);
-    FTSet(d, FTField::Life, 2);
     FTSet(d, FTField::Display, 1);
     FlashTiny_Repaint(d);
 }

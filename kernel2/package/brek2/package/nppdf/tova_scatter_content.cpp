@@ -5,6 +5,7 @@
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libtova/util/tova_inet_header.h"
 #include "tova/libwww/browser/tova_content_standin.h"
+#include "kernel/generation.h"
 
 #include "tova_scatter_content_neighbours.h"
 
@@ -757,9 +758,24 @@ tova_pix TScatterContent_FindBlock(TScatterContent* self, int32_t offset)
     return tova_pix_nil;
 }
 
+tova_pix iTScatterContent_FindRequestedBlock(TScatterContent* self, int32_t offset)
+{
+    for (tova_pix q = TTree_FirstChild(&self->fTree, self->fRequestRoot); q; q = TTree_Next(&self->fTree, q)) {
+        if (RequestOf(self, q).fFlag & TOVA_SCTREQ_FLAG_FINISHED) continue;
+        for (tova_pix w = TTree_FirstChild(&self->fTree, q); w; w = TTree_Next(&self->fTree, w)) {
+            const TByteRange r = WantedOf(self, w).fRange;
+            if (offset >= r.off && offset < EndOf(r)) return w;
+        }
+    }
+    return tova_pix_nil;
+}
+
 tova_bool TScatterContent_IsRequested(TScatterContent* self, int32_t offset)
 {
     if (TScatterContent_IsNoRange(self)) return OutstandingWhole(self) != tova_pix_nil;
+    // The older handsets ask every live request and leave an ended one for
+    // the tidying; the master takes the first request that covers the byte.
+    if (Kernel_Generation().fPDFViewerOlder) return iTScatterContent_FindRequestedBlock(self, offset) != tova_pix_nil;
     for (tova_pix q = TTree_FirstChild(&self->fTree, self->fRequestRoot); q; q = TTree_Next(&self->fTree, q)) {
         for (tova_pix w = TTree_FirstChild(&self->fTree, q); w; w = TTree_Next(&self->fTree, w)) {
             const TByteRange r = WantedOf(self, w).fRange;

@@ -131,7 +131,11 @@ void TScatterContent_FinishAll(TScatterContent* self);
 tova_pix TScatterContent_AddBlock(TScatterContent* self, int32_t offset, int32_t length, const void* bytes,
                                   tova_bool pinned);
 tova_pix TScatterContent_FindBlock(TScatterContent* self, int32_t offset);
+// Whether the byte is still coming (a request that is out covers it).
 tova_bool TScatterContent_IsRequested(TScatterContent* self, int32_t offset);
+// The older handsets' look-up: the first wanted range of a request that has
+// not ended that covers the offset, nil none.
+tova_pix iTScatterContent_FindRequestedBlock(TScatterContent* self, int32_t offset);
 // The record (valid until the matching unlock) and the address of its first
 // byte; nil when the bytes are gone. Every lock is paired with an unlock,
 // also when it answered nil.

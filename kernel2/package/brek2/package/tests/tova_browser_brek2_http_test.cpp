@@ -6,6 +6,8 @@
 #include <string>
 
 #include "package/brek2/package/tests/tova_browser_brek2_http_fixtures.h"
+#include "package/brek2/package/tova_browser_brek2.h"
+#include "package/brek2/package/tova_tokenizer_ptext_brek2.h"
 #include "tests/tova_http_test_peers.h"
 #include "tova/libinet/content/tova_content_hub.h"
 #include "tova/libinet/http/tova_http_channel.h"
@@ -416,6 +418,30 @@ TEST_F(Brek2HTTPStreamTest, TheBrowsersStreamClassReadsTheProxysDate)
               TOVA_BREK2_E_CONNECT_LINE);
     TBrowser_BREK2_Finalize(&browser);
     TBrowser_StandardFinalize(&browser);
+}
+
+// The older handsets read a mail address's local part by their word run,
+// whether their rules come before the package's set-up or after it.
+TEST_F(Brek2HTTPStreamTest, TheOlderHandsetsRecogniseMailByTheirWordRun)
+{
+    for (const bool before : {true, false}) {
+        TBrowser browser{};
+        ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+        if (before) {
+            ASSERT_TRUE(TBrowser_BREK2_SetOlderRules(&browser, tova_true));
+        }
+        ASSERT_TRUE(TBrowser_BREK2_Initialize(&browser, nullptr));
+        if (!before) {
+            ASSERT_TRUE(TBrowser_BREK2_SetOlderRules(&browser, tova_true));
+        }
+        const int32_t flags = browser.fBrek2->fMailRecogniser.fFlags;
+        EXPECT_TRUE(flags & TOVA_BREK2_MAIL_DOTTED_WORDS) << before;
+        EXPECT_TRUE(flags & TOVA_MAIL_F_ANY_PARAMETER) << before;
+        ASSERT_TRUE(TBrowser_BREK2_SetOlderRules(&browser, tova_false));
+        EXPECT_EQ(browser.fBrek2->fMailRecogniser.fFlags, flags & ~TOVA_BREK2_MAIL_DOTTED_WORDS);
+        TBrowser_BREK2_Finalize(&browser);
+        TBrowser_StandardFinalize(&browser);
+    }
 }
 
 // The older handsets' class takes the operator's header sets only: the

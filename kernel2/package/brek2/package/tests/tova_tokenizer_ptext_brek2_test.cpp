@@ -83,6 +83,76 @@ TEST(Tova2Brek2Mailbox, ScansListsAndDomains)
     }
 }
 
+TEST(Tova2Brek2Mailbox, OlderWordRunReadsDottedWordsUpToWhatEndsThem)
+{
+    struct Row {
+        std::string fText;
+        bool fComplete;
+        int32_t fResult;
+        const char* fToken;
+        const char* fRest;
+    };
+    const Row rows[] = {
+        {"ab.cd@x", true, 0, "ab.cd", "@x"},
+        {"..ab@x", true, 0, "..ab", "@x"},
+        {"ab.", false, 1, "ab.", ""},
+        {"ab", false, 1, "", "ab"},
+        {"ab", true, 0, "ab", ""},
+        {"", false, 0, "", ""},
+        {"ab.@x", true, 0, "ab.", "@x"},
+        {"ab cd", true, 0, "ab", " cd"},
+        {"\"ab", true, 2, "\"", "ab"},
+        {"ab.", true, 2, "ab.", ""},
+        {"a.\"b c\"", false, 1, "a.\"b c\"", ""},
+        {"a.\"b c\"", true, 0, "a.\"b c\"", ""},
+        {"@x", true, 0, "", "@x"},
+    };
+    for (const Row& r : rows) {
+        TBrek2MailScan scan{{r.fText.data(), int32_t(r.fText.size())}, {}, {}, 0};
+        ASSERT_EQ(TPTextMailTokenizer_ScanDottedWords(&scan, r.fComplete, TOVA_BREK2_MAILBOX_NO_CFWS), r.fResult)
+            << r.fText;
+        EXPECT_EQ(S(scan.fMailbox), r.fToken) << r.fText;
+        EXPECT_EQ(S(scan.fAddrSpec), r.fToken) << r.fText;
+        EXPECT_EQ(S(scan.fRest), r.fRest) << r.fText;
+    }
+}
+
+TEST(Tova2Brek2Mailbox, OlderWordRunServesTheLocalPartsOfTheRecogniser)
+{
+    TMailAddressRecogniser cls;
+    TBrek2MailTokenizer_Initialize(&cls);
+    cls.fMaxLength = TOVA_BREK2_MAIL_MAX_TOKEN;
+    struct Row {
+        std::string fText;
+        bool fComplete;
+        int32_t fResult;
+        const char* fToken;
+    };
+    const Row rows[] = {
+        {"a.b@c.jp is mine", true, 0, "a.b@c.jp"},
+        {"..a@c.jp", true, 0, "..a@c.jp"},
+        {"mailto:x.y@z.jp?to=c.d@e.f", true, 0, "mailto:x.y@z.jp?to=c.d@e.f"},
+        {"a.", false, 1, ""},
+    };
+    for (const Row& r : rows) {
+        cls.fFlags = TOVA_BREK2_MAIL_DOTTED_WORDS;
+        const TBrek2TextWindow window{r.fText.data(), r.fText.data() + r.fText.size(), r.fComplete};
+        tova_slice token{nullptr, 0};
+        ASSERT_EQ(TBrek2MailTokenizer_Recognize(&cls, &window, &token), r.fResult) << r.fText;
+        if (r.fResult == 0) {
+            EXPECT_EQ(S(token), r.fToken) << r.fText;
+        }
+    }
+    // The local-part step takes the word run under its flag: a trailing dot
+    // at the end of the text is no word run there, where the master ends on it.
+    const std::string text = "ab.";
+    TBrek2MailScan older{{text.data(), int32_t(text.size())}, {}, {}, 0};
+    TBrek2MailScan master = older;
+    EXPECT_EQ(TBrek2Mailbox_ScanLocalPart(&older, tova_true, TOVA_BREK2_MAILBOX_DOTTED_WORDS), 2);
+    EXPECT_EQ(TBrek2Mailbox_ScanLocalPart(&master, tova_true, 0), 0);
+    EXPECT_EQ(S(master.fAddrSpec), "ab");
+}
+
 TEST(Tova2Brek2Mailbox, RecognisesMailTokensInPlainText)
 {
     TMailAddressRecogniser cls;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "kernel/generation.h"
 #include "kernel/tova/libtova/testing/tova_test_clock.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "outside/flashlite3/tests/swf_writer.h"
@@ -278,6 +281,21 @@ TEST_F(FlashTinyTest, AnEmbedWithoutSourceShowsTheNoMovieIcon)
     EXPECT_EQ(gHost.fFills[3].second, 0xC0C0C0u);
     const TRect bottom{1, 79, 119, 1};
     EXPECT_TRUE(TRect_IsEqual(&gHost.fFills[3].first, &bottom));
+}
+
+// The master frames its icon with four lines round the window.
+TEST_F(FlashTinyTest, TheIconsFrameIsFourLinesRoundTheWindow)
+{
+    ASSERT_NE(Embed({}), nullptr);
+    gHost.fFills.clear();
+    EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
+    ASSERT_EQ(gHost.fFills.size(), 5u);
+    const TRect edges[4] = {{0, 0, 120, 1}, {0, 0, 1, 80}, {1, 79, 119, 1}, {119, 1, 1, 79}};
+    const uint32_t colours[4] = {0x808080, 0x808080, 0xC0C0C0, 0xC0C0C0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(TRect_IsEqual(&gHost.fFills[size_t(i) + 1].first, &edges[i])) << i;
+        EXPECT_EQ(gHost.fFills[size_t(i) + 1].second, colours[i]) << i;
+    }
 }
 
 TEST_F(FlashTinyTest, AMovieLoadsPlaysAndDrawsItsFramesThroughThePlayer)
@@ -785,6 +803,355 @@ TEST_F(FlashTinyTest, TheSourceMustResolveAndComeFromThePagesServer)
         TNSPlugin_DestroyInstance(&fRegistry, fInstance);
         fInstance = tova_pix_nil;
     }
+}
+
+// ---- The older handsets' glue --------------------------------------------------------
+
+int32_t gPlayerCalls = 0;
+int32_t gPoolFrees = 0;
+int32_t gPoolAnswer = 0;
+int32_t gPoolBytes = 0x20000;
+int32_t PoolAsSet(int32_t size, void** out)
+{
+    if (gPoolAnswer != 0) return gPoolAnswer;
+    *out = tova2::tova_std_memory_alloc(size);
+    return *out ? 0 : -2;
+}
+void FreeCounted(void* block)
+{
+    ++gPoolFrees;
+    tova2::tova_std_memory_free(block);
+}
+
+class FlashTinyOlderTest : public FlashTinyTest {
+protected:
+    void SetUp() override
+    {
+        FlashTinyTest::SetUp();
+        fOlder = Kernel_Generation();
+        fOlder.fFlashGlueOlder = true;
+        fAsOlder.emplace(fOlder);
+        gPlayerCalls = gPoolFrees = gPoolAnswer = 0;
+        gPoolBytes = 0x20000;
+        fParam.fNothing = [] { ++gPlayerCalls; };
+        fParam.fAllocate = PoolAsSet;
+        fParam.fFree = FreeCounted;
+        fParam.fSetting = [](int32_t) { return gPoolBytes; };
+    }
+    void TearDown() override
+    {
+        FlashTinyTest::TearDown();
+        fAsOlder.reset();
+    }
+    void Drop()
+    {
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+    TKernelGeneration fOlder{};
+    std::optional<TKernelGenerationStandIn> fAsOlder;
+};
+
+// The player comes before the instance data; no source check gives an icon.
+TEST_F(FlashTinyOlderTest, ANewInstanceTakesItsStateFromThePlayersSetUp)
+{
+    struct Row {
+        const char* fWhat;
+        int32_t fHold, fPoolAnswer, fPoolBytes;
+        uint32_t fState;
+        bool fRetry;
+        int32_t fPlayerCalls, fFrees;
+        bool fPlayer;
+    } const rows[] = {
+        {"no player", 1, 0, 0x20000, 0x23270, false, 0, 0, false},
+        {"made", 0, 0, 0x20000, 0x3110, false, 1, 0, true},
+        {"pool not now", 0, -2, 0x20000, 0x1100, true, 0, 0, false},
+        {"pool refused", 0, -3, 0x20000, 0x1100, false, 0, 0, false},
+        {"player refused", 0, 0, 0x8000, 0x1100, true, 1, 1, false},
+    };
+    TFlashTinyPData* first = Embed({{"src", "intro.swf"}}, false);
+    ASSERT_NE(first, nullptr);
+    for (const Row& r : rows) {
+        // The instance made again on its own, with no window given after it.
+        ASSERT_EQ(ftNPP_Destroy(Npp(), nullptr), NPERR_NO_ERROR);
+        fParam.fThird = r.fHold;
+        gPoolAnswer = r.fPoolAnswer;
+        gPoolBytes = r.fPoolBytes;
+        gPlayerCalls = gPoolFrees = 0;
+        // No "src": the master would show its no-movie icon.
+        char name[] = "bgcolor", value[] = "#102030";
+        char* argn[] = {name};
+        char* argv[] = {value};
+        {
+            TovaExpectAsserts window_kept;  // the drawing mode is asked for again over the window
+            ASSERT_EQ(ftNPP_New(nullptr, Npp(), 1, 1, argn, argv, nullptr), NPERR_NO_ERROR) << r.fWhat;
+        }
+        const auto* d = static_cast<const TFlashTinyPData*>(Npp()->pdata);
+        ASSERT_NE(d, nullptr) << r.fWhat;
+        EXPECT_EQ(d->fState, r.fState) << r.fWhat;
+        EXPECT_EQ(gPlayerCalls, r.fPlayerCalls) << r.fWhat;
+        EXPECT_EQ(gPoolFrees, r.fFrees) << r.fWhat;
+        EXPECT_EQ(d->fFlashPlayer != nullptr, r.fPlayer) << r.fWhat;
+        EXPECT_EQ(d->fPool != nullptr, r.fPlayer) << r.fWhat;
+        EXPECT_EQ(d->fBackColor, 0x102030u) << r.fWhat;
+        EXPECT_EQ(Timer(), r.fRetry ? kFlashTiny_RetryMs : -1) << r.fWhat;
+    }
+}
+
+// Without memory for the instance data the pool goes back with its player:
+// the fixture finds no block left.
+TEST_F(FlashTinyOlderTest, AnInstanceWithoutMemoryGivesThePoolBack)
+{
+    ASSERT_TRUE(FlashTiny_RegisterClass(&fRegistry, &fParam));
+    Tova2FailEachAllocation(
+        [&] {
+            (void)Embed({{"src", "intro.swf"}}, false);
+            const bool made = fInstance != tova_pix_nil;
+            if (fInstance) Drop();
+            return made;
+        },
+        [] {}, [] {});
+}
+
+struct BorderCall {
+    TRect fOuter, fInner;
+    std::vector<uint32_t> fColours;
+    std::vector<int32_t> fStyles;
+};
+std::vector<BorderCall> gBorders;
+
+TEST_F(FlashTinyOlderTest, ThePlaceholderKeepsItsReleaseAndIsFramedOnceItsAreaIsKnown)
+{
+    TAWSDisplayProcs display = *fWindow.fAWSDisplay;
+    display.fSlots[kDisplay_DrawBorders] = reinterpret_cast<void*>(
+        +[](CDisplayPane*, TDisplayContext*, const TRect* outer, const TRect* inner, const TColor* colours,
+            const int32_t* styles) {
+            gBorders.push_back({*outer, *inner, {colours, colours + 4}, {styles, styles + 4}});
+        });
+    const TAWSDisplayProcs* kept = fWindow.fAWSDisplay;
+    fWindow.fAWSDisplay = &display;
+    gBorders.clear();
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}, {"bgcolor", "#102030"}});
+    ASSERT_NE(d, nullptr);
+    d->fEmbedded = 0;
+    fPane->fClipRect = TRect{0, 0, 240, 320};
+    FlashTiny_ShowIcon(d);
+    EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Icon);
+    EXPECT_EQ(FTGet(d, FTField::Display), 1);
+    EXPECT_EQ(FTGet(d, FTField::Life), 0);
+    EXPECT_EQ(d->fEmbedded, 0);
+    gHost.fFills.clear();
+    EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
+    // The background alone through the window, the frame through the layout:
+    // one pixel, dark on the top and left, light on the right and bottom.
+    ASSERT_EQ(gHost.fFills.size(), 1u);
+    EXPECT_EQ(gHost.fFills[0].second, 0x102030u);
+    ASSERT_EQ(gBorders.size(), 1u);
+    const TRect outer{0, 0, 120, 80}, inner{1, 1, 118, 78};
+    EXPECT_TRUE(TRect_IsEqual(&gBorders[0].fOuter, &outer));
+    EXPECT_TRUE(TRect_IsEqual(&gBorders[0].fInner, &inner));
+    EXPECT_EQ(gBorders[0].fColours, (std::vector<uint32_t>{0x808080, 0xC0C0C0, 0xC0C0C0, 0x808080}));
+    EXPECT_EQ(gBorders[0].fStyles, (std::vector<int32_t>{111, 111, 111, 111}));
+    // The page's layout no longer tells the area: no frame.
+    L().fFlag &= ~0x40u;
+    gBorders.clear();
+    EXPECT_EQ(Event(7, 0, 0, 120, 80), 1);
+    EXPECT_TRUE(gBorders.empty());
+    fWindow.fAWSDisplay = kept;
+}
+
+// The master reports a notice out of its range; the older handsets drop it quietly.
+TEST_F(FlashTinyOlderTest, ANoticeOutsideItsRangeReachesNobody)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    ASSERT_NE(d, nullptr);
+    for (const bool older : {true, false}) {
+        TKernelGeneration record = fOlder;
+        record.fFlashGlueOlder = older;
+        TKernelGenerationStandIn generation(record);
+        gHost.fNotices.clear();
+        TovaExpectAsserts asserts;
+        FlashTiny_Notify(d, 30);
+        FlashTiny_Notify(d, 16);
+        EXPECT_TRUE(gHost.fNotices.empty());
+        EXPECT_EQ(asserts.Count(), older ? 0u : 2u);
+        FlashTiny_Notify(d, kFlashTinyNotify_StreamInsecure);
+        EXPECT_EQ(gHost.fNotices, std::vector<int32_t>{kFlashTinyNotify_StreamInsecure});
+    }
+}
+
+// ---- The oldest handsets' glue -------------------------------------------------------
+
+class FlashTinyOldestTest : public FlashTinyTest {
+protected:
+    void SetUp() override
+    {
+        FlashTinyTest::SetUp();
+        fOldest = Kernel_Generation();
+        fOldest.fFlashGlueOldest = true;
+        fAsOldest.emplace(fOldest);
+    }
+    void TearDown() override
+    {
+        FlashTinyTest::TearDown();
+        fAsOldest.reset();
+    }
+    // A playing movie whose player asked for a data load that now arrives
+    // with `headers`; the stream is open once the step made the player's.
+    TFlashTinyPData* Loading(NPStream* stream, const char* headers)
+    {
+        TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+        if (!d) return nullptr;
+        Feed(Movie(3, 0));
+        d->fEmbedded = 0;
+        Step();
+        const TFlashStreamRequest plain{"vars.txt", 8, nullptr, 0};
+        EXPECT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), fBuffer, 64, 7, &plain));
+        stream->url = "http://example.com/vars.txt";
+        stream->headers = headers;
+        uint16_t type = 0;
+        EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, stream, 0, &type), NPERR_NO_ERROR);
+        EXPECT_EQ(type, TOVA_NP_NORMAL);
+        EXPECT_EQ(d->fStreamState, kFTStream_Receiving);
+        Step();
+        EXPECT_EQ(d->fStreamState, kFTStream_Open);
+        return d;
+    }
+    int32_t Write(NPStream* stream, const char* text)
+    {
+        return ftNPP_Write(Npp(), stream, 0, int32_t(std::strlen(text)), const_cast<char*>(text));
+    }
+    TKernelGeneration fOldest{};
+    std::optional<TKernelGenerationStandIn> fAsOldest;
+    uint8_t fBuffer[64] = {};
+};
+
+TEST_F(FlashTinyOldestTest, APageThatAnnouncesTooManyBytesStopsADataLoadAtItsFirstBlock)
+{
+    struct Row {
+        int32_t fAnnounced;
+        bool fStopped;
+    } const rows[] = {{150000, true}, {kFlashTiny_OldestPageLimit, true}, {kFlashTiny_OldestPageLimit - 1, false}};
+    for (const Row& r : rows) {
+        NPStream stream{};
+        TFlashTinyPData* d = Loading(&stream, "HTTP/1.1 200 OK\r\n");
+        ASSERT_NE(d, nullptr);
+        fWindow.fProgressInfo.fDeclaredTotal = r.fAnnounced;
+        gHost.fNotices.clear();
+        EXPECT_EQ(Write(&stream, "a=1"), r.fStopped ? 0 : 3) << r.fAnnounced;
+        EXPECT_EQ(d->fStreamState, r.fStopped ? kFTStream_PageTooLarge : kFTStream_Open) << r.fAnnounced;
+        EXPECT_EQ(std::count(gHost.fNotices.begin(), gHost.fNotices.end(), kFlashTinyNotify_PageTooLarge),
+                  r.fStopped ? 1 : 0)
+            << r.fAnnounced;
+        fWindow.fProgressInfo.fDeclaredTotal = 0;
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+// The stream is taken whatever its status; its first block is judged.
+TEST_F(FlashTinyOldestTest, ADataLoadsStatusIsJudgedAtItsFirstBlock)
+{
+    struct Row {
+        const char* fHeaders;
+        int32_t fTaken;
+        int32_t fState;
+    } const rows[] = {
+        {"HTTP/1.1 404 Not Found\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 199 Low\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 299 Other\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 200 OK\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 300 Choices\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 305 Proxy\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 100 Continue\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 500 Server Error\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 306 Unused\r\n", -1, kFTStream_Closing},
+        {"HTTP/1.1 206 Partial Content\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 307 Temporary Redirect\r\n", 3, kFTStream_Open},
+        {"HTTP/1.1 101 Switching\r\n", 3, kFTStream_Open},
+        {"", 3, kFTStream_Open},
+    };
+    for (const Row& r : rows) {
+        NPStream stream{};
+        TFlashTinyPData* d = Loading(&stream, r.fHeaders);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(Write(&stream, "a=1"), r.fTaken) << r.fHeaders;
+        EXPECT_EQ(d->fStreamState, r.fState) << r.fHeaders;
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+TEST_F(FlashTinyOldestTest, TheMovieStreamIsTakenAsAFile)
+{
+    ASSERT_NE(Embed({{"src", "intro.swf"}}), nullptr);
+    NPStream stream{};
+    uint16_t type = 0;
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &stream, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(type, TOVA_NP_ASFILE);
+    // A data stream nobody asked for is refused.
+    TFlashTinyPData* d = TBrowser_BREK2_FlashData(&fBrowser);
+    d->fStreamId = 7;
+    NPStream data{};
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &data, 0, &type), NPERR_GENERIC_ERROR);
+    d->fStreamId = 0;
+}
+
+TEST_F(FlashTinyOldestTest, TheEndOfALoadHandsThePlayerTheResponsesStatus)
+{
+    struct Row {
+        const char* fHeaders;
+        int32_t fStatus;
+    } const rows[] = {
+        {"HTTP/1.1 206 Partial Content\r\n", 206},
+        {"HTTP/1.1 304 Not Modified\r\n", kFI_StreamDone},
+        {"HTTP/1.1 203 Other\r\n", 203},
+        {"", kFI_StreamDone},
+    };
+    for (const Row& r : rows) {
+        NPStream stream{};
+        TFlashTinyPData* d = Loading(&stream, r.fHeaders);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(Write(&stream, "a=1"), 3);
+        (void)ftNPP_DestroyStream(Npp(), &stream, TOVA_NPRES_DONE);
+        for (int i = 0; i < 4 && d->fStreamState != kFTStream_None; ++i) Step();
+        EXPECT_EQ(d->fStreamState, kFTStream_None) << r.fHeaders;
+        EXPECT_EQ(Player(d).fLastStreamStatus, r.fStatus) << r.fHeaders;
+        TNSPlugin_DestroyInstance(&fRegistry, fInstance);
+        fInstance = tova_pix_nil;
+    }
+}
+
+// A load dropped at teardown is told to the host alone, and the stream that
+// still comes for it is ended at once.
+TEST_F(FlashTinyOldestTest, AStreamForALoadGivenUpIsEndedWhenItComes)
+{
+    TFlashTinyPData* d = Embed({{"src", "intro.swf"}});
+    ASSERT_NE(d, nullptr);
+    Feed(Movie(3, 0));
+    d->fEmbedded = 0;
+    Step();
+    const TFlashStreamRequest plain{"vars.txt", 8, nullptr, 0};
+    ASSERT_TRUE(TBrowser_BREK2_OpenFlashStream(&fBrowser, fPane.get(), fBuffer, 64, 7, &plain));
+    gHost.fNotices.clear();
+    FlashTiny_Stop(d);
+    // The host hears of the dropped load, then of the player told to stop.
+    EXPECT_EQ(gHost.fNotices, (std::vector<int32_t>{kFlashTinyNotify_StreamClosed, kFlashTinyNotify_BeforeCall,
+                                                    kFlashTinyNotify_AfterCall}));
+    EXPECT_EQ(d->fStreamState, kFTStream_None);
+    EXPECT_EQ(d->fFlashPlayer, nullptr);
+    EXPECT_EQ(d->fSkipStreams, 1);
+    NPStream late{};
+    late.url = "http://example.com/vars.txt";
+    uint16_t type = 0;
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &late, 0, &type), NPERR_NO_ERROR);
+    EXPECT_EQ(d->fSkipStreams, 0);
+    EXPECT_EQ(d->fMainStream, nullptr);
+    // Its end, as the host reports it, is no end of the movie.
+    EXPECT_EQ(ftNPP_DestroyStream(Npp(), &late, TOVA_NPRES_USER_BREAK), NPERR_NO_ERROR);
+    EXPECT_EQ(FTGet(d, FTField::Play), kFTPlay_Stopped);
+    NPStream later{};
+    EXPECT_EQ(ftNPP_NewStream(Npp(), nullptr, &later, 0, &type), NPERR_GENERIC_ERROR);
 }
 
 }  // namespace

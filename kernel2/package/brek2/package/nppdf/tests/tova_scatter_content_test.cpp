@@ -2,6 +2,8 @@
 // answer, finding, locking, purging and completeness.
 #include "tova_scatter_test_support.h"
 
+#include "kernel/generation.h"
+
 namespace tova2 {
 namespace {
 
@@ -276,6 +278,44 @@ TEST_F(ScatterContentTest, AFinishedRequestThatDidNotDeliverAnOffsetGoesWhenAske
     EXPECT_FALSE(TScatterContent_IsRequested(fCache, 25));  // removed, with the block it gave
     EXPECT_EQ(Blocks(fCache), "");
     EXPECT_EQ(TScatterContent_CurrentLength(fCache), 0);
+}
+
+// The older handsets pass over an ended request: a byte that a later request
+// covers is still coming, one that only the ended request covered is not,
+// and the ended request stays, with the block it gave, until it is tidied.
+TEST_F(ScatterContentTest, TheOlderHandsetsPassOverAnEndedRequest)
+{
+    for (const bool older : {false, true}) {
+        TKernelGeneration record = Kernel_Generation();
+        record.fPDFViewerOlder = older;
+        TKernelGenerationStandIn generation(record);
+        TScatterContent_Delete(fCache);
+        fCache = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(fCache, nullptr);
+        TScatterContent_SetURL(fCache, FixedString_NewCS("http://example.test/doc.pdf"));
+        const size_t first = ScriptedNet::sOpened.size();
+        ASSERT_TRUE(TScatterContent_AddRange(fCache, 0, 10, tova_false));
+        ASSERT_TRUE(TScatterContent_AddRange(fCache, 20, 10, tova_false));
+        ASSERT_TRUE(TScatterContent_AddRange(fCache, 40, 10, tova_false));
+        ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+        ScriptedNet::Answer(Sent(first), 206, "Content-Range: bytes 0-9/100\r\n", "0123456789", true);
+        EXPECT_EQ(TScatterContent_WriteReceivedData(fCache), 0);
+        ASSERT_EQ(Blocks(fCache), "0+10");
+        if (older) {
+            EXPECT_FALSE(TScatterContent_IsRequested(fCache, 45));  // only the ended request covers it
+            EXPECT_EQ(Blocks(fCache), "0+10");
+        }
+        ASSERT_TRUE(TScatterContent_AddRange(fCache, 20, 10, tova_false));
+        ASSERT_TRUE(TScatterContent_SendRequests(fCache));
+        EXPECT_EQ(TScatterContent_IsRequested(fCache, 25), older) << older;
+        EXPECT_EQ(Blocks(fCache), older ? "0+10" : "") << older;
+        if (older) {
+            EXPECT_TRUE(TScatterContent_IsRequested(fCache, 29));
+            EXPECT_FALSE(TScatterContent_IsRequested(fCache, 30));
+            EXPECT_EQ(iTScatterContent_FindRequestedBlock(fCache, 45), tova_pix_nil);
+            EXPECT_NE(iTScatterContent_FindRequestedBlock(fCache, 20), tova_pix_nil);
+        }
+    }
 }
 
 TEST_F(ScatterContentTest, PurgeKeepsLockedAndPinnedData)
