@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "package/brek/package/mail/tova_brek_proc.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 
 // An event handed to the host: word 0 its kind, word 1 the answer procedure's
@@ -20,14 +21,6 @@ enum : intptr_t {
     BREK_MAIL_VIRUS_IMAGE = 2,
     BREK_MAIL_VIRUS_FETCH = 3,
     BREK_MAIL_VIRUS_FOLLOW = 4,
-};
-// Events of the mail callback the deserializer calls.
-enum : int32_t {
-    BREK_MAIL_ON_COMPLETE = 0,
-    BREK_MAIL_ON_TEXT = 1,
-    BREK_MAIL_ON_HTML = 2,
-    BREK_MAIL_ON_IMAGE = 3,
-    BREK_MAIL_ON_FINISHED = 4,
 };
 
 struct TBREKMailClientCheck;
