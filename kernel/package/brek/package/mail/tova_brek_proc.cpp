@@ -1088,3 +1088,9 @@ int32_t TBREKMailDeserialize_LastCode(TMailDeserialize self)
     const int32_t local = r->fBase.fLocalState;
     return local == 2 || local == 5 || local == 7 || local == 9 ? r->fBase.fLastLineID : 0;
 }
+
+TFixedString TBREKMailDeserialize_Base(TMailDeserialize self)
+{
+    DeserializeLocked r(self);
+    return r.get() && r->fImages.fBase ? FixedString_NewFS(r->fImages.fBase) : tova_handle_nil;
+}

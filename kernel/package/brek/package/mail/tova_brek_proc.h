@@ -111,6 +111,7 @@ int32_t TBREKMailDeserialize_SetBase(TMailDeserialize self, TFixedString url);
 void TBREKMailDeserialize_SetScanImages(TMailDeserialize self, tova_bool scan);
 int32_t TBREKMailDeserialize_ScanImages(TMailDeserialize self, const char* html, int32_t length);
 int32_t TBREKMailDeserialize_ImageCount(TMailDeserialize self);
+[[nodiscard]] TFixedString TBREKMailDeserialize_Base(TMailDeserialize self);  // a copy, or nil
 [[nodiscard]] TFixedString TBREKMailDeserialize_ImageURL(TMailDeserialize self, int32_t index);  // a copy, or nil
 int32_t TBREKMailDeserialize_ImageFlag(TMailDeserialize self, int32_t index);
 void TBREKMailDeserialize_SkipImage(TMailDeserialize self, int32_t index);
