@@ -623,4 +623,45 @@ TEST_F(OlderMailAgentTest, SwitchMadeWhileAJobRunsWaitsForTheQueueToDrain)
     EXPECT_EQ(fNotices, (std::vector<int32_t>{BREK_MAIL_VIRUS_IMAGE}));
 }
 
+TEST_F(OlderMailAgentTest, RedirectOfAnImageIsCheckedBeforeItIsFollowed)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    ASSERT_EQ(TBREKMailAgent_SetVirusCheck(&fAgent, 1), 0);
+    const std::string server = Server();
+    Page("ok.gif", "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 2\r\n\r\nOK");
+    Page("bad.gif", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nBAD");
+    const struct {
+        const char* target;
+        std::vector<int32_t> notices;
+        const char* fetched;  // the target's request, or none
+    } cases[] = {
+        // A target that passes the check is followed without asking the host.
+        {"ok.gif", {}, "GET /ok.gif HTTP/1.1\r\n"},
+        // A flagged one asks; refused (answer 3), it is not followed.
+        {"bad.gif", {BREK_MAIL_VIRUS_IMAGE}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::filesystem::remove(fSpool / "requests");
+        Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=moved.gif>\r\n");
+        Page("moved.gif", "HTTP/1.1 302 Found\r\nLocation: " + server + c.target + "\r\nContent-Length: 0\r\n\r\n");
+        fChoices[BREK_MAIL_EVENT_NOTICE] = 3;
+        fNotices.clear();
+        fItems.clear();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue();
+        EXPECT_EQ(fNotices, c.notices);
+        const std::string requests = mailtest::ReadFile(fSpool / "requests");
+        EXPECT_NE(requests.find("GET /moved.gif HTTP/1.1\r\n"), std::string::npos) << requests;
+        if (c.fetched) {
+            EXPECT_NE(requests.find(c.fetched), std::string::npos) << requests;
+            EXPECT_EQ(fItems, (std::vector<std::string>{"/moved.gif=OK/2"}));
+        } else {
+            EXPECT_EQ(requests.find("/bad.gif"), std::string::npos) << requests;
+        }
+    }
+}
+
 }  // namespace

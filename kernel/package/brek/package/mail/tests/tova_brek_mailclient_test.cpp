@@ -115,4 +115,37 @@ TEST_F(BrekMailClientTest, FactoryThatCannotBeMadeChangesNothing)
     EXPECT_EQ(On(3, "http://bad/"), 0);
 }
 
+// The deserializer asks again while the notice waits: the host is not asked
+// a second time, and the answer reaches the next ask.
+TEST_F(BrekMailClientTest, AskedAgainBeforeTheAnswerRaisesNoSecondNotice)
+{
+    ASSERT_EQ(TBREKMailClient_SetVirusCheck(&fGlue, 1), 0);
+    EXPECT_EQ(On(3, "http://bad/a.gif"), TOVA_E_IOSLEEP);
+    EXPECT_EQ(On(3, "http://bad/a.gif"), TOVA_E_IOSLEEP);
+    EXPECT_EQ(fEvents.size(), 1u);
+    TBREKMailClient_AnswerNotice(&fGlue, 3);
+    EXPECT_EQ(fGlue.fNoticeLog, nullptr);
+    EXPECT_EQ(On(3, "http://bad/a.gif"), -1);
+    // Answered, the next address is checked anew.
+    EXPECT_EQ(On(3, "http://bad/b.gif"), TOVA_E_IOSLEEP);
+    EXPECT_EQ(fEvents.size(), 2u);
+}
+
+TEST_F(BrekMailClientTest, AddressesAboutToBeFetchedAreCheckedWithTheirLog)
+{
+    EXPECT_EQ(TBREKMailClient_CheckURLText(&fGlue, "http://bad/", 11), 0);  // checking off
+    ASSERT_EQ(TBREKMailClient_SetVirusCheck(&fGlue, 1), 0);
+    const struct {
+        const char* url;
+        int32_t result;
+    } cases[] = {{"http://good/", 0}, {"http://bad/", 2}, {"http://broken/", -5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TBREKMailClient_CheckURLText(&fGlue, c.url, int32_t(std::strlen(c.url))), c.result) << c.url;
+        EXPECT_EQ(fGlue.fNoticeLog != nullptr, c.result != 0) << c.url;
+        TBREKMailClient_EndNotice(&fGlue);
+        EXPECT_EQ(fGlue.fNoticeLog, nullptr);
+    }
+    EXPECT_TRUE(fEvents.empty());
+}
+
 }  // namespace
