@@ -532,6 +532,9 @@ TEST_F(OlderDeserializeTest, CallbackHearsOfTheTextPartsAndImageAddresses)
         {"X-AID: 1/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|"
                                  "3:http://gw.example.jp/box/a.gif|3:http://gw.example.jp/box/b.gif|4:-", 2},
         {"X-T1: 2/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|4:-", 0},
+        {"X-BID: 1/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|"
+                                 "3:http://gw.example.jp/box/a.gif|3:http://gw.example.jp/box/b.gif|4:-", 2},
+        {"X-CID: 1/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|4:-", 0},
         {"X-AID: 1/3\r\n", "Content-Type: image/gif\r\n\r\nGIF\r\n", "0:-|4:-", 0},
     };
     for (const auto& c : cases) {
@@ -603,10 +606,59 @@ TEST_F(OlderDeserializeTest, LastCodeIsTheHeaderReadersWhileTheMailIsRead)
     EXPECT_EQ(r, TOVA_E_OK);
     ASSERT_TRUE(mail);
     EXPECT_EQ(mailtest::Body(mail), "Content-Type: text/plain\r\n\r\nhi\r\n");
-    // Read in one step, asked about in the next: done, the code is 0 again.
-    ASSERT_FALSE(fCodes.empty());
-    EXPECT_EQ(fCodes.back(), 0);
+    // One line a step: the code shows once the body is being read (the
+    // last line a MIME header), not while the parts are asked about.
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{0, 0, 0, -2, 0, 0}));
     EXPECT_EQ(TBREKMailDeserialize_LastCode(fDeserializer), 0);
+}
+
+TEST_F(OlderDeserializeTest, RangeOfTheFifthListIsReadAndNoSixth)
+{
+    const struct {
+        const char* line;
+        bool older;
+        int32_t position;
+    } cases[] = {
+        {"X-EID: 4/9\r\n", true, 4},
+        {"X-FID: 4/9\r\n", true, 0},
+        {"X-FID: 4/9\r\n", false, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TKernelGeneration record{};
+        record.fMailOlderSession = c.older;
+        const TKernelGenerationStandIn standIn(record);
+        int32_t r = -99;
+        ASSERT_TRUE(ReadOlder(std::string("HTTP/1.1 200 OK\r\n") + c.line + "Content-Type: text/plain\r\n\r\nx\r\n", &r));
+        EXPECT_EQ(r, TOVA_E_OK);
+        int32_t position = 0, count = 0;
+        TBREKMailDeserialize_GetRange(fDeserializer, &position, &count);
+        EXPECT_EQ(position, c.position);
+        TMail_Delete(fTaken);
+        fTaken = tova_handle_nil;
+        TMailDeserialize_Delete(fDeserializer);
+        fDeserializer = tova_handle_nil;
+    }
+}
+
+TEST_F(OlderDeserializeTest, DeserializerGoneBeforeTheEndLeavesNothingBehind)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    THStream pipe = THStream_NewPipe(&fPipeClass, 4096);
+    fDeserializer = TBREKMailDeserialize_New();
+    TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+    TMailDeserialize_SetStream(fDeserializer, pipe);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    int32_t taken = 0;
+    THStream_Write(pipe, head.data(), int32_t(head.size()), tova_false, &taken);
+    for (int i = 0; i < 3; ++i) TMailDeserialize_Progress(fDeserializer);
+    EXPECT_EQ(TBREKMailDeserialize_Reset(fDeserializer), 1);
+    EXPECT_EQ(TMailDeserialize_SetMailClass(fDeserializer, &fClass), 0);
+    TMailDeserialize_Progress(fDeserializer);
+    TMailDeserialize_Delete(fDeserializer);
+    fDeserializer = tova_handle_nil;
+    THStream_Delete(pipe);
+    // The fixture's tank finds whatever the parsers left.
 }
 
 }  // namespace
