@@ -80,8 +80,10 @@ void SplitAnswerText(TString text, int32_t* out_a, int32_t* out_b)
     *out_b = int32_t(b.fId);
 }
 
-// The event 2 words for the session's error: result, 0, detail, text A, text B.
-void MapError(TBREKMailAgent* self, const TMailError& error, int32_t* words)
+// The event 2 words for the session's error: result, 0, detail, text A, text
+// B. A failed connection ends the package's exchange unless the session
+// goes on after the host's answer (the older handsets' fetches).
+void MapError(TBREKMailAgent* self, const TMailError& error, int32_t* words, bool session_goes_on = false)
 {
     tova_memset(words, 0, 6 * int32_t(sizeof(int32_t)));
     if (error.fKind == TOVA_MAIL_ERROR_PROTOCOL) {
@@ -92,7 +94,7 @@ void MapError(TBREKMailAgent* self, const TMailError& error, int32_t* words)
         if (text) tova_std_vhandle_free(text);
     } else if (error.fKind == TOVA_MAIL_ERROR_NETSTREAM) {
         words[0] = TBREKMailAgent_MapNetStreamCode(error.fCode);
-        TBREKMailPackage_Close(&self->fPackage);
+        if (!session_goes_on) TBREKMailPackage_Close(&self->fPackage);
     } else {
         words[0] = BREK_MAIL_AGENT_OTHER;
     }
@@ -246,7 +248,7 @@ void OlderReceiveEvent(TBREKMailAgent* self, TBREKMailJob* job, int32_t code)
         TMailError error{};
         int32_t words[6] = {};
         if (TBREKMailPackage_GetError(&self->fPackage, &error) == TOVA_E_OK)
-            MapError(self, error, words);
+            MapError(self, error, words, true);
         else
             words[0] = BREK_MAIL_AGENT_OTHER;
         words[1] = code == 22 ? 0 : 1;

@@ -503,6 +503,15 @@ protected:
         if (text.compare(0, server.size(), server) == 0) text = "/" + text.substr(server.size());
         return text;
     }
+    // A fresh agent after the test has finalised one.
+    void Restart()
+    {
+        ASSERT_EQ(TBREKMailAgent_Initialize(&fAgent, nullptr, &fTimer), 0);
+        TBREKMailAgent_SetUserWord(&fAgent, reinterpret_cast<intptr_t>(this));
+        TBREKMailAgent_SetEventHandler(&fAgent, [](TBREKMailAgent* agent, TBREKMailJob* job, TBREKMailEvent* event) {
+            reinterpret_cast<OlderMailAgentTest*>(TBREKMailAgent_UserWord(agent))->OnEvent(job, event);
+        });
+    }
     void Page(const std::string& name, const std::string& answer)
     {
         std::ofstream(fSpool / ("page-" + name), std::ios::binary) << answer;
@@ -661,6 +670,52 @@ TEST_F(OlderMailAgentTest, RedirectOfAnImageIsCheckedBeforeItIsFollowed)
         } else {
             EXPECT_EQ(requests.find("/bad.gif"), std::string::npos) << requests;
         }
+    }
+}
+
+TEST_F(OlderMailAgentTest, FailedImageIsAnErrorOfTheImageAndTheNextOneFollows)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=gone.gif><img src=ok.gif>\r\n");
+    Page("ok.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    Page("gone.gif", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nGO");
+    std::ofstream(fSpool / "drop-2") << "";
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue(0, BREK_MAIL_EVENT_FAILED);
+    ASSERT_TRUE(fPending);
+    EXPECT_EQ(fPending->fData[1], 1);  // the failure came from an image fetch
+    EXPECT_EQ(TBREKMailPackage_ProgressCode(&fAgent.fPackage), 18);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 2, 7, 4, 4}));
+    EXPECT_EQ(fItems, (std::vector<std::string>{"/ok.gif=OK/18"}));
+}
+
+TEST_F(OlderMailAgentTest, UnansweredEventsGoWithTheAgent)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=p.gif>\r\n");
+    Page("p.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    // A first run leaves what stays for later runs (name caches and the like).
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    for (const int32_t stop : {BREK_MAIL_EVENT_RECEIVED, BREK_MAIL_EVENT_IMAGE}) {
+        SCOPED_TRACE(stop);
+        TBREKMailAgent_Finalize(&fAgent);
+        const TTankUsage baseline = TovaTankUsage();
+        Restart();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue(0, stop);
+        ASSERT_TRUE(fPending);
+        fPending = nullptr;
+        // What the event's words own goes with the agent.
+        TBREKMailAgent_Finalize(&fAgent);
+        TovaExpectSameUsage(baseline, "after the agent");
+        Restart();
     }
 }
 
