@@ -493,6 +493,17 @@ protected:
         if (TMailDeserialize_TakeMail(fDeserializer, &mail) == 0) fTaken = mail;
         return mail;
     }
+    // What one case of a table made goes before the next.
+    void NextCase()
+    {
+        if (fTaken) TMail_Delete(fTaken);
+        fTaken = tova_handle_nil;
+        if (fDeserializer) TMailDeserialize_Delete(fDeserializer);
+        fDeserializer = tova_handle_nil;
+        if (fBase) TFixedString_Delete(fBase);
+        fBase = tova_handle_nil;
+        fCalls.clear();
+    }
     std::string Calls() const
     {
         std::string all;
@@ -547,13 +558,7 @@ TEST_F(OlderDeserializeTest, CallbackHearsOfTheTextPartsAndImageAddresses)
         EXPECT_EQ(mailtest::Body(mail), c.mime);
         EXPECT_EQ(Calls(), c.calls);
         EXPECT_EQ(TBREKMailDeserialize_ImageCount(fDeserializer), c.images);
-        TMail_Delete(fTaken);
-        fTaken = tova_handle_nil;
-        TMailDeserialize_Delete(fDeserializer);
-        fDeserializer = tova_handle_nil;
-        TFixedString_Delete(fBase);
-        fBase = tova_handle_nil;
-        fCalls.clear();
+        NextCase();
     }
 }
 
@@ -586,13 +591,7 @@ TEST_F(OlderDeserializeTest, AnswersOfTheCallbackSteerTheReading)
         EXPECT_EQ(r, TOVA_E_OK);
         EXPECT_EQ(Calls(), k.calls);
         for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(TBREKMailDeserialize_ImageFlag(fDeserializer, i), k.flags[size_t(i)]) << i;
-        TMail_Delete(fTaken);
-        fTaken = tova_handle_nil;
-        TMailDeserialize_Delete(fDeserializer);
-        fDeserializer = tova_handle_nil;
-        TFixedString_Delete(fBase);
-        fBase = tova_handle_nil;
-        fCalls.clear();
+        NextCase();
     }
 }
 
@@ -634,10 +633,7 @@ TEST_F(OlderDeserializeTest, RangeOfTheFifthListIsReadAndNoSixth)
         int32_t position = 0, count = 0;
         TBREKMailDeserialize_GetRange(fDeserializer, &position, &count);
         EXPECT_EQ(position, c.position);
-        TMail_Delete(fTaken);
-        fTaken = tova_handle_nil;
-        TMailDeserialize_Delete(fDeserializer);
-        fDeserializer = tova_handle_nil;
+        NextCase();
     }
 }
 
