@@ -719,4 +719,35 @@ TEST_F(OlderMailAgentTest, UnansweredEventsGoWithTheAgent)
     }
 }
 
+TEST_F(OlderMailAgentTest, AnswersToAnImageSteerTheRestOfTheReceive)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Page("p1.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nP1");
+    Page("p2.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nP2");
+    const struct {
+        int32_t choice;
+        std::vector<int32_t> events;
+        size_t images;
+    } cases[] = {
+        {0, {3, 3, 6, 7, 7, 6, 4, 4}, 2},
+        {2, {3, 3, 6, 7, 4, 4}, 1},
+        {3, {3, 3, 6, 7, 6, 4, 4}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        std::filesystem::remove(fSpool / "requests");
+        Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=p1.gif><img src=p2.gif>\r\n");
+        Box(2, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nSecond\r\n");
+        fChoices[BREK_MAIL_EVENT_IMAGE] = c.choice;
+        fEvents.clear();
+        fItems.clear();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue();
+        EXPECT_EQ(fEvents, c.events);
+        EXPECT_EQ(fItems.size(), c.images);
+    }
+}
+
 }  // namespace
