@@ -492,6 +492,7 @@ protected:
         }
         if (event->fCode == BREK_MAIL_EVENT_NOTICE) {
             fNotices.push_back(event->fData[1]);
+            fNoticeResults.push_back(event->fData[0]);
             EXPECT_EQ(event->fData[2] != 0, TBREKMailAgent_NoticeLog(&fAgent) != nullptr);
         }
         MailAgentTest::OnEvent(job, event);
@@ -530,6 +531,7 @@ protected:
     std::unique_ptr<TKernelGenerationStandIn> fStandIn;
     std::vector<std::string> fItems;
     std::vector<int32_t> fNotices;
+    std::vector<int32_t> fNoticeResults;
     std::string fBase;
     int32_t fImages = -1;
 };
@@ -748,6 +750,23 @@ TEST_F(OlderMailAgentTest, AnswersToAnImageSteerTheRestOfTheReceive)
         EXPECT_EQ(fEvents, c.events);
         EXPECT_EQ(fItems.size(), c.images);
     }
+}
+
+TEST_F(OlderMailAgentTest, NoticeCarriesAFailedCheckAndNotAVirusLevel)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    ASSERT_EQ(TBREKMailAgent_SetVirusCheck(&fAgent, 1), 0);
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=broken.gif><img src=bad.gif>\r\n");
+    Page("broken.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nBR");
+    Page("bad.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nBA");
+    // Accepted (answer 0), both are fetched.
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fNotices, (std::vector<int32_t>{BREK_MAIL_VIRUS_IMAGE, BREK_MAIL_VIRUS_IMAGE}));
+    EXPECT_EQ(fNoticeResults, (std::vector<int32_t>{-5, 0}));
+    EXPECT_EQ(fItems.size(), 2u);
 }
 
 }  // namespace
