@@ -4,7 +4,10 @@
 
 #include <climits>
 
+#include "generation.h"
 #include "package/brek/package/mail/tova_brek_mail.h"
+#include "package/brek/package/mail/tova_brek_session.h"
+#include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 
@@ -43,6 +46,7 @@ void Deliver(TBREKMailAgent* self, TBREKMailJob* job, int32_t code, const int32_
     if (data) tova_memcpy(self->fEvent.fData, data, int32_t(sizeof self->fEvent.fData));
     self->fEvent.fCode = code;
     self->fEvent.fAnswer = job ? job->fAnswer : nullptr;
+    self->fFetchEvent = 0;
     self->fEventPending = 1;
     TBREKMailEventHandler handler = job && job->fEventHandler ? job->fEventHandler : self->fEventHandler;
     if (handler) handler(self, job, &self->fEvent);
@@ -76,8 +80,10 @@ void SplitAnswerText(TString text, int32_t* out_a, int32_t* out_b)
     *out_b = int32_t(b.fId);
 }
 
-// The event 2 words for the session's error: result, 0, detail, text A, text B.
-void MapError(TBREKMailAgent* self, const TMailError& error, int32_t* words)
+// The event 2 words for the session's error: result, 0, detail, text A, text
+// B. A failed connection ends the package's exchange unless the session
+// goes on after the host's answer (the older handsets' fetches).
+void MapError(TBREKMailAgent* self, const TMailError& error, int32_t* words, bool session_goes_on = false)
 {
     tova_memset(words, 0, 6 * int32_t(sizeof(int32_t)));
     if (error.fKind == TOVA_MAIL_ERROR_PROTOCOL) {
@@ -88,7 +94,7 @@ void MapError(TBREKMailAgent* self, const TMailError& error, int32_t* words)
         if (text) tova_std_vhandle_free(text);
     } else if (error.fKind == TOVA_MAIL_ERROR_NETSTREAM) {
         words[0] = TBREKMailAgent_MapNetStreamCode(error.fCode);
-        TBREKMailPackage_Close(&self->fPackage);
+        if (!session_goes_on) TBREKMailPackage_Close(&self->fPackage);
     } else {
         words[0] = BREK_MAIL_AGENT_OTHER;
     }
@@ -104,6 +110,287 @@ void DeliverError(TBREKMailAgent* self, TBREKMailJob* job)
         words[0] = BREK_MAIL_AGENT_OTHER;
     Deliver(self, job, BREK_MAIL_EVENT_FAILED, words);
 }
+
+// ---- The older handsets' receive glue -------------------------------------------
+
+bool Older() { return Kernel_Generation().fMailOlderSession; }
+
+TMailSession SessionOf(TBREKMailAgent* self) { return self->fPackage.fSession; }
+
+int32_t Reply(TBREKMailAgent* self, int32_t type) { return TBREKMailSession_Reply(SessionOf(self), type); }
+
+// The attachment kind of a response's content type (its parameters left
+// out); 18 when the type is not one of the table's.
+int32_t AttachmentKind(const char* text, int32_t length)
+{
+    static constexpr struct {
+        const char* fType;
+        int32_t fKind;
+    } kKinds[] = {
+        {"text/plain", 0}, {"text/html", 1}, {"image/gif", 2}, {"image/jpeg", 3}, {"audio/midi", 4},
+        {"audio/mid", 4}, {"video/3gpp", 5}, {"audio/3gpp", 6}, {"application/x-shockwave-flash", 10},
+        {"text/x-vcard", 11}, {"text/x-vcalendar", 12}, {"application/octet-stream", 13},
+        {"application/pdf", 14}, {"application/x-dd+ext", 15}, {"application/x-clipa", 16},
+        {"application/x-zadad", 17}, {"multipart/mixed", 7}, {"multipart/related", 9},
+        {"multipart/alternative", 8},
+    };
+    int32_t end = 0;
+    while (end < length && text[end] != ';') ++end;
+    int32_t start = 0;
+    while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
+    for (const auto& k : kKinds) {
+        const int32_t n = tova_strlen(k.fType);
+        if (n == end - start && tova_strnicmp(text + start, k.fType, n) == 0) return k.fKind;
+    }
+    return 18;
+}
+
+// Event 10 for the current job: the check's result when negative (0 for a
+// virus level), the subject and whether a log waits (TBREKMailAgent_NoticeLog).
+void DeliverNotice(TBREKMailAgent* self, int32_t result, int32_t subject)
+{
+    const int32_t words[6] = {result < 0 ? result : 0, subject, self->fCheck.fNoticeLog ? 1 : 0, 0, 0, 0};
+    Deliver(self, self->fCurrent, BREK_MAIL_EVENT_NOTICE, words);
+}
+
+void NoticeFromCallback(void* host, TBREKMailClientCheck*, const TBREKMailNotice* notice)
+{
+    auto* self = static_cast<TBREKMailAgent*>(host);
+    DeliverNotice(self, int32_t(notice->fWord[2]), int32_t(notice->fWord[3]));
+}
+
+int32_t OnMail(TMailDeserialize, void* user, int32_t event, const char* value, int32_t length)
+{
+    return TBREKMailClient_OnMail(&static_cast<TBREKMailAgent*>(user)->fCheck, event, value, length);
+}
+
+TVirusCheckerFactory* NewFactory(void*)
+{
+    const TKernelVirusCheck* check = Kernel_Generation().fVirusCheck;
+    return check ? static_cast<TVirusCheckerFactory*>(const_cast<void*>(check->fCreate())) : nullptr;
+}
+
+void DeleteFactory(void*, TVirusCheckerFactory* factory)
+{
+    if (const TKernelVirusCheck* check = Kernel_Generation().fVirusCheck) check->fDestroy(factory);
+}
+
+void FailFetch(TBREKMailAgent* self, TBREKMailJob* job, int32_t result, int32_t from_image)
+{
+    const int32_t words[6] = {result, from_image, 0, 0, 0, 0};
+    Deliver(self, job, BREK_MAIL_EVENT_FAILED, words);
+}
+
+// Status 17 (an image) or 21 (a fetched address): the item handed to the
+// host with its address, data, progress, kind and the protocol's text.
+void DeliverFetched(TBREKMailAgent* self, TBREKMailJob* job, bool image)
+{
+    const auto get = image ? TBREKMailSession_GetImage : TBREKMailSession_GetFetched;
+    const int32_t failed_from = image ? 1 : 0;
+    int32_t size = 0, header_size = 0;
+    if (get(SessionOf(self), nullptr, &size, nullptr, &header_size, nullptr, nullptr) != TOVA_E_OK) {
+        FailFetch(self, job, BREK_MAIL_AGENT_NO_DATA, failed_from);
+        return;
+    }
+    char* address = static_cast<char*>(tova_std_memory_alloc(size > 0 ? size : 1));
+    char* header = static_cast<char*>(tova_std_memory_alloc(header_size > 0 ? header_size : 1));
+    if (!address || !header) {
+        if (address) tova_std_memory_free(address);
+        if (header) tova_std_memory_free(header);
+        FailFetch(self, job, BREK_MAIL_AGENT_NO_MEMORY, failed_from);
+        return;
+    }
+    int32_t done = 0, total = 0;
+    TBREKMailPackage_Progress(&self->fPackage, &done, &total);
+    tova_vhandle data = tova_vhandle_nil;
+    int32_t length = 0;
+    const int32_t got = get(SessionOf(self), address, &size, header, &header_size, &data, &length);
+    const TFixedString url = got == TOVA_E_OK && size > 0 ? FixedString_NewSS(address, size) : tova_handle_nil;
+    const int32_t kind = got == TOVA_E_OK ? AttachmentKind(header, header_size) : 18;
+    tova_std_memory_free(address);
+    tova_std_memory_free(header);
+    if (got != TOVA_E_OK || (size > 0 && !url)) {
+        if (data) tova_std_vhandle_free(data);
+        ReleaseFixed(const_cast<TFixedString*>(&url));
+        FailFetch(self, job, got != TOVA_E_OK ? BREK_MAIL_AGENT_NO_DATA : BREK_MAIL_AGENT_NO_MEMORY, failed_from);
+        return;
+    }
+    const TString message = TBREKMailPackage_ResultText(&self->fPackage);
+    if (!image) ReleaseFixed(&job->fURL);
+    const int32_t words[6] = {int32_t(url.fId), int32_t(data.fId), length, total, kind, int32_t(message.fId)};
+    Deliver(self, job, image ? BREK_MAIL_EVENT_IMAGE : BREK_MAIL_EVENT_FETCHED, words);
+    self->fFetchEvent = image ? BREK_MAIL_EVENT_IMAGE : BREK_MAIL_EVENT_FETCHED;
+}
+
+// Checks an address about to be fetched; a finding asks the host (event 10).
+bool NoticeOnURL(TBREKMailAgent* self, TFixedString url, int32_t subject, bool levels_only)
+{
+    if (!url) return false;
+    int32_t result = 0;
+    {
+        HTTPFixedText text(url);
+        result = TBREKMailClient_CheckURLText(&self->fCheck, text.text(), text.length());
+    }
+    if (levels_only ? result <= 0 : result == 0) {
+        TBREKMailClient_EndNotice(&self->fCheck);
+        return false;
+    }
+    DeliverNotice(self, result, subject);
+    return true;
+}
+
+void OlderReceiveEvent(TBREKMailAgent* self, TBREKMailJob* job, int32_t code)
+{
+    switch (code) {
+    case 18: case 22: case 25: {
+        TMailError error{};
+        int32_t words[6] = {};
+        if (TBREKMailPackage_GetError(&self->fPackage, &error) == TOVA_E_OK)
+            MapError(self, error, words, true);
+        else
+            words[0] = BREK_MAIL_AGENT_OTHER;
+        words[1] = code == 22 ? 0 : 1;
+        Deliver(self, job, BREK_MAIL_EVENT_FAILED, words);
+        return;
+    }
+    case 17: DeliverFetched(self, job, true); return;
+    case 21: DeliverFetched(self, job, false); return;
+    case 19:
+        if (job->fType == BREK_MAIL_JOB_FETCH && job->fURL) {
+            TBREKMailSession_SetFetchURL(SessionOf(self), job->fURL);
+            if (!NoticeOnURL(self, job->fURL, BREK_MAIL_VIRUS_FETCH, false)) Reply(self, 0);
+        } else {
+            Reply(self, 3);
+        }
+        return;
+    case 24: Deliver(self, job, BREK_MAIL_EVENT_FOLLOWED, nullptr); return;
+    case 26: case 27: case 28: {
+        TFixedString a = tova_handle_nil, b = tova_handle_nil;
+        const int32_t subject = BREK_MAIL_VIRUS_IMAGE + (code - 26);
+        if (TBREKMailSession_GetRedirect(SessionOf(self), &a, &b) == 0 && NoticeOnURL(self, b, subject, false)) return;
+        Reply(self, 1);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void DropQueueAndAbort(TBREKMailAgent* self)
+{
+    TBREKMailPackage_Abort(&self->fPackage);
+    TBREKMailAgent_ClearQueue(self);
+}
+
+// Answer 0 to a fetched address: its follow-up is checked before it is fetched.
+void FollowUp(TBREKMailAgent* self)
+{
+    int32_t size = 0;
+    TBREKMailSession_GetFollowURL(SessionOf(self), nullptr, &size);
+    TFixedString url = tova_handle_nil;
+    if (size > 0) {
+        char* buffer = static_cast<char*>(tova_std_memory_alloc(size));
+        if (buffer) {
+            TBREKMailSession_GetFollowURL(SessionOf(self), buffer, &size);
+            url = FixedString_NewSS(buffer, size);
+            tova_std_memory_free(buffer);
+        }
+    }
+    const bool asked = NoticeOnURL(self, url, BREK_MAIL_VIRUS_FOLLOW, true);
+    ReleaseFixed(&url);
+    if (!asked) Reply(self, 0);
+}
+
+int32_t OlderReceiveAnswer(TBREKMailAgent* self, TBREKMailJob* job, int32_t choice, TBREKMailEvent* event)
+{
+    const int32_t status = TBREKMailPackage_ProgressCode(&self->fPackage);
+    const int32_t fetch_event = self->fFetchEvent;
+    self->fFetchEvent = 0;
+    if (choice < 0 || choice > 3) choice = -1;
+    if (event->fCode == BREK_MAIL_EVENT_FAILED) {
+        FreeText(event->fData[3]);
+        FreeText(event->fData[4]);
+        event->fData[3] = event->fData[4] = 0;
+        if (choice < 0) return 0;
+        self->fEventPending = 0;
+        if (status == 18) {
+            static constexpr int32_t kReplies[4] = {0, -1, 3, 1};
+            if (choice == 1) {
+                job->fState = 4;
+                TBREKMailAgent_ClearQueue(self);
+            } else {
+                Reply(self, kReplies[choice]);
+            }
+        } else {
+            job->fState = status == 10 || status == 17 || status == 21 ? 8 : 4;
+            if (choice == 1) TBREKMailAgent_ClearQueue(self);
+        }
+        return Arm(self, 0);
+    }
+    if (event->fCode == BREK_MAIL_EVENT_RECEIVED) {
+        const TMail mail{uint32_t(event->fData[0])};
+        if (mail) TBREKMail_Delete(mail);
+        ReleaseFixed(reinterpret_cast<TFixedString*>(&event->fData[1]));
+        event->fData[0] = event->fData[1] = 0;
+        self->fEventPending = 0;
+        if (event->fData[3] == 554 && (choice == 0 || choice == 3)) {
+            job->fState = 9;
+            TBREKMailPackage_Abort(&self->fPackage);
+        } else if (choice == 0) {
+            Reply(self, event->fData[2] > 0 ? 0 : 1);
+        } else if (choice == 1) {
+            DropQueueAndAbort(self);
+        } else if (choice == 2) {
+            Reply(self, 3);
+        } else if (choice == 3) {
+            Reply(self, 1);
+        }
+        return Arm(self, 0);
+    }
+    if (fetch_event != 0 && event->fCode == fetch_event) {
+        ReleaseFixed(reinterpret_cast<TFixedString*>(&event->fData[0]));
+        FreeText(event->fData[1]);
+        FreeText(event->fData[5]);
+        event->fData[0] = event->fData[1] = event->fData[5] = 0;
+        self->fEventPending = 0;
+        const bool image = fetch_event == BREK_MAIL_EVENT_IMAGE;
+        if (choice == 1) {
+            DropQueueAndAbort(self);
+        } else if (choice == 0) {
+            if (image) Reply(self, 0);
+            else FollowUp(self);
+        } else if (choice >= 2) {
+            Reply(self, image && choice == 3 ? 1 : 3);
+        }
+        return Arm(self, 0);
+    }
+    if (event->fCode == BREK_MAIL_EVENT_FOLLOWED) {
+        self->fEventPending = 0;
+        Reply(self, 3);
+        job->fState = 4;
+        return Arm(self, 0);
+    }
+    if (event->fCode == BREK_MAIL_EVENT_NOTICE) {
+        self->fEventPending = 0;
+        int32_t subject = event->fData[1];
+        if (subject == BREK_MAIL_VIRUS_IMAGE && status == 26) subject = BREK_MAIL_VIRUS_FETCH;
+        const bool from_callback = subject <= BREK_MAIL_VIRUS_IMAGE;
+        if (choice == 1) {
+            DropQueueAndAbort(self);
+        } else if (choice == 2) {
+            TBREKMailPackage_Abort(&self->fPackage);
+        } else if (choice == 0 || choice == 3) {
+            if (from_callback) TBREKMailClient_AnswerNotice(&self->fCheck, choice);
+            else Reply(self, choice);
+        }
+        TBREKMailClient_EndNotice(&self->fCheck);
+        return Arm(self, 0);
+    }
+    return -2;  // the master's answer
+}
+
 
 void Aborted(TBREKMailAgent* self, TBREKMailJob* job)
 {
@@ -125,6 +412,10 @@ void TBREKMailAgent_SendEvent(TBREKMailAgent* self, TBREKMailJob* job, int32_t c
 
 void TBREKMailAgent_ReceiveEvent(TBREKMailAgent* self, TBREKMailJob* job, int32_t code)
 {
+    if (Older() && code >= 17) {
+        OlderReceiveEvent(self, job, code);
+        return;
+    }
     if (code == kCodeBatch) {
         TMail mail = tova_handle_nil;
         int32_t r1 = 0, r2 = 0;
@@ -135,7 +426,20 @@ void TBREKMailAgent_ReceiveEvent(TBREKMailAgent* self, TBREKMailJob* job, int32_
         }
         int32_t result = 0;
         TBREKMailPackage_ResultCode(&self->fPackage, &result);
-        const int32_t words[6] = {int32_t(mail.fId), 0, 0, result, 0, 0};
+        int32_t words[6] = {int32_t(mail.fId), 0, 0, result, 0, 0};
+        if (Older()) {
+            // The older handsets tell where the mail came from and how many
+            // inline images it has.
+            TMailDeserialize des = tova_handle_nil;
+            {
+                TovaLocked<TBREKMailSessionRecord, tova_handle> session(SessionOf(self));
+                if (session.get()) des = session->fDeserializer;
+            }
+            if (des) {
+                words[1] = int32_t(TBREKMailDeserialize_Base(des).fId);
+                words[2] = TBREKMailDeserialize_ImageCount(des);
+            }
+        }
         Deliver(self, job, BREK_MAIL_EVENT_RECEIVED, words);
     } else if (code == kCodeFetchWaiting) {
         // The older handsets' kind 5 is a URL fetch waiting for an address,
@@ -171,6 +475,7 @@ void TBREKMailAgent_Notify(void* argument, int32_t code)
     if (self->fCurrent && self->fCurrent->fEventHook) self->fCurrent->fEventHook(self, self->fCurrent, code);
 }
 
+
 int32_t SendAnswer(TBREKMailAgent* self, TBREKMailJob* job, int32_t, TBREKMailEvent* event)
 {
     self->fEventPending = 0;
@@ -186,6 +491,10 @@ int32_t SendAnswer(TBREKMailAgent* self, TBREKMailJob* job, int32_t, TBREKMailEv
 
 int32_t ReceiveAnswer(TBREKMailAgent* self, TBREKMailJob* job, int32_t choice, TBREKMailEvent* event)
 {
+    if (Older()) {
+        const int32_t answered = OlderReceiveAnswer(self, job, choice, event);
+        if (answered != -2) return answered;
+    }
     self->fEventPending = 0;
     switch (event->fCode) {
     case BREK_MAIL_EVENT_FAILED:
@@ -278,6 +587,9 @@ int32_t TBREKMailAgent_StartReceive(TBREKMailAgent* self, TBREKMailJob* job)
     case 4: req = job->fFlags & 2; kind = 3; break;
     case 5: req = job->fFlags & 2; kind = 4; break;
     case 7: flags = 0; kind = 5; break;
+    case BREK_MAIL_JOB_FETCH:
+        if (!Older()) return -1;
+        return TBREKMailSession_StartFetch(SessionOf(self));
     default:
         return -1;
     }
@@ -440,17 +752,29 @@ int32_t TBREKMailAgent_Initialize(TBREKMailAgent* self, HTTPStreamClass* klass, 
     self->fEventHandler = nullptr;
     self->fTimerServices = timer;
     self->fTimer = 0;
+    self->fFetchEvent = 0;
+    TBREKMailClient_InitializeCheck(&self->fCheck, self, NoticeFromCallback, NewFactory, DeleteFactory);
+    if (Older()) TBREKMailSession_SetMailNotify(SessionOf(self), OnMail, self);
     return 0;
 }
 
 void TBREKMailAgent_Finalize(TBREKMailAgent* self)
 {
+    // Off first, even while a job runs: nothing checks after the agent.
+    TBREKMailClient_FinalizeCheck(&self->fCheck);
     if (self->fTimer && self->fTimerServices) self->fTimerServices->fCancelTimer(self->fTimerServices, self->fTimer);
     self->fTimer = 0;
     ReleaseFixed(&self->fVersion);
     // What an unanswered event holds for its answer goes with the agent.
     if (self->fEventPending && self->fEvent.fCode == BREK_MAIL_EVENT_RECEIVED && self->fEvent.fData[0])
         TBREKMail_Delete(TMail{uint32_t(self->fEvent.fData[0])});
+    if (self->fEventPending && self->fFetchEvent != 0 && self->fEvent.fCode == self->fFetchEvent) {
+        ReleaseFixed(reinterpret_cast<TFixedString*>(&self->fEvent.fData[0]));
+        FreeText(self->fEvent.fData[1]);
+        FreeText(self->fEvent.fData[5]);
+    } else if (self->fEventPending && Older() && self->fEvent.fCode == BREK_MAIL_EVENT_RECEIVED) {
+        ReleaseFixed(reinterpret_cast<TFixedString*>(&self->fEvent.fData[1]));
+    }
     if (self->fEventPending && self->fEvent.fCode == BREK_MAIL_EVENT_FAILED) {
         FreeText(self->fEvent.fData[3]);
         FreeText(self->fEvent.fData[4]);
@@ -528,7 +852,7 @@ TBREKMailJob* TBREKMailAgent_NewJob(TBREKMailAgent*, int32_t type, int32_t flags
         job->fStart = TBREKMailAgent_StartSend;
         job->fEventHook = TBREKMailAgent_SendEvent;
         job->fAnswer = SendAnswer;
-    } else if (type >= 1 && type <= 7) {
+    } else if (type >= 1 && type <= 7 && (type != BREK_MAIL_JOB_FETCH || Older())) {
         job->fStart = TBREKMailAgent_StartReceive;
         job->fEventHook = TBREKMailAgent_ReceiveEvent;
         job->fAnswer = ReceiveAnswer;
@@ -551,7 +875,8 @@ int32_t KeepCopy(TFixedString* slot, const char* text, int32_t length)
     return *slot ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
-tova_bool IsReceive(int32_t type) { return (type >= 1 && type <= 5) || type == 7; }
+// Kinds that are queued once; the older handsets' URL fetches may queue up.
+tova_bool IsReceive(int32_t type) { return (type >= 1 && type <= 5) || (type == 7 && !Older()); }
 
 }  // namespace
 
@@ -570,6 +895,11 @@ int32_t TBREKMailJob_SetMail(TBREKMailJob* job, TMail mail)
     if (job->fType != BREK_MAIL_JOB_SEND) return -1;
     job->fMail = mail;
     return 0;
+}
+
+int32_t TBREKMailJob_SetURL(TBREKMailJob* job, const char* text, int32_t length)
+{
+    return KeepCopy(&job->fURL, text, length);
 }
 
 void TBREKMailJob_SetEventHandler(TBREKMailJob* job, TBREKMailEventHandler handler) { job->fEventHandler = handler; }
@@ -613,6 +943,7 @@ void TBREKMailAgent_Timer(void* agent)
     int32_t wait = INT_MAX;
     if (self->fEventPending) return;
     if (TBREKMailJob* job = self->fCurrent) {
+        self->fCheck.fRequest = reinterpret_cast<intptr_t>(job);
         if (TBREKMailAgent_StepJob(self, job, &wait) == TOVA_E_OK) {
             self->fCurrent = nullptr;
             Unlink(self, job);
@@ -622,7 +953,10 @@ void TBREKMailAgent_Timer(void* agent)
                 wait = 0;
             } else {
                 wait = INT_MAX;
+                self->fCheck.fRequest = 0;
                 Deliver(self, nullptr, BREK_MAIL_EVENT_FINISHED, nullptr);
+                // A switch made while the queue ran takes effect now.
+                TBREKMailClient_ApplyVirusCheck(&self->fCheck);
             }
         }
     } else if (self->fQueue) {
@@ -682,6 +1016,7 @@ void TBREKMailAgent_DeleteJob(TBREKMailAgent*, TBREKMailJob* job)
     if (job->fMail) TBREKMail_Delete(job->fMail);
     ReleaseFixed(&job->fUserAgent);
     ReleaseFixed(&job->fServer);
+    ReleaseFixed(&job->fURL);
     FreeText(job->fResult[1]);
     FreeText(job->fResult[2]);
     tova_std_memory_free(job);
@@ -700,3 +1035,11 @@ void TBREKMailAgent_ClearQueue(TBREKMailAgent* self)
         TBREKMailAgent_DeleteJob(self, job);
     }
 }
+
+int32_t TBREKMailAgent_SetVirusCheck(TBREKMailAgent* self, int32_t enable)
+{
+    self->fCheck.fRequest = reinterpret_cast<intptr_t>(self->fCurrent);
+    return TBREKMailClient_SetVirusCheck(&self->fCheck, enable);
+}
+
+TVirusCheckLog* TBREKMailAgent_NoticeLog(TBREKMailAgent* self) { return self->fCheck.fNoticeLog; }

@@ -5,6 +5,7 @@
 // answer to each before it goes on.
 #pragma once
 
+#include "package/brek/package/mail/tova_brek_mailclient.h"
 #include "package/brek/package/mail/tova_libbrek.h"
 
 struct TBREKMailAgent;
@@ -24,7 +25,15 @@ enum : int32_t {
     BREK_MAIL_EVENT_RECEIVED = 6,
     BREK_MAIL_EVENT_ABORTING = 7,
     BREK_MAIL_EVENT_ABORTED = 8,
+    // The older handsets' fetches and virus notices; 7 and 8 share their
+    // numbers with the abort's, told apart by the agent's fFetchEvent.
+    BREK_MAIL_EVENT_IMAGE = 7,
+    BREK_MAIL_EVENT_FETCHED = 8,
+    BREK_MAIL_EVENT_FOLLOWED = 9,
+    BREK_MAIL_EVENT_NOTICE = 10,
 };
+// Results of event 2 of the older handsets' fetched items.
+enum : int32_t { BREK_MAIL_AGENT_NO_DATA = -988, BREK_MAIL_AGENT_NO_MEMORY = -989 };
 // Results of event 2.
 enum : int32_t { BREK_MAIL_AGENT_REFUSED = -1000, BREK_MAIL_AGENT_OTHER = -988 };
 
@@ -43,7 +52,7 @@ struct TBREKMailEvent {
     int32_t fData[6];
 };
 
-enum : int32_t { BREK_MAIL_JOB_SEND = 0 };
+enum : int32_t { BREK_MAIL_JOB_SEND = 0, BREK_MAIL_JOB_FETCH = 6 };
 
 struct TBREKMailJob {
     TBREKMailJob* fNext;
@@ -66,6 +75,7 @@ struct TBREKMailJob {
     int32_t fLastDone;
     int32_t fLastTotal;
     intptr_t fUserWord;
+    TFixedString fURL;  // the older handsets' URL fetch: the address to fetch
 };
 
 struct TBREKMailAgent {
@@ -81,6 +91,9 @@ struct TBREKMailAgent {
     TBREKMailJob* fQueue;
     TBREKMailEventHandler fEventHandler;
     intptr_t fUserWord;
+    // The older handsets' virus check of received mails and fetched addresses.
+    TBREKMailClientCheck fCheck;
+    int32_t fFetchEvent;  // the pending event 7 or 8 is a fetched item's (0: none)
 };
 
 struct TBREKMailNetworkSettings {
@@ -108,6 +121,8 @@ int32_t TBREKMailJob_SetUserAgent(TBREKMailJob* job, const char* text, int32_t l
 int32_t TBREKMailJob_SetServer(TBREKMailJob* job, const char* text, int32_t length);
 // The job takes the mail over.
 int32_t TBREKMailJob_SetMail(TBREKMailJob* job, TMail mail);
+// The address an older handset's URL fetch (job 6) fetches.
+int32_t TBREKMailJob_SetURL(TBREKMailJob* job, const char* text, int32_t length);
 void TBREKMailJob_SetEventHandler(TBREKMailJob* job, TBREKMailEventHandler handler);
 void TBREKMailJob_SetProgressHandler(TBREKMailJob* job, TBREKMailProgressHandler handler);
 int32_t TBREKMailJob_Type(const TBREKMailJob* job);
@@ -126,3 +141,9 @@ void TBREKMailAgent_Timer(void* agent);
 int32_t TBREKMailAgent_Schedule(TBREKMailAgent* self);
 // A net stream's error code as the host sees it in event 2.
 int32_t TBREKMailAgent_MapNetStreamCode(int32_t code);
+
+// The older handsets' virus-check switch: 0, or -6 when no checker factory
+// can be had. A change made while a job runs waits until the queue drains.
+int32_t TBREKMailAgent_SetVirusCheck(TBREKMailAgent* self, int32_t enable);
+// The log of the virus notice (event 10) the host has not answered yet, or nil.
+TVirusCheckLog* TBREKMailAgent_NoticeLog(TBREKMailAgent* self);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "generation.h"
 #include "package/brek/libbrek/brek_mail_agent.h"
 #include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/package/mail/tests/fake_checkers.h"
 #include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/mail/tests/mail_test_util.h"
 #include "tova/libinet/http/tests/tova_fake_dns.h"
@@ -152,7 +154,10 @@ protected:
                 if (event->fCode == stop) return;
                 const bool end = event->fCode == BREK_MAIL_EVENT_FINISHED && job == nullptr;
                 fPending = nullptr;
-                TBREKMailAgent_Answer(&fAgent, job, event->fCode == BREK_MAIL_EVENT_RECEIVED ? received : 0, event);
+                const auto chosen = fChoices.find(event->fCode);
+                const int32_t choice = chosen != fChoices.end() ? chosen->second
+                                       : event->fCode == BREK_MAIL_EVENT_RECEIVED ? received : 0;
+                TBREKMailAgent_Answer(&fAgent, job, choice, event);
                 if (end) return;
             } else if (!fTimer.Fire()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -206,6 +211,7 @@ protected:
     std::string fFailureTexts;
     TBREKMailJob* fJob = nullptr;
     TBREKMailEvent* fPending = nullptr;
+    std::map<int32_t, int32_t> fChoices;  // the answer to an event other than 0
 };
 
 TEST_F(MailAgentTest, ComposedMailIsSentByteExact)
@@ -442,6 +448,325 @@ TEST(MailAgentCodes, NetStreamCodesAsTheHostSeesThem)
                                 {-192, -988}, {-186, -988}, {-201, -988}, {-1, -988}};
     for (const auto& row : table)
         EXPECT_EQ(TBREKMailAgent_MapNetStreamCode(row[0]), row[1]) << row[0];
+}
+
+// The older handsets' glue: inline images, URL fetches and virus notices.
+class OlderMailAgentTest : public MailAgentTest {
+protected:
+    void SetUp() override
+    {
+        sCheckers = &fCheckers;
+        fOlder.fVersionId = 164;
+        fOlder.fMailOlderSession = true;
+        fOlder.fVirusCheck = &kCheck;
+        fStandIn = std::make_unique<TKernelGenerationStandIn>(fOlder);
+        MailAgentTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MailAgentTest::TearDown();
+        fStandIn.reset();
+        EXPECT_EQ(sMade, sDestroyed);
+    }
+    void OnEvent(TBREKMailJob* job, TBREKMailEvent* event) override
+    {
+        const bool fetched = event->fCode == BREK_MAIL_EVENT_IMAGE || event->fCode == BREK_MAIL_EVENT_FETCHED;
+        if (fetched && job) {
+            const TFixedString url{uint32_t(event->fData[0])};
+            std::string text = "<none>";
+            if (url) {
+                HTTPFixedText fixed(url);
+                text.assign(fixed.text(), size_t(fixed.length()));
+            }
+            fItems.push_back(Strip(text) + "=" + Text(event->fData[1]).substr(0, size_t(event->fData[2])) + "/" +
+                             std::to_string(event->fData[4]));
+        }
+        if (event->fCode == BREK_MAIL_EVENT_RECEIVED) {
+            const TFixedString base{uint32_t(event->fData[1])};
+            fBase = "<none>";
+            if (base) {
+                HTTPFixedText fixed(base);
+                fBase.assign(fixed.text(), size_t(fixed.length()));
+            }
+            fImages = event->fData[2];
+        }
+        if (event->fCode == BREK_MAIL_EVENT_NOTICE) {
+            fNotices.push_back(event->fData[1]);
+            fNoticeResults.push_back(event->fData[0]);
+            EXPECT_EQ(event->fData[2] != 0, TBREKMailAgent_NoticeLog(&fAgent) != nullptr);
+        }
+        MailAgentTest::OnEvent(job, event);
+    }
+    // The address without this run's gateway.
+    std::string Strip(std::string text)
+    {
+        const std::string server = Server();
+        if (text.compare(0, server.size(), server) == 0) text = "/" + text.substr(server.size());
+        return text;
+    }
+    // A fresh agent after the test has finalised one.
+    void Restart()
+    {
+        ASSERT_EQ(TBREKMailAgent_Initialize(&fAgent, nullptr, &fTimer), 0);
+        TBREKMailAgent_SetUserWord(&fAgent, reinterpret_cast<intptr_t>(this));
+        TBREKMailAgent_SetEventHandler(&fAgent, [](TBREKMailAgent* agent, TBREKMailJob* job, TBREKMailEvent* event) {
+            reinterpret_cast<OlderMailAgentTest*>(TBREKMailAgent_UserWord(agent))->OnEvent(job, event);
+        });
+    }
+    void Page(const std::string& name, const std::string& answer)
+    {
+        std::ofstream(fSpool / ("page-" + name), std::ios::binary) << answer;
+    }
+    static const void* Make()
+    {
+        ++sMade;
+        return &sCheckers->fFactory;
+    }
+    static void Destroy(const void*) { ++sDestroyed; }
+    static inline const TKernelVirusCheck kCheck = {Make, Destroy};
+    static inline mailtest::FakeCheckers* sCheckers = nullptr;
+    static inline int sMade = 0, sDestroyed = 0;
+    mailtest::FakeCheckers fCheckers;
+    TKernelGeneration fOlder{};
+    std::unique_ptr<TKernelGenerationStandIn> fStandIn;
+    std::vector<std::string> fItems;
+    std::vector<int32_t> fNotices;
+    std::vector<int32_t> fNoticeResults;
+    std::string fBase;
+    int32_t fImages = -1;
+};
+
+TEST_F(OlderMailAgentTest, EachInlineImageReachesTheHostWithItsKind)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=p1.gif><img src=p2.jpg>\r\n");
+    Page("p1.gif", "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 4\r\n\r\nGIF1");
+    Page("p2.jpg", "HTTP/1.1 200 OK\r\nContent-Type: Image/JPEG; q=1\r\nContent-Length: 3\r\n\r\nJPG");
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 7, 7, 4, 4}));
+    EXPECT_EQ(fImages, 2);
+    EXPECT_EQ(Strip(fBase), "/");
+    EXPECT_EQ(fItems, (std::vector<std::string>{"/p1.gif=GIF1/2", "/p2.jpg=JPG/3"}));
+    EXPECT_TRUE(fNotices.empty());
+}
+
+TEST_F(OlderMailAgentTest, MailWithoutImagesGoesStraightToItsItems)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<p>no pictures</p>\r\n");
+    Box(2, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nSecond\r\n");
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 6, 4, 4}));
+    EXPECT_EQ(fImages, 0);
+    EXPECT_TRUE(fItems.empty());
+}
+
+TEST_F(OlderMailAgentTest, UrlFetchHandsOverTheAnswerAndFollowsUp)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    const std::string server = Server();
+    Page("first", "HTTP/1.1 260 OK\r\nContent-Type: text/html\r\nX-QVR:  " + server +
+                      "next \r\nContent-Length: 5\r\n\r\nfirst");
+    Page("next", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext");
+    TBREKMailJob* job = Job(BREK_MAIL_JOB_FETCH);
+    const std::string url = server + "first";
+    ASSERT_EQ(TBREKMailJob_SetURL(job, url.data(), int32_t(url.size())), 0);
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, job), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 8, 9, 4, 4}));
+    EXPECT_EQ(fItems, (std::vector<std::string>{"/first=first/1"}));
+    const std::string requests = mailtest::ReadFile(fSpool / "requests");
+    EXPECT_NE(requests.find("GET /first HTTP/1.1\r\n"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("GET /next HTTP/1.1\r\n"), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("X-UE-"), std::string::npos);
+}
+
+TEST_F(OlderMailAgentTest, FlaggedImageAddressRefusedByTheHostIsNotFetched)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    ASSERT_EQ(TBREKMailAgent_SetVirusCheck(&fAgent, 1), 0);
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=bad.gif><img src=ok.gif>\r\n");
+    Page("bad.gif", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nBAD");
+    Page("ok.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    fChoices[BREK_MAIL_EVENT_NOTICE] = 3;
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fNotices, (std::vector<int32_t>{BREK_MAIL_VIRUS_IMAGE}));
+    // The refused image still has its decision, without data.
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 10, 6, 7, 7, 4, 4}));
+    ASSERT_EQ(fItems.size(), 2u);
+    EXPECT_EQ(fItems[1], "/ok.gif=OK/18");
+    const std::string requests = mailtest::ReadFile(fSpool / "requests");
+    EXPECT_EQ(requests.find("/bad.gif"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("GET /ok.gif HTTP/1.1\r\n"), std::string::npos) << requests;
+}
+
+TEST_F(OlderMailAgentTest, SwitchMadeWhileAJobRunsWaitsForTheQueueToDrain)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=bad.gif>\r\n");
+    Page("bad.gif", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nBAD");
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue(0, BREK_MAIL_EVENT_RECEIVED);
+    // Switched on while the receive runs: its mail stays unchecked.
+    ASSERT_EQ(TBREKMailAgent_SetVirusCheck(&fAgent, 1), 0);
+    EXPECT_EQ(sMade - sDestroyed, 1);
+    RunQueue();
+    EXPECT_TRUE(fNotices.empty());
+    ASSERT_EQ(fItems.size(), 1u);
+    // The next receive is checked.
+    fItems.clear();
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fNotices, (std::vector<int32_t>{BREK_MAIL_VIRUS_IMAGE}));
+}
+
+TEST_F(OlderMailAgentTest, RedirectOfAnImageIsCheckedBeforeItIsFollowed)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    ASSERT_EQ(TBREKMailAgent_SetVirusCheck(&fAgent, 1), 0);
+    const std::string server = Server();
+    Page("ok.gif", "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 2\r\n\r\nOK");
+    Page("bad.gif", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nBAD");
+    const struct {
+        const char* target;
+        std::vector<int32_t> notices;
+        const char* fetched;  // the target's request, or none
+    } cases[] = {
+        // A target that passes the check is followed without asking the host.
+        {"ok.gif", {}, "GET /ok.gif HTTP/1.1\r\n"},
+        // A flagged one asks; refused (answer 3), it is not followed.
+        {"bad.gif", {BREK_MAIL_VIRUS_IMAGE}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::filesystem::remove(fSpool / "requests");
+        Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=moved.gif>\r\n");
+        Page("moved.gif", "HTTP/1.1 302 Found\r\nLocation: " + server + c.target + "\r\nContent-Length: 0\r\n\r\n");
+        fChoices[BREK_MAIL_EVENT_NOTICE] = 3;
+        fNotices.clear();
+        fItems.clear();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue();
+        EXPECT_EQ(fNotices, c.notices);
+        const std::string requests = mailtest::ReadFile(fSpool / "requests");
+        EXPECT_NE(requests.find("GET /moved.gif HTTP/1.1\r\n"), std::string::npos) << requests;
+        if (c.fetched) {
+            EXPECT_NE(requests.find(c.fetched), std::string::npos) << requests;
+            EXPECT_EQ(fItems, (std::vector<std::string>{"/moved.gif=OK/2"}));
+        } else {
+            EXPECT_EQ(requests.find("/bad.gif"), std::string::npos) << requests;
+        }
+    }
+}
+
+TEST_F(OlderMailAgentTest, FailedImageIsAnErrorOfTheImageAndTheNextOneFollows)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=gone.gif><img src=ok.gif>\r\n");
+    Page("ok.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    Page("gone.gif", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nGO");
+    std::ofstream(fSpool / "drop-2") << "";
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue(0, BREK_MAIL_EVENT_FAILED);
+    ASSERT_TRUE(fPending);
+    EXPECT_EQ(fPending->fData[1], 1);  // the failure came from an image fetch
+    EXPECT_EQ(TBREKMailPackage_ProgressCode(&fAgent.fPackage), 18);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 2, 7, 4, 4}));
+    EXPECT_EQ(fItems, (std::vector<std::string>{"/ok.gif=OK/18"}));
+}
+
+TEST_F(OlderMailAgentTest, UnansweredEventsGoWithTheAgent)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=p.gif>\r\n");
+    Page("p.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+    // A first run leaves what stays for later runs (name caches and the like).
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    for (const int32_t stop : {BREK_MAIL_EVENT_RECEIVED, BREK_MAIL_EVENT_IMAGE}) {
+        SCOPED_TRACE(stop);
+        TBREKMailAgent_Finalize(&fAgent);
+        const TTankUsage baseline = TovaTankUsage();
+        Restart();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue(0, stop);
+        ASSERT_TRUE(fPending);
+        fPending = nullptr;
+        // What the event's words own goes with the agent.
+        TBREKMailAgent_Finalize(&fAgent);
+        TovaExpectSameUsage(baseline, "after the agent");
+        Restart();
+    }
+}
+
+TEST_F(OlderMailAgentTest, AnswersToAnImageSteerTheRestOfTheReceive)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    Page("p1.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nP1");
+    Page("p2.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nP2");
+    const struct {
+        int32_t choice;
+        std::vector<int32_t> events;
+        size_t images;
+    } cases[] = {
+        {0, {3, 3, 6, 7, 7, 6, 4, 4}, 2},
+        {2, {3, 3, 6, 7, 4, 4}, 1},
+        {3, {3, 3, 6, 7, 6, 4, 4}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        std::filesystem::remove(fSpool / "requests");
+        Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=p1.gif><img src=p2.gif>\r\n");
+        Box(2, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nSecond\r\n");
+        fChoices[BREK_MAIL_EVENT_IMAGE] = c.choice;
+        fEvents.clear();
+        fItems.clear();
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue();
+        EXPECT_EQ(fEvents, c.events);
+        EXPECT_EQ(fItems.size(), c.images);
+    }
+}
+
+TEST_F(OlderMailAgentTest, NoticeCarriesAFailedCheckAndNotAVirusLevel)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
+    ASSERT_EQ(TBREKMailAgent_SetVirusCheck(&fAgent, 1), 0);
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n<img src=broken.gif><img src=bad.gif>\r\n");
+    Page("broken.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nBR");
+    Page("bad.gif", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nBA");
+    // Accepted (answer 0), both are fetched.
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fNotices, (std::vector<int32_t>{BREK_MAIL_VIRUS_IMAGE, BREK_MAIL_VIRUS_IMAGE}));
+    EXPECT_EQ(fNoticeResults, (std::vector<int32_t>{-5, 0}));
+    EXPECT_EQ(fItems.size(), 2u);
 }
 
 }  // namespace

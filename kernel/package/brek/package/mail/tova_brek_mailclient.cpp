@@ -97,6 +97,7 @@ int32_t TBREKMailClient_OnMail(TBREKMailClientCheck* glue, int32_t event, const 
     if (!glue->fVirusFactory) return 0;
     if (event == BREK_MAIL_ON_COMPLETE) {
         glue->fNotifyAnswerReady = 0;
+        glue->fNoticeWaiting = 0;
         return 0;
     }
     if (event < BREK_MAIL_ON_TEXT || event > BREK_MAIL_ON_IMAGE) return 0;
@@ -104,6 +105,8 @@ int32_t TBREKMailClient_OnMail(TBREKMailClientCheck* glue, int32_t event, const 
         glue->fNotifyAnswerReady = 0;
         return glue->fNotifyAnswer;
     }
+    // Asked again before the host has answered: the same notice still waits.
+    if (glue->fNoticeWaiting) return TOVA_E_IOSLEEP;
     if (!value) return 0;
     TVirusCheckLog* log = nullptr;
     const int32_t result = Check(glue->fVirusFactory, event, value, length, &log);
@@ -117,9 +120,11 @@ int32_t TBREKMailClient_OnMail(TBREKMailClientCheck* glue, int32_t event, const 
     // The log lives until the host answers, which may be later.
     DropLog(glue);
     glue->fNoticeLog = log;
+    glue->fNoticeWaiting = 1;
     if (glue->fEventProc) glue->fEventProc(glue->fHost, glue, &notice);
     if (glue->fNotifyAnswerReady) {
         glue->fNotifyAnswerReady = 0;
+        glue->fNoticeWaiting = 0;
         return glue->fNotifyAnswer;
     }
     return TOVA_E_IOSLEEP;
@@ -130,5 +135,22 @@ void TBREKMailClient_AnswerNotice(TBREKMailClientCheck* glue, int32_t answer)
     if (answer != 0 && answer != 3) return;
     glue->fNotifyAnswer = answer == 0 ? 0 : -1;
     glue->fNotifyAnswerReady = 1;
+    TBREKMailClient_EndNotice(glue);
+}
+
+void TBREKMailClient_EndNotice(TBREKMailClientCheck* glue)
+{
+    glue->fNoticeWaiting = 0;
     DropLog(glue);
+}
+
+int32_t TBREKMailClient_CheckURLText(TBREKMailClientCheck* glue, const char* url, int32_t length)
+{
+    if (!glue->fVirusFactory || !url) return 0;
+    TVirusCheckLog* log = nullptr;
+    const int32_t result = Check(glue->fVirusFactory, BREK_MAIL_ON_IMAGE, url, length, &log);
+    if (result == 0) return 0;
+    DropLog(glue);
+    glue->fNoticeLog = log;
+    return result;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "package/brek/package/mail/tova_brek_proc.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 
 // An event handed to the host: word 0 its kind, word 1 the answer procedure's
@@ -21,14 +22,6 @@ enum : intptr_t {
     BREK_MAIL_VIRUS_FETCH = 3,
     BREK_MAIL_VIRUS_FOLLOW = 4,
 };
-// Events of the mail callback the deserializer calls.
-enum : int32_t {
-    BREK_MAIL_ON_COMPLETE = 0,
-    BREK_MAIL_ON_TEXT = 1,
-    BREK_MAIL_ON_HTML = 2,
-    BREK_MAIL_ON_IMAGE = 3,
-    BREK_MAIL_ON_FINISHED = 4,
-};
 
 struct TBREKMailClientCheck;
 using TBREKMailNoticeProc = void (*)(void* host, TBREKMailClientCheck* glue, const TBREKMailNotice* event);
@@ -42,6 +35,7 @@ struct TBREKMailClientCheck {
     int32_t fNotifyAnswerReady;  // the host has answered a notice the callback raised
     int32_t fNotifyAnswer;       // that answer: 0 accept, -1 refuse
     TVirusCheckLog* fNoticeLog;  // the log of the notice the host has not answered yet
+    int32_t fNoticeWaiting;      // a notice the callback raised waits for the host's answer
     intptr_t fRequest;           // the current request (event word 1); 0: none runs
     void* fHost;
     TBREKMailNoticeProc fEventProc;
@@ -66,3 +60,8 @@ int32_t TBREKMailClient_OnMail(TBREKMailClientCheck* glue, int32_t event, const 
 // The host's answer to a notice raised by the callback (answers 0 and 3);
 // the notice's log is deleted then.
 void TBREKMailClient_AnswerNotice(TBREKMailClientCheck* glue, int32_t answer);
+// An address the session is about to fetch: 0 with no factory in use or
+// nothing found; otherwise the check's result, its log kept as the notice's.
+int32_t TBREKMailClient_CheckURLText(TBREKMailClientCheck* glue, const char* url, int32_t length);
+// A notice is answered in any way: its log goes, and the callback checks anew.
+void TBREKMailClient_EndNotice(TBREKMailClientCheck* glue);

@@ -6,6 +6,7 @@
 
 #include "generation.h"
 #include "package/brek/package/mail/tova_netstream.h"
+#include "package/tova/package/mime/tova_mime_nparser.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
@@ -498,7 +499,42 @@ int32_t iTBREKMailDeserialize_Initialize(TMailDeserializeRecord* base)
     r->fBodyLength = 0;
     r->fScanImages = r->fImagesReady = tova_false;
     tova_memset(&r->fImages, 0, int32_t(sizeof r->fImages));
+    r->fMIMEClass = nullptr;
+    r->fParser = r->fMessage = tova_handle_nil;
+    r->fPart = tova_pix_nil;
+    r->fNotify = nullptr;
+    r->fNotifyData = nullptr;
+    r->fImageCursor = 0;
     return 1;
+}
+
+// What the older handsets' MIME reading of one answer made.
+void DropMIME(TBREKMailDeserializeRecord* r)
+{
+    if (r->fParser) TMIMEParser_Delete(r->fParser);
+    if (r->fMessage) TMIMEData_Delete(r->fMessage);
+    r->fParser = r->fMessage = tova_handle_nil;
+    r->fPart = tova_pix_nil;
+    if (r->fMIMEClass) {
+        MIMEData_Finalize(r->fMIMEClass);
+        tova_std_memory_free(r->fMIMEClass);
+    }
+    r->fMIMEClass = nullptr;
+}
+
+tova_bool MakeMIME(TBREKMailDeserializeRecord* r)
+{
+    DropMIME(r);
+    r->fMIMEClass = static_cast<MIMEData*>(tova_std_memory_zeroalloc(int32_t(sizeof(MIMEData))));
+    if (!r->fMIMEClass) return tova_false;
+    if (!MIMEData_Initialize(r->fMIMEClass)) {
+        tova_std_memory_free(r->fMIMEClass);
+        r->fMIMEClass = nullptr;
+        return tova_false;
+    }
+    r->fParser = TNmlMIMEParser_New(r->fMIMEClass, TOVA_MIMEParser_FLAG_COPY);
+    if (!r->fParser) DropMIME(r);
+    return r->fParser ? tova_true : tova_false;
 }
 
 void iTBREKMailDeserialize_Finalize(TMailDeserializeRecord* base)
@@ -510,6 +546,7 @@ void iTBREKMailDeserialize_Finalize(TMailDeserializeRecord* base)
     r->fBodyLength = 0;
     TBREKMailImageList_Clear(&r->fImages);
     r->fImagesReady = tova_false;
+    DropMIME(r);
 }
 
 constexpr TMailDeserializeClass kBREKMailDeserializeClass = {
@@ -613,7 +650,11 @@ int32_t HeaderLine(TBREKMailDeserializeRecord* r, const uint8_t* bytes, int32_t 
         *result = TOVA_E_NOMEM;
         return 0;
     }
-    if (id >= kFirstRangeID && id <= kLastRangeID && !ParseRange(r, line + start, length - start)) {
+    const tova_bool older = Kernel_Generation().fMailOlderSession;
+    // The older handsets fetch the images of the mails of two of the lists.
+    if (older && (id == kFirstRangeID || id == kFirstRangeID + 1)) r->fScanImages = tova_true;
+    const int32_t last_range = older ? kLastRangeID - 1 : kLastRangeID;
+    if (id >= kFirstRangeID && id <= last_range && !ParseRange(r, line + start, length - start)) {
         *result = TOVA_E_GENERIC;
         return 0;
     }
@@ -648,6 +689,157 @@ int32_t LongLinePiece(TBREKMailDeserializeRecord* r, const uint8_t* bytes, int32
     return take;
 }
 
+// The older handsets read the whole answer as MIME once it is in the mail;
+// the mail's text stays there whatever the parser says.
+int32_t ParseMIME(TBREKMailDeserializeRecord* r)
+{
+    const TMail mail = r->fBase.fMail;
+    int32_t length = 0;
+    const char* text = TBREKMail_RefBody(mail, 1, &length);
+    int32_t result = TOVA_E_WOULDBLOCK;
+    if (!TNmlMIMEParser_PushData(r->fParser, text ? text : "", text ? length : 0, tova_true)) result = TOVA_E_NOMEM;
+    while (result == TOVA_E_WOULDBLOCK) result = TNmlMIMEParser_Step(r->fParser, nullptr);
+    if (text) TBREKMail_UnrefBody(mail, 1);
+    if (result != TOVA_E_OK) {
+        tovaDebugPrintfPeer("iTBREKMailDeserialize_Progress : MIME Parser error. %d\n", result);
+        return result;
+    }
+    r->fMessage = TMIMEParser_DetachMIMEData(r->fParser);
+    TMIMEParser_Delete(r->fParser);
+    r->fParser = tova_handle_nil;
+    return r->fMessage ? TOVA_E_WOULDBLOCK : TOVA_E_NOMEM;
+}
+
+// Whether a part's Content-Type value is exactly the type named (case counts).
+tova_bool PartTypeIs(MIMEData* tree, tova_pix part, const char* type, int32_t type_length)
+{
+    const tova_pix header = TMIMETree_FindPartHeaderI(tree, part, TOVA_MIMEREG_NAME, TOVA_MIMEHDR_CONTENT_TYPE);
+    if (header == tova_pix_nil) return tova_false;
+    int32_t length = 0;
+    const char* text = TMIMETree_RefHeaderSrc(tree, header, 1, 0, &length, nullptr);
+    if (!text) return tova_false;
+    const tova_bool same = length == type_length && tova_memcmp(text, type, type_length) == 0;
+    TMIMETree_UnrefHeaderSrc(tree, header, 1, 0);
+    return same;
+}
+
+// The first leaf part in tree order whose type is the one named; nil: none.
+tova_pix FindLeaf(TMIMEData message, const char* type, int32_t type_length)
+{
+    TMIMEIterator it{};
+    if (!message || !TMIMEIterator_Initialize(&it, message)) return tova_pix_nil;
+    tova_pix found = tova_pix_nil;
+    for (;;) {
+        if (TMIMEIterator_Visit(&it, TOVA_MIMEITER_FIRST_CHILD)) continue;
+        const tova_pix part = TMIMEIterator_RelPart(&it, TOVA_MIMEITER_SELF);
+        if (PartTypeIs(it.fTree, part, type, type_length)) {
+            found = part;
+            break;
+        }
+        // Next sibling, else the nearest ancestor's next sibling.
+        tova_bool moved = tova_false;
+        while (!(moved = TMIMEIterator_Visit(&it, TOVA_MIMEITER_NEXT)))
+            if (!TMIMEIterator_Visit(&it, TOVA_MIMEITER_PARENT)) break;
+        if (!moved) break;
+    }
+    TMIMEIterator_Finalize(&it);
+    return found;
+}
+
+// The callback asked about a text part with its decoded body; no callback
+// counts as 0.
+int32_t AskAboutText(TMailDeserialize self, TBREKMailDeserializeRecord* r, int32_t event)
+{
+    if (!r->fNotify) return TOVA_E_OK;
+    MIMEData* tree = TMIMEData_MIMETree(r->fMessage);
+    int32_t length = 0, charset = 0, codec = 0;
+    const char* body = TMIMETree_Body(tree, r->fPart) != tova_pix_nil
+                           ? TMIMETree_RefBodyByPart(tree, r->fPart, 0, &length, &charset, &codec)
+                           : nullptr;
+    const int32_t answer = r->fNotify(self, r->fNotifyData, event, body, body ? length : 0);
+    if (body) TMIMETree_UnrefBodyByPart(tree, r->fPart, 0);
+    return answer;
+}
+
+int32_t ScanHTMLPart(TBREKMailDeserializeRecord* r)
+{
+    MIMEData* tree = TMIMEData_MIMETree(r->fMessage);
+    if (TMIMETree_Body(tree, r->fPart) == tova_pix_nil) return TOVA_E_OK;
+    int32_t length = 0, charset = 0, codec = 0;
+    const char* html = TMIMETree_RefBodyByPart(tree, r->fPart, 0, &length, &charset, &codec);
+    if (!html) return TOVA_E_OK;
+    const int32_t scanned = TBREKMailImageList_Scan(&r->fImages, html, length);
+    TMIMETree_UnrefBodyByPart(tree, r->fPart, 0);
+    return scanned;
+}
+
+// Local states 3 to 9 of the older handsets: the parts of the mail read,
+// the callback asked about its text and image addresses, then done.
+int32_t AskAboutParts(TMailDeserialize self, TBREKMailDeserializeRecord* r)
+{
+    TMailDeserializeRecord& b = r->fBase;
+    for (;;) {
+        switch (b.fLocalState) {
+        case 3:
+            r->fPart = FindLeaf(r->fMessage, "text/plain", 10);
+            b.fLocalState = r->fPart != tova_pix_nil ? 4 : 5;
+            break;
+        case 4: {
+            const int32_t answer = AskAboutText(self, r, BREK_MAIL_ON_TEXT);
+            // A refused text part is read all the same.
+            if (answer != TOVA_E_OK && answer != -1) return TOVA_E_WOULDBLOCK;
+            b.fLocalState = 9;
+            break;
+        }
+        case 5:
+            r->fPart = FindLeaf(r->fMessage, "text/html", 9);
+            b.fLocalState = r->fPart != tova_pix_nil ? 6 : 9;
+            break;
+        case 6: {
+            const int32_t answer = AskAboutText(self, r, BREK_MAIL_ON_HTML);
+            if (answer == -1) {
+                b.fLocalState = 9;
+            } else if (answer == TOVA_E_OK) {
+                b.fLocalState = 7;
+            } else {
+                return TOVA_E_WOULDBLOCK;
+            }
+            break;
+        }
+        case 7:
+            if (!r->fScanImages) {
+                b.fLocalState = 9;
+                break;
+            }
+            // Addresses that found no memory are left out.
+            ScanHTMLPart(r);
+            r->fImageCursor = 0;
+            r->fImagesReady = tova_true;
+            b.fLocalState = 8;
+            break;
+        case 8:
+            for (; r->fImageCursor < r->fImages.fCount; ++r->fImageCursor) {
+                if (!r->fNotify) continue;
+                const int32_t i = r->fImageCursor;
+                HTTPFixedText url(r->fImages.fURL[i]);
+                const int32_t answer =
+                    r->fNotify(self, r->fNotifyData, BREK_MAIL_ON_IMAGE, url.text(), url.length());
+                if (answer == TOVA_E_IOSLEEP) return TOVA_E_WOULDBLOCK;
+                if (answer == -1) TBREKMailImageList_Skip(&r->fImages, i);
+            }
+            b.fLocalState = 9;
+            break;
+        case 9:
+            b.fState = TOVA_MAILPROC_DONE;
+            if (r->fNotify) r->fNotify(self, r->fNotifyData, BREK_MAIL_ON_FINISHED, nullptr, 0);
+            return TOVA_E_OK;
+        default:
+            tovaDebugPrintfPeer("DeserializeProgress : illegal LocalState %d\n", b.fLocalState);
+            return TOVA_E_GENERIC;
+        }
+    }
+}
+
 }  // namespace
 
 TMailDeserialize TBREKMailDeserialize_New() { return TMailDeserialize_New(&kBREKMailDeserializeClass); }
@@ -669,6 +861,8 @@ int32_t TBREKMailDeserialize_Reset(TMailDeserialize self)
         r->fLineOpen = tova_false;
         TBREKMailImageList_Clear(&r->fImages);
         r->fImagesReady = tova_false;
+        DropMIME(r.get());
+        r->fImageCursor = 0;
         r->fBase.fState = TOVA_MAILPROC_RUNNING;
         r->fBase.fLocalState = 0;
     }
@@ -707,6 +901,15 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
             b.fState = TOVA_MAILPROC_FAILED;
             return TOVA_E_NOMEM;
         }
+        if (Kernel_Generation().fMailOlderSession && !MakeMIME(r.get())) {
+            TMail_Delete(mail);
+            if (made_body) {
+                tova_std_vhandle_free(r->fBody);
+                r->fBody = tova_vhandle_nil;
+            }
+            b.fState = TOVA_MAILPROC_FAILED;
+            return TOVA_E_NOMEM;
+        }
         b.fMail = mail;
         r->fBodyLength = 0;
         r->fLineOpen = tova_false;
@@ -714,6 +917,11 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
         b.fLocalState = 1;
     }
     const int32_t mode = b.fLocalState;  // 1 header lines, 2 body
+    if (mode >= 3 && Kernel_Generation().fMailOlderSession) {
+        const int32_t asked = AskAboutParts(self, r.get());
+        if (asked != TOVA_E_OK && asked != TOVA_E_WOULDBLOCK) b.fState = TOVA_MAILPROC_FAILED;
+        return asked;
+    }
     if (mode == 3) {
         b.fState = TOVA_MAILPROC_DONE;
         return TOVA_E_OK;
@@ -771,12 +979,16 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
     int32_t position = 0;
     if (used > 0) THStream_SeekRead(b.fStream, used, 1, &position);
     if (result == TOVA_E_WOULDBLOCK && complete && used == buffered && b.fLocalState == 2) {
+        const tova_bool older = Kernel_Generation().fMailOlderSession;
+        if (older && r->fNotify) r->fNotify(self, r->fNotifyData, BREK_MAIL_ON_COMPLETE, nullptr, 0);
         b.fLocalState = 3;
         const tova_vhandle body = r->fBody;
         r->fBody = tova_vhandle_nil;
         if (!TBREKMail_SetBody(b.fMail, body, r->fBodyLength)) {
             tova_std_vhandle_free(body);
             result = TOVA_E_NOMEM;
+        } else if (older) {
+            result = ParseMIME(r.get());
         }
         r->fBodyLength = 0;
     }
@@ -859,4 +1071,26 @@ void TBREKMailDeserialize_SkipImage(TMailDeserialize self, int32_t index)
 {
     DeserializeLocked r(self);
     if (r.get()) TBREKMailImageList_Skip(&r->fImages, index);
+}
+
+void TBREKMailDeserialize_SetNotify(TMailDeserialize self, TBREKMailDeserializeNotify callback, void* user)
+{
+    DeserializeLocked r(self);
+    if (!r.get()) return;
+    r->fNotify = callback;
+    r->fNotifyData = user;
+}
+
+int32_t TBREKMailDeserialize_LastCode(TMailDeserialize self)
+{
+    DeserializeLocked r(self);
+    if (!r.get() || r->fBase.fState != TOVA_MAILPROC_RUNNING) return 0;
+    const int32_t local = r->fBase.fLocalState;
+    return local == 2 || local == 5 || local == 7 || local == 9 ? r->fBase.fLastLineID : 0;
+}
+
+TFixedString TBREKMailDeserialize_Base(TMailDeserialize self)
+{
+    DeserializeLocked r(self);
+    return r.get() && r->fImages.fBase ? FixedString_NewFS(r->fImages.fBase) : tova_handle_nil;
 }

@@ -7,6 +7,7 @@
 #include "package/brek/package/mail/tova_brek_images.h"
 #include "package/brek/package/mail/tova_brek_mail.h"
 #include "package/brek/package/mail/tova_mail_proc.h"
+#include "package/tova/package/mime/tova_mime_parser.h"
 #include "tova/libtova/string/tova_string.h"
 
 inline constexpr int32_t BREK_MAIL_RECEIVE_KINDS = 6;
@@ -56,6 +57,20 @@ int32_t TBREKMailSerialize_SetLength(TMailSerialize self, int32_t length);
 int32_t TBREKMailSerialize_SetHeader(TMailSerialize self, TString head);
 int32_t TBREKMailSerialize_Progress(TMailSerialize self);
 
+// Events of the mail callback the deserializer calls.
+enum : int32_t {
+    BREK_MAIL_ON_COMPLETE = 0,
+    BREK_MAIL_ON_TEXT = 1,
+    BREK_MAIL_ON_HTML = 2,
+    BREK_MAIL_ON_IMAGE = 3,
+    BREK_MAIL_ON_FINISHED = 4,
+};
+// The older handsets' mail callback: `value` is the decoded body of the part
+// (BREK_MAIL_ON_TEXT, BREK_MAIL_ON_HTML) or the image address
+// (BREK_MAIL_ON_IMAGE), nil for the other events.
+using TBREKMailDeserializeNotify = int32_t (*)(TMailDeserialize deserializer, void* user, int32_t event,
+                                               const char* value, int32_t length);
+
 struct TBREKMailDeserializeRecord {
     TMailDeserializeRecord fBase;
     int32_t fReserved[4];
@@ -70,6 +85,15 @@ struct TBREKMailDeserializeRecord {
     tova_bool fScanImages;
     tova_bool fImagesReady;  // the list has been collected
     TBREKMailImageList fImages;
+    // The older handsets read the received mail as MIME and ask the mail
+    // callback about its text parts and image addresses before it is done.
+    MIMEData* fMIMEClass;  // fixed memory: the parser keeps its address
+    TMIMEParser fParser;
+    TMIMEData fMessage;
+    tova_pix fPart;  // the text part the callback is asked about
+    TBREKMailDeserializeNotify fNotify;
+    void* fNotifyData;
+    int32_t fImageCursor;  // the next image address to offer
 };
 [[nodiscard]] TMailDeserialize TBREKMailDeserialize_New();
 int32_t TBREKMailDeserialize_Reset(TMailDeserialize self);
@@ -87,6 +111,11 @@ int32_t TBREKMailDeserialize_SetBase(TMailDeserialize self, TFixedString url);
 void TBREKMailDeserialize_SetScanImages(TMailDeserialize self, tova_bool scan);
 int32_t TBREKMailDeserialize_ScanImages(TMailDeserialize self, const char* html, int32_t length);
 int32_t TBREKMailDeserialize_ImageCount(TMailDeserialize self);
+[[nodiscard]] TFixedString TBREKMailDeserialize_Base(TMailDeserialize self);  // a copy, or nil
 [[nodiscard]] TFixedString TBREKMailDeserialize_ImageURL(TMailDeserialize self, int32_t index);  // a copy, or nil
 int32_t TBREKMailDeserialize_ImageFlag(TMailDeserialize self, int32_t index);
 void TBREKMailDeserialize_SkipImage(TMailDeserialize self, int32_t index);
+void TBREKMailDeserialize_SetNotify(TMailDeserialize self, TBREKMailDeserializeNotify callback, void* user);
+// The header reader's last line code while the answer is read or its parts
+// are asked about (local states 2, 5, 7, 9); else 0.
+int32_t TBREKMailDeserialize_LastCode(TMailDeserialize self);

@@ -366,6 +366,7 @@ int32_t RecvPhase(Record* r, int32_t* out_wait)
             return TOVA_E_NOMEM;
         TMailDeserialize_SetMailClass(r->fDeserializer, b->fClass->fMailClass);
         TMailDeserialize_SetStream(r->fDeserializer, b->fDataStream);
+        TBREKMailDeserialize_SetNotify(r->fDeserializer, r->fMailNotify, r->fMailNotifyData);
         *out_wait = 0;
         TMailSession_SetPhase(b, 2);
         return TOVA_MAIL_CONTINUE;
@@ -841,6 +842,15 @@ int32_t TBREKMailSession_SetFetchURL(TMailSession self, TFixedString url)
     if (url && !copy) return TOVA_E_NOMEM;
     ReleaseFixed(&r->fFetchURL);
     r->fFetchURL = copy;
+    return TOVA_E_OK;
+}
+
+int32_t TBREKMailSession_SetMailNotify(TMailSession self, TBREKMailDeserializeNotify callback, void* user)
+{
+    LockedRecord r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    r->fMailNotify = callback;
+    r->fMailNotifyData = user;
     return TOVA_E_OK;
 }
 

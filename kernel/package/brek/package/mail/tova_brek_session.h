@@ -24,6 +24,9 @@ struct TBREKMailSessionRecord {
     TFixedString fFollowURL;  // the follow-up address of the last fetch
     TFixedString fRedirectA;  // the address whose fetch was redirected
     TFixedString fRedirectB;  // its "Location" target
+    // The mail callback each deserializer the session makes is handed.
+    TBREKMailDeserializeNotify fMailNotify;
+    void* fMailNotifyData;
 };
 
 // Progress codes of the session, as notified.
@@ -64,6 +67,8 @@ int32_t TBREKMailSession_ProgressCode(TMailSession self);
 // (type 0 to 3, else -8), the image step and the follow-up rule of a URL fetch.
 int32_t TBREKMailSession_Reply(TMailSession self, int32_t type);
 int32_t TBREKMailSession_SetFetchURL(TMailSession self, TFixedString url);
+// The mail callback of every deserializer the session makes from now on. 0.
+int32_t TBREKMailSession_SetMailNotify(TMailSession self, TBREKMailDeserializeNotify callback, void* user);
 // A URL-fetch receive (kind 5), its range left as it is.
 int32_t TBREKMailSession_StartFetch(TMailSession self);
 // While a redirect waits (sub-states 6, 17, 20): the address fetched and the

@@ -6,34 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "package/brek/package/mail/tests/fake_checkers.h"
 #include "package/brek/package/mail/tova_brek_mailclient.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
 
-// Finds "VIRUS" in data and "bad" in addresses; fails on "broken" ones.
-struct FakeCheckers {
-    FakeCheckers()
-    {
-        TVirusCheckLogClass_Initialize(&fLogClass, 0);
-        TVirusCheckerClass_Initialize(&fData, TOVA_VIRUSCHECKER_DATA, &fLogClass);
-        TVirusCheckerClass_Initialize(&fURL, TOVA_VIRUSCHECKER_URL, &fLogClass);
-        fData.fSetTypeProc = [](TVirusChecker* c, int32_t type) { c->fData = uintptr_t(type); };
-        fData.fCheckProc = [](TVirusChecker* c, const void* data, int32_t length, tova_bool, int32_t*) {
-            sKinds.push_back(int32_t(c->fData));
-            return std::string(static_cast<const char*>(data), size_t(length)).find("VIRUS") != std::string::npos ? 1 : 0;
-        };
-        fURL.fCheckURLProc = [](TVirusChecker*, const char* url, int32_t length, int32_t) {
-            const std::string text(url, size_t(length));
-            return text.find("bad") != std::string::npos ? 2 : text.find("broken") != std::string::npos ? -5 : 0;
-        };
-        TVirusCheckerFactory_Initialize(&fFactory, &fData, &fURL);
-    }
-    TVirusCheckLogClass fLogClass{};
-    TVirusCheckerClass fData{}, fURL{};
-    TVirusCheckerFactory fFactory{};
-    static inline std::vector<int32_t> sKinds;
-};
+using mailtest::FakeCheckers;
 
 class BrekMailClientTest : public TovaTankTest {
 protected:
@@ -134,6 +113,39 @@ TEST_F(BrekMailClientTest, FactoryThatCannotBeMadeChangesNothing)
     EXPECT_EQ(fGlue.fVirusFactory, nullptr);
     EXPECT_EQ(fGlue.fWantedVirusFactory, nullptr);
     EXPECT_EQ(On(3, "http://bad/"), 0);
+}
+
+// The deserializer asks again while the notice waits: the host is not asked
+// a second time, and the answer reaches the next ask.
+TEST_F(BrekMailClientTest, AskedAgainBeforeTheAnswerRaisesNoSecondNotice)
+{
+    ASSERT_EQ(TBREKMailClient_SetVirusCheck(&fGlue, 1), 0);
+    EXPECT_EQ(On(3, "http://bad/a.gif"), TOVA_E_IOSLEEP);
+    EXPECT_EQ(On(3, "http://bad/a.gif"), TOVA_E_IOSLEEP);
+    EXPECT_EQ(fEvents.size(), 1u);
+    TBREKMailClient_AnswerNotice(&fGlue, 3);
+    EXPECT_EQ(fGlue.fNoticeLog, nullptr);
+    EXPECT_EQ(On(3, "http://bad/a.gif"), -1);
+    // Answered, the next address is checked anew.
+    EXPECT_EQ(On(3, "http://bad/b.gif"), TOVA_E_IOSLEEP);
+    EXPECT_EQ(fEvents.size(), 2u);
+}
+
+TEST_F(BrekMailClientTest, AddressesAboutToBeFetchedAreCheckedWithTheirLog)
+{
+    EXPECT_EQ(TBREKMailClient_CheckURLText(&fGlue, "http://bad/", 11), 0);  // checking off
+    ASSERT_EQ(TBREKMailClient_SetVirusCheck(&fGlue, 1), 0);
+    const struct {
+        const char* url;
+        int32_t result;
+    } cases[] = {{"http://good/", 0}, {"http://bad/", 2}, {"http://broken/", -5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TBREKMailClient_CheckURLText(&fGlue, c.url, int32_t(std::strlen(c.url))), c.result) << c.url;
+        EXPECT_EQ(fGlue.fNoticeLog != nullptr, c.result != 0) << c.url;
+        TBREKMailClient_EndNotice(&fGlue);
+        EXPECT_EQ(fGlue.fNoticeLog, nullptr);
+    }
+    EXPECT_TRUE(fEvents.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "generation.h"
 #include "package/brek/package/mail/tests/mail_test_util.h"
@@ -447,6 +448,213 @@ TEST_F(DeserializeTest, BareLineFeedsKeepTheirOwnLineEnds)
     TMail mail = Read("X-Keywords: FR0/UN\nContent-Type: text/plain\n\nhi\n", &r, 1);
     ASSERT_EQ(r, TOVA_E_OK);
     EXPECT_EQ(mailtest::Body(mail), "Content-Type: text/plain\n\nhi\n");
+}
+
+// The older handsets' reading: the callback is asked about the mail's text
+// parts and image addresses before the answer is done.
+class OlderDeserializeTest : public DeserializeTest {
+protected:
+    OlderDeserializeTest()
+    {
+        fOlder.fMailOlderSession = true;
+        TBREKMailDeserialize_SetNotify(tova_handle_nil, nullptr, nullptr);
+    }
+    // Every call of the callback as "event:value", and answers in turn.
+    static int32_t Record(TMailDeserialize des, void* user, int32_t event, const char* value, int32_t length)
+    {
+        auto* self = static_cast<OlderDeserializeTest*>(user);
+        EXPECT_EQ(des, self->fDeserializer);
+        self->fCalls.push_back(std::to_string(event) + ":" + (value ? std::string(value, size_t(length)) : "-"));
+        if (self->fAnswers.empty()) return 0;
+        const int32_t answer = self->fAnswers.front();
+        self->fAnswers.erase(self->fAnswers.begin());
+        return answer;
+    }
+    // As DeserializeTest::Read, with the callback set before the first step.
+    TMail ReadOlder(const std::string& data, int32_t* out_result)
+    {
+        THStream pipe = THStream_NewPipe(&fPipeClass, 4096);
+        fDeserializer = TBREKMailDeserialize_New();
+        TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+        TMailDeserialize_SetStream(fDeserializer, pipe);
+        TBREKMailDeserialize_SetNotify(fDeserializer, Record, this);
+        TBREKMailDeserialize_SetBase(fDeserializer, fBase);
+        int32_t taken = 0;
+        THStream_Write(pipe, data.data(), int32_t(data.size()), tova_true, &taken);
+        EXPECT_EQ(size_t(taken), data.size());
+        int32_t r = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 200 && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP); ++i) {
+            r = TMailDeserialize_Progress(fDeserializer);
+            fCodes.push_back(TBREKMailDeserialize_LastCode(fDeserializer));
+        }
+        *out_result = r;
+        THStream_Delete(pipe);
+        TMail mail = tova_handle_nil;
+        if (TMailDeserialize_TakeMail(fDeserializer, &mail) == 0) fTaken = mail;
+        return mail;
+    }
+    // What one case of a table made goes before the next.
+    void NextCase()
+    {
+        if (fTaken) TMail_Delete(fTaken);
+        fTaken = tova_handle_nil;
+        if (fDeserializer) TMailDeserialize_Delete(fDeserializer);
+        fDeserializer = tova_handle_nil;
+        if (fBase) TFixedString_Delete(fBase);
+        fBase = tova_handle_nil;
+        fCalls.clear();
+    }
+    std::string Calls() const
+    {
+        std::string all;
+        for (const auto& call : fCalls) all += (all.empty() ? "" : "|") + call;
+        return all;
+    }
+    void TearDown() override
+    {
+        if (fBase) TFixedString_Delete(fBase);
+        DeserializeTest::TearDown();
+    }
+    TKernelGeneration fOlder{};
+    TFixedString fBase{};
+    std::vector<std::string> fCalls;
+    std::vector<int32_t> fAnswers;
+    std::vector<int32_t> fCodes;
+};
+
+TEST_F(OlderDeserializeTest, CallbackHearsOfTheTextPartsAndImageAddresses)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    const std::string plain = "Content-Type: text/plain\r\n\r\nhello\r\n";
+    const std::string html = "Content-Type: text/html\r\n\r\n<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n";
+    const std::string alternative =
+        "Content-Type: multipart/alternative; boundary=\"zz\"\r\n\r\n--zz\r\nContent-Type: text/html\r\n\r\n"
+        "<img src=x.gif>\r\n--zz\r\nContent-Type: text/plain\r\n\r\nplain one\r\n--zz--\r\n";
+    const struct {
+        const char* head;  // the answer's operator lines
+        std::string mime;
+        const char* calls;
+        int32_t images;
+    } cases[] = {
+        // A plain part is asked about, never the HTML one beside it.
+        {"X-AID: 1/3\r\n", alternative, "0:-|1:plain one|4:-", 0},
+        {"X-AID: 1/3\r\n", plain, "0:-|1:hello\r\n|4:-", 0},
+        // The first two lists' mails have their images collected.
+        {"X-AID: 1/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|"
+                                 "3:http://gw.example.jp/box/a.gif|3:http://gw.example.jp/box/b.gif|4:-", 2},
+        {"X-T1: 2/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|4:-", 0},
+        {"X-BID: 1/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|"
+                                 "3:http://gw.example.jp/box/a.gif|3:http://gw.example.jp/box/b.gif|4:-", 2},
+        {"X-CID: 1/3\r\n", html, "0:-|2:<img src=\"a.gif\"><IMG SRC=b.gif><img src=a.gif>\r\n|4:-", 0},
+        {"X-AID: 1/3\r\n", "Content-Type: image/gif\r\n\r\nGIF\r\n", "0:-|4:-", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mime);
+        fBase = FixedString_NewCS("http://gw.example.jp/box/mail.cgi");
+        int32_t r = -99;
+        TMail mail = ReadOlder(std::string("HTTP/1.1 200 OK\r\nX-Keywords: FR0/UN\r\n") + c.head + c.mime, &r);
+        EXPECT_EQ(r, TOVA_E_OK);
+        ASSERT_TRUE(mail);
+        EXPECT_EQ(mailtest::Body(mail), c.mime);
+        EXPECT_EQ(Calls(), c.calls);
+        EXPECT_EQ(TBREKMailDeserialize_ImageCount(fDeserializer), c.images);
+        NextCase();
+    }
+}
+
+TEST_F(OlderDeserializeTest, AnswersOfTheCallbackSteerTheReading)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    const std::string html = "Content-Type: text/html\r\n\r\n<img src=a.gif><img src=b.gif><img src=c.gif>\r\n";
+    const std::string answer = "HTTP/1.1 200 OK\r\nX-AID: 1/3\r\n" + html;
+    const std::string body = "2:<img src=a.gif><img src=b.gif><img src=c.gif>\r\n";
+    const std::string a = "3:http://h/a.gif", b = "3:http://h/b.gif", c = "3:http://h/c.gif";
+    const struct {
+        std::vector<int32_t> answers;  // after the answer for event 0
+        std::string calls;
+        std::vector<int32_t> flags;
+    } cases[] = {
+        // -1 on the HTML part: no image is scanned.
+        {{-1}, "0:-|" + body + "|4:-", {0, 0, 0}},
+        // Any other answer is asked again.
+        {{5, -3, 0}, "0:-|" + body + "|" + body + "|" + body + "|" + a + "|" + b + "|" + c + "|4:-", {1, 1, 1}},
+        // -1 on an address clears its flag; -3 asks about the same one again.
+        {{0, 0, -3, -3, -1, 0}, "0:-|" + body + "|" + a + "|" + b + "|" + b + "|" + b + "|" + c + "|4:-", {1, 0, 1}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.calls);
+        fBase = FixedString_NewCS("http://h/");
+        fAnswers = {0};
+        fAnswers.insert(fAnswers.end(), k.answers.begin(), k.answers.end());
+        int32_t r = -99;
+        ASSERT_TRUE(ReadOlder(answer, &r));
+        EXPECT_EQ(r, TOVA_E_OK);
+        EXPECT_EQ(Calls(), k.calls);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(TBREKMailDeserialize_ImageFlag(fDeserializer, i), k.flags[size_t(i)]) << i;
+        NextCase();
+    }
+}
+
+TEST_F(OlderDeserializeTest, LastCodeIsTheHeaderReadersWhileTheMailIsRead)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    // A refused text part (-1) keeps nothing of the mail from being read.
+    fAnswers = {0, -1};
+    int32_t r = -99;
+    TMail mail = ReadOlder("HTTP/1.1 200 OK\r\nX-AID: 1/3\r\nContent-Type: text/plain\r\n\r\nhi\r\n", &r);
+    EXPECT_EQ(r, TOVA_E_OK);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mailtest::Body(mail), "Content-Type: text/plain\r\n\r\nhi\r\n");
+    // One line a step: the code shows once the body is being read (the
+    // last line a MIME header), not while the parts are asked about.
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{0, 0, 0, -2, 0, 0}));
+    EXPECT_EQ(TBREKMailDeserialize_LastCode(fDeserializer), 0);
+}
+
+TEST_F(OlderDeserializeTest, RangeOfTheFifthListIsReadAndNoSixth)
+{
+    const struct {
+        const char* line;
+        bool older;
+        int32_t position;
+    } cases[] = {
+        {"X-EID: 4/9\r\n", true, 4},
+        {"X-FID: 4/9\r\n", true, 0},
+        {"X-FID: 4/9\r\n", false, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TKernelGeneration record{};
+        record.fMailOlderSession = c.older;
+        const TKernelGenerationStandIn standIn(record);
+        int32_t r = -99;
+        ASSERT_TRUE(ReadOlder(std::string("HTTP/1.1 200 OK\r\n") + c.line + "Content-Type: text/plain\r\n\r\nx\r\n", &r));
+        EXPECT_EQ(r, TOVA_E_OK);
+        int32_t position = 0, count = 0;
+        TBREKMailDeserialize_GetRange(fDeserializer, &position, &count);
+        EXPECT_EQ(position, c.position);
+        NextCase();
+    }
+}
+
+TEST_F(OlderDeserializeTest, DeserializerGoneBeforeTheEndLeavesNothingBehind)
+{
+    const TKernelGenerationStandIn standIn(fOlder);
+    THStream pipe = THStream_NewPipe(&fPipeClass, 4096);
+    fDeserializer = TBREKMailDeserialize_New();
+    TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+    TMailDeserialize_SetStream(fDeserializer, pipe);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    int32_t taken = 0;
+    THStream_Write(pipe, head.data(), int32_t(head.size()), tova_false, &taken);
+    for (int i = 0; i < 3; ++i) TMailDeserialize_Progress(fDeserializer);
+    EXPECT_EQ(TBREKMailDeserialize_Reset(fDeserializer), 1);
+    EXPECT_EQ(TMailDeserialize_SetMailClass(fDeserializer, &fClass), 0);
+    TMailDeserialize_Progress(fDeserializer);
+    TMailDeserialize_Delete(fDeserializer);
+    fDeserializer = tova_handle_nil;
+    THStream_Delete(pipe);
+    // The fixture's tank finds whatever the parsers left.
 }
 
 }  // namespace
