@@ -495,9 +495,3 @@ tova_bool TBrowser_BREK2_ImageDataDone(TContent* content)
     }
 }
 
-// ---- Multi-content ------------------------------------------------------------------------------
-
-int32_t TMultiContentBREK2_Accept(int32_t kind, int32_t subKind)
-{
-    return kind == 2 || (kind == 3 && subKind == 1) ? 0 : TOVA_E_INVAL;
-}
