@@ -200,13 +200,19 @@ void AdoptPaintWindow(TPDFUtil* viewer, const TRect* box)
     (void)TPDFPlugin_SetWindow(viewer->fNPP, &window);
 }
 
-void LogSelectedText(TPDFUtil* viewer)
+// The selected text printed; the brek2 handsets also say when the document
+// forbids copying it.
+void LogSelectedText(TPDFUtil* viewer, bool tell_refusal = false)
 {
     TString text{};
     int32_t charset = 0;
-    if (TPDFUtil_MakeSelectedText(viewer, 1, &text, &charset) != TOVA_E_OK || !text) return;
-    tovaDebugPrintfPeer("selected string = %s\n", static_cast<const char*>(tova_std_vhandle_lock(text)));
-    tova_std_vhandle_unlock(text);
+    const int32_t made = TPDFUtil_MakeSelectedText(viewer, 1, &text, &charset);
+    if (tell_refusal && made == kPDFPlugin_BREK2_CopyRefused) tovaDebugPrintfPeer("extract string is not permitted\n");
+    if (!text) return;
+    if (made == TOVA_E_OK) {
+        tovaDebugPrintfPeer("selected string = %s\n", static_cast<const char*>(tova_std_vhandle_lock(text)));
+        tova_std_vhandle_unlock(text);
+    }
     tova_std_vhandle_free(text);
 }
 
@@ -416,18 +422,7 @@ int16_t TPDFPlugin_BREK2_HandleEvent(NPP npp, void* event)
         TPDFUtil_PointerDown(viewer, aws->fX, aws->fY);
         break;
     case kPointerUp:
-        if (viewer->fLinkMode == TOVA_PDFLINKMODE_TEXT && viewer->fSelectionAnchor != -1) {
-            TString text{};
-            int32_t charset = 0;
-            const int32_t made = TPDFUtil_MakeSelectedText(viewer, 1, &text, &charset);
-            if (made == kPDFPlugin_BREK2_CopyRefused) {
-                tovaDebugPrintfPeer("extract string is not permitted\n");
-            } else if (made == TOVA_E_OK && text) {
-                tovaDebugPrintfPeer("selected string = %s\n", static_cast<const char*>(tova_std_vhandle_lock(text)));
-                tova_std_vhandle_unlock(text);
-            }
-            if (text) tova_std_vhandle_free(text);
-        }
+        if (viewer->fLinkMode == TOVA_PDFLINKMODE_TEXT && viewer->fSelectionAnchor != -1) LogSelectedText(viewer, true);
         TPDFUtil_PointerUp(viewer, aws->fX, aws->fY);
         break;
     case kPointerMove:

@@ -126,6 +126,40 @@ TEST_F(PDFBrek2EventTest, TheLayoutKeySwitchesBetweenContinuousAndSinglePages)
     EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN, 0u);
 }
 
+TEST_F(PDFBrek2EventTest, ScrollKeysStepAHundredAndTheTurnKeyNinetyDegrees)
+{
+    Open(2);
+    ASSERT_GE(TPDFUtil_SetScale(viewer, 800), 0);  // a page far wider and taller than the window
+    int32_t x0 = 0, y0 = 0;
+    TDocJoin_SetPosition(viewer->fHandle, 300, 300);
+    TDocJoin_GetPosition(viewer->fHandle, &x0, &y0);
+    struct Case {
+        int32_t fMode, fKey, fDX, fDY;
+    } cases[] = {
+        {TOVA_PDFLINKMODE_NORMAL, 'f', 100, 0},  {TOVA_PDFLINKMODE_NORMAL, 'B', -100, 0},
+        {TOVA_PDFLINKMODE_NORMAL, 'n', 0, 100},  {TOVA_PDFLINKMODE_NORMAL, 'P', 0, -100},
+        {TOVA_PDFLINKMODE_TEXT, 'n', 0, 0},      {TOVA_PDFLINKMODE_GLUE3, 'p', 0, 0},
+        {TOVA_PDFLINKMODE_SELECT, 'N', 0, 0},    {TOVA_PDFLINKMODE_TRACK, 'p', 0, 0},
+    };
+    for (const Case& c : cases) {
+        viewer->fLinkMode = c.fMode;
+        TDocJoin_SetPosition(viewer->fHandle, x0, y0);
+        Key(c.fKey);
+        int32_t x = 0, y = 0;
+        TDocJoin_GetPosition(viewer->fHandle, &x, &y);
+        EXPECT_EQ(x - x0, c.fDX) << c.fMode << " " << char(c.fKey);
+        EXPECT_EQ(y - y0, c.fDY) << c.fMode << " " << char(c.fKey);
+    }
+    viewer->fLinkMode = TOVA_PDFLINKMODE_NORMAL;
+    Key('r');
+    EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), 90);
+    Key('R');
+    EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), 180);
+    // A document held whole can be searched: the search starts.
+    Key('Q');
+    EXPECT_NE(TovaDebugText().find("start search"), std::string::npos);
+}
+
 TEST_F(PDFBrek2EventTest, TheEventProcedureTakesKeysAndPaintsOnEventSeven)
 {
     Open(40);
