@@ -604,6 +604,8 @@ TEST_F(Brek2ContentTest, PicturesAreDoneWholeOrByTheirStructureAndMoviesWhenEnde
         {"a JPEG with its end marker", TOVA_MIMEID_JPEG, jpeg, -1, false, true},
         {"a JPEG cut short", TOVA_MIMEID_JPEG, jpeg.substr(0, 6), -1, false, false},
         {"all announced bytes of a broken picture", TOVA_MIMEID_JPEG, "broken", 6, false, true},
+        {"part of the announced bytes of a broken picture", TOVA_MIMEID_JPEG, "broken", 100, false, false},
+        {"an announced empty picture", TOVA_MIMEID_GIF, "", 0, false, true},
         {"an operator picture", kBrekMIME_Image, gif, -1, false, true},
         {"a PNG is no GIF or JPEG", TOVA_MIMEID_PNG, "\x89PNG....", -1, true, false},
         {"GIF data under the PNG type", TOVA_MIMEID_PNG, gif, -1, false, true},
