@@ -418,6 +418,7 @@ int32_t TBrowser_BREK2_Initialize(TBrowser* browser)
         return ok;
     classes->fHTMLParser.fBase.fPreStart = PreStart;
     classes->fCSSClass.RuleFilter = TBrowser_BREK2_FilterDeclaration;
+    TBrowser_PageDepotClass(browser)->fLinksStayInWindow = tova_true;
     if (!TBrowser_BREK2_SetContentSizeLimits(browser)) {
         tovaDebugPrintfPeer("operator set-up: the content size limits could not all be kept\n");
         return 0;

@@ -386,6 +386,7 @@ TEST_F(Brek2SetUpTest, APageOf150000BytesIsOverTheLimitOfBrek2Only)
     EXPECT_EQ(Limit(Browser(), TOVA_MIMEID_FLASH), 102400) << "outside display mode 4";
     const TBrowserPageClasses* classes = Browser()->fPageClasses;
     EXPECT_EQ(classes->fCSSClass.RuleFilter, TBrowser_BREK2_FilterDeclaration);
+    EXPECT_TRUE(TBrowser_PageDepotClass(Browser())->fLinksStayInWindow) << "no link opens a window";
     EXPECT_EQ(classes->fHTMLParser.fBase.fPreStart != TextHTMLParser_PreStart, true);
 }
 
@@ -444,6 +445,7 @@ TEST_F(Brek2ContentTest, TheNewestHandsetsLimitNoPage)
 {
     EXPECT_EQ(Limit(Browser(), TOVA_MIMEID_TEXT_HTML), -1);
     EXPECT_EQ(Browser()->fPageClasses->fCSSClass.RuleFilter, TCSSParserClass_DepotRuleFilter);
+    EXPECT_FALSE(TBrowser_PageDepotClass(Browser())->fLinksStayInWindow) << "a link may open a window";
 }
 
 TEST_F(Brek2ContentTest, AnAnimationIsRefusedForItsStartOrItsVersion)
