@@ -160,6 +160,19 @@ TEST_F(PDFBrek2EventTest, ScrollKeysStepAHundredAndTheTurnKeyNinetyDegrees)
     EXPECT_NE(TovaDebugText().find("start search"), std::string::npos);
 }
 
+TEST_F(PDFBrek2EventTest, TheInformationKeysPrintWhatTheViewerHolds)
+{
+    Open(40);
+    Key('3');
+    const size_t before = TovaDebugText().size();
+    Key('c');
+    const std::string page = TovaDebugText().substr(before);
+    EXPECT_EQ(page.rfind("page = (30/40), height = (", 0), 0u) << page;
+    // A document is open: opening the fixed file is refused, and says nothing.
+    Key('K');
+    EXPECT_EQ(TovaDebugText().find("OpenDocByFilename: success"), std::string::npos);
+}
+
 TEST_F(PDFBrek2EventTest, TheEventProcedureTakesKeysAndPaintsOnEventSeven)
 {
     Open(40);
