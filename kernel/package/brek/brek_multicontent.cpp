@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "generation.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_browser_brek2.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -27,6 +29,11 @@ TBK2MultiContent* Self(TMultiContent* multi) { return reinterpret_cast<TBK2Multi
 int32_t Check(TMultiContent* multi, TContentSpec*)
 {
     TBK2MultiContent* self = Self(multi);
+    if (Kernel_Generation().fOperatorPackageBrek2) {
+        const bool page = self->fKind == kBK2MultiContent_ErrorPage && self->fData;
+        return TMultiContentBREK2_Accept(self->fKind,
+                                         page ? static_cast<const TBK2ErrorPageInfo*>(self->fData)->fIndex : 0);
+    }
     if (self->fKind == kBK2MultiContent_Params)
         return TOVA_E_OK;
     if (self->fKind == kBK2MultiContent_ErrorPage && self->fData) {
@@ -39,6 +46,9 @@ int32_t Check(TMultiContent* multi, TContentSpec*)
 
 void MarkErrorPage(TBK2MultiContent* self, TContentSpec* spec)
 {
+    // The brek2 handsets leave an error page's contents unmarked.
+    if (Kernel_Generation().fOperatorPackageBrek2)
+        return;
     if (self->fKind == kBK2MultiContent_ErrorPage && spec && spec->fCoreSpec)
         spec->fCoreSpec->fFlag |= kCoreSpec_ErrorPage;
 }
@@ -134,6 +144,11 @@ struct URLCopy {
 };
 
 }  // namespace
+
+int32_t TMultiContentBREK2_Accept(int32_t kind, int32_t subKind)
+{
+    return kind == 2 || (kind == 3 && subKind == 1) ? 0 : TOVA_E_INVAL;
+}
 
 void TBK2MultiContentClass_Initialize(TBK2MultiContentClass* klass, TContentClass* content_class, TTree* tree,
                                       TContentChannelClass* channel_class)

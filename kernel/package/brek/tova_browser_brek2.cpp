@@ -8,6 +8,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -20,6 +21,7 @@
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 // ---- Numeric character references ----------------------------------------------------------------
@@ -416,6 +418,7 @@ int32_t TBrowser_BREK2_Initialize(TBrowser* browser)
         return ok;
     classes->fHTMLParser.fBase.fPreStart = PreStart;
     classes->fCSSClass.RuleFilter = TBrowser_BREK2_FilterDeclaration;
+    TBrowser_PageDepotClass(browser)->fLinksStayInWindow = tova_true;
     if (!TBrowser_BREK2_SetContentSizeLimits(browser)) {
         tovaDebugPrintfPeer("operator set-up: the content size limits could not all be kept\n");
         return 0;
@@ -437,9 +440,59 @@ int32_t TPDFViewer_BREK2_EventStatus(int32_t eventClass, int32_t code)
     return -1;
 }
 
-// ---- Multi-content ------------------------------------------------------------------------------
-
-int32_t TMultiContentBREK2_Accept(int32_t kind, int32_t subKind)
+void TPDFViewer_BREK2_Event(TPDFUtil* viewer, int32_t eventClass, int32_t code)
 {
-    return kind == 2 || (kind == 3 && subKind == 1) ? 0 : TOVA_E_INVAL;
+    const int32_t status = TPDFViewer_BREK2_EventStatus(eventClass, code);
+    if (viewer && status >= 0)
+        (void)TPDFUtil_NotifyCode(viewer, status);
 }
+
+// ---- Image data ---------------------------------------------------------------------------------
+
+namespace {
+
+// The package's picture test: data that begins as a GIF or a JPEG and
+// whose own structure says it is whole.
+bool PictureDataDone(TContent* content)
+{
+    const TContentBody body(content);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.Bytes());
+    const int32_t length = body.Length();
+    if (!bytes)
+        return false;
+    const bool gif = length >= 6 && (std::memcmp(bytes, "GIF89a", 6) == 0 || std::memcmp(bytes, "GIF87a", 6) == 0);
+    const bool jpeg = length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    if (!gif && !jpeg)
+        return false;
+    return TBrowser_BREK_IsImageStructureComplete(gif ? TOVA_MIMEID_GIF : TOVA_MIMEID_JPEG, body.Bytes(), length);
+}
+
+bool FullyLoaded(const TContent* content)
+{
+    const int32_t announced = TContent_ContentLength(content);
+    return announced >= 0 && TContent_CurrentLength(content) == announced;
+}
+
+}  // namespace
+
+tova_bool TBrowser_BREK2_ImageDataDone(TContent* content)
+{
+    if (!content || !content->fContentSpec)
+        return tova_false;
+    const int32_t type = TContent_ContentType(content);
+    switch (type) {
+    case TOVA_MIMEID_GIF:
+    case TOVA_MIMEID_JPEG:
+    case kBrekMIME_Image:
+        return FullyLoaded(content) || PictureDataDone(content) ? tova_true : tova_false;
+    case TOVA_MIMEID_FLASH:
+        return TContent_IsComplete(content) && TContent_CurrentLength(content) > 0 ? tova_true : tova_false;
+    default: {
+        const TContentSpec* spec = content->fContentSpec;
+        const TMIMEInfo* mime = spec->fClass ? spec->fClass->fMIMEInfo : nullptr;
+        return mime && MIMEInfo_IDTestFlags(mime, type, TOVA_MIMEFLAG_IMAGE) && PictureDataDone(content) ? tova_true
+                                                                                                        : tova_false;
+    }
+    }
+}
+

@@ -93,12 +93,24 @@ int32_t TBrowser_BREK2_ContentSizeLimit(int32_t mime);
 // could not be kept.
 tova_bool TBrowser_BREK2_SetContentSizeLimits(TBrowser* browser);
 
+// ---- Image data ---------------------------------------------------------------------------------
+
+// Whether an operator content counts as done: a GIF, JPEG or operator
+// picture (types 14, 15, 10010) once its announced length has come or its
+// bytes are a GIF or JPEG whose own structure is whole; a movie (45) once
+// done and not empty; another picture type when the picture test alone holds.
+tova_bool TBrowser_BREK2_ImageDataDone(TContent* content);
+
 // ---- PDF viewer ---------------------------------------------------------------------------------
 
 // The plug-in status code of a PDF viewer event: class 1 codes 17, 18, 19
 // and others give 32 to 35; class 0 codes 1 to 13 give 36 to 48, 14 to 16
 // give 49, others 50; -1 for another class (ignored).
 int32_t TPDFViewer_BREK2_EventStatus(int32_t eventClass, int32_t code);
+// The viewer's event handed to its status report as that status code;
+// events of another class are ignored.
+struct TPDFUtil;
+void TPDFViewer_BREK2_Event(TPDFUtil* viewer, int32_t eventClass, int32_t code);
 // The page that embeds a PDF document in a window: one object filling it.
 inline constexpr char kBrek2_PDFPage[] = "<body scroll=no marginwidth=0 marginheight=0>"
                                          "<object width=100% height=100% type='application/pdf'></object>";

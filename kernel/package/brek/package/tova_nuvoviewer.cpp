@@ -1,9 +1,12 @@
 // Operator viewers: the message-service viewer and the viewer requests.
 #include "package/brek/package/tova_nuvoviewer.h"
 
+#include "tova/libinet/content/tova_contentload.h"
+
 #include "generation.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlops.h"
@@ -392,6 +395,19 @@ int32_t TNuvoViewer_CountDataItems(TNuvoViewer* viewer)
         counted += (flags & (kViewerItem_NoData | kViewerItem_Partial)) ? 0 : 1;
     }
     return counted;
+}
+
+int32_t TNuvoViewer_GetFileName(TNuvoViewer* viewer, int32_t index, TString* out_name)
+{
+    if (!out_name)
+        return TOVA_E_INVAL;
+    *out_name = tova_vhandle_nil;
+    TViewerContent* content = viewer ? ItemsOf(viewer)->fContent : nullptr;
+    const TContentSpec* spec = content ? TViewerContent_ItemSpec(content, index) : nullptr;
+    if (!spec)
+        return TOVA_E_NOTFOUND;
+    // The disposition alone: a name the URL would give is no file name the sender chose.
+    return TContentSpec_MakeFileName(spec, out_name, nullptr, TOVA_SPECFILENAME_DISPOSITION);
 }
 
 int32_t TNuvoViewer_WindowValue(TNuvoViewer* viewer, const TBrowserCommand* command)

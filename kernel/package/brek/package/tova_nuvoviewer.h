@@ -75,6 +75,10 @@ tova_bool TNuvoViewer_AddPending(TNuvoViewer* viewer, int32_t key, TContent* con
 // The viewer's progress step: the time to sleep, always the largest.
 uint32_t TNuvoViewer_Poll(TNuvoViewer* viewer);
 int32_t TNuvoViewer_CountDataItems(TNuvoViewer* viewer);
+// The file name an item's answer gives in the "filename" parameter of its
+// "Content-Disposition:" header, as a new string: 0; -5 when the item has
+// no headers or no such value, -6 without memory for the string.
+int32_t TNuvoViewer_GetFileName(TNuvoViewer* viewer, int32_t index, TString* out_name);
 // The viewer value of the command's window, INT32_MIN without a viewer window.
 int32_t TNuvoViewer_WindowValue(TNuvoViewer* viewer, const TBrowserCommand* command);
 // A link the operator package keeps into the message viewer's content: the

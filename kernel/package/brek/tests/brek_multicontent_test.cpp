@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "generation.h"
 #include "package/brek/brek_multicontent.h"
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/content/tova_content.h"
@@ -217,30 +218,68 @@ TEST_F(MultiContentTest, OpenRefusesWhatItCannotServe)
     TContent_Delete(failed);
 }
 
+// The brek2 handsets take an error page of index 1 only.
+const TKernelGeneration kBrek2{.fVersionId = 171, .fName = "brek2 multi-contents",
+                               .fFileTitle = "kernel_brek_multicontent_tests", .fOperatorPackageBrek2 = true};
+
 TEST_F(MultiContentTest, CheckAcceptsOnlyParametersAndErrorPagesOneToThree)
 {
     struct Row {
         int32_t kind;
         int32_t index;  // -2: no info record
         int32_t result;
+        int32_t brek2;
     };
-    const Row rows[] = {{kBK2MultiContent_Params, -2, TOVA_E_OK},       {kBK2MultiContent_Assembled, -2, TOVA_E_INVAL},
-                        {kBK2MultiContent_ErrorPage, 0, TOVA_E_INVAL},  {kBK2MultiContent_ErrorPage, 1, TOVA_E_OK},
-                        {kBK2MultiContent_ErrorPage, 3, TOVA_E_OK},     {kBK2MultiContent_ErrorPage, 4, TOVA_E_INVAL},
-                        {kBK2MultiContent_ErrorPage, -2, TOVA_E_INVAL}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "kind " << row.kind << " index " << row.index);
-        TBK2MultiContent* multi = TBK2MultiContent_New(&fMultiClass, row.kind);
-        ASSERT_NE(multi, nullptr);
-        EXPECT_EQ(TBK2MultiContent_Kind(multi), row.kind);
-        if (row.index != -2) {
-            auto* info = static_cast<TBK2ErrorPageInfo*>(tova_std_memory_alloc(int32_t(sizeof(TBK2ErrorPageInfo))));
-            *info = TBK2ErrorPageInfo{nullptr, row.index, {0, 0}};
-            TBK2MultiContent_SetData(multi, info);
+    const Row rows[] = {{kBK2MultiContent_Params, -2, TOVA_E_OK, TOVA_E_OK},
+                        {kBK2MultiContent_Assembled, -2, TOVA_E_INVAL, TOVA_E_INVAL},
+                        {kBK2MultiContent_ErrorPage, 0, TOVA_E_INVAL, TOVA_E_INVAL},
+                        {kBK2MultiContent_ErrorPage, 1, TOVA_E_OK, TOVA_E_OK},
+                        {kBK2MultiContent_ErrorPage, 2, TOVA_E_OK, TOVA_E_INVAL},
+                        {kBK2MultiContent_ErrorPage, 3, TOVA_E_OK, TOVA_E_INVAL},
+                        {kBK2MultiContent_ErrorPage, 4, TOVA_E_INVAL, TOVA_E_INVAL},
+                        {kBK2MultiContent_ErrorPage, -2, TOVA_E_INVAL, TOVA_E_INVAL}};
+    for (const bool brek2 : {false, true}) {
+        std::unique_ptr<TKernelGenerationStandIn> standIn;
+        if (brek2) standIn = std::make_unique<TKernelGenerationStandIn>(kBrek2);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "kind " << row.kind << " index " << row.index << " brek2 " << brek2);
+            TBK2MultiContent* multi = TBK2MultiContent_New(&fMultiClass, row.kind);
+            ASSERT_NE(multi, nullptr);
+            EXPECT_EQ(TBK2MultiContent_Kind(multi), row.kind);
+            if (row.index != -2) {
+                auto* info =
+                    static_cast<TBK2ErrorPageInfo*>(tova_std_memory_alloc(int32_t(sizeof(TBK2ErrorPageInfo))));
+                *info = TBK2ErrorPageInfo{nullptr, row.index, {0, 0}};
+                TBK2MultiContent_SetData(multi, info);
+            }
+            EXPECT_EQ(multi->fBase.fBase.fClass->fQueryProc(&multi->fBase.fBase, nullptr),
+                      brek2 ? row.brek2 : row.result);
+            TBK2MultiContent_Close(multi);
         }
-        EXPECT_EQ(multi->fBase.fBase.fClass->fQueryProc(&multi->fBase.fBase, nullptr), row.result);
-        TBK2MultiContent_Close(multi);
     }
+}
+
+TEST_F(MultiContentTest, Brek2LeavesAnErrorPagesContentsUnmarked)
+{
+    TKernelGenerationStandIn brek2(kBrek2);
+    // Its image and what it lacks are served as on the newest handsets, unmarked.
+    ASSERT_EQ(MakePage(1, kImageURL), TOVA_E_OK);
+    TContent* failed = Failed("http://gone.test/page");
+    ASSERT_NE(failed, nullptr);
+    const TBK2ErrorPageInfo info{nullptr, 1, {7, 8}};
+    TContent* opened = nullptr;
+    ASSERT_EQ(TBK2ErrorPages_Open(&fPages, &info, failed, &opened), TOVA_E_OK);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Body(opened), kPage);
+    auto* multi = reinterpret_cast<TBK2MultiContent*>(opened->fMultiContent);
+    for (const char* url : {kImageURL, "http://own/absent.gif"}) {
+        TContentSpec* spec = nullptr;
+        ASSERT_EQ(OpenWithin(multi, url, TOVA_CONTENT_BY_INCLUSION, &spec), TOVA_E_OK) << url;
+        EXPECT_EQ(spec->fCoreSpec->fFlag & 0x200u, 0u) << url;
+        TContentSpec_Unref(spec, tova_false);
+    }
+    TContent_Delete(opened);
+    TContent_Delete(failed);
 }
 
 TEST_F(MultiContentTest, TakeContentWantsACompleteOneAndReusesItsItem)
@@ -267,3 +306,11 @@ TEST_F(MultiContentTest, TakeContentWantsACompleteOneAndReusesItsItem)
 }
 
 }  // namespace
+
+// This program is none of the kernel builds: the master's ways, the brek2
+// ones through a stand-in.
+const TKernelGeneration gKernel_Generation = {
+    .fVersionId = 0,
+    .fName = "operator multi-content test",
+    .fFileTitle = "kernel_brek_multicontent_tests",
+};

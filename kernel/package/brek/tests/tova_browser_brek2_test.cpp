@@ -5,11 +5,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "brek_flash_host_test_support.h"
 #include "generation.h"
 #include "htmlparse_support.h"
 #include "package/brek/tova_browser_brek2.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -383,6 +386,7 @@ TEST_F(Brek2SetUpTest, APageOf150000BytesIsOverTheLimitOfBrek2Only)
     EXPECT_EQ(Limit(Browser(), TOVA_MIMEID_FLASH), 102400) << "outside display mode 4";
     const TBrowserPageClasses* classes = Browser()->fPageClasses;
     EXPECT_EQ(classes->fCSSClass.RuleFilter, TBrowser_BREK2_FilterDeclaration);
+    EXPECT_TRUE(TBrowser_PageDepotClass(Browser())->fLinksStayInWindow) << "no link opens a window";
     EXPECT_EQ(classes->fHTMLParser.fBase.fPreStart != TextHTMLParser_PreStart, true);
 }
 
@@ -441,6 +445,7 @@ TEST_F(Brek2ContentTest, TheNewestHandsetsLimitNoPage)
 {
     EXPECT_EQ(Limit(Browser(), TOVA_MIMEID_TEXT_HTML), -1);
     EXPECT_EQ(Browser()->fPageClasses->fCSSClass.RuleFilter, TCSSParserClass_DepotRuleFilter);
+    EXPECT_FALSE(TBrowser_PageDepotClass(Browser())->fLinksStayInWindow) << "a link may open a window";
 }
 
 TEST_F(Brek2ContentTest, AnAnimationIsRefusedForItsStartOrItsVersion)
@@ -581,6 +586,72 @@ TEST(Brek2PDFTest, ViewerEventsMapToThePluginsStatusCodes)
     for (const auto& row : rows)
         EXPECT_EQ(TPDFViewer_BREK2_EventStatus(row.fClass, row.fCode), row.fStatus)
             << row.fClass << "/" << row.fCode;
+}
+
+TEST_F(Brek2ContentTest, PicturesAreDoneWholeOrByTheirStructureAndMoviesWhenEnded)
+{
+    const std::string gif = std::string("GIF89a\x01\0\x01\0\x80\0\0", 13) + ";";
+    const std::string jpeg("\xFF\xD8\xFF\xE0\0\x10\xFF\xD9", 8);
+    const struct {
+        const char* fName;
+        int32_t fType;
+        std::string fBytes;
+        int32_t fAnnounced;  // -1 unknown
+        bool fEnded;
+        bool fDone;
+    } rows[] = {
+        {"a GIF with its trailer", TOVA_MIMEID_GIF, gif, -1, false, true},
+        {"a GIF cut short", TOVA_MIMEID_GIF, gif.substr(0, 10), -1, false, false},
+        {"a GIF87a with its trailer", TOVA_MIMEID_GIF, "GIF87a\x01;", -1, false, true},
+        {"a JPEG with its end marker", TOVA_MIMEID_JPEG, jpeg, -1, false, true},
+        {"a JPEG cut short", TOVA_MIMEID_JPEG, jpeg.substr(0, 6), -1, false, false},
+        {"all announced bytes of a broken picture", TOVA_MIMEID_JPEG, "broken", 6, false, true},
+        {"part of the announced bytes of a broken picture", TOVA_MIMEID_JPEG, "broken", 100, false, false},
+        {"an announced empty picture", TOVA_MIMEID_GIF, "", 0, false, true},
+        {"an operator picture", kBrekMIME_Image, gif, -1, false, true},
+        {"a PNG is no GIF or JPEG", TOVA_MIMEID_PNG, "\x89PNG....", -1, true, false},
+        {"GIF data under the PNG type", TOVA_MIMEID_PNG, gif, -1, false, true},
+        {"a movie still arriving", TOVA_MIMEID_FLASH, "FWS\x08", 4, false, false},
+        {"a movie ended", TOVA_MIMEID_FLASH, "FWS\x08", -1, true, true},
+        {"an empty movie ended", TOVA_MIMEID_FLASH, "", -1, true, false},
+        {"a page of GIF bytes", TOVA_MIMEID_TEXT_HTML, gif, -1, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TURLString address = FixedString_NewCS("http://pic.test/p");
+        TContent* content = nullptr;
+        ASSERT_EQ(Content_NewForWriting(&Browser()->fContentClass, address, row.fType, 0, 0, &content), TOVA_E_OK);
+        (void)TFixedString_Delete(address);
+        if (!row.fBytes.empty()) {
+            ASSERT_TRUE(TContent_WriteData(content, row.fBytes.data(), int32_t(row.fBytes.size())));
+        }
+        if (row.fAnnounced >= 0)
+            content->fContentSpec->fCoreSpec->fContentLength = row.fAnnounced;
+        if (row.fEnded)
+            TContent_EndWrite(content);
+        EXPECT_EQ(bool(TBrowser_BREK2_ImageDataDone(content)), row.fDone);
+        TContent_Delete(content);
+    }
+    EXPECT_FALSE(TBrowser_BREK2_ImageDataDone(nullptr));
+}
+
+TEST_F(Brek2ContentTest, AViewerEventReachesTheViewersHostAsItsStatusCode)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    static std::vector<int32_t> codes;
+    codes.clear();
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, [](void*, TPDFUtil*, const TPDFUtilMessage* message) {
+        codes.push_back(message->fCode);
+        return 0;
+    });
+    ASSERT_NE(viewer, nullptr);
+    TPDFViewer_BREK2_Event(viewer, 1, 18);
+    TPDFViewer_BREK2_Event(viewer, 2, 18);  // another class: ignored
+    TPDFViewer_BREK2_Event(viewer, 0, 15);
+    TPDFViewer_BREK2_Event(nullptr, 0, 15);
+    EXPECT_EQ(codes, (std::vector<int32_t>{33, 49}));
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
 }
 
 TEST(Brek2MultiContentTest, OnlyKind2AndKind3WithSubKind1AreTaken)

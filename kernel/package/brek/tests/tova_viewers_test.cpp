@@ -313,6 +313,47 @@ TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
     EXPECT_EQ(fNuvo.fPendingCount, 0);
 }
 
+TEST_F(ViewersTest, AnItemsFileNameIsTheDispositionsAndNoneWithoutIt)
+{
+    struct Row {
+        const char* fHeader;  // nil: the answer has no headers
+        int32_t fResult;
+        const char* fName;
+    } rows[] = {
+        {"Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"guide.pdf\"\r\n", 0,
+         "guide.pdf"},
+        {"Content-Disposition: inline; filename=map.gif\r\n", 0, "map.gif"},
+        {"Content-Disposition: attachment\r\n", TOVA_E_NOTFOUND, nullptr},  // no file name
+        {"Content-Type: application/pdf\r\n", TOVA_E_NOTFOUND, nullptr},
+        {nullptr, TOVA_E_NOTFOUND, nullptr},
+    };
+    ASSERT_NE(fNuvo.fItems.fContent, nullptr);
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        // The URL names a file too: only the answer's own name counts.
+        const std::string url = "http://dl.test/from-url" + std::to_string(n++) + ".pdf";
+        TContent* content = WrittenContent(fBrowser, url.c_str(), 44, 8, true);
+        ASSERT_NE(content, nullptr);
+        TContentSpec* spec = TContent_ContentSpec(content);
+        if (row.fHeader) spec->fCoreSpec->fHeader = String_NewCS(row.fHeader);
+        const int32_t before = TUserContent_ListLength(&fNuvo.fItems.fContent->fBase);
+        ASSERT_GE(TViewerContent_AddContent(fNuvo.fItems.fContent, content), 0);
+        TContent_Delete(content);
+        TString name = tova_vhandle_nil;
+        EXPECT_EQ(TNuvoViewer_GetFileName(&fNuvo, before, &name), row.fResult) << (row.fHeader ? row.fHeader : "-");
+        EXPECT_EQ(name ? std::string(static_cast<const char*>(tova_std_vhandle_lock(name))) : std::string("-"),
+                  row.fName ? row.fName : "-");
+        if (name) {
+            tova_std_vhandle_unlock(name);
+            tova_std_vhandle_free(name);
+        }
+    }
+    TString name = tova_vhandle_nil;
+    EXPECT_EQ(TNuvoViewer_GetFileName(&fNuvo, 999, &name), TOVA_E_NOTFOUND);
+    EXPECT_EQ(TNuvoViewer_GetFileName(&fNuvo, -1, &name), TOVA_E_NOTFOUND);
+    EXPECT_EQ(name, tova_vhandle_nil);
+}
+
 // The older handsets' record holds a body's bytes only: read back, the
 // body is sent as plain text, where the master's goes as a form's fields.
 TEST_F(ViewersTest, AStoredRequestsBodyComesBackByGeneration)

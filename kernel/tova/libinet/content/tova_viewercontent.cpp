@@ -291,6 +291,11 @@ int32_t TViewerContent_GetIndex(TViewerContent* self, const char* url, int32_t u
     return item ? TMultiContent_ItemIndex(Multi(self), item) : -1;
 }
 
+const TContentSpec* TViewerContent_ItemSpec(TViewerContent* self, int32_t index)
+{
+    return TMultiContent_ItemSpec(Multi(self), NthItem(self, index));
+}
+
 TURLString TViewerContent_GetURL(TViewerContent* self, int32_t index)
 {
     const TContentSpec* spec = TMultiContent_ItemSpec(Multi(self), NthItem(self, index));

@@ -59,6 +59,8 @@ int32_t TViewerContent_AddData(TViewerContent* self, const char* url, int32_t ur
 int32_t TViewerContent_AddContent(TViewerContent* self, TContent* content);
 int32_t TViewerContent_GetIndex(TViewerContent* self, const char* url, int32_t url_length);
 TURLString TViewerContent_GetURL(TViewerContent* self, int32_t index);
+// The request and response record of an item, the content's own; nil for an index it has not.
+const TContentSpec* TViewerContent_ItemSpec(TViewerContent* self, int32_t index);
 uint32_t TViewerContent_SetGetClearFlag(TViewerContent* self, int32_t index, uint32_t bits, int32_t operation);
 void TViewerContent_SetFontSize(TViewerContent* self, int32_t index, int32_t size);
 int32_t TViewerContent_GetSetMIMEType(TViewerContent* self, int32_t index, int32_t type, tova_bool set);

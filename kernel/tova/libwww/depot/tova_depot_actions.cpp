@@ -57,6 +57,8 @@ void Follow(TPageDepot* depot, TFixedString url, TFixedString target_name, tova_
         const TURLStringText name(target);
         TBrowserWindow* window = pane->fWindow;
         TBrowserPane* found = TBrowserWindow_FindTargetPane(window, pane, name.Text());
+        if (!found && depot->fClass && depot->fClass->fLinksStayInWindow)
+            found = pane;
         // A link into a frame is a step of the frameset page, as when the
         // select key follows it; the window's own page is one on arrival.
         if (found && window && found != &window->fRootPane)

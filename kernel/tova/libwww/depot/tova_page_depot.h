@@ -238,6 +238,9 @@ struct TPageDepotClass {
     // (an image large from 10 pixels a side, none counted).
     tova_bool fFramesOlder;
     tova_bool fCellImagesOlder;
+    // The brek2 operator package's links: a target name that no pane has
+    // loads the link into its own pane, as no link opens a window there.
+    tova_bool fLinksStayInWindow;
     TPageDepotFocusOrderProc fFocusOrderProc;      // nil: the built-in orders
     TPageDepotFocusInitialProc fFocusInitialProc;  // nil: TPageDepot_FocusInitial
     TPageDepotContentRequestProc fContentRequestProc;

@@ -194,7 +194,8 @@ TEST_F(DepotActionsTest, AStateObserverKeepsTheStatesAndRedrawsWhenTheyShow)
 namespace {
 
 // A link loads into its own pane without a target name; a name no pane has
-// opens a window of that name, however long the name is.
+// opens a window of that name, however long the name is, unless the depot's
+// links stay in their window: then it loads into its own pane.
 TEST_F(DepotActionsTest, AnAnchorsTargetNameNoPaneHasOpensAWindowOfThatName)
 {
     const std::string longName(70, 'w');
@@ -208,19 +209,27 @@ TEST_F(DepotActionsTest, AnAnchorsTargetNameNoPaneHasOpensAWindowOfThatName)
         {"a short name", "win", 0, "win"},
         {"a long name", longName.c_str(), 0, longName.c_str()},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fName);
-        const int32_t loads = CommandCount(TOVA_BROWSER_CMD_LOAD);
-        const int32_t opens = CommandCount(TOVA_BROWSER_CMD_OPENWINDOW);
-        const tova_pix anchor = Anchor("next.html", row.fTarget);
-        Activate(3);
-        EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_LOAD) - loads, row.fLoads);
-        EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_OPENWINDOW) - opens, row.fOpened ? 1 : 0);
-        if (const TBrowserCommand* open = row.fOpened ? LastCommand(TOVA_BROWSER_CMD_OPENWINDOW) : nullptr) {
-            EXPECT_EQ(URLText(open->u.fOpenWindow.fTarget.fId), row.fOpened);
+    for (const bool stay : {false, true}) {
+        fDepot.fClass->fLinksStayInWindow = stay ? tova_true : tova_false;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.fName << (stay ? ", links staying" : ""));
+            const int32_t loads = CommandCount(TOVA_BROWSER_CMD_LOAD);
+            const int32_t opens = CommandCount(TOVA_BROWSER_CMD_OPENWINDOW);
+            const tova_pix anchor = Anchor("next.html", row.fTarget);
+            Activate(3);
+            const bool opened = row.fOpened && !stay;
+            EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_LOAD) - loads, stay ? 1 : row.fLoads);
+            EXPECT_EQ(CommandCount(TOVA_BROWSER_CMD_OPENWINDOW) - opens, opened ? 1 : 0);
+            if (const TBrowserCommand* open = opened ? LastCommand(TOVA_BROWSER_CMD_OPENWINDOW) : nullptr) {
+                EXPECT_EQ(URLText(open->u.fOpenWindow.fTarget.fId), row.fOpened);
+            }
+            if (stay) {
+                EXPECT_EQ(Requested(), "http://x.test/dir/next.html");
+            }
+            TPageDepot_RemoveListener(&fDepot, anchor);
         }
-        TPageDepot_RemoveListener(&fDepot, anchor);
     }
+    fDepot.fClass->fLinksStayInWindow = tova_false;
 }
 
 }  // namespace

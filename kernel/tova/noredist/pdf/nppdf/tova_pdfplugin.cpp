@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "generation.h"
+
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_history.h"
@@ -40,6 +42,10 @@ constexpr NPPluginFuncs kFuncs = {
 TPDFUtil* Viewer(NPP npp) { return npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr; }
 
 constexpr int32_t kPointerDown = 3, kPointerUp = 4, kPointerMove = 5;
+// The BREK08-2nd handsets number their key and paint events so; a key
+// field of 0xFFFF means the character field holds the code over 0x10000.
+constexpr int32_t kBrek2Key = 1, kBrek2Paint = 7;
+constexpr int32_t kBrek2CharacterKey = 0xFFFF;
 
 // The operator's own document type: shown in full wherever it is.
 constexpr int32_t kOperatorDocumentType = 10013;
@@ -194,13 +200,19 @@ void AdoptPaintWindow(TPDFUtil* viewer, const TRect* box)
     (void)TPDFPlugin_SetWindow(viewer->fNPP, &window);
 }
 
-void LogSelectedText(TPDFUtil* viewer)
+// The selected text printed; the brek2 handsets also say when the document
+// forbids copying it.
+void LogSelectedText(TPDFUtil* viewer, bool tell_refusal = false)
 {
     TString text{};
     int32_t charset = 0;
-    if (TPDFUtil_MakeSelectedText(viewer, 1, &text, &charset) != TOVA_E_OK || !text) return;
-    tovaDebugPrintfPeer("selected string = %s\n", static_cast<const char*>(tova_std_vhandle_lock(text)));
-    tova_std_vhandle_unlock(text);
+    const int32_t made = TPDFUtil_MakeSelectedText(viewer, 1, &text, &charset);
+    if (tell_refusal && made == kPDFPlugin_BREK2_CopyRefused) tovaDebugPrintfPeer("extract string is not permitted\n");
+    if (!text) return;
+    if (made == TOVA_E_OK) {
+        tovaDebugPrintfPeer("selected string = %s\n", static_cast<const char*>(tova_std_vhandle_lock(text)));
+        tova_std_vhandle_unlock(text);
+    }
     tova_std_vhandle_free(text);
 }
 
@@ -362,6 +374,7 @@ int32_t TPDFPlugin_Write(NPP, NPStream*, int32_t, int32_t length, void*) { retur
 
 int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
 {
+    if (Kernel_Generation().fOperatorPackageBrek2) return TPDFPlugin_BREK2_HandleEvent(npp, event);
     TPDFUtil* viewer = Viewer(npp);
     const auto* aws = static_cast<const TAWSEvent*>(event);
     if (!viewer || !aws) return 1;
@@ -388,6 +401,36 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
             TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
             if (aux && viewer->fWindow) TPDFPlugin_DrawSplash(viewer, aux, aws->fUserData, &aws->fRect);
         }
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int16_t TPDFPlugin_BREK2_HandleEvent(NPP npp, void* event)
+{
+    TPDFUtil* viewer = Viewer(npp);
+    const auto* aws = static_cast<const TAWSEvent*>(event);
+    if (!viewer || !aws) return 1;
+    switch (aws->fType) {
+    case kBrek2Key:
+        TPDFPlugin_BREK2_HandleKey(viewer, npp,
+                                   aws->fKeyCode == kBrek2CharacterKey ? aws->fCharacter - 0x10000 : aws->fKeyCode);
+        break;
+    case kPointerDown:
+        TPDFUtil_PointerDown(viewer, aws->fX, aws->fY);
+        break;
+    case kPointerUp:
+        if (viewer->fLinkMode == TOVA_PDFLINKMODE_TEXT && viewer->fSelectionAnchor != -1) LogSelectedText(viewer, true);
+        TPDFUtil_PointerUp(viewer, aws->fX, aws->fY);
+        break;
+    case kPointerMove:
+        TPDFUtil_PointerMove(viewer, aws->fX, aws->fY);
+        break;
+    case kBrek2Paint:
+        AdoptPaintWindow(viewer, &aws->fRect);
+        TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
         break;
     default:
         break;

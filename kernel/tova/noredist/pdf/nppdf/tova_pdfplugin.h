@@ -65,3 +65,13 @@ int32_t TPDFPlugin_WriteReady(NPP npp, NPStream* stream);
 int32_t TPDFPlugin_Write(NPP npp, NPStream* stream, int32_t offset, int32_t length, void* buffer);
 int16_t TPDFPlugin_HandleEvent(NPP npp, void* event);
 NPError TPDFPlugin_GetValue(NPP npp, int32_t variable, void* value);
+
+// The BREK08-2nd handsets' event procedure, which the one above hands over
+// to on those kernels: key (1), pointer down, up and move (3 to 5) and paint
+// (7) events, no splash. Always 1.
+int16_t TPDFPlugin_BREK2_HandleEvent(NPP npp, void* event);
+// What a key of that build does to the viewer: the developer table on codes
+// 10 to 122, printed through the debug output; any other code does nothing.
+void TPDFPlugin_BREK2_HandleKey(TPDFUtil* viewer, NPP npp, int32_t code);
+// The copy refusal of that build's selected-text extraction.
+inline constexpr int32_t kPDFPlugin_BREK2_CopyRefused = -17;
