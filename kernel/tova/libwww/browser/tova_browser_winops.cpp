@@ -106,20 +106,41 @@ bool MousePageEvent(TPageEvent* event, int32_t kind, int32_t x, int32_t y, int32
     return true;
 }
 
-void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintptr_t element)
+// The action entry points hand on two events and wake the host once after
+// both, so each delivery takes whether it wakes.
+void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintptr_t element, bool wake = true)
 {
     (void)TBrowserPane_SendPageEvent(pane, event, element);
-    Wake(browser);
+    if (wake)
+        Wake(browser);
 }
 
 // An event whose target is a form input, or an option or option group of it.
 void SendToInput(TBrowser* browser, TBrowserPane* pane, uintptr_t input, TPageEvent* event, int32_t optionIndex,
-                 uintptr_t optionGroup)
+                 uintptr_t optionGroup, bool wake = true)
 {
     event->fFlags |= kPageEvent_ElementIsTarget;
     event->fOptionIndex = optionIndex;
     event->fOptionGroup = optionGroup;
-    SendToPage(browser, pane, event, input);
+    SendToPage(browser, pane, event, input, wake);
+}
+
+// A key of the window: a press goes to the focused pane's page, a release to
+// the window's release handling. False for a kind that is no key kind.
+bool SendWindowKey(TBrowser* browser, TBrowserWindow* window, int32_t kind, int32_t keyCode, int32_t character,
+                   int32_t modifiers, void* user, bool wake)
+{
+    TPageEvent event;
+    if (!window || !KeyPageEvent(&event, kind, keyCode, character, modifiers, user))
+        return false;
+    if (kind == TOVA_AWSEVENT_KEY_RELEASE) {
+        TBrowserWindow_NotifyKeyRelease(window, &event);
+        if (wake)
+            Wake(browser);
+    } else {
+        SendToPage(browser, TBrowserWindow_FocusedPane(window), &event, 0, wake);
+    }
+    return true;
 }
 
 }  // namespace
@@ -294,15 +315,7 @@ void TBrowser_WindowSetTextSizeMode(TBrowser* browser, TBrowserWindow* window, i
 void TBrowser_WindowNotifyKeyEvent(TBrowser* browser, TBrowserWindow* window, int32_t kind, int32_t keyCode,
                                    int32_t character, int32_t modifiers, void* user)
 {
-    TPageEvent event;
-    if (!window || !KeyPageEvent(&event, kind, keyCode, character, modifiers, user))
-        return;
-    if (kind == TOVA_AWSEVENT_KEY_RELEASE) {
-        TBrowserWindow_NotifyKeyRelease(window, &event);
-        Wake(browser);
-    } else {
-        SendToPage(browser, TBrowserWindow_FocusedPane(window), &event, 0);
-    }
+    (void)SendWindowKey(browser, window, kind, keyCode, character, modifiers, user, true);
 }
 
 void TBrowser_WindowNotifyKeyPress(TBrowser* browser, TBrowserWindow* window, int32_t keyCode, int32_t character,
@@ -605,6 +618,138 @@ void TBrowser_OptGroupNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pa
 {
     TBrowser_PageInputNotifyMouseEvent(browser, pane, input, TOVA_AWSEVENT_MOUSE_DOUBLECLICK, -1, group, x, y, button,
                                        modifiers, countA, 2, user);
+}
+
+// ---- Action events
+// ------------------------------------------------------------------------
+
+namespace {
+
+void SendKeyAction(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)SendWindowKey(browser, window, TOVA_AWSEVENT_KEY_PRESS, kAWSActionKeyCode, 10, 0, nullptr, false);
+    (void)SendWindowKey(browser, window, TOVA_AWSEVENT_KEY_RELEASE, kAWSActionKeyCode, 0xFFFF, 0, nullptr, false);
+}
+
+void SendInputKeyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    TPageEvent event;
+    (void)KeyPageEvent(&event, TOVA_AWSEVENT_KEY_PRESS, kAWSActionKeyCode, 10, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+    (void)KeyPageEvent(&event, TOVA_AWSEVENT_KEY_RELEASE, kAWSActionKeyCode, 0xFFFF, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+}
+
+void SendInputAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    TPageEvent event;
+    (void)MousePageEvent(&event, TOVA_AWSEVENT_MOUSE_DOWN, 0, 0, 0, 0, 0, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+    (void)MousePageEvent(&event, TOVA_AWSEVENT_MOUSE_UP, 0, 0, 0, 0, 0, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+}
+
+// A key action goes to the page input when the record names one, else to the window.
+void SendAction(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, const TAWSActionEvent* event)
+{
+    if (event->fKind == TOVA_AWSEVENT_KEY_ACTION) {
+        if (pane && event->fPageInput)
+            SendInputKeyAction(browser, pane, event->fPageInput);
+        else
+            SendKeyAction(browser, window);
+    } else if (pane && event->fPageInput) {
+        SendInputAction(browser, pane, event->fPageInput);
+    }
+}
+
+// Any other kind of the record as the page event of its kind; a key or pointer
+// kind the page does not know is dropped.
+void SendRecord(TBrowser* browser, TBrowserPane* pane, const TAWSActionEvent* event)
+{
+    TPageEvent page;
+    const int32_t modifiers = int32_t(event->fModifiers);
+    if (!KeyPageEvent(&page, event->fKind, event->fKeyCode, event->fCharacter, modifiers, nullptr) &&
+        !MousePageEvent(&page, event->fKind, event->fX, event->fY, event->fButton, modifiers, 0, 0, nullptr))
+        return;
+    if (event->fPageInput)
+        SendToInput(browser, pane, event->fPageInput, &page, event->fOptionIndex, event->fOptionGroup, false);
+    else
+        SendToPage(browser, pane, &page, 0, false);
+}
+
+}  // namespace
+
+void TAWSActionEvent_InitKeyEvent(TAWSActionEvent* event, int32_t kind, int32_t keyCode, int32_t character,
+                                  uint32_t modifiers)
+{
+    if (!event)
+        return;
+    *event = TAWSActionEvent{};
+    event->fKind = kind;
+    event->fKeyCode = keyCode;
+    event->fCharacter = character;
+    event->fModifiers = modifiers;
+    event->fOptionIndex = -1;
+}
+
+void TAWSActionEvent_InitMouseEvent(TAWSActionEvent* event, int32_t kind, int32_t x, int32_t y, uint32_t modifiers,
+                                    int32_t button)
+{
+    if (!event)
+        return;
+    *event = TAWSActionEvent{};
+    event->fKind = kind;
+    event->fX = x;
+    event->fY = y;
+    event->fModifiers = modifiers;
+    event->fButton = button;
+    event->fOptionIndex = -1;
+}
+
+void TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window)
+        return;
+    SendKeyAction(browser, window);
+    Wake(browser);
+}
+
+void TBrowser_PageInputNotifyKeyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    if (!browser || !pane || !input)
+        return;
+    SendInputKeyAction(browser, pane, input);
+    Wake(browser);
+}
+
+void TBrowser_PageInputNotifyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    if (!browser || !pane || !input)
+        return;
+    SendInputAction(browser, pane, input);
+    Wake(browser);
+}
+
+void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TAWSActionEvent* event)
+{
+    if (!browser || !event)
+        return;
+    const bool action = event->fKind == TOVA_AWSEVENT_KEY_ACTION || event->fKind == TOVA_AWSEVENT_CLICK_ACTION;
+    if (TBrowserPane* pane = event->fPane) {
+        if (action)
+            SendAction(browser, TBrowserPane_Window(pane), pane, event);
+        else
+            SendRecord(browser, pane, event);
+    } else {
+        if (!window)
+            return;
+        if (action)
+            SendAction(browser, window, TBrowserWindow_FocusedPane(window), event);
+        else if (!SendWindowKey(browser, window, event->fKind, event->fKeyCode, event->fCharacter,
+                                int32_t(event->fModifiers), nullptr, false))
+            SendRecord(browser, TBrowserWindow_FocusedPane(window), event);
+    }
+    Wake(browser);
 }
 
 // ---- Windows, loading and page state -----------------------------------------------------
