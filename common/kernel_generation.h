@@ -218,6 +218,10 @@ struct TKernelGeneration {
     bool fGuessCommaStop;     // the Japanese guess weighs the ideographic comma and full stop 3
     bool fJPEGHeaderProbe;    // a JPEG's size probe reads its header through the decoder
     bool fJPEGScaleRoundUp;   // the JPEG scale is the largest whose rounded-up size meets the request
+
+    // BREK08-2nd host window keys; off keeps the master's way.
+    bool fHostKeysDirect;  // keys go straight to the window's notifications: the arrows left and right
+                           // move in the history, Enter is the key action, other keys go as 0x10000 + key
 };
 
 // A build's own SSL ways, set up over the browser's SSL library (a

@@ -41,4 +41,5 @@ const TKernelGeneration gKernel_Generation = {
     .fWriteDelayFromFirst = true,
     .fLayoutInputOlder = true,
     .fPageMutationOlder = true,
+    .fHostKeysDirect = true,
 };
