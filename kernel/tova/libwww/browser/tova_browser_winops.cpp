@@ -5,6 +5,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -840,10 +841,20 @@ int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window)
 
 // ---- History -----------------------------------------------------------------------------
 
-int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
+int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                                          TFixedString* outURL, TString* outTitle, int32_t* outPosition)
 {
     (void)browser;
-    return TBrowserHistory_CanBackForw(window, steps) ? 1 : 0;
+    const tova_pix entry = TBrowserHistory_CanBackForw(window, steps);
+    if (!entry || (!outURL && !outTitle))
+        return entry ? 1 : 0;
+    if (!TBrowserHistory_EntryInfo(&window->fHistory, steps, outURL, nullptr, nullptr, nullptr, outTitle, nullptr))
+        return 0;
+    if (outPosition) {
+        const THistoryEntryPin record{&window->fHistory, entry};
+        *outPosition = record && record->fHasPosition ? record->fPosY : -1;
+    }
+    return 1;
 }
 
 int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value)

@@ -268,8 +268,13 @@ int32_t TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane);
 int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window);
 
 // ---- History -----------------------------------------------------------------------------
-// Whether the window's history has an entry that many steps back (negative) or forward.
-int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+// Whether the window's history has an entry that many steps back (negative)
+// or forward. Asked for its URL (without the fragment) or its title, the
+// entry's copies go to the caller, who owns them, with its vertical position
+// (-1 none); 0 then also when a copy cannot be made (none is left).
+int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                                          TFixedString* outURL = nullptr, TString* outTitle = nullptr,
+                                          int32_t* outPosition = nullptr);
 
 // Asks the host to close the window (the close-window command, which the
 // host answers); the posting's result, 0 for a window without its display window.
