@@ -219,9 +219,10 @@ struct TKernelGeneration {
     bool fJPEGHeaderProbe;    // a JPEG's size probe reads its header through the decoder
     bool fJPEGScaleRoundUp;   // the JPEG scale is the largest whose rounded-up size meets the request
 
-    // BREK08-2nd host window keys; off keeps the master's way.
+    // BREK08-2nd host window keys and browser core; off keeps the master's way.
     bool fHostKeysDirect;  // keys go straight to the window's notifications: the arrows left and right
                            // move in the history, Enter is the key action, other keys go as 0x10000 + key
+    bool fVisitStoreOlder;  // the visit store vetoes nothing and a full one drops its oldest before adding
 };
 
 // A build's own SSL ways, set up over the browser's SSL library (a

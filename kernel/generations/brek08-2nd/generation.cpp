@@ -42,4 +42,5 @@ const TKernelGeneration gKernel_Generation = {
     .fLayoutInputOlder = true,
     .fPageMutationOlder = true,
     .fHostKeysDirect = true,
+    .fVisitStoreOlder = true,
 };
