@@ -219,9 +219,10 @@ struct TKernelGeneration {
     bool fJPEGHeaderProbe;    // a JPEG's size probe reads its header through the decoder
     bool fJPEGScaleRoundUp;   // the JPEG scale is the largest whose rounded-up size meets the request
 
-    // BREK08-2nd host window keys and browser core; off keeps the master's way.
-    bool fHostKeysDirect;  // keys go straight to the window's notifications: the arrows left and right
-                           // move in the history, Enter is the key action, other keys go as 0x10000 + key
+    // BREK08-2nd host window input and browser core; off keeps the master's way.
+    bool fHostInputDirect;  // keys and the pointer go straight to the window's and panes' notifications:
+                            // the arrows left and right move in the history, Enter is the key action,
+                            // other keys go as 0x10000 + key; a release over a form control is the control's
     bool fVisitStoreOlder;  // the visit store vetoes nothing and a full one drops its oldest before adding
 };
 

@@ -41,6 +41,6 @@ const TKernelGeneration gKernel_Generation = {
     .fWriteDelayFromFirst = true,
     .fLayoutInputOlder = true,
     .fPageMutationOlder = true,
-    .fHostKeysDirect = true,
+    .fHostInputDirect = true,
     .fVisitStoreOlder = true,
 };

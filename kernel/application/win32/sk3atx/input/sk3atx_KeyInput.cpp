@@ -232,7 +232,7 @@ uint32_t Glue_KeyModifiers(int32_t keyFlags)
 
 int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
 {
-    if (Kernel_Generation().fHostKeysDirect)
+    if (Kernel_Generation().fHostInputDirect)
         return CBrowserGlue_HandleKey(glue, key, repeat, keyFlags);
     CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
     if (!active || !active->fCoreWindow)
@@ -324,7 +324,7 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
 
 void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
 {
-    if (Kernel_Generation().fHostKeysDirect) {
+    if (Kernel_Generation().fHostInputDirect) {
         CBrowserGlue_HandleKeyUp(glue, key, repeat, keyFlags);
         return;
     }

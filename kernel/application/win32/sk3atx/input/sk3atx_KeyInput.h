@@ -46,7 +46,7 @@ uint32_t Glue_KeyModifiers(int32_t keyFlags);
 int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
 void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
 // The key model of the handsets whose host has no widget toolkit (the
-// generation's fHostKeysDirect; KeyDown and KeyUp go here then): the keys go
+// generation's fHostInputDirect; KeyDown and KeyUp go here then): the keys go
 // straight to the active window's notifications. HandleKey answers as KeyDown.
 int32_t CBrowserGlue_HandleKey(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
 void CBrowserGlue_HandleKeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);

@@ -586,7 +586,7 @@ protected:
     {
         KeyInputTest::SetUp();
         fGeneration = Kernel_Generation();
-        fGeneration.fHostKeysDirect = true;
+        fGeneration.fHostInputDirect = true;
         fStandIn.emplace(fGeneration);
         fSavedHook = TBrowser_PageEventHook(GetGlueBrowser(), &fSavedUser);
         TBrowser_SetPageEventHook(GetGlueBrowser(), RecordPageKey, nullptr);
