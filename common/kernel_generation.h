@@ -224,6 +224,7 @@ struct TKernelGeneration {
                             // the arrows left and right move in the history, Enter is the key action,
                             // other keys go as 0x10000 + key; a release over a form control is the control's
     bool fVisitStoreOlder;  // the visit store vetoes nothing and a full one drops its oldest before adding
+    bool fBrowserCoreOlder;  // the selected picture loads whatever target kind picked it
 };
 
 // A build's own SSL ways, set up over the browser's SSL library (a

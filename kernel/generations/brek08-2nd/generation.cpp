@@ -43,4 +43,5 @@ const TKernelGeneration gKernel_Generation = {
     .fPageMutationOlder = true,
     .fHostInputDirect = true,
     .fVisitStoreOlder = true,
+    .fBrowserCoreOlder = true,
 };
