@@ -57,6 +57,7 @@ protected:
         for (const Seen& seen : gSeen) {
             EXPECT_EQ(seen.element, element);
             EXPECT_EQ(seen.pane, fRoot);
+            EXPECT_EQ(seen.option, -1);
         }
     }
 
@@ -85,6 +86,7 @@ TEST_F(BrowserActionEventTest, AKeyActionIsThePressAndReleaseOfTheSelectKeyWithO
         EXPECT_EQ(seen.element, kInput);
         EXPECT_EQ(seen.x, 0);
         EXPECT_EQ(seen.y, 0);
+        EXPECT_EQ(seen.option, -1) << "no option of the input";
     }
     EXPECT_EQ(fWakeUps, 1);
 

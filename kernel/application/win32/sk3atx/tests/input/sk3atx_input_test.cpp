@@ -646,6 +646,20 @@ TEST_F(DirectKeyInputTest, KeysGoStraightToTheWindow)
     }
 }
 
+// Enter is the page's only while the active window is the one open.
+TEST_F(DirectKeyInputTest, EnterIsNothingWhileAnotherWindowIsOpen)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    ASSERT_LT(glue->fWindowCount, kGlueWindow_MaxListed);
+    CGlueWindow other{};
+    glue->fWindows[glue->fWindowCount++] = &other;
+    EXPECT_EQ(CBrowserGlue_KeyDown(glue, 13, 1, 0), 0xFFFF);
+    glue->fWindows[--glue->fWindowCount] = nullptr;
+    EXPECT_TRUE(gPageKeys.empty());
+    EXPECT_EQ(CBrowserGlue_KeyDown(glue, 13, 1, 0), 0xFFFF);
+    EXPECT_EQ(gPageKeys.size(), 2u) << "the window alone again: the key action";
+}
+
 TEST_F(DirectKeyInputTest, LeftAndRightMoveInTheHistoryExceptOnADocumentViewer)
 {
     BrekErrorPages_Stop(OperatorGlue_Get());
