@@ -678,33 +678,37 @@ void SendRecord(TBrowser* browser, TBrowserPane* pane, const TAWSActionEvent* ev
         SendToPage(browser, pane, &page, 0, false);
 }
 
+bool ClearActionEvent(TAWSActionEvent* event, int32_t kind)
+{
+    if (!event)
+        return false;
+    *event = TAWSActionEvent{};
+    event->fKind = kind;
+    event->fOptionIndex = -1;
+    return true;
+}
+
 }  // namespace
 
 void TAWSActionEvent_InitKeyEvent(TAWSActionEvent* event, int32_t kind, int32_t keyCode, int32_t character,
                                   uint32_t modifiers)
 {
-    if (!event)
+    if (!ClearActionEvent(event, kind))
         return;
-    *event = TAWSActionEvent{};
-    event->fKind = kind;
     event->fKeyCode = keyCode;
     event->fCharacter = character;
     event->fModifiers = modifiers;
-    event->fOptionIndex = -1;
 }
 
 void TAWSActionEvent_InitMouseEvent(TAWSActionEvent* event, int32_t kind, int32_t x, int32_t y, uint32_t modifiers,
                                     int32_t button)
 {
-    if (!event)
+    if (!ClearActionEvent(event, kind))
         return;
-    *event = TAWSActionEvent{};
-    event->fKind = kind;
     event->fX = x;
     event->fY = y;
     event->fModifiers = modifiers;
     event->fButton = button;
-    event->fOptionIndex = -1;
 }
 
 void TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window)
