@@ -838,6 +838,12 @@ int32_t TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane)
     return pane && TBrowserPane_ContentSecurityState(TBrowser_PaneContent(browser, pane)) == 1 ? 1 : 0;
 }
 
+TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane)
+{
+    TContent* content = pane ? TBrowser_PaneContent(browser, pane) : nullptr;
+    return content ? TContent_CertList(content) : nullptr;
+}
+
 int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window)
 {
     return window ? TBrowser_IsPaneDocSecure(browser, &window->fRootPane) : 0;

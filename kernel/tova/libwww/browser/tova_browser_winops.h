@@ -266,6 +266,9 @@ int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane);
 // 1 when the pane's (the window's root pane's) content came over a secure connection.
 int32_t TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane);
 int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window);
+// The server's certificates of the pane's content when it came over a secure
+// connection (the content's own), none otherwise or without a content.
+TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane);
 
 // ---- History -----------------------------------------------------------------------------
 // Whether the window's history has an entry that many steps back (negative)
