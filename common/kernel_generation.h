@@ -227,6 +227,13 @@ struct TKernelGeneration {
                             // border, notices 17 to 26 only, no inclusion check at creation
     bool fFlashGlueOldest;  // data loads stopped at 102,401 announced bytes, statuses judged on
                             // data, control calls repeatable, statuses handed to the player
+
+    // BREK08-2nd host window input and browser core; off keeps the master's way.
+    bool fHostInputDirect;  // keys and the pointer go straight to the window's and panes' notifications:
+                            // the arrows left and right move in the history, Enter is the key action,
+                            // other keys go as 0x10000 + key; a release over a form control is the control's
+    bool fVisitStoreOlder;  // the visit store vetoes nothing and a full one drops its oldest before adding
+    bool fBrowserCoreOlder;  // the selected picture loads whatever target kind picked it
 };
 
 // A build's own SSL ways, set up over the browser's SSL library (a

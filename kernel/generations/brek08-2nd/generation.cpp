@@ -41,4 +41,7 @@ const TKernelGeneration gKernel_Generation = {
     .fWriteDelayFromFirst = true,
     .fLayoutInputOlder = true,
     .fPageMutationOlder = true,
+    .fHostInputDirect = true,
+    .fVisitStoreOlder = true,
+    .fBrowserCoreOlder = true,
 };

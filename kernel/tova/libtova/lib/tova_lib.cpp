@@ -33,3 +33,11 @@ void tova_lib_finalize()
     tova_std_memory_finalize();
     LibStartHook_Finalize();
 }
+
+tova_bool Tova_Initialize()
+{
+    FixedString_Initialize();
+    return CharSetLib_Initialize();
+}
+
+void Tova_Finalize() {}

@@ -111,6 +111,12 @@ public:
 // ---- Library start and end ----------------------------------------------------------
 [[nodiscard]] tova_bool tova_lib_initialize(void* area, int32_t length);
 void tova_lib_finalize();
+// The entry points of the hosts that ready the library's tables before any
+// browser is made and before the memory is started: the fixed-string table
+// emptied and the character-set hooks installed (non-zero). Run once, while
+// no fixed string lives. Tova_Finalize has nothing of its own to end.
+tova_bool Tova_Initialize();
+void Tova_Finalize();
 
 // ---- Set-up ---------------------------------------------------------------------------
 struct TTankInfo {

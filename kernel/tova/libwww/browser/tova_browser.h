@@ -1092,6 +1092,9 @@ struct TBrowser {
     // The BREK08-2nd handsets reload a window by a flag (set: mode 1, the
     // request mode 512; clear: mode 2, 768), not by the mode 0, 1 or 2.
     bool fWindowReloadByFlag;
+    // The BREK08-2nd handsets load the selected picture whatever kind of
+    // target picked it: the mode's left-out kinds are not heard.
+    bool fSelectedImageAnyKind;
 };
 
 enum : int32_t {

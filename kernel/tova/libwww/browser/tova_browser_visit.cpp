@@ -139,8 +139,11 @@ void FreeRecord(TBrowserVisitRecord* record)
 
 int32_t Ask(TBrowserVisit* store, int32_t kind, const TBrowserVisitRecord* record, const TBrowserVisitInfo* info)
 {
-    return store->fChangeProc ? store->fChangeProc(store, kind, record, info, store->fChangeUser) : 0;
+    const int32_t answer = store->fChangeProc ? store->fChangeProc(store, kind, record, info, store->fChangeUser) : 0;
+    return store->fClass && store->fClass->fOlderRules ? 0 : answer;
 }
+
+bool OlderRules(const TBrowserVisit* store) { return store->fClass && store->fClass->fOlderRules; }
 
 // Unlinks and frees the record (none: nothing).
 void iTBrowserVisit_Delete(TBrowserVisit* store, TBrowserVisitRecord* record)
@@ -172,7 +175,10 @@ TString CopyTitle(const TBrowserVisitInfo* info, bool* failed)
 
 }  // namespace
 
-void BrowserVisitClass_Initialize(TBrowserVisitClass* klass) { *klass = TBrowserVisitClass{100, -1, tova_false, nullptr}; }
+void BrowserVisitClass_Initialize(TBrowserVisitClass* klass)
+{
+    *klass = TBrowserVisitClass{100, -1, tova_false, nullptr, tova_false};
+}
 
 void BrowserVisitClass_SetChangedProc(TBrowserVisitClass* klass, void (*proc)(TBrowserVisit* store))
 {
@@ -340,6 +346,9 @@ int32_t iTBrowserVisit_Update(TBrowserVisit* store, TBrowserVisitRecord* record,
 // procedure refuses it; past the maximum the oldest goes.
 int32_t iTBrowserVisit_New(TBrowserVisit* store, const TBrowserVisitInfo* info, TString title)
 {
+    // The older store makes room first, so that it never holds more than its maximum.
+    while (OlderRules(store) && store->fCount > 0 && store->fCount >= MaxRecords(store))
+        DeleteOldest(store);
     TBrowserVisitRecord* record = nullptr;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);

@@ -19,6 +19,10 @@ struct TBrowserVisitClass {
     int32_t fDaysToExpire;  // -1 never, 0 every record is expired, n: after n whole days
     tova_bool fRecordingOff;
     void (*fChangedProc)(TBrowserVisit* store);  // after every addition, update or deletion
+    // The older handsets' store: the change procedure is told of changes
+    // but vetoes none, and a full store drops its oldest record before it
+    // makes a new one.
+    tova_bool fOlderRules;
 };
 
 struct TBrowserVisitRecord {

@@ -209,6 +209,16 @@ void TBrowser_EmbedNotifyMouseEvent(TBrowser* browser, TBrowserPane* pane, uintp
     HandOver(browser, pane, object, &event, true);
 }
 
+void TBrowser_EmbedNotifyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t object)
+{
+    // A press and a release at the object's origin, and one wake-up for the pair.
+    TAWSEvent event;
+    (void)TAWSEvent_InitMouseEventEx(&event, TOVA_AWSEVENT_MOUSE_DOWN, 0, 0, 0, 0, 0, 0, nullptr);
+    HandOver(browser, pane, object, &event, false);
+    (void)TAWSEvent_InitMouseEventEx(&event, TOVA_AWSEVENT_MOUSE_UP, 0, 0, 0, 0, 0, 0, nullptr);
+    HandOver(browser, pane, object, &event, true);
+}
+
 int32_t TBrowser_EmbedContentType(TBrowser* browser, TBrowserPane* pane, uintptr_t object)
 {
     TPageDepot* depot = nullptr;

@@ -41,6 +41,8 @@ void TBrowser_EmbedNotifyMouseDown(TBrowser* browser, TBrowserPane* pane, uintpt
                                    int32_t button, int32_t modifiers, int32_t countA, int32_t countB);
 void TBrowser_EmbedNotifyMouseUp(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
                                  int32_t button, int32_t modifiers, int32_t countA, int32_t countB);
+// The host's click action on the object: a press then a release at (0, 0), button 0.
+void TBrowser_EmbedNotifyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t object);
 // A move carries no button and no counts.
 void TBrowser_EmbedNotifyMouseMove(TBrowser* browser, TBrowserPane* pane, uintptr_t object, int32_t x, int32_t y,
                                    int32_t modifiers);

@@ -155,7 +155,7 @@ int32_t TBrowser_PaneLoadSelectedImage(TBrowser* browser, TBrowserPane* pane, ui
     static const uint32_t kLeftOutBy[] = {kPaneImage_NoPictureTarget, kPaneImage_NoAreaTarget,
                                           kPaneImage_NoKeysTarget};
     const int32_t kind = TPageFocusTarget_Kind(target);
-    if (kind < 0 || (flags & kLeftOutBy[kind]))
+    if (kind < 0 || (!(browser && browser->fSelectedImageAnyKind) && (flags & kLeftOutBy[kind])))
         return 0;
     return LoadPageImage(browser, depot, TPageDepot_FocusTargetPageImage(pane, target), flags);
 }

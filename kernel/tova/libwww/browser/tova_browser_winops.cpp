@@ -5,6 +5,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -106,20 +107,41 @@ bool MousePageEvent(TPageEvent* event, int32_t kind, int32_t x, int32_t y, int32
     return true;
 }
 
-void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintptr_t element)
+// The action entry points hand on two events and wake the host once after
+// both, so each delivery takes whether it wakes.
+void SendToPage(TBrowser* browser, TBrowserPane* pane, TPageEvent* event, uintptr_t element, bool wake = true)
 {
     (void)TBrowserPane_SendPageEvent(pane, event, element);
-    Wake(browser);
+    if (wake)
+        Wake(browser);
 }
 
 // An event whose target is a form input, or an option or option group of it.
 void SendToInput(TBrowser* browser, TBrowserPane* pane, uintptr_t input, TPageEvent* event, int32_t optionIndex,
-                 uintptr_t optionGroup)
+                 uintptr_t optionGroup, bool wake = true)
 {
     event->fFlags |= kPageEvent_ElementIsTarget;
     event->fOptionIndex = optionIndex;
     event->fOptionGroup = optionGroup;
-    SendToPage(browser, pane, event, input);
+    SendToPage(browser, pane, event, input, wake);
+}
+
+// A key of the window: a press goes to the focused pane's page, a release to
+// the window's release handling. False for a kind that is no key kind.
+bool SendWindowKey(TBrowser* browser, TBrowserWindow* window, int32_t kind, int32_t keyCode, int32_t character,
+                   int32_t modifiers, void* user, bool wake)
+{
+    TPageEvent event;
+    if (!window || !KeyPageEvent(&event, kind, keyCode, character, modifiers, user))
+        return false;
+    if (kind == TOVA_AWSEVENT_KEY_RELEASE) {
+        TBrowserWindow_NotifyKeyRelease(window, &event);
+        if (wake)
+            Wake(browser);
+    } else {
+        SendToPage(browser, TBrowserWindow_FocusedPane(window), &event, 0, wake);
+    }
+    return true;
 }
 
 }  // namespace
@@ -294,15 +316,7 @@ void TBrowser_WindowSetTextSizeMode(TBrowser* browser, TBrowserWindow* window, i
 void TBrowser_WindowNotifyKeyEvent(TBrowser* browser, TBrowserWindow* window, int32_t kind, int32_t keyCode,
                                    int32_t character, int32_t modifiers, void* user)
 {
-    TPageEvent event;
-    if (!window || !KeyPageEvent(&event, kind, keyCode, character, modifiers, user))
-        return;
-    if (kind == TOVA_AWSEVENT_KEY_RELEASE) {
-        TBrowserWindow_NotifyKeyRelease(window, &event);
-        Wake(browser);
-    } else {
-        SendToPage(browser, TBrowserWindow_FocusedPane(window), &event, 0);
-    }
+    (void)SendWindowKey(browser, window, kind, keyCode, character, modifiers, user, true);
 }
 
 void TBrowser_WindowNotifyKeyPress(TBrowser* browser, TBrowserWindow* window, int32_t keyCode, int32_t character,
@@ -607,6 +621,142 @@ void TBrowser_OptGroupNotifyMouseDoubleClick(TBrowser* browser, TBrowserPane* pa
                                        modifiers, countA, 2, user);
 }
 
+// ---- Action events
+// ------------------------------------------------------------------------
+
+namespace {
+
+void SendKeyAction(TBrowser* browser, TBrowserWindow* window)
+{
+    (void)SendWindowKey(browser, window, TOVA_AWSEVENT_KEY_PRESS, kAWSActionKeyCode, 10, 0, nullptr, false);
+    (void)SendWindowKey(browser, window, TOVA_AWSEVENT_KEY_RELEASE, kAWSActionKeyCode, 0xFFFF, 0, nullptr, false);
+}
+
+void SendInputKeyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    TPageEvent event;
+    (void)KeyPageEvent(&event, TOVA_AWSEVENT_KEY_PRESS, kAWSActionKeyCode, 10, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+    (void)KeyPageEvent(&event, TOVA_AWSEVENT_KEY_RELEASE, kAWSActionKeyCode, 0xFFFF, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+}
+
+void SendInputAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    TPageEvent event;
+    (void)MousePageEvent(&event, TOVA_AWSEVENT_MOUSE_DOWN, 0, 0, 0, 0, 0, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+    (void)MousePageEvent(&event, TOVA_AWSEVENT_MOUSE_UP, 0, 0, 0, 0, 0, 0, nullptr);
+    SendToInput(browser, pane, input, &event, -1, 0, false);
+}
+
+// A key action goes to the page input when the record names one, else to the window.
+void SendAction(TBrowser* browser, TBrowserWindow* window, TBrowserPane* pane, const TAWSActionEvent* event)
+{
+    if (event->fKind == TOVA_AWSEVENT_KEY_ACTION) {
+        if (pane && event->fPageInput)
+            SendInputKeyAction(browser, pane, event->fPageInput);
+        else
+            SendKeyAction(browser, window);
+    } else if (pane && event->fPageInput) {
+        SendInputAction(browser, pane, event->fPageInput);
+    }
+}
+
+// Any other kind of the record as the page event of its kind; a key or pointer
+// kind the page does not know is dropped.
+void SendRecord(TBrowser* browser, TBrowserPane* pane, const TAWSActionEvent* event)
+{
+    TPageEvent page;
+    const int32_t modifiers = int32_t(event->fModifiers);
+    if (!KeyPageEvent(&page, event->fKind, event->fKeyCode, event->fCharacter, modifiers, nullptr) &&
+        !MousePageEvent(&page, event->fKind, event->fX, event->fY, event->fButton, modifiers, 0, 0, nullptr))
+        return;
+    if (event->fPageInput)
+        SendToInput(browser, pane, event->fPageInput, &page, event->fOptionIndex, event->fOptionGroup, false);
+    else
+        SendToPage(browser, pane, &page, 0, false);
+}
+
+bool ClearActionEvent(TAWSActionEvent* event, int32_t kind)
+{
+    if (!event)
+        return false;
+    *event = TAWSActionEvent{};
+    event->fKind = kind;
+    event->fOptionIndex = -1;
+    return true;
+}
+
+}  // namespace
+
+void TAWSActionEvent_InitKeyEvent(TAWSActionEvent* event, int32_t kind, int32_t keyCode, int32_t character,
+                                  uint32_t modifiers)
+{
+    if (!ClearActionEvent(event, kind))
+        return;
+    event->fKeyCode = keyCode;
+    event->fCharacter = character;
+    event->fModifiers = modifiers;
+}
+
+void TAWSActionEvent_InitMouseEvent(TAWSActionEvent* event, int32_t kind, int32_t x, int32_t y, uint32_t modifiers,
+                                    int32_t button)
+{
+    if (!ClearActionEvent(event, kind))
+        return;
+    event->fX = x;
+    event->fY = y;
+    event->fModifiers = modifiers;
+    event->fButton = button;
+}
+
+void TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window)
+{
+    if (!browser || !window)
+        return;
+    SendKeyAction(browser, window);
+    Wake(browser);
+}
+
+void TBrowser_PageInputNotifyKeyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    if (!browser || !pane || !input)
+        return;
+    SendInputKeyAction(browser, pane, input);
+    Wake(browser);
+}
+
+void TBrowser_PageInputNotifyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input)
+{
+    if (!browser || !pane || !input)
+        return;
+    SendInputAction(browser, pane, input);
+    Wake(browser);
+}
+
+void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TAWSActionEvent* event)
+{
+    if (!browser || !event)
+        return;
+    const bool action = event->fKind == TOVA_AWSEVENT_KEY_ACTION || event->fKind == TOVA_AWSEVENT_CLICK_ACTION;
+    if (TBrowserPane* pane = event->fPane) {
+        if (action)
+            SendAction(browser, TBrowserPane_Window(pane), pane, event);
+        else
+            SendRecord(browser, pane, event);
+    } else {
+        if (!window)
+            return;
+        if (action)
+            SendAction(browser, window, TBrowserWindow_FocusedPane(window), event);
+        else if (!SendWindowKey(browser, window, event->fKind, event->fKeyCode, event->fCharacter,
+                                int32_t(event->fModifiers), nullptr, false))
+            SendRecord(browser, TBrowserWindow_FocusedPane(window), event);
+    }
+    Wake(browser);
+}
+
 // ---- Windows, loading and page state -----------------------------------------------------
 
 void TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window)
@@ -688,6 +838,12 @@ int32_t TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane)
     return pane && TBrowserPane_ContentSecurityState(TBrowser_PaneContent(browser, pane)) == 1 ? 1 : 0;
 }
 
+TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane)
+{
+    TContent* content = pane ? TBrowser_PaneContent(browser, pane) : nullptr;
+    return content ? TContent_CertList(content) : nullptr;
+}
+
 int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window)
 {
     return window ? TBrowser_IsPaneDocSecure(browser, &window->fRootPane) : 0;
@@ -695,10 +851,20 @@ int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window)
 
 // ---- History -----------------------------------------------------------------------------
 
-int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps)
+int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                                          TFixedString* outURL, TString* outTitle, int32_t* outPosition)
 {
     (void)browser;
-    return TBrowserHistory_CanBackForw(window, steps) ? 1 : 0;
+    const tova_pix entry = TBrowserHistory_CanBackForw(window, steps);
+    if (!entry || (!outURL && !outTitle))
+        return entry ? 1 : 0;
+    if (!TBrowserHistory_EntryInfo(&window->fHistory, steps, outURL, nullptr, nullptr, nullptr, outTitle, nullptr))
+        return 0;
+    if (outPosition) {
+        const THistoryEntryPin record{&window->fHistory, entry};
+        *outPosition = record && record->fHasPosition ? record->fPosY : -1;
+    }
+    return 1;
 }
 
 int32_t TBrowser_WindowDeleteWithEvent(TBrowser* browser, TBrowserWindow* window, int32_t value)

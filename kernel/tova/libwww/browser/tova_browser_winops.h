@@ -201,6 +201,47 @@ void TBrowser_OptGroupNotifyMouseHold(TBrowser* browser, TBrowserPane* pane, uin
                                       int32_t x, int32_t y, int32_t button, int32_t modifiers, int32_t countA,
                                       int32_t countB, void* user);
 
+// ---- Action events ------------------------------------------------------------------------
+// The handsets whose host has no widget toolkit give the select key and the
+// click on a control as actions: the host's record names the pane (none: the
+// window's focused pane), the page input and its option. A key action is the
+// select key (0x1000A) pressed with character 10 and released with 0xFFFF; a
+// click action a mouse down then up at (0, 0) on the page input.
+enum : int32_t {
+    TOVA_AWSEVENT_KEY_ACTION = 0x100A,
+    TOVA_AWSEVENT_CLICK_ACTION = 0x100B,
+};
+inline constexpr int32_t kAWSActionKeyCode = 0x1000A;
+
+struct TAWSActionEvent {
+    int32_t fKind;
+    TBrowserPane* fPane;  // none: the window
+    int32_t fX;
+    int32_t fY;
+    uint32_t fModifiers;  // 0x10 marks a drag
+    int32_t fKeyCode;
+    int32_t fCharacter;   // 0xFFFF on a synthetic release
+    int32_t fReserved[5];
+    uintptr_t fPageInput;  // 0 for pane-level events
+    int32_t fOptionIndex;  // -1 none
+    uintptr_t fOptionGroup;  // 0 none
+    int32_t fButton;  // -1 for moves
+};
+// Clear the record, option index -1 and option group none.
+void TAWSActionEvent_InitKeyEvent(TAWSActionEvent* event, int32_t kind, int32_t keyCode, int32_t character,
+                                  uint32_t modifiers);
+void TAWSActionEvent_InitMouseEvent(TAWSActionEvent* event, int32_t kind, int32_t x, int32_t y, uint32_t modifiers,
+                                    int32_t button);
+
+// Each delivers its pair and wakes the host once; nothing without its targets.
+void TBrowser_WindowNotifyKeyAction(TBrowser* browser, TBrowserWindow* window);
+void TBrowser_PageInputNotifyKeyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input);
+void TBrowser_PageInputNotifyAction(TBrowser* browser, TBrowserPane* pane, uintptr_t input);
+// A host's event record: actions split into their pairs, any other kind to
+// the pane (or without a pane the window, which is then required) as it is.
+// Wakes the host once.
+void TBrowser_NotifyActionEvent(TBrowser* browser, TBrowserWindow* window, const TAWSActionEvent* event);
+
 // ---- Windows, loading and page state -----------------------------------------------------
 // The root pane redraws its layout when the window asks for it (after a resize). Wakes.
 void TBrowser_WindowResize(TBrowser* browser, TBrowserWindow* window);
@@ -225,10 +266,18 @@ int32_t TBrowser_PaneInternalCharset(TBrowser* browser, TBrowserPane* pane);
 // 1 when the pane's (the window's root pane's) content came over a secure connection.
 int32_t TBrowser_IsPaneDocSecure(TBrowser* browser, TBrowserPane* pane);
 int32_t TBrowser_IsRootDocSecure(TBrowser* browser, TBrowserWindow* window);
+// The server's certificates of the pane's content when it came over a secure
+// connection (the content's own), none otherwise or without a content.
+TCertList* TBrowser_PaneCertList(TBrowser* browser, TBrowserPane* pane);
 
 // ---- History -----------------------------------------------------------------------------
-// Whether the window's history has an entry that many steps back (negative) or forward.
-int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps);
+// Whether the window's history has an entry that many steps back (negative)
+// or forward. Asked for its URL (without the fragment) or its title, the
+// entry's copies go to the caller, who owns them, with its vertical position
+// (-1 none); 0 then also when a copy cannot be made (none is left).
+int32_t TBrowser_WindowHistoryCanBackForw(TBrowser* browser, TBrowserWindow* window, int32_t steps,
+                                          TFixedString* outURL = nullptr, TString* outTitle = nullptr,
+                                          int32_t* outPosition = nullptr);
 
 // Asks the host to close the window (the close-window command, which the
 // host answers); the posting's result, 0 for a window without its display window.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
+#include "generation.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/loop.h"
@@ -125,12 +126,55 @@ void CoreScrollPosition(CPane* pane, int32_t* x, int32_t* y)
     *x = page ? page->fScrollX : 0;
     *y = page ? page->fScrollY : 0;
 }
+// A release over a form control that is not a link is the control's own: the
+// page hears only its press.
+bool ReleaseIsTheControls(TBrowser* browser, TBrowserPane* page, int32_t x, int32_t y)
+{
+    TPageElementInfo info{};
+    if (!TBrowser_PanePageElementInfo(browser, page, x, y, &info))
+        return false;
+    const bool control =
+        (info.fFlags & kPageElementInfo_KindMask) == kPageElementInfo_Input && !(info.fFlags & kPageElementInfo_Link);
+    TPageElementInfo_Tidy(&info);
+    return control;
+}
+
+// The handsets without a widget toolkit hand the pointer straight to the
+// pane's notifications; the layout makes the clicks of its releases itself.
+void DirectPaneEvent(CBrowserGlue* glue, CPane* pane, TBrowserPane* page, int32_t kind, int32_t x, int32_t y,
+                     int32_t button, int32_t modifiers, int32_t clicks)
+{
+    TBrowser* browser = glue->fBrowser;
+    switch (kind) {
+    case kPaneEvent_MouseDown:
+        TBrowser_PaneNotifyMouseDown(browser, page, x, y, button, modifiers, 0, clicks, nullptr);
+        break;
+    case kPaneEvent_MouseUp:
+        if (!ReleaseIsTheControls(browser, page, x, y))
+            TBrowser_PaneNotifyMouseUp(browser, page, x, y, button, modifiers, 0, clicks, nullptr);
+        break;
+    case kPaneEvent_MouseMove:
+        if (plat::PointerCaptureGet() == pane->fWindow)
+            TBrowser_PaneNotifyMouseDrag(browser, page, x, y, modifiers, nullptr);
+        else
+            TBrowser_PaneNotifyMouseMove(browser, page, x, y, modifiers, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
 void CorePaneEvent(CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers,
                    int32_t clicks)
 {
     TAWSEventListener* l = &pane->fListener;
     if (!TAWSEventListener_Pane(l))
         return;  // no page window attached yet
+    if (CBrowserGlue* glue = GetBrowserGlue(); glue && glue->fBrowser && glue->fStarted &&
+                                               Kernel_Generation().fHostInputDirect) {
+        DirectPaneEvent(glue, pane, TAWSEventListener_Pane(l), kind, x, y, button, modifiers, clicks);
+        return;
+    }
     // The glue's dispatcher hands the pointer to the toolkit first, so a
     // control under it takes the press (a button drawn pressed while held)
     // before the page hears it; without a started glue the page hears it.

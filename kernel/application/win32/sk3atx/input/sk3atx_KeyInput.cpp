@@ -2,6 +2,7 @@
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
 
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
+#include "generation.h"
 #include "platform/loop/cursor.h"
 #include "platform/loop/keys.h"
 #include "package/brek/brek_focus_keys.h"
@@ -13,6 +14,7 @@
 #include "tova/libplate/pltoolkit.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 
 namespace {
 
@@ -230,6 +232,8 @@ uint32_t Glue_KeyModifiers(int32_t keyFlags)
 
 int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
 {
+    if (Kernel_Generation().fHostInputDirect)
+        return CBrowserGlue_HandleKey(glue, key, repeat, keyFlags);
     CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
     if (!active || !active->fCoreWindow)
         return kGlueKey_NoScroll;
@@ -320,6 +324,10 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
 
 void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
 {
+    if (Kernel_Generation().fHostInputDirect) {
+        CBrowserGlue_HandleKeyUp(glue, key, repeat, keyFlags);
+        return;
+    }
     CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
     if (!active || !active->fCoreWindow)
         return;
@@ -356,6 +364,98 @@ void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t
             });
         return;
     }
+}
+
+// ---- Keys straight to the window -----------------------------------------------------------
+
+namespace {
+
+CGlueWindow* ActiveWindow(CBrowserGlue* glue)
+{
+    CGlueWindow* active = glue->fStarted ? glue->fActiveWindow : nullptr;
+    return active && active->fCoreWindow ? active : nullptr;
+}
+
+// Enter is the page's while no window but the active one is open.
+bool OtherWindowsOpen(CBrowserGlue* glue, const CGlueWindow* active)
+{
+    for (int32_t i = 0; i < glue->fWindowCount && i < kGlueWindow_MaxListed; ++i)
+        if (glue->fWindows[i] && glue->fWindows[i] != active)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t CBrowserGlue_HandleKey(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
+{
+    (void)repeat;
+    CGlueWindow* active = ActiveWindow(glue);
+    if (!active)
+        return kGlueKey_NoScroll;
+    TBrowser* browser = glue->fBrowser;
+    TBrowserWindow* core = active->fCoreWindow;
+    const bool repeated = (keyFlags & kKeyFlag_WasDown) != 0;
+    switch (key) {
+    case Vk(plat::vk::Return):
+        if (!repeated && !OtherWindowsOpen(glue, active))
+            TBrowser_WindowNotifyKeyAction(browser, core);
+        return kGlueKey_NoScroll;
+    case Vk(plat::vk::Escape):
+        if (!repeated)
+            TBrowser_WindowParentFrame(browser, core);
+        return kGlueKey_NoScroll;
+    case Vk(plat::vk::Left):
+    case Vk(plat::vk::Right):
+        // A document viewer turns its own pages.
+        if (!IsPdfType(ContentTypeOf(glue, KeyPane(glue, active))))
+            TBrowser_WindowHistoryBackForw(browser, core, key == Vk(plat::vk::Left) ? -1 : 1);
+        return kGlueKey_NoScroll;
+    case Vk(plat::vk::Up):
+        return 0;
+    case Vk(plat::vk::Down):
+        return 1;
+    default:
+        CBrowserGlue_ForwardKey(glue, key, true);
+        return kGlueKey_NoScroll;
+    }
+}
+
+void CBrowserGlue_HandleKeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)
+{
+    (void)repeat;
+    (void)keyFlags;
+    switch (key) {
+    case Vk(plat::vk::Tab):
+    case Vk(plat::vk::Return):
+    case Vk(plat::vk::Escape):
+    case Vk(plat::vk::Prior):
+    case Vk(plat::vk::Next):
+    case Vk(plat::vk::End):
+    case Vk(plat::vk::Home):
+    case Vk(plat::vk::Up):
+    case Vk(plat::vk::Down):
+        return;
+    case Vk(plat::vk::Left):
+    case Vk(plat::vk::Right):
+        if (KeyState_IsShiftDown())
+            return;
+        break;
+    default:
+        break;
+    }
+    CBrowserGlue_ForwardKey(glue, key, false);
+}
+
+void CBrowserGlue_ForwardKey(CBrowserGlue* glue, int32_t key, bool down)
+{
+    CGlueWindow* active = ActiveWindow(glue);
+    if (!active)
+        return;
+    if (down)
+        TBrowser_WindowNotifyKeyPress(glue->fBrowser, active->fCoreWindow, 0x10000 + key, 0xFFFF, 0, nullptr);
+    else
+        TBrowser_WindowNotifyKeyRelease(glue->fBrowser, active->fCoreWindow, 0x10000 + key, 0xFFFF, 0, nullptr);
 }
 
 void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags)

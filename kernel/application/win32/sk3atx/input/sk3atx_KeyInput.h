@@ -45,5 +45,13 @@ uint32_t Glue_KeyModifiers(int32_t keyFlags);
 // 0xFFFF (nothing more to do), 0 (scroll the page one line up) or 1 (down).
 int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
 void CBrowserGlue_KeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
+// The key model of the handsets whose host has no widget toolkit (the
+// generation's fHostInputDirect; KeyDown and KeyUp go here then): the keys go
+// straight to the active window's notifications. HandleKey answers as KeyDown.
+int32_t CBrowserGlue_HandleKey(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
+void CBrowserGlue_HandleKeyUp(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
+// The host's key sink: the key goes to the active window as 0x10000 + key
+// without a character (0xFFFF).
+void CBrowserGlue_ForwardKey(CBrowserGlue* glue, int32_t key, bool down);
 void CBrowserGlue_KeyChar(CBrowserGlue* glue, int32_t key, int32_t repeat, int32_t keyFlags);
 void CBrowserGlue_PointerToFocus(CBrowserGlue* glue, TBrowserWindow* window, TBrowserPane* pane);

@@ -436,6 +436,8 @@ int32_t CBrowserGlue_Initialize(CBrowserGlue* glue)
     // How its handsets' panes move within a document and take a pending scroll.
     browser->fPaneSteps = Kernel_Generation().fPaneSteps;
     browser->fWindowReloadByFlag = Kernel_Generation().fWindowReloadByFlag;
+    browser->fVisitClass.fOlderRules = Kernel_Generation().fVisitStoreOlder ? tova_true : tova_false;
+    browser->fSelectedImageAnyKind = Kernel_Generation().fBrowserCoreOlder;
     TBrowser_PageDepotClass(browser)->fTargetDropKeepsOrders = Kernel_Generation().fTargetDropKeepsOrders;
     browser->fScriptEngineClass.fBind.fStyleReadByTable = Kernel_Generation().fStyleReadByTable;
     browser->fScriptEngineClass.fBind.fReloadAsNewRequest = Kernel_Generation().fReloadAsNewRequest;

@@ -1,5 +1,6 @@
 // Core library start and end over the core heap area.
 #include "tova/libcrypt/tova_random.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 #include <vector>
@@ -23,6 +24,23 @@ TEST(LibTest, StartsAndEndsOverTheCoreHeap)
     tova_lib_finalize();
 
     // The library starts again after an end.
+    ASSERT_TRUE(tova_lib_initialize(ScopedTovaTank::Area(), TOVA_MEMORY_MAIN_AREA_BYTES));
+    tova_lib_finalize();
+}
+
+// The older hosts ready the tables first; the library then starts over its
+// area as it does without them, and ends with nothing left of the entry points.
+TEST(LibTest, TheTablesAreReadiedBeforeTheMemoryStarts)
+{
+    EXPECT_NE(Tova_Initialize(), tova_false);
+    ASSERT_TRUE(tova_lib_initialize(ScopedTovaTank::Area(), TOVA_MEMORY_MAIN_AREA_BYTES));
+    const TFixedString name = FixedString_NewCS("name");
+    EXPECT_NE(name, tova_handle_nil);
+    EXPECT_EQ(FixedString_NewCS("name"), name) << "one string per text";
+    (void)TFixedString_Delete(name);
+    (void)TFixedString_Delete(name);
+    tova_lib_finalize();
+    Tova_Finalize();
     ASSERT_TRUE(tova_lib_initialize(ScopedTovaTank::Area(), TOVA_MEMORY_MAIN_AREA_BYTES));
     tova_lib_finalize();
 }

@@ -6,6 +6,7 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 
 namespace {
 
@@ -63,6 +64,53 @@ TEST_F(HistoryInfoTest, AnEntrysURLFragmentAndTitleAreHandedOutApart)
     }
     EXPECT_TRUE(TBrowserHistory_EntryInfo(history, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         << "every out value may be left out";
+}
+
+// The host's step question tells the entry's URL, title and position when
+// asked for them, and only whether the step exists when not.
+TEST_F(HistoryInfoTest, TheStepQuestionHandsOutTheEntrysURLTitleAndPositionWhenAsked)
+{
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/0")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/1")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/2")));
+    TBrowserHistory* history = &fWindow->fHistory;
+    ASSERT_TRUE(TBrowserHistory_MoveTo(history, 1));
+    {
+        const THistoryEntryPin first = Entry(*history, TBrowserHistory_EntryAt(history, 0));
+        first->fTitle = TankCopy("First");
+        first->fPosY = 120;
+        first->fHasPosition = tova_true;
+    }
+    const struct {
+        int32_t steps;
+        bool url, title;
+        int32_t answer;
+        const char* urlText;
+        const char* titleText;
+        int32_t position;
+    } cases[] = {
+        {-1, true, true, 1, "http://h/0", "First", 120},
+        {-1, false, true, 1, "<none>", "First", 120},
+        {1, true, false, 1, "http://h/2", "<none>", -1},
+        {-2, true, true, 0, "<none>", "<none>", -7},
+        {-1, false, false, 1, "<none>", "<none>", -7},  // no copies asked for: the position is not told either
+        {2, false, false, 0, "<none>", "<none>", -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        TFixedString url = tova_handle_nil;
+        TString title = tova_vhandle_nil;
+        int32_t position = -7;
+        EXPECT_EQ(TBrowser_WindowHistoryCanBackForw(&fBrowser, fWindow, c.steps, c.url ? &url : nullptr,
+                                                    c.title ? &title : nullptr, &position),
+                  c.answer);
+        EXPECT_EQ(Text(url), c.urlText);
+        EXPECT_EQ(Text(title), c.titleText);
+        EXPECT_EQ(position, c.position);
+    }
+    TFixedString url = tova_handle_nil;
+    EXPECT_EQ(TBrowser_WindowHistoryCanBackForw(&fBrowser, nullptr, -1, &url, nullptr, nullptr), 0);
+    EXPECT_EQ(url, tova_handle_nil);
 }
 
 // The entry keeps the fragment apart; the host's query still gets the

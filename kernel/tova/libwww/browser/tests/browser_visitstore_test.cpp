@@ -104,6 +104,64 @@ TEST_F(VisitStoreTest, TheChangeProcedureMayRefuseAnAdditionOrAnUpdate)
     }
 }
 
+// A full store adds its new record before the oldest goes, so a refused
+// addition drops nothing.
+TEST_F(VisitStoreTest, AFullStoreDropsItsOldestOnlyAfterTheNewRecordIsTaken)
+{
+    fClass.fMaxRecords = 2;
+    Listened();
+    ASSERT_EQ(Visit("http://h/a", "A"), 0);
+    ASSERT_EQ(Visit("http://h/b", "B"), 0);
+    fRefuse = "http://h/c";
+    fRefuseKind = TOVA_BRVISIT_CHANGE_ADD;
+    EXPECT_EQ(Visit("http://h/c", "C"), -77);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/b", "http://h/a"})) << "nothing dropped";
+    fRefuse.clear();
+    EXPECT_EQ(Visit("http://h/d", "D"), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/d", "http://h/b"}));
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {0, "http://h/a"}, {0, "http://h/b"}, {0, "http://h/c"}, {0, "http://h/d"}, {2, "http://h/a"}};
+    ASSERT_EQ(fChanges.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(fChanges[i].kind, expected[i].first) << i;
+        EXPECT_EQ(fChanges[i].url, expected[i].second) << i;
+    }
+}
+
+// The older handsets' store hears no refusal, and a full one drops its
+// oldest record before the new one is made, so it never holds more than its
+// maximum; a maximum of 0 records nothing.
+TEST_F(VisitStoreTest, TheOlderStoreTakesEveryChangeAndMakesRoomFirst)
+{
+    fClass.fOlderRules = tova_true;
+    fClass.fMaxRecords = 2;
+    Listened();
+    ASSERT_EQ(Visit("http://h/a", "A"), 0);
+    ASSERT_EQ(Visit("http://h/b", "B"), 0);
+    fRefuse = "http://h/c";
+    fRefuseKind = TOVA_BRVISIT_CHANGE_ADD;
+    EXPECT_EQ(Visit("http://h/c", "C"), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/c", "http://h/b"})) << "the refusal is not heard";
+    EXPECT_EQ(fStore.fCount, 2);
+    fRefuse = "http://h/b";
+    fRefuseKind = TOVA_BRVISIT_CHANGE_UPDATE;
+    EXPECT_EQ(Visit("http://h/b", "B2"), 0);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/b", "http://h/c"}));
+    EXPECT_EQ(Title(fStore.fFirst), "B2");
+    const std::vector<std::pair<int32_t, std::string>> expected = {
+        {0, "http://h/a"}, {0, "http://h/b"}, {2, "http://h/a"}, {0, "http://h/c"}, {1, "http://h/b"}};
+    ASSERT_EQ(fChanges.size(), expected.size()) << "the oldest goes before the new one is asked about";
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(fChanges[i].kind, expected[i].first) << i;
+        EXPECT_EQ(fChanges[i].url, expected[i].second) << i;
+    }
+
+    fClass.fMaxRecords = 0;
+    TBrowserVisit_ClearAll(&fStore);
+    EXPECT_EQ(Visit("http://h/d", "D"), 0);
+    EXPECT_EQ(fStore.fCount, 0);
+}
+
 TEST_F(VisitStoreTest, ATitleIsSetInPlaceWithoutAskingOrMoving)
 {
     Listened();

@@ -149,6 +149,31 @@ TEST_F(BrowserWinEmbedTest, EachEmbedOperationHandsItsInstanceOneEventOfItsKind)
     EXPECT_TRUE(plugin.fEvents.empty());
 }
 
+// The host's click action on an embed is a press then a release at its
+// origin, both heard by its instance, with one wake-up for the pair.
+TEST_F(BrowserWinEmbedTest, AClickActionIsAPressAndReleaseAtTheOriginWithOneWake)
+{
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
+    ASSERT_TRUE(Load("<html><body><embed type=application/pdf width=20 height=10></body></html>"));
+    const tova_pix embed = FirstEmbed();
+    ASSERT_NE(embed, tova_pix_nil);
+    fWakeUps = 0;
+    TBrowser_EmbedNotifyAction(&fBrowser, fRoot, uintptr_t(embed));
+    ASSERT_EQ(plugin.fEvents.size(), 2u);
+    EXPECT_EQ(plugin.fEvents[0].fType, TOVA_AWSEVENT_MOUSE_DOWN);
+    EXPECT_EQ(plugin.fEvents[1].fType, TOVA_AWSEVENT_MOUSE_UP);
+    for (const TAWSEvent& e : plugin.fEvents) {
+        EXPECT_EQ(e.fX, 0);
+        EXPECT_EQ(e.fY, 0);
+    }
+    EXPECT_EQ(fWakeUps, 1);
+    TBrowser_EmbedNotifyAction(&fBrowser, nullptr, uintptr_t(embed));
+    TBrowser_EmbedNotifyAction(&fBrowser, fRoot, 0);
+    EXPECT_EQ(plugin.fEvents.size(), 2u);
+    EXPECT_EQ(fWakeUps, 1);
+}
+
 // What an instance shows is of its own type, not its page's: the type its
 // class was found by.
 TEST_F(BrowserWinEmbedTest, AnEmbedsContentTypeIsItsInstancesNotThePages)

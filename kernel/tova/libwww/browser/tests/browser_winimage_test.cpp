@@ -190,12 +190,15 @@ TEST_F(WinImageTest, ThePickedTargetsPictureLoadsUnlessItsKindIsLeftOut)
         bool select_mode;
         uint32_t flags;
         const char* loaded;  // "" none
+        bool anyKind = false;  // the older handsets' browser
     } rows[] = {
         {"the pointer's picture", true, 0, "/a.gif"},
         {"pictures of the pointer left out", true, kPaneImage_NoPictureTarget, ""},
         {"areas left out: a picture still loads", true, kPaneImage_NoAreaTarget, "/a.gif"},
         {"the focused link's picture", false, 0, "/c.gif"},
         {"targets of the keys left out", false, kPaneImage_NoKeysTarget, ""},
+        {"older: the pointer's picture whatever the mode", true, kPaneImage_NoPictureTarget, "/a.gif", true},
+        {"older: the focused link's picture whatever the mode", false, kPaneImage_NoKeysTarget, "/c.gif", true},
     };
     int32_t n = 0;
     for (const Row& row : rows) {
@@ -214,7 +217,9 @@ TEST_F(WinImageTest, ThePickedTargetsPictureLoadsUnlessItsKindIsLeftOut)
             ASSERT_NE(state->fHead[TOVA_EVT_NEXT], nullptr) << "the link";
             (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, state->fHead[TOVA_EVT_NEXT], 0, 0, 0);
         }
+        fBrowser.fSelectedImageAnyKind = row.anyKind;
         EXPECT_EQ(TBrowser_PaneLoadSelectedImage(&fBrowser, fRoot, row.flags), *row.loaded ? 1 : 0);
+        fBrowser.fSelectedImageAnyKind = false;
         RunUntilRequests(server, *row.loaded ? 2 : 1);
         EXPECT_EQ(server.Requests().size(), *row.loaded ? 2u : 1u);
         if (*row.loaded) {

@@ -410,6 +410,8 @@ TEST_F(BrowserWinOpsPageTest, ALoadedPageReplacesTheTypeOfAPageShownWithoutALoad
     ASSERT_NE(fRoot->fPageContent, nullptr);
     EXPECT_EQ(TBrowser_PaneContent(&fBrowser, fRoot), fRoot->fPageContent);
     EXPECT_EQ(TContent_ContentType(TBrowser_PaneContent(&fBrowser, fRoot)), TOVA_MIMEID_TEXT_HTML);
+    EXPECT_EQ(TBrowser_PaneCertList(&fBrowser, fRoot), nullptr) << "a page that came without a secure connection";
+    EXPECT_EQ(TBrowser_PaneCertList(&fBrowser, nullptr), nullptr);
     TakeNotices();
 }
 

@@ -11,6 +11,11 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "generation.h"
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -242,6 +247,51 @@ TEST_F(FrontEndGlueTest, AHostPaneWhoseCoreWindowEndedNoLongerReachesItsRootPane
     TBrowser_WindowDelete(glue_->fBrowser, other);
     EXPECT_EQ(host->fPageWindow, nullptr);
     CPane_Delete(host);
+}
+
+// The handsets without a widget toolkit hand the pointer straight to the
+// pane: a press, a drag while the pane holds the pointer, the release, and a
+// move after it; the host makes no click, nothing goes through the router.
+struct PaneMouse {
+    int32_t type;
+    int32_t x, y;
+    int32_t modifiers;
+};
+std::vector<PaneMouse> gPaneMice;
+
+int32_t RecordPaneMouse(void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t)
+{
+    gPaneMice.push_back({event->fType, event->fX, event->fY, event->fModifiers});
+    return 0;
+}
+
+TEST_F(FrontEndGlueTest, TheOlderHostsPointerGoesStraightToThePane)
+{
+    TKernelGeneration generation = Kernel_Generation();
+    generation.fHostInputDirect = true;
+    const TKernelGenerationStandIn standIn(generation);
+    void* savedUser = nullptr;
+    const TPageEventHookProc saved = TBrowser_PageEventHook(glue_->fBrowser, &savedUser);
+    TBrowser_SetPageEventHook(glue_->fBrowser, RecordPaneMouse, nullptr);
+    gPaneMice.clear();
+    const auto at = [](int32_t x, int32_t y) { return static_cast<intptr_t>((x & 0xFFFF) | (y & 0xFFFF) << 16); };
+    (void)CPane_WindowProc(root_->fWindow, plat::msg::LButtonDown, kMK_LButton, at(5, 6));
+    EXPECT_EQ(plat::PointerCaptureGet(), root_->fWindow) << "the pane holds the pointer";
+    (void)CPane_WindowProc(root_->fWindow, plat::msg::MouseMove, kMK_LButton, at(7, 8));
+    (void)CPane_WindowProc(root_->fWindow, plat::msg::LButtonUp, 0, at(7, 8));
+    EXPECT_EQ(plat::PointerCaptureGet(), plat::kNoWindow);
+    (void)CPane_WindowProc(root_->fWindow, plat::msg::MouseMove, 0, at(9, 10));
+    TBrowser_SetPageEventHook(glue_->fBrowser, saved, savedUser);
+    ASSERT_EQ(gPaneMice.size(), 4u) << "no click of the host's";
+    EXPECT_EQ(gPaneMice[0].type, TOVA_PAGEEVENT_TYPEID_MOUSEDOWN);
+    EXPECT_EQ(gPaneMice[0].x, 5);
+    EXPECT_EQ(gPaneMice[0].y, 6);
+    EXPECT_EQ(gPaneMice[1].type, TOVA_PAGEEVENT_TYPEID_MOUSEMOVE);
+    EXPECT_NE(gPaneMice[1].modifiers & 0x10, 0) << "a move while held is a drag";
+    EXPECT_EQ(gPaneMice[2].type, TOVA_PAGEEVENT_TYPEID_MOUSEUP);
+    EXPECT_EQ(gPaneMice[3].type, TOVA_PAGEEVENT_TYPEID_MOUSEMOVE);
+    EXPECT_EQ(gPaneMice[3].modifiers & 0x10, 0);
+    EXPECT_EQ(gPaneMice[3].x, 9);
 }
 
 }  // namespace

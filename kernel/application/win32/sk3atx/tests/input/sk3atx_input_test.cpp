@@ -12,7 +12,10 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "generation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -560,6 +563,126 @@ TEST(PointerShapes, CursorsAndNames)
         else
             EXPECT_EQ(name, nullptr) << row.shape;
     }
+}
+
+// The handsets whose host has no widget toolkit hand the keys straight to the
+// window: what reaches the page is recorded at the page's own events.
+std::vector<KeyEvent> gPageKeys;
+
+int32_t RecordPageKey(void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t)
+{
+    const int32_t kind = event->fType == TOVA_PAGEEVENT_TYPEID_KEYUP     ? 2
+                         : event->fType == TOVA_PAGEEVENT_TYPEID_KEYPRESS ? 1
+                         : event->fType == TOVA_PAGEEVENT_TYPEID_KEYDOWN  ? 0
+                                                                          : -1;
+    if (kind >= 0)
+        gPageKeys.push_back({kind, event->fKeyCode, event->fChar, static_cast<uint32_t>(event->fModifiers)});
+    return 0;
+}
+
+class DirectKeyInputTest : public KeyInputTest {
+protected:
+    void SetUp() override
+    {
+        KeyInputTest::SetUp();
+        fGeneration = Kernel_Generation();
+        fGeneration.fHostInputDirect = true;
+        fStandIn.emplace(fGeneration);
+        fSavedHook = TBrowser_PageEventHook(GetGlueBrowser(), &fSavedUser);
+        TBrowser_SetPageEventHook(GetGlueBrowser(), RecordPageKey, nullptr);
+        gPageKeys.clear();
+    }
+    void TearDown() override
+    {
+        TBrowser_SetPageEventHook(GetGlueBrowser(), fSavedHook, fSavedUser);
+        fStandIn.reset();
+        KeyInputTest::TearDown();
+    }
+    TKernelGeneration fGeneration{};
+    std::optional<TKernelGenerationStandIn> fStandIn;
+    TPageEventHookProc fSavedHook = nullptr;
+    void* fSavedUser = nullptr;
+};
+
+TEST_F(DirectKeyInputTest, KeysGoStraightToTheWindow)
+{
+    const KeyEvent actionPress{1, 0x1000A, 10, 0}, actionRelease{2, 0x1000A, 0xFFFF, 0};
+    struct Row {
+        const char* name;
+        bool down;
+        bool shift;
+        int32_t key;
+        int32_t flags;
+        int32_t result;  // of a key down
+        std::vector<KeyEvent> keys;
+    };
+    const Row rows[] = {
+        {"enter is the key action", true, false, 13, 0, 0xFFFF, {actionPress, actionRelease}},
+        {"a held enter is nothing", true, false, 13, 0x4000, 0xFFFF, {}},
+        {"up scrolls up", true, false, 38, 0, 0, {}},
+        {"down scrolls down", true, false, 40, 0, 1, {}},
+        {"a letter goes as itself", true, false, 65, 0, 0xFFFF, {Down(0x10041)}},
+        {"a held digit too", true, false, 50, 0x4000, 0xFFFF, {Down(0x10032)}},
+        {"a letter's release", false, false, 65, 0, 0, {Up(0x10041)}},
+        {"enter's release is nothing", false, false, 13, 0, 0, {}},
+        {"the arrows' releases are nothing", false, false, 40, 0, 0, {}},
+        {"left's release goes without shift", false, false, 37, 0, 0, {Up(0x10025)}},
+        {"left's release is nothing with shift", false, true, 37, 0, 0, {}},
+        {"tab's release is nothing", false, false, 9, 0, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Clear();
+        gPageKeys.clear();
+        KeyState_Reset();
+        if (row.shift)
+            KeyState_OnKey(16, true);
+        if (row.down)
+            EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), row.key, 1, row.flags), row.result);
+        else
+            CBrowserGlue_KeyUp(GetBrowserGlue(), row.key, 1, row.flags);
+        EXPECT_EQ(gPageKeys, row.keys);
+        EXPECT_TRUE(gEvents.empty()) << "nothing goes through the toolkit's router";
+    }
+}
+
+// Enter is the page's only while the active window is the one open.
+TEST_F(DirectKeyInputTest, EnterIsNothingWhileAnotherWindowIsOpen)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    ASSERT_LT(glue->fWindowCount, kGlueWindow_MaxListed);
+    CGlueWindow other{};
+    glue->fWindows[glue->fWindowCount++] = &other;
+    EXPECT_EQ(CBrowserGlue_KeyDown(glue, 13, 1, 0), 0xFFFF);
+    glue->fWindows[--glue->fWindowCount] = nullptr;
+    EXPECT_TRUE(gPageKeys.empty());
+    EXPECT_EQ(CBrowserGlue_KeyDown(glue, 13, 1, 0), 0xFFFF);
+    EXPECT_EQ(gPageKeys.size(), 2u) << "the window alone again: the key action";
+}
+
+TEST_F(DirectKeyInputTest, LeftAndRightMoveInTheHistoryExceptOnADocumentViewer)
+{
+    BrekErrorPages_Stop(OperatorGlue_Get());
+    SetLocation("http://a.invalid/");
+    BrowserTest_RunUntilIdle();
+    SetLocation("http://b.invalid/");
+    BrowserTest_RunUntilIdle();
+    TBrowserWindow* core = Core();
+    const int32_t index = core->fHistory.fCurrentIndex;
+    ASSERT_GE(index, 1);
+
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 37, 1, 0), 0xFFFF);
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(core->fHistory.fCurrentIndex, index - 1) << "left goes back";
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 39, 1, 0), 0xFFFF);
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(core->fHistory.fCurrentIndex, index) << "right goes forward";
+
+    TBrowserPane_SetContentType(&core->fRootPane, TOVA_MIMEID_PDF);
+    EXPECT_EQ(CBrowserGlue_KeyDown(GetBrowserGlue(), 37, 1, 0), 0xFFFF);
+    BrowserTest_RunUntilIdle();
+    EXPECT_EQ(core->fHistory.fCurrentIndex, index) << "a document viewer's page stays";
+    EXPECT_TRUE(gPageKeys.empty());
 }
 
 }  // namespace
