@@ -382,7 +382,7 @@ int32_t ReopenPanes(TBrowser* browser, TBrowserWindow* window)
         TBrowserPane_GetScrollPos(pane, &x, &y);
         if (!TBrowserPane_LoadRequest(pane, nullptr, &request))
             result = 0;
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
         TBrowserPane_DeferScroll(pane, x, y, TPageDepot_FocusedTargetIndex(&pane->fPageDepot, pane->fFocusedEventTarget));
     } while (!TPaneWalk_IsBack(&walk, top, TOVA_UP));
     return result;

@@ -201,7 +201,7 @@ tova_bool TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window,
         (void)TBrowser_PostLoadError(browser, 1, TOVA_BROWSER_ERR_BAD_LOCATION, window, nullptr, request.fURL, 0);
     else
         result = TBrowserPane_LoadRequest(root, referrer, &request);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     return result;
 }
 
@@ -241,13 +241,13 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
             request.fBodyLength = content->fSpec->fBodyLength;
         }
         if (!request.fURL || (content->fSpec->fBody && !request.fBody)) {
-            TContentRequest_Finalize(&request);
+            TContentRequest_Clear(&request);
             out_of_memory = 1;
             break;
         }
         if (!TBrowserPane_LoadRequest(pane, nullptr, &request))
             all = 0;
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
     } while (!TPaneWalk_IsBack(&walk, root, TOVA_UP));
     return out_of_memory ? 0 : all;
 }

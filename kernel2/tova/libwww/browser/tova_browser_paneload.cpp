@@ -250,7 +250,7 @@ int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* re
         return TOVA_E_NOMEM;
     TContent* content = nullptr;
     const int32_t result = TContent_OpenForRequest(static_cast<TContentHub*>(context), &copy, &content);
-    TContentRequest_Finalize(&copy);
+    TContentRequest_Clear(&copy);
     if (result != TOVA_E_OK)
         return result;
     if (!TBrowserContent_GiveWords(content)) {

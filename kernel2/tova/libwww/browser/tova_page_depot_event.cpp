@@ -457,7 +457,7 @@ void FollowURLText(TPageDepot* depot, const char* text, int32_t length, TFixedSt
     // A click whose request cannot be built is dropped.
     if (result == TOVA_E_OK)
         LoadInTarget(depot, &request, target_name);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 void FollowLink(TPageDepot* depot, const TDepotListener& l, TPageDepotEvent* event)

@@ -642,7 +642,7 @@ void TPageDepot_RunRefresh(TPageDepot* depot)
     // A request that cannot be built is dropped.
     if (result == TOVA_E_OK)
         TBrowserPane_LoadRequest(pane, pane, &request);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 }  // namespace tova2

@@ -415,7 +415,7 @@ int32_t TPageDepot_RerequestInclusion(TPageDepot* depot, tova_pix handle, uint32
         TContent_Release(incl.fContent);
     incl.fContent = nullptr;
     result = OpenContent(pane, &request, &incl.fContent);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     if (result != TOVA_E_OK) {
         incl.fContent = nullptr;
         DepotItem_Write(depot, handle, &incl);
@@ -439,7 +439,7 @@ int32_t RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_
     if (result != TOVA_E_OK)
         return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     result = TPageDepot_RequestInclusion(depot, &request, type, kind, TOVA_DEPOT_REQINCL_SHARE, out_handle);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     // A found or new inclusion made as this type or as type 4 always fits.
     if (result >= 0) {
         TOVA_ASSERT_MSG(*out_handle, "*out_pix");

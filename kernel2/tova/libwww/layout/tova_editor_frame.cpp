@@ -407,7 +407,7 @@ tova_bool TPageEditor_LoadFrame(TPageEditor* self, const TEditorFrameInfo* in_fr
             if (!TBrowserPane_LoadRequest(frame_pane, self->fPane, &request))
                 result = TOVA_E_GENERIC;
         }
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
     }
     tova_bool answer = tova_true;
     if (result == TOVA_E_NOMEM) {

@@ -705,7 +705,7 @@ TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
     TBrowser_WindowDelete(&fBrowser, window);
     EXPECT_TRUE(TContent_IsAbort(next)) << "its loading stops with it";
     TContent_Release(next);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 TEST_F(BrowserApiTest, TheDocumentsCharacterSetsAndAClearWithoutContent)

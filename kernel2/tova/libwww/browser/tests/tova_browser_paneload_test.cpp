@@ -23,7 +23,7 @@ protected:
     void TearDown() override
     {
         for (TContentRequest& r : fRequests)
-            TContentRequest_Finalize(&r);
+            TContentRequest_Clear(&r);
         PaneTest::TearDown();
     }
     TContentRequest& Request(const char* url, const char* fragment = nullptr)
@@ -248,7 +248,7 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
             r.fFragment = String_NewCS((std::string("#") + c.fragment).c_str());
         r.fFlags = c.by;
         EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r) != 0, c.jump) << c.url << " " << c.by;
-        TContentRequest_Finalize(&r);
+        TContentRequest_Clear(&r);
     }
 }
 
@@ -907,7 +907,7 @@ TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
         TContent* content = nullptr;
         intptr_t values[2];
         ASSERT_EQ(TBrowserPane_DefaultOpenContent(nullptr, &r, &content, values), 0);
-        TContentRequest_Finalize(&r);
+        TContentRequest_Clear(&r);
         if (c.stored)
             EXPECT_TRUE(TString_EqualsCS(TContent_FragmentText(content), c.stored)) << c.fragment;
         else
@@ -939,7 +939,7 @@ TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
         TContent_Release(content);
         return true;
     }, [] {});
-    TContentRequest_Finalize(&r);
+    TContentRequest_Clear(&r);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ protected:
         if (fragment)
             request.fFragment = String_NewCS((std::string("#") + fragment).c_str());
         const int32_t result = TPageDepot_RequestInclusion(fDepot, &request, type, -1, share, out);
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
         return result;
     }
     TPageInclusion Inclusion(tova_pix pix)
@@ -1003,7 +1003,7 @@ TEST_F(PageDepotTest, ARequestCarriesThePanesOriginAndState)
         tova_pix pix = tova_pix_nil;
         ASSERT_EQ(TPageDepot_RequestInclusion(fDepot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1, 0, &pix), 1);
         EXPECT_EQ(TContentRequest_Flags(&request), c.expected);
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
         fRoot->fPaneFlag &= ~c.pane_flags;
         TPageDepot_Tidy(fDepot, tova_false);
         EXPECT_EQ(fDepot->fRequestContext[0], 0);
