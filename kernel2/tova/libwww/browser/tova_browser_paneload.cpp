@@ -239,7 +239,7 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
     return 0;
 }
 
-int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* request, TContent** out_content,
+int32_t TBrowserPane_DefaultOpenContent(TContentHub* hub, const TContentRequest* request, TContent** out_content,
                                         intptr_t out_values[2])
 {
     *out_content = nullptr;
@@ -249,7 +249,7 @@ int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* re
     if (!TContentRequest_Copy(&copy, request))
         return TOVA_E_NOMEM;
     TContent* content = nullptr;
-    const int32_t result = TContent_OpenForRequest(static_cast<TContentHub*>(context), &copy, &content);
+    const int32_t result = TContent_OpenForRequest(hub, &copy, &content);
     TContentRequest_Clear(&copy);
     if (result != TOVA_E_OK)
         return result;

@@ -90,8 +90,8 @@ void PostCheckFailure(TPageDepot* depot, int32_t code, TFixedString url)
 int32_t OpenContent(TBrowserPane* pane, const TContentRequest* request, TContent** out)
 {
     intptr_t values[2] = {0, 0};
-    void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
-    return TBrowserPane_DefaultOpenContent(context, request, out, values);
+    TContentHub* hub = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
+    return TBrowserPane_DefaultOpenContent(hub, request, out, values);
 }
 
 // Releases the progress unit the check holds.
