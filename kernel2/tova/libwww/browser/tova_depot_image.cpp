@@ -306,7 +306,7 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TFixedString url, int32_t url
         return pix ? TOVA_E_OK : TOVA_E_NOMEM;
     }
     TContentRequest request;
-    const int32_t setup = TContentRequest_Setup(&request, url, 0x420, url_charset);
+    const int32_t setup = TPageDepot_SetupRequest(depot, &request, url, 0x420, url_charset);
     if (setup != TOVA_E_OK)
         return setup == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     tova_pix pix = tova_pix_nil;
