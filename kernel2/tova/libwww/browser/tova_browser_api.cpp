@@ -233,17 +233,14 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
         if (!content || (TContent_ByFlags(content) & kContentUnreloadable))
             continue;
         TContentRequest request{};
-        request.fURL = FixedString_NewFS(TContent_URL(content));
-        request.fFlags = mode ? kReloadValidate : kReloadFull;
-        request.fMethod = content->fSpec->fMethod;
-        if (content->fSpec->fBody) {
-            request.fBody = String_NewTS(content->fSpec->fBody);
-            request.fBodyLength = content->fSpec->fBodyLength;
-        }
-        if (!request.fURL || (content->fSpec->fBody && !request.fBody)) {
-            TContentRequest_Clear(&request);
+        const int32_t made = TContentRequest_InitByContent(&request, mode ? kReloadValidate : kReloadFull, content);
+        if (made == TOVA_E_NOMEM) {
             out_of_memory = 1;
             break;
+        }
+        if (made != TOVA_E_OK) {
+            all = 0;
+            continue;
         }
         if (!TBrowserPane_LoadRequest(pane, nullptr, &request))
             all = 0;
