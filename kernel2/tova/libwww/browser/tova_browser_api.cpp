@@ -157,15 +157,21 @@ int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t
     // A Unicode document's URL text comes as bytes of a C string and goes out
     // in UTF-8: it is read in the set it goes out in, not the document's own
     // (wide) one.
+    TURLString location = tova_handle_nil;
     const int32_t made = URLString_MakeEscapedAbsoluteURL(tova_handle_nil, url, length, url_charset, url_charset,
-                                                          &browser->fSchemes, &out_request->fURL);
+                                                          &browser->fSchemes, &location);
     // A text that makes no URL with a scheme is no location to load.
     if (made == TOVA_E_INVAL)
         return TOVA_E_GENERIC;
     if (made != TOVA_E_OK)
         return TOVA_E_NOMEM;
-    out_request->fFlags = flags;
-    out_request->fURLCharset = url_charset;
+    const int32_t setup = TContentRequest_Setup(out_request, &browser->fContentHub, flags, TOVA_CONTENT_METHOD_GET,
+                                                tova_handle_nil, location, url_charset, nullptr);
+    TFixedString_Delete(location);
+    if (setup != TOVA_E_OK) {
+        TContentRequest_Clear(out_request);
+        return TOVA_E_NOMEM;
+    }
     return TOVA_E_OK;
 }
 

@@ -171,7 +171,23 @@ TEST_F(BrowserApiTest, SetLocationLoadsTheRootPaneOrNamesTheBadLocation)
         EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), row.loaded);
         EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
         EXPECT_EQ(loads[0].fLoad.fContentRequest.fURLCharset, row.url_charset);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fHub, &fBrowser.fContentHub);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fScheme, TOVA_URLSCHEME_HTTP);
     }
+}
+
+// A location is the network's request: its fragment is kept apart from the
+// document it names, so that the pane finds it in the document it loads.
+TEST_F(BrowserApiTest, ALocationsFragmentIsKeptApartFromItsDocument)
+{
+    ASSERT_TRUE(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://a.example/p#part", nullptr, 0, -1));
+    const std::vector<TBrowserCommand> loads = Queued(TOVA_BROWSER_CMD_LOAD);
+    ASSERT_EQ(loads.size(), 1u);
+    const TContentRequest& request = loads[0].fLoad.fContentRequest;
+    EXPECT_EQ(Text(request.fURL), "http://a.example/p");
+    EXPECT_TRUE(TString_EqualsCS(request.fFragment, "#part"));
+    EXPECT_EQ(request.fSpans[TOVA_URLSPAN_PATH][0], 16);
+    EXPECT_EQ(request.fSpans[TOVA_URLSPAN_PATH][1], 2);
 }
 
 TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
