@@ -370,7 +370,7 @@ int32_t ReopenPanes(TBrowser* browser, TBrowserWindow* window)
         if (pane->fContent->fFlags & kContent_NotReopened)
             continue;
         TContentRequest request{};
-        const int32_t made = TContentRequest_InitByContent(&request, pane->fContent, kReopen_RequestFlags);
+        const int32_t made = TContentRequest_InitByContent(&request, kReopen_RequestFlags, pane->fContent);
         if (made == TOVA_E_NOMEM)
             return 0;
         if (made != 0) {
@@ -382,7 +382,7 @@ int32_t ReopenPanes(TBrowser* browser, TBrowserWindow* window)
         TBrowserPane_GetScrollPos(pane, &x, &y);
         if (!TBrowserPane_LoadRequest(pane, nullptr, &request))
             result = 0;
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
         TBrowserPane_DeferScroll(pane, x, y, TPageDepot_FocusedTargetIndex(&pane->fPageDepot, pane->fFocusedEventTarget));
     } while (!TPaneWalk_IsBack(&walk, top, TOVA_UP));
     return result;

@@ -25,7 +25,7 @@ TBrowser* BrowserOf(const TBrowserPane* pane)
 
 void ReleaseRecord(TBrek2LoadRequest* record)
 {
-    TContentRequest_Finalize(&record->fRequest);
+    TContentRequest_Clear(&record->fRequest);
     if (record->fLog != nullptr) TVirusCheckLog_Delete(record->fLog);
     record->fLog = nullptr;
 }

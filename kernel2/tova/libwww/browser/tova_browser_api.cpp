@@ -157,15 +157,21 @@ int32_t TBrowser_MakeLocationRequest(TBrowser* browser, const char* url, int32_t
     // A Unicode document's URL text comes as bytes of a C string and goes out
     // in UTF-8: it is read in the set it goes out in, not the document's own
     // (wide) one.
+    TURLString location = tova_handle_nil;
     const int32_t made = URLString_MakeEscapedAbsoluteURL(tova_handle_nil, url, length, url_charset, url_charset,
-                                                          &browser->fSchemes, &out_request->fURL);
+                                                          &browser->fSchemes, &location);
     // A text that makes no URL with a scheme is no location to load.
     if (made == TOVA_E_INVAL)
         return TOVA_E_GENERIC;
     if (made != TOVA_E_OK)
         return TOVA_E_NOMEM;
-    out_request->fFlags = flags;
-    out_request->fURLCharset = url_charset;
+    const int32_t setup = TContentRequest_Setup(out_request, &browser->fContentHub, flags, TOVA_CONTENT_METHOD_GET,
+                                                tova_handle_nil, location, url_charset, nullptr);
+    TFixedString_Delete(location);
+    if (setup != TOVA_E_OK) {
+        TContentRequest_Clear(out_request);
+        return TOVA_E_NOMEM;
+    }
     return TOVA_E_OK;
 }
 
@@ -201,7 +207,7 @@ tova_bool TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window,
         (void)TBrowser_PostLoadError(browser, 1, TOVA_BROWSER_ERR_BAD_LOCATION, window, nullptr, request.fURL, 0);
     else
         result = TBrowserPane_LoadRequest(root, referrer, &request);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     return result;
 }
 
@@ -233,21 +239,18 @@ tova_bool TBrowser_WindowReload(TBrowser* browser, TBrowserWindow* window, int32
         if (!content || (TContent_ByFlags(content) & kContentUnreloadable))
             continue;
         TContentRequest request{};
-        request.fURL = FixedString_NewFS(TContent_URL(content));
-        request.fFlags = mode ? kReloadValidate : kReloadFull;
-        request.fMethod = content->fSpec->fMethod;
-        if (content->fSpec->fBody) {
-            request.fBody = String_NewTS(content->fSpec->fBody);
-            request.fBodyLength = content->fSpec->fBodyLength;
-        }
-        if (!request.fURL || (content->fSpec->fBody && !request.fBody)) {
-            TContentRequest_Finalize(&request);
+        const int32_t made = TContentRequest_InitByContent(&request, mode ? kReloadValidate : kReloadFull, content);
+        if (made == TOVA_E_NOMEM) {
             out_of_memory = 1;
             break;
         }
+        if (made != TOVA_E_OK) {
+            all = 0;
+            continue;
+        }
         if (!TBrowserPane_LoadRequest(pane, nullptr, &request))
             all = 0;
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
     } while (!TPaneWalk_IsBack(&walk, root, TOVA_UP));
     return out_of_memory ? 0 : all;
 }

@@ -417,12 +417,12 @@ void TBrowserCommand_Release(TBrowserCommand* c)
 {
     switch (c->fCode) {
     case TOVA_BROWSER_CMD_LOAD:
-        TContentRequest_Finalize(&c->fLoad.fContentRequest);
+        TContentRequest_Clear(&c->fLoad.fContentRequest);
         ReleaseCache(&c->fLoad.fCacheEntry);
         DeleteLog(&c->fLoad.fVirusLog);
         break;
     case TOVA_BROWSER_CMD_INCLUSION:
-        TContentRequest_Finalize(&c->fInclusion.fContentRequest);
+        TContentRequest_Clear(&c->fInclusion.fContentRequest);
         ReleaseCache(&c->fInclusion.fCacheEntry);
         break;
     case TOVA_BROWSER_CMD_HISTORY_MOVE:
@@ -476,7 +476,7 @@ void TBrowserCommand_Release(TBrowserCommand* c)
         DeleteFixed(&c->fOpenTarget.fTarget);
         DeleteFixed(&c->fOpenTarget.fReferrer);
         if (c->fOpenTarget.fHasRequest)
-            TContentRequest_Finalize(&c->fOpenTarget.fContentRequest);
+            TContentRequest_Clear(&c->fOpenTarget.fContentRequest);
         ReleaseCache(&c->fOpenTarget.fCacheEntry);
         break;
     case TOVA_BROWSER_CMD_PLUGIN_REQUEST:

@@ -22,30 +22,18 @@ int32_t TVirusCheckerFactory_CheckURL(TVirusCheckerFactory* factory, const char*
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source)
 {
     *destination = *source;
-    destination->fFragment = source->fFragment ? String_NewTS(source->fFragment) : tova_vhandle_nil;
-    destination->fBody = source->fBody ? String_NewTS(source->fBody) : tova_vhandle_nil;
-    if ((source->fFragment && !destination->fFragment) || (source->fBody && !destination->fBody)) {
-        if (destination->fFragment)
-            tova_std_vhandle_free(destination->fFragment);
-        if (destination->fBody)
-            tova_std_vhandle_free(destination->fBody);
-        tova_mem_fill(destination, 0, int32_t(sizeof(*destination)));
-        return 0;
-    }
-    if (destination->fURL)
-        TFixedString_ChangeRefCount(destination->fURL, +1);
-    return 1;
-}
-
-void TContentRequest_Finalize(TContentRequest* request)
-{
-    if (request->fURL)
-        TFixedString_Delete(request->fURL);
-    if (request->fFragment)
-        tova_std_vhandle_free(request->fFragment);
-    if (request->fBody)
-        tova_std_vhandle_free(request->fBody);
-    tova_mem_fill(request, 0, int32_t(sizeof(*request)));
+    destination->fURL = destination->fReferer = tova_handle_nil;
+    destination->fFragment = destination->fBody = destination->fExtraHeaders = tova_vhandle_nil;
+    destination->fOrigin = nullptr;
+    const auto copy_string = [](TString from, TString* to) { return !from || (*to = String_NewTS(from)); };
+    const auto copy_url = [](TURLString from, TURLString* to) { return !from || (*to = FixedString_NewFS(from)); };
+    if (copy_url(source->fURL, &destination->fURL) && copy_url(source->fReferer, &destination->fReferer) &&
+        copy_string(source->fFragment, &destination->fFragment) && copy_string(source->fBody, &destination->fBody) &&
+        copy_string(source->fExtraHeaders, &destination->fExtraHeaders) &&
+        (!source->fOrigin || (destination->fOrigin = TContent_Duplicate(source->fOrigin))))
+        return 1;
+    TContentRequest_Clear(destination);
+    return 0;
 }
 
 void TCacheEntry_AddRef(TCacheEntry* entry) { ++entry->fReferences; }

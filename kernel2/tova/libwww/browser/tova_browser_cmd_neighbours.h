@@ -61,10 +61,9 @@ tova_bool TBrowser_HelperNoticesOn(const TBrowser* browser);
 // handling); the fragment and the body are strings of their own that the
 // request owns.
 inline constexpr uint32_t TOVA_CONTENT_BY_HISTORY_PANE = 0x100000;
-// A copy holding its own references, fragment and body; 0 on no memory
-// (nothing held then).
+// A copy holding its own references of everything the network's clear
+// (TContentRequest_Clear) lets go of; 0 on no memory (nothing held then).
 tova_bool TContentRequest_Copy(TContentRequest* destination, const TContentRequest* source);
-void TContentRequest_Finalize(TContentRequest* request);
 inline uint32_t TContentRequest_By(const TContentRequest* request) { return request->fFlags; }
 
 // One more reference.

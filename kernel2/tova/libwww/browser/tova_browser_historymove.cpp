@@ -138,7 +138,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         if (!multi)
             multi = TContentSnapshot_Revive(reviver);
         if (!multi) {
-            TContentRequest_Finalize(&request);
+            TContentRequest_Clear(&request);
             return tova_false;
         }
     }
@@ -157,7 +157,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
         if (!request.fBody) {
             if (multi)
                 TMultiContent_Release(multi);
-            TContentRequest_Finalize(&request);
+            TContentRequest_Clear(&request);
             return tova_false;
         }
     }
@@ -180,7 +180,7 @@ tova_bool LoadNode(TBrowserHistory* self, int32_t mode, tova_pix content, TBrows
     }
     if (multi)
         TMultiContent_Release(multi);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     return ok;
 }
 
@@ -286,7 +286,7 @@ tova_bool TBrowserHistory_BackForw(TBrowserHistory* self, int32_t n, uint32_t op
     for (int32_t i = 0; i < count; ++i) {
         entries[i] = TBrowserCmdHistoryEntry{reinterpret_cast<intptr_t>(requests[i].fPane), nullptr,
                                              intptr_t(requests[i].fLoadFlags)};
-        TContentRequest_Finalize(&requests[i].fRequest);
+        TContentRequest_Clear(&requests[i].fRequest);
     }
     // The command carries the URL left and the URL moved to, so that the
     // host can tell when the move enters or leaves a secure page.

@@ -208,7 +208,7 @@ int32_t TWWWAutoCrawler_SetLocationX(TWWWAutoCrawler* crawler, int32_t method, c
         result = TOVA_E_GENERIC;
     else if (!TBrowserPane_LoadRequest(root, &request, referrer))
         result = TOVA_E_NOMEM;
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     return result;
 }
 

@@ -8,7 +8,7 @@ tova_bool TContentRequest_AttachPost(TContentRequest*, TString) { return 1; }
 
 tova_bool TBrowserPane_LoadRequest(TBrowserPane* pane, const TContentRequest* request, TFixedString referrer)
 {
-    TContentRequest_Finalize(&pane->fLastLoad);
+    TContentRequest_Clear(&pane->fLastLoad);
     if (pane->fLastReferrer)
         TFixedString_Delete(pane->fLastReferrer);
     pane->fLastReferrer = referrer ? FixedString_NewFS(referrer) : tova_handle_nil;

@@ -66,7 +66,7 @@ void PostOrder(TBrowserPane* self, tova_bool with_self, Visit visit)
 }  // namespace
 
 void TBrowserPaneClass_Initialize(TBrowserPaneClass* self, TBrowser* browser, TBrowserPane* preallocated,
-                                  void* opener_context, intptr_t value)
+                                  TContentHub* opener_context, intptr_t value)
 {
     tova_mem_fill(self, 0, int32_t(sizeof *self));
     self->fBrowser = browser;

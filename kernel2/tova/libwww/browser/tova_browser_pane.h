@@ -61,7 +61,7 @@ struct TBrowserPaneClass {
     TBrowserPaneFreeProc fFree;
     TBrowserPaneOpenProc fOpenContent;
     TBrowserPaneOpenProc fHistoryOpen;
-    void* fOpenerContext;
+    TContentHub* fOpenerContext;  // the browser's hub: the panes' contents are opened over it
     intptr_t fValue;
     TBrowserPaneHookProc fResetHook;
     TBrowserPaneHookProc fSettingsHook;
@@ -146,7 +146,7 @@ struct TBrowserPane {
 };
 
 void TBrowserPaneClass_Initialize(TBrowserPaneClass* self, TBrowser* browser, TBrowserPane* preallocated,
-                                  void* opener_context, intptr_t value);
+                                  TContentHub* opener_context, intptr_t value);
 void TBrowserPaneClass_Finalize(TBrowserPaneClass* self);
 // The class's history-open procedure: a history move asks the history for
 // the frame's kept content; -5 (open as usual) otherwise.
@@ -297,10 +297,10 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
 tova_bool TBrowserPane_IsFragmentJump(TBrowserPane* self, const TContentRequest* request);
 int32_t TBrowserPane_JumpToFragment(TBrowserPane* self, const TContentRequest* request);
 // The default opener, without a class procedure: the network's content of
-// (a copy of) the request, opened with the opener context (its hub), with
+// (a copy of) the request, opened over the opener context (the hub), with
 // the browser's words; both values 0. 0, or the opener's error (-6 without
 // memory).
-int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* request, TContent** out_content,
+int32_t TBrowserPane_DefaultOpenContent(TContentHub* hub, const TContentRequest* request, TContent** out_content,
                                         intptr_t out_values[2]);
 // False without memory: the pane's pending content is as it was.
 tova_bool TBrowserPane_SetNextContent(TBrowserPane* self, const TContent* content);

@@ -1,12 +1,14 @@
 // Pane loading: the road of a content request through a pane, from the link
 // to the pending content, the switch of contents and the steps of the page
 // build, with stopping and the pane's security and content notices.
+#include "kernel/generation.h"
 #include "tova/libtova/clib/tova_clib.h"
 #include "tova/libtova/memory/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_page_depot_focus.h"
+#include "tova/libwww/browser/tova_pane_localparam.h"
 
 namespace tova2 {
 
@@ -20,6 +22,7 @@ constexpr uint32_t kGenerated = 0x800;
 constexpr uint32_t kHistory = TOVA_CONTENT_BY_HISTORY;
 constexpr uint32_t kNotSameDocument = 0xC0000;
 constexpr uint32_t kNotSameDocumentRebuilt = 0x40000;
+constexpr uint32_t kKeepsParams = 0xC0000;  // the pane's parameters go on to the new content
 constexpr uint32_t kPassedBits = 0xFFC000;
 constexpr uint32_t kStopAll = 0xE0000;
 constexpr int32_t kWorkBufferBytes = 0x7000;
@@ -236,7 +239,7 @@ tova_bool TBrowserPane_OpenContentRequest(TBrowserPane* self, const TContentRequ
     return 0;
 }
 
-int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* request, TContent** out_content,
+int32_t TBrowserPane_DefaultOpenContent(TContentHub* hub, const TContentRequest* request, TContent** out_content,
                                         intptr_t out_values[2])
 {
     *out_content = nullptr;
@@ -246,8 +249,8 @@ int32_t TBrowserPane_DefaultOpenContent(void* context, const TContentRequest* re
     if (!TContentRequest_Copy(&copy, request))
         return TOVA_E_NOMEM;
     TContent* content = nullptr;
-    const int32_t result = TContent_OpenForRequest(static_cast<TContentHub*>(context), &copy, &content);
-    TContentRequest_Finalize(&copy);
+    const int32_t result = TContent_OpenForRequest(hub, &copy, &content);
+    TContentRequest_Clear(&copy);
     if (result != TOVA_E_OK)
         return result;
     if (!TBrowserContent_GiveWords(content)) {
@@ -271,6 +274,9 @@ tova_bool TBrowserPane_SetNextContent(TBrowserPane* self, const TContent* conten
     self->fNextContentFlags |= self->fPaneFlag & TOVA_PANE_IFRAMEROOT;
     self->fNextContentSecurity = -1;
     self->fNextContentValues[0] = self->fNextContentValues[1] = 0;
+    // A load that keeps the shown page's parameters takes its records along.
+    if (Kernel_Generation().fPaneParamLists && self->fContent && (TContent_ByFlags(own) & kKeepsParams))
+        TBrowserPane_CarryLocalParams(self);
     Count(self, 1, own, TOVA_DOCPROGRESS_PASS);
     (void)TBrowser_PostPaneDocState(BrowserOf(self), self, 0);
     TBrowserPane_NotifySecurity(self, 1, 0);
@@ -304,6 +310,8 @@ void TBrowserPane_DefaultDropNextContent(TBrowserPane* self, int32_t reason)
         history->fTransitionEntry = tova_pix_nil;
     self->fRestoringEntry = tova_pix_nil;
     TBrowser_DropLocalParams(BrowserOf(self), self->fNextLocalParams);
+    if (Kernel_Generation().fPaneParamLists)
+        TBrowserPane_ClearLocalParams(self, TOVA_PANEPARAM_LOADING);
 }
 
 void TBrowserPane_NotifySecurity(TBrowserPane* self, tova_bool pending, tova_bool aborting)

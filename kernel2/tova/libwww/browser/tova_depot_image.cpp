@@ -306,13 +306,13 @@ int32_t TPageDepot_RequestImage(TPageDepot* depot, TFixedString url, int32_t url
         return pix ? TOVA_E_OK : TOVA_E_NOMEM;
     }
     TContentRequest request;
-    const int32_t setup = TContentRequest_Setup(&request, url, 0x420, url_charset);
+    const int32_t setup = TPageDepot_SetupRequest(depot, &request, url, 0x420, url_charset);
     if (setup != TOVA_E_OK)
         return setup == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     tova_pix pix = tova_pix_nil;
     const int32_t started =
         TPageDepot_RequestInclusion(depot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1, share_mode, &pix);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     if (started < 0 || !pix)
         return started == -1 ? TOVA_E_NOMEM : TOVA_E_INVAL;
     (void)TPageDepot_BindInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_IMAGE);

@@ -145,21 +145,6 @@ const TDepotDisplayProcs* gTova2DepotDisplay = nullptr;
 uint32_t TContentRequest_Flags(const TContentRequest* request) { return request->fFlags; }
 void TContentRequest_SetFlags(TContentRequest* request, uint32_t flags) { request->fFlags = flags; }
 
-int32_t TContentRequest_Setup(TContentRequest* request, TFixedString url, uint32_t flags, int32_t charset)
-{
-    tova_mem_fill(request, 0, int32_t(sizeof *request));
-    if (!url)
-        return TOVA_E_INVAL;
-    request->fURL = FixedString_NewFS(url);
-    request->fFlags = flags;
-    request->fURLCharset = charset;
-    return TOVA_E_OK;
-}
-
-int32_t TContentRequest_InitByContent(TContentRequest* request, const TContent* content, uint32_t flags)
-{
-    return TContentRequest_Setup(request, TContent_URL(content), flags, -1);
-}
 
 // ---- The URL checker ---------------------------------------------------------------------------
 namespace {

@@ -240,10 +240,6 @@ struct TDepotDisplayProcs {
 extern const TDepotDisplayProcs* gTova2DepotDisplay;
 
 // ---- URLs and requests ------------------------------------------------------------------------
-// A request for the content again with the flags; 0 or -6.
-int32_t TContentRequest_InitByContent(TContentRequest* request, const TContent* content, uint32_t flags);
-// A request for the URL; 0, -6 without memory, -8 for no URL.
-int32_t TContentRequest_Setup(TContentRequest* request, TFixedString url, uint32_t flags, int32_t charset);
 uint32_t TContentRequest_Flags(const TContentRequest* request);
 void TContentRequest_SetFlags(TContentRequest* request, uint32_t flags);
 

@@ -421,6 +421,10 @@ void TPageDepot_SumInclusionProgress(TPageDepot* depot, TBrowserProgressInfo* re
 int32_t TPageDepot_CheckMixedContent(TBrowserPane* pane, TFixedString incl_url, TFixedString page_url);
 // The character set of the URLs the depot builds requests with.
 int32_t TPageDepot_URLCharSet(TPageDepot* depot);
+// A GET request for the URL over the hub of the depot's pane (its opener
+// context): the network's set-up result, TOVA_E_INVAL without a pane.
+int32_t TPageDepot_SetupRequest(TPageDepot* depot, TContentRequest* request, TURLString url, uint32_t flags,
+                                int32_t charset);
 
 // ---- The virus check of inclusions -----------------------------------------------------------
 void TPageDepot_StartVirusCheck(TPageDepot* depot, tova_bool keep);

@@ -452,12 +452,12 @@ void FollowURLText(TPageDepot* depot, const char* text, int32_t length, TFixedSt
                            browser ? &browser->fSchemes : nullptr, pane, &resolved, &charset) != TOVA_E_OK)
         return;
     TContentRequest request{};
-    const int32_t result = TContentRequest_Setup(&request, resolved, 0x8000, charset);
+    const int32_t result = TPageDepot_SetupRequest(depot, &request, resolved, 0x8000, charset);
     TFixedString_Delete(resolved);
     // A click whose request cannot be built is dropped.
     if (result == TOVA_E_OK)
         LoadInTarget(depot, &request, target_name);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 void FollowLink(TPageDepot* depot, const TDepotListener& l, TPageDepotEvent* event)

@@ -637,12 +637,12 @@ void TPageDepot_RunRefresh(TPageDepot* depot)
         return;
     const uint32_t flags = (depot->fFlag & TOVA_DEPOT_REFRESH_VARIANT) ? 0x20040C00u : 0x40C00u;
     TContentRequest request{};
-    result = TContentRequest_Setup(&request, resolved, flags, charset);
+    result = TPageDepot_SetupRequest(depot, &request, resolved, flags, charset);
     TFixedString_Delete(resolved);
     // A request that cannot be built is dropped.
     if (result == TOVA_E_OK)
         TBrowserPane_LoadRequest(pane, pane, &request);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 }  // namespace tova2

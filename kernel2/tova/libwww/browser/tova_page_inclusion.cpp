@@ -90,8 +90,8 @@ void PostCheckFailure(TPageDepot* depot, int32_t code, TFixedString url)
 int32_t OpenContent(TBrowserPane* pane, const TContentRequest* request, TContent** out)
 {
     intptr_t values[2] = {0, 0};
-    void* context = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
-    return TBrowserPane_DefaultOpenContent(context, request, out, values);
+    TContentHub* hub = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
+    return TBrowserPane_DefaultOpenContent(hub, request, out, values);
 }
 
 // Releases the progress unit the check holds.
@@ -262,6 +262,21 @@ int32_t TPageDepot_URLCharSet(TPageDepot* depot)
     return info && info->fLangSet == kUnicodeLanguageSet ? kUTF8 : charset;
 }
 
+int32_t TPageDepot_SetupRequest(TPageDepot* depot, TContentRequest* request, TURLString url, uint32_t flags,
+                                int32_t charset)
+{
+    const TBrowserPane* pane = depot->fPane;
+    TContentHub* hub = pane && pane->fClass ? pane->fClass->fOpenerContext : nullptr;
+    if (!hub) {
+        *request = TContentRequest{};
+        return TOVA_E_INVAL;
+    }
+    // A page whose set is not decided yet names none: its URLs are taken as
+    // US-ASCII (0), as the network's reloads take theirs.
+    return TContentRequest_Setup(request, hub, flags, TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
+                                 charset < 0 ? 0 : charset, nullptr);
+}
+
 int32_t TPageDepot_CheckMixedContent(TBrowserPane* pane, TFixedString incl_url, TFixedString page_url)
 {
     if (!TURLString_IsHTTPS(page_url) || TURLString_IsHTTPS(incl_url))
@@ -403,9 +418,9 @@ int32_t TPageDepot_RerequestInclusion(TPageDepot* depot, tova_pix handle, uint32
         CountEnd(depot, &incl);
         DepotItem_Write(depot, handle, &incl);
         TContent_Abort(incl.fContent);
-        result = TContentRequest_InitByContent(&request, incl.fContent, request_flags);
+        result = TContentRequest_InitByContent(&request, request_flags, incl.fContent);
     } else {
-        result = TContentRequest_Setup(&request, incl.fURL, request_flags, TPageDepot_URLCharSet(depot));
+        result = TPageDepot_SetupRequest(depot, &request, incl.fURL, request_flags, TPageDepot_URLCharSet(depot));
     }
     if (result != TOVA_E_OK)
         return result;
@@ -415,7 +430,7 @@ int32_t TPageDepot_RerequestInclusion(TPageDepot* depot, tova_pix handle, uint32
         TContent_Release(incl.fContent);
     incl.fContent = nullptr;
     result = OpenContent(pane, &request, &incl.fContent);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     if (result != TOVA_E_OK) {
         incl.fContent = nullptr;
         DepotItem_Write(depot, handle, &incl);
@@ -435,11 +450,11 @@ int32_t RequestAndBind(TPageDepot* depot, TURLString url, uint32_t flags, int32_
                        tova_pix* out_handle)
 {
     TContentRequest request{};
-    int32_t result = TContentRequest_Setup(&request, url, flags, charset);
+    int32_t result = TPageDepot_SetupRequest(depot, &request, url, flags, charset);
     if (result != TOVA_E_OK)
         return result == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
     result = TPageDepot_RequestInclusion(depot, &request, type, kind, TOVA_DEPOT_REQINCL_SHARE, out_handle);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
     // A found or new inclusion made as this type or as type 4 always fits.
     if (result >= 0) {
         TOVA_ASSERT_MSG(*out_handle, "*out_pix");

@@ -400,14 +400,14 @@ tova_bool TPageEditor_LoadFrame(TPageEditor* self, const TEditorFrameInfo* in_fr
                                            in_frame_info->fMarginHeight, in_frame_info->fScrolling);
     if (url && result == TOVA_E_NOTFOUND) {
         TContentRequest request{};
-        result = TContentRequest_Setup(&request, url, flags, charset);
+        result = TPageDepot_SetupRequest(&self->fPane->fPageDepot, &request, url, flags, charset);
         if (result == TOVA_E_OK) {
             TBrowserPane_SetFrameMargins(frame_pane, in_frame_info->fMarginWidth, in_frame_info->fMarginHeight,
                                          in_frame_info->fScrolling);
             if (!TBrowserPane_LoadRequest(frame_pane, self->fPane, &request))
                 result = TOVA_E_GENERIC;
         }
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
     }
     tova_bool answer = tova_true;
     if (result == TOVA_E_NOMEM) {

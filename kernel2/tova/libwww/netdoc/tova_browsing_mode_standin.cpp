@@ -35,12 +35,12 @@ void TBrowserPane_Reload(TBrowserPane* pane, int32_t, uint32_t)
         request.fBody = String_NewTS(content->fSpec->fBody);
         request.fBodyLength = content->fSpec->fBodyLength;
         if (!request.fBody) {
-            TContentRequest_Finalize(&request);
+            TContentRequest_Clear(&request);
             return;
         }
     }
     (void)TBrowserPane_LoadRequest(pane, nullptr, &request);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 }  // namespace tova2

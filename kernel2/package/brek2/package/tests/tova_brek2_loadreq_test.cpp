@@ -65,11 +65,11 @@ protected:
         request.fBodyLength = 3;
         request.fFragment = String_NewCS("#f");
         if (!request.fBody || !request.fFragment) {
-            TContentRequest_Finalize(&request);
+            TContentRequest_Clear(&request);
             return false;
         }
         const bool posted = TBrowser_BREK2_PostLoadRequest(fRoot, &request, tova_pix_nil, tova_false) != 0;
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
         return posted;
     }
     int32_t Reply(intptr_t present, const char* type, const char* url, const TBrek2ParamList* params)

@@ -76,7 +76,7 @@ protected:
         fBrowser.fFlags |= TBROWSER_FLAG_PROGRESS_NOTICES;
         TBrowser_SetAWSInterface(&fBrowser, &kHostDisplay, nullptr);
         TBrowser_SetWindowDisplayInterface(&fBrowser, 0, &kDisplay);
-        TBrowserPaneClass_Initialize(&fPaneClass, &fBrowser, fPreallocated, nullptr, 0);
+        TBrowserPaneClass_Initialize(&fPaneClass, &fBrowser, fPreallocated, &fBrowser.fContentHub, 0);
         ASSERT_TRUE(TBrowserWindowClass_Initialize(&fClass, &fPaneClass, 0));
         fWindow = NewWindow();
         ASSERT_NE(fWindow, nullptr);

@@ -171,7 +171,23 @@ TEST_F(BrowserApiTest, SetLocationLoadsTheRootPaneOrNamesTheBadLocation)
         EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), row.loaded);
         EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & TBROWSER_LOCATION_TYPED, TBROWSER_LOCATION_TYPED);
         EXPECT_EQ(loads[0].fLoad.fContentRequest.fURLCharset, row.url_charset);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fHub, &fBrowser.fContentHub);
+        EXPECT_EQ(loads[0].fLoad.fContentRequest.fScheme, TOVA_URLSCHEME_HTTP);
     }
+}
+
+// A location is the network's request: its fragment is kept apart from the
+// document it names, so that the pane finds it in the document it loads.
+TEST_F(BrowserApiTest, ALocationsFragmentIsKeptApartFromItsDocument)
+{
+    ASSERT_TRUE(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://a.example/p#part", nullptr, 0, -1));
+    const std::vector<TBrowserCommand> loads = Queued(TOVA_BROWSER_CMD_LOAD);
+    ASSERT_EQ(loads.size(), 1u);
+    const TContentRequest& request = loads[0].fLoad.fContentRequest;
+    EXPECT_EQ(Text(request.fURL), "http://a.example/p");
+    EXPECT_TRUE(TString_EqualsCS(request.fFragment, "#part"));
+    EXPECT_EQ(request.fSpans[TOVA_URLSPAN_PATH][0], 16);
+    EXPECT_EQ(request.fSpans[TOVA_URLSPAN_PATH][1], 2);
 }
 
 TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
@@ -184,11 +200,12 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
     ASSERT_TRUE(frames && shown && kept && inline_root && inside);
     for (TBrowserPane* pane : {shown, kept, inside}) {
         const TFixedString url = FixedString_NewCS(pane == shown ? "http://a/1" : "http://a/2");
-        pane->fContent = TBrowserContent_NewForURL(nullptr, url, TOVA_MIME_TEXT_HTML, 0);
+        pane->fContent = TBrowserContent_NewForURL(&fBrowser.fContentHub, url, TOVA_MIME_TEXT_HTML, 0);
         pane->fPaneFlag |= TOVA_PANE_CONTENT_COUNTED;
         (void)TFixedString_Delete(url);
     }
     kept->fContent->fBy |= TOVA_CONTENT_NOT_COUNTED;  // marked not reloadable
+    ASSERT_TRUE(TContent_StoreFragmentSS(shown->fContent, "#end", 4, tova2::TOVA_CHARSET_UTF_8));
     for (const auto& [mode, by] : {std::pair{1, 0x80800u}, std::pair{0, 0x80C00u}}) {
         DropQueued();
         frames->fPaneFlag |= TOVA_PANE_ABORT;
@@ -198,6 +215,13 @@ TEST_F(BrowserApiTest, ReloadAsksEachReloadablePaneAgain)
         EXPECT_EQ(loads[0].fLoad.fPane, shown);
         EXPECT_EQ(Text(loads[0].fLoad.fContentRequest.fURL), "http://a/1");
         EXPECT_EQ(loads[0].fLoad.fContentRequest.fFlags & 0x80C00u, by);
+        // The network's reload of the content: over its hub, from it, to its fragment.
+        const TContentRequest& again = loads[0].fLoad.fContentRequest;
+        EXPECT_EQ(again.fHub, &fBrowser.fContentHub);
+        EXPECT_EQ(again.fScheme, TOVA_URLSCHEME_HTTP);
+        ASSERT_NE(again.fOrigin, nullptr);
+        EXPECT_EQ(again.fOrigin->fSpec, shown->fContent->fSpec);
+        EXPECT_TRUE(TString_EqualsCS(again.fFragment, "#end"));
         EXPECT_FALSE(frames->fPaneFlag & TOVA_PANE_ABORT) << "the frame set may load again";
     }
 }
@@ -705,7 +729,7 @@ TEST_F(BrowserApiTest, AbortAndDeleteStopThePanesLoading)
     TBrowser_WindowDelete(&fBrowser, window);
     EXPECT_TRUE(TContent_IsAbort(next)) << "its loading stops with it";
     TContent_Release(next);
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 TEST_F(BrowserApiTest, TheDocumentsCharacterSetsAndAClearWithoutContent)

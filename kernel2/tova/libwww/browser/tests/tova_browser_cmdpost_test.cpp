@@ -259,7 +259,7 @@ TEST_F(PostTest, ALoadRequestKeepsItsOwnFragmentAndBody)
             const bool built = request.fURL && request.fFragment && request.fBody;
             const bool posted =
                 built && TBrowser_PostLoadRequest(&fBrowser, &fPane, nullptr, &request, 0, 0, nullptr, 0, 0);
-            TContentRequest_Finalize(&request);
+            TContentRequest_Clear(&request);
             if (!posted)
                 return false;
             TBrowserCommand* load = TBrowser_CommandFetch(&fBrowser, 0);
@@ -271,6 +271,40 @@ TEST_F(PostTest, ALoadRequestKeepsItsOwnFragmentAndBody)
             return true;
         },
         [&] { EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0); });
+}
+
+// What the network's clear lets go of (referer, extra header lines, origin
+// content) the command holds of its own: the caller's request and the
+// command's are cleared apart, and the origin's load outlives the caller's.
+TEST_F(PostTest, ALoadRequestHoldsItsOwnRefererHeadersAndOrigin)
+{
+    TContentRequest request{};
+    request.fURL = FixedString_NewCS("http://a/next");
+    request.fReferer = FixedString_NewCS("http://a/");
+    request.fOrigin = TBrowserContent_NewForURL(nullptr, request.fReferer, TOVA_MIME_TEXT_HTML, 0);
+    ASSERT_NE(request.fOrigin, nullptr);
+    ASSERT_TRUE(TContentRequest_AddHTTPHeaderX(&request, "X-A", 3, "1", 1));
+    TContentSpec* load_of_origin = request.fOrigin->fSpec;
+    Tova2FailEachAllocation(
+        [&] {
+            if (!TBrowser_PostLoadRequest(&fBrowser, &fPane, nullptr, &request, 0, 0, nullptr, 0, 0))
+                return false;
+            TBrowserCommand* load = TBrowser_CommandFetch(&fBrowser, 0);
+            TContentRequest kept = load->fLoad.fContentRequest;
+            load->fLoad.fContentRequest = TContentRequest{};
+            TBrowserCommand_Release(load);
+            TContentRequest_Clear(&request);
+            EXPECT_TRUE(TFixedString_EqualsSS(kept.fReferer, "http://a/", 9));
+            EXPECT_TRUE(TString_EqualsCS(kept.fExtraHeaders, "X-A: 1\r\n"));
+            EXPECT_NE(kept.fOrigin, nullptr);
+            if (kept.fOrigin) {
+                EXPECT_EQ(kept.fOrigin->fSpec, load_of_origin) << "a duplicate over the same load";
+            }
+            TContentRequest_Transfer(&request, &kept);
+            return true;
+        },
+        [&] { EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0); });
+    TContentRequest_Clear(&request);
 }
 
 TEST_F(PostTest, HistoryMoveCopiesItsEntriesAndDropClearsTheMark)

@@ -95,7 +95,7 @@ TEST_F(BrowserHistoryTest, AJumpToTheFragmentShownReplacesItsEntry)
         link.fURL = FixedString_NewCS("http://a/p");
         link.fFragment = String_NewCS("#part");
         ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &link));
-        TContentRequest_Finalize(&link);
+        TContentRequest_Clear(&link);
     }
     EXPECT_EQ(fHistory->fLength, 2);
     EXPECT_EQ(UrlAt(0), "http://a/p#part");
@@ -112,7 +112,7 @@ TEST_F(BrowserHistoryTest, BackWithinOneDocumentJumpsWithoutLoading)
     link.fURL = FixedString_NewCS("http://a/p");
     link.fFragment = String_NewCS("#part");
     ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &link));
-    TContentRequest_Finalize(&link);
+    TContentRequest_Clear(&link);
     ASSERT_EQ(fHistory->fLength, 2);
     ASSERT_EQ(UrlAt(0), "http://a/p#part");
     ASSERT_TRUE(TBrowserHistory_BackForw(fHistory, -1, 1, 0, 0));
@@ -173,14 +173,14 @@ TEST_F(BrowserHistoryTest, AMoveAsksForTheTargetsDocumentWithHistoryFlags)
         EXPECT_EQ(requests[0].fPane, fRoot);
         EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/1");
         EXPECT_EQ(requests[0].fLoadFlags, flags);
-        TContentRequest_Finalize(&requests[0].fRequest);
+        TContentRequest_Clear(&requests[0].fRequest);
     }
     EXPECT_EQ(UrlAt(0), "http://a/2") << "the history stands where it stood";
     Move(-1, fRoot, Page("http://a/1", 0x10000));
     ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, 1, 0, requests, 4), 1);
     EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/2");
     EXPECT_EQ(requests[0].fLoadFlags, 0x1400u | 0x20000u);
-    TContentRequest_Finalize(&requests[0].fRequest);
+    TContentRequest_Clear(&requests[0].fRequest);
 }
 
 TEST_F(BrowserHistoryTest, AMoveWhosePanesFailToLoadStaysAtItsOrigin)
@@ -363,7 +363,7 @@ TEST_F(BrowserHistoryTest, AMoveThatLoadsNothingIsCompleteWhereItStands)
     ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, -1, 0, requests, 4), 1);
     EXPECT_EQ(requests[0].fPane, fFrame[1]);
     EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/y");
-    TContentRequest_Finalize(&requests[0].fRequest);
+    TContentRequest_Clear(&requests[0].fRequest);
 }
 
 }  // namespace

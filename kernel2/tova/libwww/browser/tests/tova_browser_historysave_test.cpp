@@ -197,7 +197,7 @@ TEST_F(BrowserHistorySaveTest, ReadingIntoAWindowShowingAPageKeepsTheOldestEntry
     THistoryMoveRequest requests[2];
     ASSERT_EQ(TBrowserHistory_MoveRequests(fHistory, 1, 0, requests, 2), 1);
     EXPECT_EQ(Text(requests[0].fRequest.fURL), "http://a/2");
-    TContentRequest_Finalize(&requests[0].fRequest);
+    TContentRequest_Clear(&requests[0].fRequest);
 }
 
 // A unit is bounded by the packed writer's hold limit: a page whose form

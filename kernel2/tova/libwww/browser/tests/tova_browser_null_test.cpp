@@ -337,7 +337,7 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
     };
     for (const Case& c : cases) {
         crawler.fShown = crawler.fDone = 1;
-        TContentRequest_Finalize(&root.fLastLoad);
+        TContentRequest_Clear(&root.fLastLoad);
         EXPECT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, c.method, c.url, int32_t(std::string(c.url).size()), referrer, -1, tova_vhandle_nil, 0x4000),
                   c.result)
             << c.url;
@@ -360,7 +360,7 @@ TEST_F(CrawlerTest, SetLocationLoadsTheRootPane)
                                            tova_vhandle_nil, 0),
               TOVA_E_OK);
     EXPECT_EQ(root.fLastLoad.fURLCharset, tova2::TOVA_CHARSET_UTF_8);
-    TContentRequest_Finalize(&root.fLastLoad);
+    TContentRequest_Clear(&root.fLastLoad);
     TFixedString_Delete(root.fLastReferrer);
     TFixedString_Delete(referrer);
     crawler.fWindow->fRootPane = own_root;

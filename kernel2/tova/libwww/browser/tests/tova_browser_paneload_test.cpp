@@ -1,10 +1,14 @@
 // Pane loading: links and their requests, same-document jumps, the pending
 // content and the switch, the page build's steps and stopping.
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "kernel/generation.h"
 #include "tova/libwww/browser/tests/browser_pane_test_support.h"
 #include "tova/libwww/browser/tova_page_depot_event.h"
+#include "tova/libwww/browser/tova_pane_localparam.h"
 #include "tova/libwww/layout/tova_layout_neighbours.h"
 
 using namespace browser_pane_test;
@@ -19,7 +23,7 @@ protected:
     void TearDown() override
     {
         for (TContentRequest& r : fRequests)
-            TContentRequest_Finalize(&r);
+            TContentRequest_Clear(&r);
         PaneTest::TearDown();
     }
     TContentRequest& Request(const char* url, const char* fragment = nullptr)
@@ -244,7 +248,7 @@ TEST_F(PaneLoadTest, ARebuiltDocumentJumpsForAnyFragmentOfTheSameURL)
             r.fFragment = String_NewCS((std::string("#") + c.fragment).c_str());
         r.fFlags = c.by;
         EXPECT_EQ(TBrowserPane_IsFragmentJump(fRoot, &r) != 0, c.jump) << c.url << " " << c.by;
-        TContentRequest_Finalize(&r);
+        TContentRequest_Clear(&r);
     }
 }
 
@@ -903,7 +907,7 @@ TEST_F(PaneLoadTest, AnOpenedContentTakesTheFragmentAndItsOwnBody)
         TContent* content = nullptr;
         intptr_t values[2];
         ASSERT_EQ(TBrowserPane_DefaultOpenContent(nullptr, &r, &content, values), 0);
-        TContentRequest_Finalize(&r);
+        TContentRequest_Clear(&r);
         if (c.stored)
             EXPECT_TRUE(TString_EqualsCS(TContent_FragmentText(content), c.stored)) << c.fragment;
         else
@@ -935,7 +939,7 @@ TEST_F(PaneLoadTest, AnOpenerOutOfMemoryGivesMinusSixAndHoldsNothing)
         TContent_Release(content);
         return true;
     }, [] {});
-    TContentRequest_Finalize(&r);
+    TContentRequest_Clear(&r);
 }
 
 }  // namespace
@@ -991,6 +995,100 @@ TEST_F(PaneLoadTest, ADuplicateSharesTheLoadAndKeepsItsOwnFragment)
     EXPECT_EQ(TContent_CurrentLength(copy), 3);
     EXPECT_EQ(copy->fBrowserWords->fReferences, 1);
     TContent_Release(copy);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> gParamsTidied;  // the ids of the records whose last reference went
+
+void NoteParamTidy(TPaneLocalParam* record) { gParamsTidied.push_back(int32_t(TPaneLocalParam_Field(record, 0))); }
+
+// The oldest build keeps the pane's parameters in its two lists: a load
+// that ends without being shown takes its records with it, and a load that
+// keeps the shown page's parameters starts with them.
+class PaneParamListLoadTest : public PaneLoadTest {
+protected:
+    void SetUp() override
+    {
+        PaneLoadTest::SetUp();
+        gParamsTidied.clear();
+        fOldest.fPaneParamLists = true;
+        fAsOldest = std::make_unique<TKernelGenerationStandIn>(fOldest);
+    }
+    void TearDown() override
+    {
+        fAsOldest.reset();
+        PaneLoadTest::TearDown();
+    }
+    TPaneLocalParam* Add(int32_t id, int32_t list)
+    {
+        TPaneLocalParam* record = TPaneLocalParam_New(TOVA_PANEPARAM_OPERATOR_RECORD_SIZE, id, NoteParamTidy);
+        EXPECT_NE(record, nullptr);
+        EXPECT_TRUE(TBrowserPane_AddLocalParam(fRoot, record, list)) << id;
+        return record;
+    }
+    std::vector<TPaneLocalParam*> Records(int32_t list) const
+    {
+        std::vector<TPaneLocalParam*> records;
+        for (TPaneLocalParamItem* item = fRoot->fParamLists[list]; item; item = item->fNext)
+            records.push_back(item->fRecord);
+        return records;
+    }
+    TKernelGeneration fOldest{};
+    std::unique_ptr<TKernelGenerationStandIn> fAsOldest;
+};
+
+TEST_F(PaneParamListLoadTest, ALoadThatEndsUnshownReleasesItsRecords)
+{
+    enum How { kKept, kDropped, kStopped, kReplaced };
+    const struct {
+        const char* how;
+        How end;
+    } cases[] = {{"kept", kKept}, {"dropped", kDropped}, {"stopped", kStopped}, {"replaced", kReplaced}};
+    for (const auto& c : cases) {
+        gParamsTidied.clear();
+        ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/next"))) << c.how;
+        Add(1002, TOVA_PANEPARAM_LOADING);
+        Add(1003, TOVA_PANEPARAM_LOADING);
+        switch (c.end) {
+        case kKept: TBrowserPane_DropNextContent(fRoot, TOVA_DROP_KEEP_CONTENT); break;
+        case kDropped: TBrowserPane_DropNextContent(fRoot, TOVA_DROP_ABORT); break;
+        case kStopped: TBrowserPane_ApplyStop(fRoot, TOVA_PANE_ABORT); break;
+        case kReplaced: ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &Request("http://h/other"))); break;
+        }
+        EXPECT_TRUE(Records(TOVA_PANEPARAM_LOADING).empty()) << c.how;
+        EXPECT_EQ(gParamsTidied, (std::vector<int32_t>{1002, 1003})) << c.how;
+        TBrowserPane_DropNextContent(fRoot, TOVA_DROP_ABORT);
+    }
+}
+
+TEST_F(PaneParamListLoadTest, ALoadFromTheShownPageStartsWithItsRecords)
+{
+    const struct {
+        uint32_t flags;
+        tova_bool carried;
+    } cases[] = {{0, 0}, {0x40000, 1}, {0x80000, 1}, {0xC0000, 1}, {0x30000, 0}};
+    for (const auto& c : cases) {
+        gParamsTidied.clear();
+        Showing("http://h/page");
+        TPaneLocalParam* first = Add(1002, TOVA_PANEPARAM_CURRENT);
+        TPaneLocalParam* second = Add(7 | TOVA_PANEPARAM_NOT_KEPT, TOVA_PANEPARAM_CURRENT);
+        TContentRequest& r = Request("http://h/next");
+        r.fFlags = c.flags;
+        ASSERT_TRUE(TBrowserPane_OpenContentRequest(fRoot, &r)) << c.flags;
+        const std::vector<TPaneLocalParam*> expected =
+            c.carried ? std::vector<TPaneLocalParam*>{first, second} : std::vector<TPaneLocalParam*>{};
+        EXPECT_EQ(Records(TOVA_PANEPARAM_LOADING), expected) << std::hex << c.flags;
+        EXPECT_EQ(first->fRefCount, c.carried ? 2 : 1) << std::hex << c.flags;
+        TBrowserPane_DropNextContent(fRoot, TOVA_DROP_ABORT);
+        EXPECT_TRUE(gParamsTidied.empty()) << "the shown page keeps its records";
+        EXPECT_EQ(Records(TOVA_PANEPARAM_CURRENT), (std::vector<TPaneLocalParam*>{first, second}));
+        TBrowserPane_ClearLocalParams(fRoot, TOVA_PANEPARAM_CURRENT);
+        TContent_Release(fRoot->fContent);
+        fRoot->fContent = nullptr;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The page depot: its class, set-up and tidy, the progress step, the depot
 // module, anchors, slots and host windows; the inclusions with their sharing,
 // checks and host queries; the virus check of their URLs.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -114,12 +115,12 @@ protected:
         if (!url)
             return -1;  // out of memory in the test's own making
         TContentRequest request;
-        EXPECT_EQ(TContentRequest_Setup(&request, url, 0, -1), TOVA_E_OK);
+        EXPECT_EQ(TPageDepot_SetupRequest(fDepot, &request, url, 0, tova2::TOVA_CHARSET_UTF_8), TOVA_E_OK);
         TFixedString_Delete(url);
         if (fragment)
             request.fFragment = String_NewCS((std::string("#") + fragment).c_str());
         const int32_t result = TPageDepot_RequestInclusion(fDepot, &request, type, -1, share, out);
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
         return result;
     }
     TPageInclusion Inclusion(tova_pix pix)
@@ -998,12 +999,12 @@ TEST_F(PageDepotTest, ARequestCarriesThePanesOriginAndState)
         TPageDepot_SetRequestContext(fDepot, c.context, 0);
         const TFixedString url = FixedString_NewCS("http://p.example/f.gif");
         TContentRequest request;
-        ASSERT_EQ(TContentRequest_Setup(&request, url, c.request, -1), TOVA_E_OK);
+        ASSERT_EQ(TPageDepot_SetupRequest(fDepot, &request, url, c.request, tova2::TOVA_CHARSET_UTF_8), TOVA_E_OK);
         TFixedString_Delete(url);
         tova_pix pix = tova_pix_nil;
         ASSERT_EQ(TPageDepot_RequestInclusion(fDepot, &request, TOVA_PAGEINCL_TYPE_IMAGE, -1, 0, &pix), 1);
         EXPECT_EQ(TContentRequest_Flags(&request), c.expected);
-        TContentRequest_Finalize(&request);
+        TContentRequest_Clear(&request);
         fRoot->fPaneFlag &= ~c.pane_flags;
         TPageDepot_Tidy(fDepot, tova_false);
         EXPECT_EQ(fDepot->fRequestContext[0], 0);
@@ -1031,6 +1032,54 @@ TEST_F(PageDepotTest, RequestsTakeTheDocumentsSetAndUTF8ForAnyUnicodeSet)
         EXPECT_EQ(TPageDepot_URLCharSet(fDepot), c.expected) << c.document;
     }
     fRoot->fDocChain.fParser = TOVA_PARSER_NONE;
+}
+
+// The depot's requests are the network's, made over its pane's hub: their
+// scheme is known and an http:, https: or file: fragment is kept apart.
+TEST_F(PageDepotTest, TheDepotsRequestsAreMadeOverItsPanesHub)
+{
+    const struct {
+        const char* url;
+        int32_t charset;
+        int32_t scheme;
+        const char* stored;
+        const char* fragment;  // nil: none kept apart
+        int32_t kept_charset;
+    } cases[] = {
+        {"http://p.example/a.css#top", tova2::TOVA_CHARSET_SHIFT_JIS, TOVA_URLSCHEME_HTTP, "http://p.example/a.css",
+         "#top", tova2::TOVA_CHARSET_SHIFT_JIS},
+        {"file:///C:/x.gif#f", -1, TOVA_URLSCHEME_FILE, "file:///C:/x.gif", "#f", 0},
+        {"about:blank#x", tova2::TOVA_CHARSET_UTF_8, -1, "about:blank#x", nullptr, tova2::TOVA_CHARSET_UTF_8},
+    };
+    for (const auto& c : cases) {
+        const TFixedString url = FixedString_NewCS(c.url);
+        TContentRequest request;
+        ASSERT_EQ(TPageDepot_SetupRequest(fDepot, &request, url, 0x420, c.charset), TOVA_E_OK) << c.url;
+        TFixedString_Delete(url);
+        EXPECT_EQ(request.fHub, &fBrowser.fContentHub) << c.url;
+        EXPECT_EQ(request.fMethod, TOVA_CONTENT_METHOD_GET);
+        EXPECT_EQ(request.fFlags, 0x420u);
+        if (c.scheme >= 0) {
+            EXPECT_EQ(request.fScheme, c.scheme) << c.url;
+        }
+        EXPECT_TRUE(TFixedString_EqualsSS(request.fURL, c.stored, int32_t(std::strlen(c.stored)))) << c.url;
+        if (c.fragment) {
+            EXPECT_TRUE(TString_EqualsCS(request.fFragment, c.fragment)) << c.url;
+        } else {
+            EXPECT_EQ(request.fFragment, tova_vhandle_nil) << c.url;
+        }
+        EXPECT_EQ(request.fURLCharset, c.kept_charset) << c.url;
+        TContentRequest_Clear(&request);
+    }
+    // A depot of no pane has no hub to make a request over.
+    TBrowserPane* pane = fDepot->fPane;
+    fDepot->fPane = nullptr;
+    const TFixedString url = FixedString_NewCS("http://p.example/");
+    TContentRequest request;
+    EXPECT_EQ(TPageDepot_SetupRequest(fDepot, &request, url, 0, 0), TOVA_E_INVAL);
+    EXPECT_EQ(request.fURL, tova_handle_nil);
+    TFixedString_Delete(url);
+    fDepot->fPane = pane;
 }
 
 TEST_F(PageDepotTest, ASearchStopsAtTheFirstInclusionThePredicateTakes)

@@ -51,6 +51,9 @@ protected:
         fDoc.fForcedCharSet = -1;
         fDoc.fRunScript = &HTMLParserTest::RunScript;
         fDoc.fUser = this;
+        fHostClass.fOpenerContext = &fHub;
+        fHostClass.fPrepareRequest = [](TBrowserPane*, TContentRequest*) {};
+        fHost.fClass = &fHostClass;
         TPageDepotClass_Initialize(&fDepotClass, 128, 0, 0);
         TPageDepot_Bind(&fHost.fPageDepot, &fDepotClass, &fHost);
         ASSERT_TRUE(TPageDepot_Setup(&fHost.fPageDepot, tova_false));
@@ -210,6 +213,8 @@ protected:
     TNetworkDocument fDoc{};
     TPageDepotClass fDepotClass{};
     TBrowserPane fHost{};  // the pane whose depot the document's files go to
+    TContentHub fHub{};    // what the files' requests are made over
+    TBrowserPaneClass fHostClass{};
     TTextHTMLParserClass fClass{};
     TTextHTMLParser fParser{};
     TContent* fContent = nullptr;

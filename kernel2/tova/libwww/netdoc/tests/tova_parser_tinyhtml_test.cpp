@@ -42,6 +42,9 @@ protected:
         ASSERT_TRUE(TTree_Init(&fSchemeTree));
         ASSERT_TRUE(URLSchemeInfo_Init(&fBrowser->fSchemes, &fSchemeTree));
         fPaneClass.fBrowser = fBrowser.get();
+        // The page's requests are made over the browser's hub, of which they read the schemes.
+        fBrowser->fContentHub.fSchemes = &fBrowser->fSchemes;
+        fPaneClass.fOpenerContext = &fBrowser->fContentHub;
         fPaneClass.fPrepareRequest = [](TBrowserPane*, TContentRequest*) {};
         fHost.fClass = &fPaneClass;
         // Without a window the pane's settings stand for the window's.

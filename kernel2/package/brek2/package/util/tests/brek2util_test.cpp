@@ -177,7 +177,7 @@ TEST_F(Tova2MailtoTest, AFormSentToAMailtoActionBecomesItsFields)
     TFixedString_ChangeRefCount(request.fURL, -1);
     request.fURL = FixedString_NewCS("http://a/");
     EXPECT_FALSE(TBrek2Mailto_FromCommand(&command));
-    TContentRequest_Finalize(&request);
+    TContentRequest_Clear(&request);
 }
 
 }  // namespace

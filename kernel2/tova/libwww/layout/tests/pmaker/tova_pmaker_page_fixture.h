@@ -73,6 +73,9 @@ struct Page {
         fWindow->fDocumentProgressCount = 1;  // the page itself is still loading
         fPane->fWindow = fWindow.get();
         fPaneClass.fBrowser = fBrowser.get();
+        // The page's requests are made over the browser's hub, of which they read the schemes.
+        fBrowser->fContentHub.fSchemes = &fBrowser->fSchemes;
+        fPaneClass.fOpenerContext = &fBrowser->fContentHub;
         fPane->fClass = &fPaneClass;
         fMaker.fContentURL = FixedString_NewCS("http://site.example/dir/page.html");
         if (!fMaker.fContentURL) return false;
