@@ -41,7 +41,9 @@ const TKernelGeneration gKernel_Generation = {
     .fWriteDelayFromFirst = true,
     .fLayoutInputOlder = true,
     .fPageMutationOlder = true,
-    .fHostInputDirect = true,
+    // Its direct key and pointer path (fHostInputDirect) stays off until
+    // that path's focus moves, overlay and scroll marks are built: without
+    // them the arrows would move no focus on these handsets.
     .fVisitStoreOlder = true,
     .fBrowserCoreOlder = true,
 };
