@@ -38,25 +38,6 @@ private:
     THTTPCookieEntry* fEntry;
 };
 
-// Pins a string's text for a scope.
-class LockedText {
-public:
-    LockedText(TString text, int32_t length)
-        : fString(text), fText(static_cast<const char*>(tova_std_vhandle_lock(text))), fLength(length)
-    {
-    }
-    ~LockedText() { tova_std_vhandle_unlock(fString); }
-    LockedText(const LockedText&) = delete;
-    LockedText& operator=(const LockedText&) = delete;
-    const char* Text() const { return fText; }
-    int32_t Length() const { return fLength; }
-
-private:
-    TString fString;
-    const char* fText;
-    int32_t fLength;
-};
-
 bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 0x20 || c == 0x7F; }
 
 THTTPCookieText Trim(const char* s, const char* e)
@@ -381,10 +362,10 @@ int32_t THTTPCookieJar_Store(THTTPCookieJar* jar, const char* domain, int32_t do
             next = e->fNext;
             expired = Expired(e.Get(), now);
             if (!expired) {
-                const LockedText ed(e->fDomain, e->fDomainLength);
+                const TLockedString ed(e->fDomain, e->fDomainLength);
                 same_domain = tova_ss_iequal_ss(ed.Text(), ed.Length(), domain, domain_length) != 0;
                 if (same_domain) {
-                    const LockedText ep(e->fPath, e->fPathLength), en(e->fName, e->fNameLength);
+                    const TLockedString ep(e->fPath, e->fPathLength), en(e->fName, e->fNameLength);
                     same = tova_ss_equal_ss(ep.Text(), ep.Length(), path, path_length) &&
                            tova_ss_equal_ss(en.Text(), en.Length(), name, name_length);
                 }
@@ -475,7 +456,7 @@ TString THTTPCookieJar_MakeCookieString(THTTPCookieJar* jar, const char* url, in
     int32_t taken = 0;
     for (tova_handle h = jar->fFirst; h;) {
         LockedCookie e(h);
-        const LockedText ed(e->fDomain, e->fDomainLength), ep(e->fPath, e->fPathLength);
+        const TLockedString ed(e->fDomain, e->fDomainLength), ep(e->fPath, e->fPathLength);
         if (THTTPCookie_DomainMatch(ed.Text(), ed.Length(), host.fText, host.fLength) &&
             ep.Length() <= directory.fLength && tova_mem_compare(ep.Text(), directory.fText, ep.Length()) == 0 &&
             (secure || !(e->fFlags & TOVA_HTTPCOOKIE_SECURE))) {
@@ -501,7 +482,7 @@ TString THTTPCookieJar_MakeCookieString(THTTPCookieJar* jar, const char* url, in
         bool written = true;
         for (int32_t i = 0; i < taken && written; ++i) {
             LockedCookie e(chosen[i]);
-            const LockedText en(e->fName, e->fNameLength), ev(e->fValue, e->fValueLength);
+            const TLockedString en(e->fName, e->fNameLength), ev(e->fValue, e->fValueLength);
             written = (i == 0 || TStringEditor_InsertSS(result, &editor, "; ", 2)) &&
                       TStringEditor_InsertSS(result, &editor, en.Text(), en.Length()) &&
                       TStringEditor_InsertChar(result, &editor, '=') &&
@@ -544,7 +525,7 @@ TString THTTPCookieJar_SaveEntries(THTTPCookieJar* jar, int32_t* out_length)
         char date[48];
         if (!tova_time_format(date, static_cast<int32_t>(sizeof date), kSavedDate, &fields))
             date[0] = 0;
-        const LockedText ed(e->fDomain, e->fDomainLength), ep(e->fPath, e->fPathLength),
+        const TLockedString ed(e->fDomain, e->fDomainLength), ep(e->fPath, e->fPathLength),
             en(e->fName, e->fNameLength), ev(e->fValue, e->fValueLength);
         written = TStringEditor_InsertSS(text, &editor, ed.Text(), ed.Length()) &&
                   TStringEditor_InsertChar(text, &editor, '\t') &&

@@ -110,6 +110,13 @@ public:
           fLength(string ? TString_Length(string) : 0)
     {
     }
+    // Its first `length` bytes, where the holder keeps the length itself.
+    TLockedString(TString string, int32_t length)
+        : fString(string),
+          fText(string ? static_cast<const char*>(tova2::tova_std_vhandle_lock(string)) : ""),
+          fLength(string ? length : 0)
+    {
+    }
     ~TLockedString()
     {
         if (fString)
