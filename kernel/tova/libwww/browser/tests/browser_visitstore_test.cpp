@@ -56,6 +56,14 @@ protected:
         self->fChanges.push_back({kind, url});
         return url == self->fRefuse && kind == self->fRefuseKind ? -77 : 0;
     }
+    // What the store told, in order: each change's kind and URL.
+    std::vector<std::pair<int32_t, std::string>> Told() const
+    {
+        std::vector<std::pair<int32_t, std::string>> told;
+        for (const Change& change : fChanges)
+            told.emplace_back(change.kind, change.url);
+        return told;
+    }
     void Listened()
     {
         ASSERT_EQ(TBrowserVisit_Reset(&fStore, 28, Listen, this, TBrowserVisit_WriterProcs, TBrowserVisit_ReaderProcs),
@@ -97,11 +105,7 @@ TEST_F(VisitStoreTest, TheChangeProcedureMayRefuseAnAdditionOrAnUpdate)
     EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/a"}));
     const std::vector<std::pair<int32_t, std::string>> expected = {
         {0, "http://h/a"}, {0, "http://h/b"}, {0, "http://h/c"}, {1, "http://h/a"}, {1, "http://h/a"}, {2, "http://h/b"}};
-    ASSERT_EQ(fChanges.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(fChanges[i].kind, expected[i].first) << i;
-        EXPECT_EQ(fChanges[i].url, expected[i].second) << i;
-    }
+    EXPECT_EQ(Told(), expected);
 }
 
 // A full store adds its new record before the oldest goes, so a refused
@@ -121,11 +125,7 @@ TEST_F(VisitStoreTest, AFullStoreDropsItsOldestOnlyAfterTheNewRecordIsTaken)
     EXPECT_EQ(Order(), (std::vector<std::string>{"http://h/d", "http://h/b"}));
     const std::vector<std::pair<int32_t, std::string>> expected = {
         {0, "http://h/a"}, {0, "http://h/b"}, {0, "http://h/c"}, {0, "http://h/d"}, {2, "http://h/a"}};
-    ASSERT_EQ(fChanges.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(fChanges[i].kind, expected[i].first) << i;
-        EXPECT_EQ(fChanges[i].url, expected[i].second) << i;
-    }
+    EXPECT_EQ(Told(), expected);
 }
 
 // The older handsets' store hears no refusal, and a full one drops its
