@@ -100,6 +100,7 @@ def grab(display, window):
 def run_sdl(program, handset, out, env, reference):
     from PIL import Image, ImageChops, ImageStat
     from Xlib import display as xdisplay
+    from Xlib import error as xerror
 
     # A preview start: the log window, which a first start shows beside the
     # handset, would stand where the screen window is moved.
@@ -119,7 +120,13 @@ def run_sdl(program, handset, out, env, reference):
             for w in screens[:1]:
                 w.configure(x=400, y=0)
             disp.sync()
-            parts = [grab(disp, w) for w in screens[:1]] + [grab(disp, main)]
+            try:
+                parts = [grab(disp, w) for w in screens[:1]] + [grab(disp, main)]
+            except (xerror.BadDrawable, xerror.BadWindow, xerror.BadMatch):
+                # A window listed a moment ago can be gone by the grab while
+                # the program starts: look again.
+                time.sleep(0.2)
+                continue
             width = max(p.size[0] for p in parts)
             picture = Image.new("RGB", (width, sum(p.size[1] for p in parts)), (255, 255, 255))
             y = 0
